@@ -135,13 +135,13 @@ TEST(MainWindow, CallbacksCarryTheirPayloads) {
     };
     w.set_auth_mode(2);
     EXPECT_EQ(std::get<msg::SetAuthMode>(std::get<q::ConnectionMsg>(next())).mode, 2);
-    w.auth_input1_changed(QStringLiteral("żółw ✓"));
+    w.auth_username_edited(QStringLiteral("żółw ✓"));
     EXPECT_EQ(std::get<msg::AuthInput1Changed>(std::get<q::ConnectionMsg>(next())).text, "żółw ✓");
-    w.auth_input1_changed(QString());
+    w.auth_username_edited(QString());
     EXPECT_EQ(std::get<msg::AuthInput1Changed>(std::get<q::ConnectionMsg>(next())).text, "");
-    w.user_settings()->account_input3_changed(QStringLiteral("pw"));
+    w.user_settings()->confirm_password_edited(QStringLiteral("pw"));
     EXPECT_EQ(std::get<msg::AccountInput3Changed>(std::get<q::SettingsMsg>(next())).text, "pw");
-    w.home()->main_view_input5_changed(QStringLiteral("bo"));
+    w.home()->friends_filter_edited(QStringLiteral("bo"));
     EXPECT_EQ(std::get<msg::MainViewInput5Changed>(std::get<q::FriendsMsg>(next())).text, "bo");
     w.home()->set_call_toggle_on();
     EXPECT_EQ(std::get<msg::BeginPanelResize>(std::get<q::WindowMsg>(next())).panel, 1);
@@ -181,10 +181,10 @@ TEST(MainWindow, StaleSnapshotsNeverOverwriteTyping) {
     gui_app();
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     ui::MainWindow w(tx);
-    const auto field = ui::TwoWay::auth_input1_text;
-    w.auth_input1_changed(QStringLiteral("a"));
-    w.auth_input1_changed(QStringLiteral("ab"));
-    EXPECT_EQ(w.auth_input1_text(), "ab");
+    const auto field = ui::TwoWay::auth_username;
+    w.auth_username_edited(QStringLiteral("a"));
+    w.auth_username_edited(QStringLiteral("ab"));
+    EXPECT_EQ(w.auth_username(), "ab");
 
     struct Step {
         const char* state_text;
@@ -195,15 +195,15 @@ TEST(MainWindow, StaleSnapshotsNeverOverwriteTyping) {
                           Step{"ab", {2, 0}, "ab"},    // caught up
                           Step{"ab", {2, 0}, "ab"}}) {
         w.write_two_way(field, QString::fromUtf8(s.state_text), s.mark);
-        EXPECT_EQ(w.auth_input1_text(), s.shown) << s.state_text;
+        EXPECT_EQ(w.auth_username(), s.shown) << s.state_text;
     }
-    w.auth_input1_changed(QStringLiteral("abc"));
+    w.auth_username_edited(QStringLiteral("abc"));
     w.write_two_way(field, QString(), {2, 1});  // the state emptied the field itself (a sign-out)
-    EXPECT_EQ(w.auth_input1_text(), "");
+    EXPECT_EQ(w.auth_username(), "");
     w.write_two_way(field, QStringLiteral("ab"), {2, 1});  // an old text again: kept out
-    EXPECT_EQ(w.auth_input1_text(), "");
+    EXPECT_EQ(w.auth_username(), "");
     w.write_two_way(field, QStringLiteral("abc"), {3, 1});
-    EXPECT_EQ(w.auth_input1_text(), "abc");
+    EXPECT_EQ(w.auth_username(), "abc");
 }
 
 // Send empties the composer at once and counts as an edit: what is typed after it starts from
@@ -214,7 +214,7 @@ TEST(MainWindow, SendEmptiesTheComposerAndNoOlderSnapshotBringsTheTextBack) {
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     ui::MainWindow w(tx);
     const auto field = ui::TwoWay::composer_text;
-    w.conversation()->main_view_input2_changed(QStringLiteral("on my way"));
+    w.conversation()->composer_text_edited(QStringLiteral("on my way"));
     w.conversation()->submit_composer();
     EXPECT_EQ(w.conversation()->composer_text(), "");
     for (const bool send : {false, true}) {
@@ -224,7 +224,7 @@ TEST(MainWindow, SendEmptiesTheComposerAndNoOlderSnapshotBringsTheTextBack) {
         EXPECT_TRUE(send ? std::holds_alternative<msg::SubmitComposer>(posted)
                          : std::holds_alternative<msg::MainViewInput2Changed>(posted));
     }
-    w.conversation()->main_view_input2_changed(QStringLiteral("s"));  // typed right after Send
+    w.conversation()->composer_text_edited(QStringLiteral("s"));  // typed right after Send
 
     struct Step {
         const char* state_text;
@@ -298,15 +298,15 @@ TEST(MainWindow, PeopleAndServerCallbacksBuildTheirPayloads) {
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetServerSettingsTab>(std::get<q::ServersMsg>(m)).tab, 3); }},
         {"confirm join goes to links", [&] { w.confirm_join_server(); },
          [](const q::StateMsg& m) { EXPECT_TRUE(std::holds_alternative<msg::ConfirmJoinServer>(std::get<q::LinksMsg>(m))); }},
-        {"start a channel rename", [&] { w.server_settings()->server_settings_pair_action(s("c1"), s("général")); },
+        {"start a channel rename", [&] { w.server_settings()->start_channel_rename(s("c1"), s("général")); },
          [](const q::StateMsg& m) {
              const auto& r = std::get<msg::StartChannelRename>(std::get<q::ServersMsg>(m));
              EXPECT_EQ(r.channel_id, "c1");
              EXPECT_EQ(r.name, "général");
          }},
-        {"move a channel down", [&] { w.server_settings()->server_settings_input3_changed(s("c2")); },
+        {"move a channel down", [&] { w.server_settings()->server_settings_move_channel_down(s("c2")); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::MoveChannelDown>(std::get<q::ServersMsg>(m)).channel_id, "c2"); }},
-        {"choose the overwrite role", [&] { w.server_settings()->server_settings_input4_changed(s("r5")); },
+        {"choose the overwrite role", [&] { w.server_settings()->select_overwrite_role(s("r5")); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SelectOverwriteRole>(std::get<q::RolesMsg>(m)).role_id, "r5"); }},
         {"open the role editor", [&] { w.server_settings()->role_name_changed(s("r6")); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::EditRole>(std::get<q::RolesMsg>(m)).role_id, "r6"); }},
@@ -399,21 +399,21 @@ TEST(MainWindow, SettingsMessageAndStaffCallbacksBuildTheirPayloads) {
         {"ban for 48 hours", [&] { w.admin()->admin_admin_set_banned(s("u1"), 48); }, banned(48u, true)},
         {"ban for 0 hours has no end", [&] { w.admin()->admin_admin_set_banned(s("u1"), 0); }, banned(std::nullopt, true)},
         {"ban for -1 hours has no end", [&] { w.admin()->admin_admin_set_banned(s("u1"), -1); }, banned(std::nullopt, true)},
-        {"lift a ban", [&] { w.admin()->admin_admin_set_banned_2(s("u1")); }, banned(std::nullopt, false)},
+        {"lift a ban", [&] { w.admin()->admin_lift_ban(s("u1")); }, banned(std::nullopt, false)},
         {"mute for 24 hours", [&] { w.admin()->admin_admin_set_muted(s("u1"), 24); }, muted(24u, true)},
         {"mute for 0 hours has no length", [&] { w.admin()->admin_admin_set_muted(s("u1"), 0); }, muted(std::nullopt, true)},
-        {"lift a mute", [&] { w.admin()->admin_admin_set_muted_2(s("u1")); }, muted(std::nullopt, false)},
+        {"lift a mute", [&] { w.admin()->admin_lift_mute(s("u1")); }, muted(std::nullopt, false)},
         {"voice channel type", [&] { w.home()->set_channel_type(true); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetChannelType>(std::get<q::SettingsMsg>(m)).type, 1); }},
         {"text channel type", [&] { w.home()->set_channel_type(false); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetChannelType>(std::get<q::SettingsMsg>(m)).type, 0); }},
-        {"either type switch flips the type", [&] { w.server_settings()->close_server_settings_2(); },
+        {"either type switch flips the type", [&] { w.server_settings()->server_settings_toggle_new_channel_voice(); },
          [](const q::StateMsg& m) { EXPECT_TRUE(std::holds_alternative<msg::ToggleChannelType>(std::get<q::SettingsMsg>(m))); }},
         {"the pinned panel toggles", [&] { w.conversation()->close_overlay(); },
          [](const q::StateMsg& m) {
              EXPECT_TRUE(std::holds_alternative<msg::ToggleConversationOverlay>(std::get<q::MessagesMsg>(m)));
          }},
-        {"closing the report menu drops its text", [&] { w.conversation()->main_view_action1(s("m1")); },
+        {"closing the report menu drops its text", [&] { w.conversation()->close_report_menu(s("m1")); },
          [](const q::StateMsg& m) { EXPECT_TRUE(std::holds_alternative<msg::MainViewAction1>(std::get<q::MessagesMsg>(m))); }},
         {"a report keeps its order, empty reason too", [&] { w.conversation()->report_message(s("m2"), s("body ✓"), QString()); },
          [](const q::StateMsg& m) {
@@ -428,7 +428,7 @@ TEST(MainWindow, SettingsMessageAndStaffCallbacksBuildTheirPayloads) {
              EXPECT_EQ(r.report_id, "r1");
              EXPECT_EQ(r.action, "dismissed");
          }},
-        {"reply to a message", [&] { w.conversation()->message_action3(s("m3"), s("Ann"), s("hello")); },
+        {"reply to a message", [&] { w.conversation()->reply_to_message(s("m3"), s("Ann"), s("hello")); },
          [](const q::StateMsg& m) {
              const auto& r = std::get<msg::MessageAction3>(std::get<q::MessagesMsg>(m));
              EXPECT_EQ(r.message_id, "m3");
@@ -456,7 +456,7 @@ TEST(MainWindow, SettingsMessageAndStaffCallbacksBuildTheirPayloads) {
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetUiScale>(std::get<q::SettingsMsg>(m)).value, 2.0f); }},
         {"the noise gate", [&] { w.user_settings()->set_noise_gate(0.02); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetNoiseGate>(std::get<q::SettingsMsg>(m)).value, 0.02f); }},
-        {"the system's default microphone", [&] { w.user_settings()->voice_setting_input1_changed(QString()); },
+        {"the system's default microphone", [&] { w.user_settings()->choose_input_device(QString()); },
          [](const q::StateMsg& m) {
              EXPECT_EQ(std::get<msg::VoiceSettingInput1Changed>(std::get<q::SettingsMsg>(m)).device, "");
          }},
@@ -493,11 +493,11 @@ TEST(MainWindow, NewlyWiredTextsKeepTheirTyping) {
         std::function<QString()> shown;
     };
     const Field fields[] = {
-        {[&](const QString& t) { w.conversation()->main_view_input2_changed(t); }, ui::TwoWay::composer_text, [&] { return w.conversation()->composer_text(); }},
-        {[&](const QString& t) { w.user_settings()->profile_input3_changed(t); }, ui::TwoWay::profile_edit_bio, [&] { return w.user_settings()->profile_edit_bio(); }},
+        {[&](const QString& t) { w.conversation()->composer_text_edited(t); }, ui::TwoWay::composer_text, [&] { return w.conversation()->composer_text(); }},
+        {[&](const QString& t) { w.user_settings()->profile_bio_edited(t); }, ui::TwoWay::profile_edit_bio, [&] { return w.user_settings()->profile_edit_bio(); }},
         {[&](const QString& t) { w.user_settings()->bot_name_changed(t); }, ui::TwoWay::bot_name, [&] { return w.user_settings()->bot_name(); }},
         {[&](const QString& t) { w.home()->group_name_changed(t); }, ui::TwoWay::group_name, [&] { return w.home()->group_name(); }},
-        {[&](const QString& t) { w.admin()->admin_input3_changed(t); }, ui::TwoWay::admin_custom_days_text,
+        {[&](const QString& t) { w.admin()->admin_custom_days_edited(t); }, ui::TwoWay::admin_custom_days_text,
          [&] { return w.admin()->admin_custom_days_text(); }},
     };
     for (const auto& f : fields) {
@@ -528,11 +528,11 @@ TEST(MainWindow, SearchDismissAndSwitchCallbacksBuildTheirPayloads) {
     EXPECT_EQ(std::get<msg::JumpToSearchResult>(std::get<q::LinksMsg>(next())).index, ~std::uint64_t{0});
     w.search()->message_search_changed(QStringLiteral(" h\u00e9 "));
     EXPECT_EQ(std::get<msg::MessageSearchChanged>(std::get<q::LinksMsg>(next())).text, " h\u00e9 ");
-    w.server_settings()->set_member_panel_tab_1();
+    w.server_settings()->server_settings_show_invite_qr();
     EXPECT_EQ(std::get<msg::SetInviteQrShown>(std::get<q::ServersMsg>(next())).shown, 1);
-    w.server_settings()->set_member_panel_tab_0();
+    w.server_settings()->server_settings_hide_invite_qr();
     EXPECT_EQ(std::get<msg::SetInviteQrShown>(std::get<q::ServersMsg>(next())).shown, 0);
-    w.root_action2();
+    w.close_topmost();
     EXPECT_TRUE(std::holds_alternative<msg::RootAction2>(std::get<q::WindowMsg>(next())));
     w.user_settings()->check_for_updates();
     EXPECT_TRUE(std::holds_alternative<msg::CheckForUpdates>(std::get<q::WindowMsg>(next())));
@@ -583,20 +583,20 @@ TEST(MainWindow, CallVoiceShareAndScanCallbacksBuildTheirPayloads) {
         {"accept", [&] { w.call()->accept_incoming_call(); }, calls(msg::AcceptIncomingCall{})},
         {"decline", [&] { w.call()->respond_call(); }, calls(msg::RespondCall{})},
         {"hang up", [&] { w.call()->end_call(); }, calls(msg::EndCall{})},
-        {"the microphone switch", [&] { w.call()->call_view_action3(); }, calls(msg::ToggleMicMute{})},
-        {"the other microphone switch", [&] { w.call()->call_view_action3_2(); }, calls(msg::ToggleMicMute{})},
-        {"mute all", [&] { w.call()->call_view_action4(); }, calls(msg::CallViewAction4{})},
-        {"the output switch", [&] { w.call()->call_view_action5(); }, calls(msg::ToggleOutputMute{})},
+        {"the microphone switch", [&] { w.call()->toggle_mic_mute(); }, calls(msg::ToggleMicMute{})},
+        {"the other microphone switch", [&] { w.call()->call_bar_toggle_mute(); }, calls(msg::ToggleMicMute{})},
+        {"mute all", [&] { w.call()->mute_all(); }, calls(msg::CallViewAction4{})},
+        {"the output switch", [&] { w.call()->toggle_output_mute(); }, calls(msg::ToggleOutputMute{})},
         {"the share picker", [&] { w.call()->start_screen_share(); }, calls(msg::ToggleSharePicker{})},
-        {"a screen", [&] { w.call()->call_view_input1_changed(s("monitor:1")); }, source("monitor:1")},
-        {"an unreadable source is sent as it is", [&] { w.call()->call_view_input1_changed(s("tab:é")); }, source("tab:é")},
-        {"an empty source is sent too", [&] { w.call()->call_view_input1_changed(QString()); }, source("")},
-        {"stop sharing", [&] { w.call()->call_view_action6(); }, calls(msg::CallViewAction6{})},
-        {"enlarge the stream", [&] { w.call()->call_view_action7(); }, calls(msg::CallViewAction7{})},
-        {"mute the stream", [&] { w.call()->call_view_action8(); }, calls(msg::CallViewAction8{})},
-        {"system audio", [&] { w.call()->call_view_action9(); }, calls(msg::CallViewAction9{})},
-        {"open the scan dialog", [&] { w.home()->dialog_action2(); }, servers(msg::DialogAction2{})},
-        {"close it", [&] { w.home()->dialog_action3(); }, servers(msg::DialogAction3{})},
+        {"a screen", [&] { w.call()->pick_share_source(s("monitor:1")); }, source("monitor:1")},
+        {"an unreadable source is sent as it is", [&] { w.call()->pick_share_source(s("tab:é")); }, source("tab:é")},
+        {"an empty source is sent too", [&] { w.call()->pick_share_source(QString()); }, source("")},
+        {"stop sharing", [&] { w.call()->stop_sharing(); }, calls(msg::CallViewAction6{})},
+        {"enlarge the stream", [&] { w.call()->toggle_stream_enlarged(); }, calls(msg::CallViewAction7{})},
+        {"mute the stream", [&] { w.call()->toggle_stream_muted(); }, calls(msg::CallViewAction8{})},
+        {"system audio", [&] { w.call()->toggle_system_audio(); }, calls(msg::CallViewAction9{})},
+        {"open the scan dialog", [&] { w.home()->open_scan_invite(); }, servers(msg::DialogAction2{})},
+        {"close it", [&] { w.home()->close_scan_invite(); }, servers(msg::DialogAction3{})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -112,7 +112,7 @@ TEST(Publisher, ScrollCounterMovesOncePerPublicationWhenTheConversationGrows) {
 TEST(Publisher, MarksEditsAndTheStatesOwnChanges) {
     Collect c;
     auto s = publisher_signed_in();
-    const auto code = static_cast<std::size_t>(ui::TwoWay::auth_input6_text);
+    const auto code = static_cast<std::size_t>(ui::TwoWay::auth_code);
     c.publisher.publish(s);
     EXPECT_EQ(c.got.back().two_way_marks[code], (ui::EditMark{0, 0}));
 
@@ -178,17 +178,17 @@ TEST(Publisher, TheRoadFromTheLoopToTheWindow) {
     EXPECT_EQ(w.app_screen(), 0);
 
     w.set_auth_mode(1);
-    w.auth_input1_changed(QStringLiteral("an"));
-    w.auth_input1_changed(QStringLiteral("anna"));
-    EXPECT_EQ(w.auth_input1_text(), "anna");
+    w.auth_username_edited(QStringLiteral("an"));
+    w.auth_username_edited(QStringLiteral("anna"));
+    EXPECT_EQ(w.auth_username(), "anna");
     ASSERT_TRUE(process_until([&] {
-        return w.two_way_guard().sent_count(0) == 2 && w.auth_mode() == 1 && w.auth_input1_text() == "anna";
+        return w.two_way_guard().sent_count(0) == 2 && w.auth_mode() == 1 && w.auth_username() == "anna";
     }));
     // Count from here: snapshots of the steps before may still be on their way.
     const auto applied_before = bridge.applied();
     w.settings_view_action();
     ASSERT_TRUE(process_until([&] { return bridge.applied() > applied_before; }));
-    EXPECT_EQ(w.auth_input1_text(), "anna");
+    EXPECT_EQ(w.auth_username(), "anna");
     EXPECT_FALSE(unread.empty());
     network.stop();
 }

@@ -886,7 +886,7 @@ TEST(WindowSync, TheProfileAndTheSettingsOpenAndCloseThroughTheLoop) {
     } steps[] = {
         {"open the settings", [&] { w.home()->open_user_settings(); },
          [](const q::AppState& s) { return s.settings_window.user_settings_open; }, 4},
-        {"close the settings", [&] { w.user_settings()->user_settings_action4(); },
+        {"close the settings", [&] { w.user_settings()->close_user_settings(); },
          [](const q::AppState& s) { return !s.settings_window.user_settings_open; }, 2},
         {"open the own profile", [&] { w.open_profile(QStringLiteral("u-ann")); },
          [](const q::AppState& s) { return s.profile.profile_card.has_value(); }, 3},
@@ -979,15 +979,15 @@ TEST(WindowSync, VolumesGoThroughTheLoopAndTheCallControlsWithoutACallChangeNoth
         [&] { w.call()->accept_incoming_call(); },
         [&] { w.call()->respond_call(); },
         [&] { w.call()->end_call(); },
-        [&] { w.call()->call_view_action3(); },
-        [&] { w.call()->call_view_action3_2(); },
-        [&] { w.call()->call_view_action4(); },
-        [&] { w.call()->call_view_action5(); },
+        [&] { w.call()->toggle_mic_mute(); },
+        [&] { w.call()->call_bar_toggle_mute(); },
+        [&] { w.call()->mute_all(); },
+        [&] { w.call()->toggle_output_mute(); },
         // The share's controls without a call: a pick has no session to ask.
-        [&] { w.call()->call_view_input1_changed(QStringLiteral("monitor:0")); },
-        [&] { w.call()->call_view_action6(); },
-        [&] { w.home()->dialog_action2(); },
-        [&] { w.home()->dialog_action3(); },
+        [&] { w.call()->pick_share_source(QStringLiteral("monitor:0")); },
+        [&] { w.call()->stop_sharing(); },
+        [&] { w.home()->open_scan_invite(); },
+        [&] { w.home()->close_scan_invite(); },
     };
     for (const auto& press : controls) press();
     // Messages are taken in order: once this volume is in, every control above was reduced.

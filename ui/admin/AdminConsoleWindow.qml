@@ -231,7 +231,7 @@ Item {
                                     fill: selected ? Theme.accent_tint : Theme.sunken
                                     Accessible.checkable: true
                                     Accessible.checked: selected
-                                    onClicked: staff_console.area.admin_action1(modelData.status)
+                                    onClicked: staff_console.area.admin_filter_reports(modelData.status)
                                 }
                             }
                         }
@@ -340,7 +340,7 @@ Item {
                             placeholder_name: "UserSearchPlaceholder"
                             placeholder: "Search users\u2026"
                             text: staff_console.area.admin_user_search
-                            onEdited: (text) => staff_console.area.admin_input1_changed(text)
+                            onEdited: (text) => staff_console.area.admin_user_search_edited(text)
                         }
                         DialogField {
                             objectName: "AdminReasonField"
@@ -349,7 +349,7 @@ Item {
                             placeholder_name: "BanReasonPlaceholder"
                             placeholder: "Ban / mute reason (optional)\u2026"
                             text: staff_console.area.admin_reason_text
-                            onEdited: (text) => staff_console.area.admin_input2_changed(text)
+                            onEdited: (text) => staff_console.area.admin_reason_edited(text)
                         }
                         Item {
                             width: parent.width
@@ -374,7 +374,7 @@ Item {
                                 placeholder_name: "CustomDaysPlaceholder"
                                 placeholder: "e.g. 3"
                                 text: staff_console.area.admin_custom_days_text
-                                onEdited: (text) => staff_console.area.admin_input3_changed(text)
+                                onEdited: (text) => staff_console.area.admin_custom_days_edited(text)
                             }
                         }
                     }
@@ -430,11 +430,11 @@ Item {
                                     onClicked: staff_console.area.open_admin_user(user_id)
                                     onSet_role: (id, role) => staff_console.area.admin_set_role(id, role)
                                     onBan_for: (id, hours) => staff_console.area.admin_admin_set_banned(id, hours)
-                                    onUnban: (id) => staff_console.area.admin_admin_set_banned_2(id)
+                                    onUnban: (id) => staff_console.area.admin_lift_ban(id)
                                     onMute_for: (id, hours) => staff_console.area.admin_admin_set_muted(id, hours)
-                                    onUnmute: (id) => staff_console.area.admin_admin_set_muted_2(id)
-                                    onBan_custom: (id) => staff_console.area.admin_action2(id)
-                                    onMute_custom: (id) => staff_console.area.admin_action3(id)
+                                    onUnmute: (id) => staff_console.area.admin_lift_mute(id)
+                                    onBan_custom: (id) => staff_console.area.admin_ban_for_custom_days(id)
+                                    onMute_custom: (id) => staff_console.area.admin_mute_for_custom_days(id)
                                 }
                             }
                         }
@@ -455,13 +455,13 @@ Item {
                 window_height: staff_console.height
                 detail: staff_console.area.admin_user_detail
                 rank_locked: staff_console.area.admin_detail_rank_locked
-                onAdmin_action4: staff_console.area.admin_action4()
+                onAdmin_close_user_detail: staff_console.area.admin_close_user_detail()
                 onBan_for: (id, hours) => staff_console.area.admin_admin_set_banned(id, hours)
-                onUnban: (id) => staff_console.area.admin_admin_set_banned_2(id)
+                onUnban: (id) => staff_console.area.admin_lift_ban(id)
                 onMute_for: (id, hours) => staff_console.area.admin_admin_set_muted(id, hours)
-                onUnmute: (id) => staff_console.area.admin_admin_set_muted_2(id)
-                onBan_custom: (id) => staff_console.area.admin_action2(id)
-                onMute_custom: (id) => staff_console.area.admin_action3(id)
+                onUnmute: (id) => staff_console.area.admin_lift_mute(id)
+                onBan_custom: (id) => staff_console.area.admin_ban_for_custom_days(id)
+                onMute_custom: (id) => staff_console.area.admin_mute_for_custom_days(id)
             }
         }
     }

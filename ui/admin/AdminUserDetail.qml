@@ -15,7 +15,7 @@ Item {
     //! The account is the owner's or the signed-in one's: no staff action is offered.
     property bool rank_locked: false
     signal close()
-    signal admin_action4()
+    signal admin_close_user_detail()
     signal ban_for(string user_id, int hours)
     signal unban(string user_id)
     signal mute_for(string user_id, int hours)
@@ -39,7 +39,7 @@ Item {
     width: area_width
     height: area_height
 
-    onClose: view.admin_action4()
+    onClose: view.admin_close_user_detail()
 
     Rectangle {
         objectName: "AdminDetailBackdrop"
@@ -49,7 +49,7 @@ Item {
     MouseArea {
         objectName: "AdminDetailBackdropArea"
         anchors.fill: parent
-        onClicked: view.admin_action4()
+        onClicked: view.admin_close_user_detail()
         Accessible.ignored: true
     }
 

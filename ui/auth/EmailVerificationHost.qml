@@ -8,13 +8,13 @@ EmailVerificationGate {
     required property MainWindow window_interface
     readonly property MainWindow w: window_interface
 
-    email: w ? w.verify_input1_text : ""
-    code: w ? w.verify_input2_text : ""
+    email: w ? w.verify_email : ""
+    code: w ? w.verify_code : ""
     code_sent: w ? w.verify_email_sent : false
     busy: w ? w.verify_busy : false
     error: w ? w.verify_error : ""
-    onEmail_edited: (text) => { if (w) w.verify_input1_changed(text); }
-    onCode_edited: (text) => { if (w) w.verify_input2_changed(text); }
+    onEmail_edited: (text) => { if (w) w.verify_email_edited(text); }
+    onCode_edited: (text) => { if (w) w.verify_code_edited(text); }
     onSend_code: { if (w) w.resend_verification_email(); }
     onSubmit_code: { if (w) w.submit_verification_code(); }
     onChange_email: { if (w) w.verify_view_action(); }

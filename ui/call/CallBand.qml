@@ -183,7 +183,7 @@ Rectangle {
                     off_text: "MUTE"
                     on_text: "UNMUTE"
                     show_dot: true
-                    onClicked: band.call.call_view_action3_2()
+                    onClicked: band.call.call_bar_toggle_mute()
                 }
             }
             Loader {
@@ -194,7 +194,7 @@ Rectangle {
                     on: band.call.call_deafened
                     off_text: "MUTE ALL"
                     on_text: "UNMUTE ALL"
-                    onClicked: band.call.call_view_action4()
+                    onClicked: band.call.mute_all()
                 }
             }
             Loader {
@@ -206,7 +206,7 @@ Rectangle {
                     off_text: "SHARE SCREEN"
                     on_text: "STOP SHARING"
                     // Read at the click: the same button opens the picker or stops the share.
-                    onClicked: band.call.call_screen_sharing ? band.call.call_view_action6() : band.call.start_screen_share()
+                    onClicked: band.call.call_screen_sharing ? band.call.stop_sharing() : band.call.start_screen_share()
                 }
             }
             Loader {
@@ -217,7 +217,7 @@ Rectangle {
                     on: band.call.live_stream_muted
                     off_text: "MUTE STREAM"
                     on_text: "UNMUTE STREAM"
-                    onClicked: band.call.call_view_action8()
+                    onClicked: band.call.toggle_stream_muted()
                 }
             }
             Loader {
@@ -263,8 +263,8 @@ Rectangle {
             width: band.width
             sources: band.call.share_sources
             system_audio_on: band.call.call_share_system_audio
-            onToggle_system_audio: band.call.call_view_action9()
-            onSource_picked: (id) => band.call.call_view_input1_changed(id)
+            onToggle_system_audio: band.call.toggle_system_audio()
+            onSource_picked: (id) => band.call.pick_share_source(id)
         }
     }
 
@@ -281,7 +281,7 @@ Rectangle {
             live_stream_frame: band.call.live_stream_frame
             live_stream_title: band.call.live_stream_title
             live_stream_enlarged: band.call.live_stream_enlarged
-            onEnlarge_clicked: band.call.call_view_action7()
+            onEnlarge_clicked: band.call.toggle_stream_enlarged()
         }
     }
 }

@@ -35,7 +35,7 @@ Item {
     }
 
     //! The header's switch of the member column.
-    signal call_view_action1()
+    signal toggle_members_panel()
 
     Rectangle {
         anchors.fill: parent
@@ -64,7 +64,7 @@ Item {
             mention_selection: area.mention_selection
             onMention_moved: (row) => area.mention_selection = row
             onPeer_volume_moved: (user_id, value) => area.peer_volume_moved(user_id, value)
-            onToggle_members: area.call_view_action1()
+            onToggle_members: area.toggle_members_panel()
         }
     }
 }

@@ -57,7 +57,7 @@ Rectangle {
             width: composer.width - 28
             sourceComponent: ReplyBanner {
                 text: composer.conversation.composer_reply_line
-                onClicked: composer.conversation.main_view_action4()
+                onClicked: composer.conversation.drop_reply_target()
             }
         }
         SlotLoader {
@@ -68,7 +68,7 @@ Rectangle {
                 image: composer.conversation.composer_image
                 voice_note_length: composer.conversation.composer_voice_note_ms >= 0
                                    ? composer.clock(composer.conversation.composer_voice_note_ms) : ""
-                onClicked: composer.conversation.main_view_action2()
+                onClicked: composer.conversation.remove_attachment()
             }
         }
         SlotLoader {
@@ -125,7 +125,7 @@ Rectangle {
             sourceComponent: MentionPopup {
                 names: composer.conversation.composer_suggestions
                 selected_index: composer.mention_selection
-                onPicked: (name) => { composer.conversation.main_view_input3_changed(name); }
+                onPicked: (name) => { composer.conversation.insert_mention(name); }
             }
         }
 
@@ -154,7 +154,7 @@ Rectangle {
                     implicitWidth: 80
                     implicitHeight: 34
                     label: "Cancel"
-                    onClicked: composer.conversation.main_view_action3()
+                    onClicked: composer.conversation.stop_editing()
                 }
             }
         }

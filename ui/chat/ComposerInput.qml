@@ -51,7 +51,7 @@ Item {
     function accept() {
         if (suggestion_count > 0) {
             const row = Math.min(mention_selection, suggestion_count - 1);
-            conversation.main_view_input3_changed(row_text(conversation.composer_suggestions, row));
+            conversation.insert_mention(row_text(conversation.composer_suggestions, row));
         } else if (can_send) {
             conversation.submit_composer();
         }
@@ -102,7 +102,7 @@ Item {
         let emoji = "😊";
         if (reactions && reactions.rowCount() > 0)
             emoji = row_text(reactions, 0);
-        conversation.main_view_input2_changed(draft + emoji);
+        conversation.composer_text_edited(draft + emoji);
     }
 
     SoftShadow {
@@ -143,9 +143,9 @@ Item {
                 // The flag of the moment decides: the state ignores a second start.
                 onClicked: {
                     if (frame.recording)
-                        frame.conversation.main_view_blocking_action2();
+                        frame.conversation.stop_voice_note();
                     else
-                        frame.conversation.main_view_blocking_action1();
+                        frame.conversation.start_voice_note();
                 }
             }
         }
@@ -192,7 +192,7 @@ Item {
                 onCursorRectangleChanged: scroller.follow(cursorRectangle)
                 // A change that leaves the window's text as it is (a late notice of the window's own
                 // write) is no edit of the user's.
-                onTextChanged: if (!frame.showing_draft && text !== frame.draft) frame.conversation.main_view_input2_changed(text)
+                onTextChanged: if (!frame.showing_draft && text !== frame.draft) frame.conversation.composer_text_edited(text)
                 // In the Tab order like every control; Tab leaves the text rather than typing a tab.
                 activeFocusOnTab: true
                 Keys.onPressed: (event) => {

@@ -198,7 +198,7 @@ Item {
                 active: (header.has_safety_number && header.key_state !== "verified") || (header.is_direct && header.key_state === "changed")
                 sourceComponent: FrameButton {
                     label: header.key_state === "changed" ? "Re-verify" : "Verify"
-                    onClicked: header.conversation.main_view_action6()
+                    onClicked: header.conversation.mark_peer_key_verified()
                 }
             }
         }

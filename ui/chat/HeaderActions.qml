@@ -73,7 +73,7 @@ Grid {
         sourceComponent: FrameButton {
             label: actions.conversation.chat_disappear_label
             onClicked: {
-                actions.conversation.main_view_action7();
+                actions.conversation.step_disappearing_time();
                 actions.chosen();
             }
         }
@@ -123,7 +123,7 @@ Grid {
         sourceComponent: FrameButton {
             label: "No"
             onClicked: {
-                actions.conversation.main_view_action5();
+                actions.conversation.toggle_clear_chat_confirm();
                 actions.chosen();
             }
         }
@@ -133,7 +133,7 @@ Grid {
         active: !actions.is_channel && !actions.clearing && !actions.wipe_prompt
         sourceComponent: FrameButton {
             label: "Clear"
-            onClicked: actions.conversation.main_view_action5()
+            onClicked: actions.conversation.toggle_clear_chat_confirm()
         }
     }
     // A long line or a full room's names are cut short: in the row they fold into the menu

@@ -11,7 +11,7 @@ Rectangle {
     required property ConversationArea conversation
     //! The least height it is given, even under a large stream.
     readonly property real least_height: 50
-    readonly property bool messages_loading: conversation.conversation_spare_flag1
+    readonly property bool messages_loading: conversation.chat_messages_loading
 
     // At its smallest (a large stream above) its texts stay inside it.
     clip: true

@@ -112,17 +112,17 @@ Rectangle {
     signal image_clicked(string url)
     signal voice_note_clicked(string url)
 
-    onReply_clicked: (id, author, text) => conversation.message_action3(id, author, text)
+    onReply_clicked: (id, author, text) => conversation.reply_to_message(id, author, text)
     onCopy_clicked: (text) => conversation.copy_text(text)
     onEdit_clicked: (id, text, encrypted) => conversation.message_menu_action(id, text, encrypted)
     onDelete_clicked: (id) => conversation.delete_message(id)
     onDelete_forever_clicked: (id) => conversation.purge_message(id)
     onReaction_clicked: (id, emoji) => conversation.toggle_reaction(id, emoji)
-    onReport_clicked: (id) => conversation.main_view_input1_changed(id)
+    onReport_clicked: (id) => conversation.open_report_menu(id)
     onReport_reason_clicked: (id, text, reason) => conversation.report_message(id, text, reason)
-    onReport_cancel_clicked: (id) => conversation.main_view_action1(id)
-    onImage_clicked: (url) => conversation.main_view_input4_changed(url)
-    onVoice_note_clicked: (url) => conversation.main_view_input6_changed(url)
+    onReport_cancel_clicked: (id) => conversation.close_report_menu(id)
+    onImage_clicked: (url) => conversation.open_image_preview(url)
+    onVoice_note_clicked: (url) => conversation.play_cached_sound(url)
 
     //! The pointer arrived on (true) or left (false) the bar or one of its entries.
     function report_hover(hovered) {

@@ -112,7 +112,7 @@ Rectangle {
                     width: label_width + actions.share
                     height: 34
                     label: "Scan QR"
-                    onClicked: { if (dialog.w) dialog.w.dialog_action2(); }
+                    onClicked: { if (dialog.w) dialog.w.open_scan_invite(); }
                 }
             }
             Loader {

@@ -21,7 +21,7 @@ Rectangle {
     MouseArea {
         objectName: "ScanInviteBackdrop"
         anchors.fill: parent
-        onClicked: { if (dialog.w) dialog.w.dialog_action3(); }
+        onClicked: { if (dialog.w) dialog.w.close_scan_invite(); }
     }
 
     Rectangle {
@@ -121,7 +121,7 @@ Rectangle {
             OutlineButton {
                 objectName: "CancelScanButton"
                 label: "Cancel"
-                onClicked: { if (dialog.w) dialog.w.dialog_action3(); }
+                onClicked: { if (dialog.w) dialog.w.close_scan_invite(); }
             }
         }
     }

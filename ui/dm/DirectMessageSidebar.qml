@@ -172,8 +172,8 @@ Item {
             own_badge_text_color: sidebar.area.own_badge_text_color
             mic_muted: sidebar.call.mic_muted
             deafened: sidebar.call.deafened
-            onMic_button_clicked: sidebar.call.call_view_action3()
-            onDeafen_button_clicked: sidebar.call.call_view_action5()
+            onMic_button_clicked: sidebar.call.toggle_mic_mute()
+            onDeafen_button_clicked: sidebar.call.toggle_output_mute()
             onSettings_button_clicked: sidebar.area.open_user_settings()
         }
     }
@@ -200,8 +200,8 @@ Item {
                 if (pressed)
                     sidebar.area.set_call_volume(mapToItem(null, mouse.x, mouse.y).x);
             }
-            onReleased: sidebar.area.call_view_action2()
-            onCanceled: sidebar.area.call_view_action2()
+            onReleased: sidebar.area.end_sidebar_resize()
+            onCanceled: sidebar.area.end_sidebar_resize()
         }
     }
 }

@@ -123,7 +123,7 @@ FadingScrollPanel {
         placeholder_name: "FriendFilterPlaceholder"
         placeholder: "Filter friends"
         text: panel.area.friends_filter
-        onEdited: (text) => panel.area.main_view_input5_changed(text)
+        onEdited: (text) => panel.area.friends_filter_edited(text)
     }
 
     Loader {

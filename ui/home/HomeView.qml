@@ -62,7 +62,7 @@ Item {
         height: home.height - y
         conversation: home.b.conversation
         call: home.b.call
-        onCall_view_action1: home.b.home.call_view_action1()
+        onToggle_members_panel: home.b.home.toggle_members_panel()
     }
 
     // The member column at the right edge, while a server is selected.

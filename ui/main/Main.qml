@@ -117,8 +117,8 @@ Window {
     }
     Connections {
         target: WindowKeys
-        function onEscape_pressed(window) { if (window === root && root.bridge) root.bridge.root_action2(); }
-        function onSearch_pressed(window) { if (window === root && root.bridge) root.bridge.root_action1(); }
+        function onEscape_pressed(window) { if (window === root && root.bridge) root.bridge.close_topmost(); }
+        function onSearch_pressed(window) { if (window === root && root.bridge) root.bridge.open_message_search(); }
     }
 
     // The overlays, bottom to top. Each exists only while its window property holds; those loaded

@@ -35,9 +35,9 @@ Item {
             onPositionChanged: (mouse) => {
                 if (pressed) dock.area.call_set_call_volume(mapToItem(null, mouse.x, mouse.y).x);
             }
-            onReleased: dock.area.call_call_view_action2()
+            onReleased: dock.area.end_members_panel_resize()
             // A drag the window takes away still ends, so the width it reached is kept and saved.
-            onCanceled: dock.area.call_call_view_action2()
+            onCanceled: dock.area.end_members_panel_resize()
         }
     }
 
@@ -50,7 +50,7 @@ Item {
         height: dock.height
         sourceComponent: MemberPanelRail {
             member_list_total_count: dock.area.member_count
-            onToggle_requested: dock.area.call_view_action1()
+            onToggle_requested: dock.area.toggle_members_panel()
         }
     }
 
@@ -68,7 +68,7 @@ Item {
             member_list_online_count: dock.area.members_online_count
             member_list_total_count: dock.area.member_count
             member_panel_width: dock.area.members_panel_width
-            onToggle_requested: dock.area.call_view_action1()
+            onToggle_requested: dock.area.toggle_members_panel()
             onOpen_member_profile: (user_id) => dock.area.call_open_profile(user_id)
             onRows_in_view: (user_ids) => dock.area.members_in_view(user_ids)
         }

@@ -7,5 +7,5 @@ ImageViewer {
     readonly property MainWindow w: window_interface
 
     image: w ? w.image_viewer_image : ""
-    onClose: if (w) w.dialog_action1()
+    onClose: if (w) w.close_image_viewer()
 }

@@ -116,7 +116,7 @@ ServerSettingsCard {
                         label: "\u2191"
                         accessible_name: "Move " + entry.name + " up"
                         Layout.preferredWidth: 36
-                        onClicked: entry.settings.server_settings_input2_changed(entry.id)
+                        onClicked: entry.settings.server_settings_move_channel_up(entry.id)
                     }
                     CompactButton {
                         objectName: "ChannelMoveDownButton"
@@ -124,14 +124,14 @@ ServerSettingsCard {
                         label: "\u2193"
                         accessible_name: "Move " + entry.name + " down"
                         Layout.preferredWidth: 36
-                        onClicked: entry.settings.server_settings_input3_changed(entry.id)
+                        onClicked: entry.settings.server_settings_move_channel_down(entry.id)
                     }
                     CompactButton {
                         objectName: "ChannelPermsButton"
                         visible: entry.settings.server_settings_can_manage_roles && !entry.confirming
                         label: entry.editing_overwrites ? "Close perms" : "Permissions"
                         accessible_name: label + " of " + entry.name
-                        onClicked: entry.editing_overwrites ? entry.settings.server_settings_action3()
+                        onClicked: entry.editing_overwrites ? entry.settings.close_channel_overwrites()
                                                             : entry.settings.open_channel_overwrites(entry.id)
                     }
                     CompactButton {
@@ -139,7 +139,7 @@ ServerSettingsCard {
                         visible: entry.manage && !entry.is_system && !entry.confirming
                         label: "Rename"
                         accessible_name: "Rename " + entry.name
-                        onClicked: entry.settings.server_settings_pair_action(entry.id, entry.name)
+                        onClicked: entry.settings.start_channel_rename(entry.id, entry.name)
                     }
                     CompactButton {
                         objectName: "ChannelDeleteButton"
@@ -193,7 +193,7 @@ ServerSettingsCard {
                         placeholder_name: "ChannelRenamePlaceholder"
                         placeholder: "channel-name"
                         text: entry.settings.channel_rename_text
-                        onEdited: (text) => entry.settings.server_settings_input1_changed(text)
+                        onEdited: (text) => entry.settings.channel_rename_text_edited(text)
                         onAccepted: entry.settings.rename_channel()
                     }
                     CompactButton {
@@ -208,7 +208,7 @@ ServerSettingsCard {
                         label: "Cancel"
                         Layout.preferredWidth: 80
                         Layout.alignment: Qt.AlignTop
-                        onClicked: entry.settings.server_settings_action2()
+                        onClicked: entry.settings.cancel_channel_rename()
                     }
                 }
 

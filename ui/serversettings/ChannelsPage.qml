@@ -42,7 +42,7 @@ ServerSettingsCard {
             accessible_name: page.settings.server_settings_new_channel_voice ? "Channel kind: voice" : "Channel kind: text"
             Layout.preferredWidth: 70
             Layout.alignment: Qt.AlignTop
-            onClicked: page.settings.close_server_settings_2()
+            onClicked: page.settings.server_settings_toggle_new_channel_voice()
         }
         CompactButton {
             objectName: "CreateChannelButton"

@@ -32,7 +32,7 @@ ServerSettingsCard {
         danger: true
         label: "Delete server"
         Layout.preferredWidth: 140
-        onClicked: page.settings.server_settings_action1()
+        onClicked: page.settings.toggle_delete_server_confirm()
     }
     Rectangle {
         objectName: "DeleteServerConfirm"
@@ -73,7 +73,7 @@ ServerSettingsCard {
                     objectName: "DeleteServerCancelButton"
                     label: "Cancel"
                     enabled: !page.settings.server_deleting
-                    onClicked: page.settings.server_settings_action1()
+                    onClicked: page.settings.toggle_delete_server_confirm()
                 }
             }
         }

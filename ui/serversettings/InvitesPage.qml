@@ -83,7 +83,7 @@ ServerSettingsCard {
                 CompactButton {
                     objectName: "InviteQrToggle"
                     label: page.settings.server_invite_qr_shown ? "Hide QR" : "Show QR"
-                    onClicked: page.settings.server_invite_qr_shown ? page.settings.set_member_panel_tab_0() : page.settings.set_member_panel_tab_1()
+                    onClicked: page.settings.server_invite_qr_shown ? page.settings.server_settings_hide_invite_qr() : page.settings.server_settings_show_invite_qr()
                 }
             }
             ColumnLayout {

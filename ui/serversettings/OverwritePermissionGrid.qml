@@ -71,7 +71,7 @@ ColumnLayout {
                     corner: height / 2
                     width: pill_text.implicitWidth + 24
                     height: 28
-                    onClicked: grid.settings.server_settings_input4_changed(id)
+                    onClicked: grid.settings.select_overwrite_role(id)
                     Rectangle {
                         anchors.fill: parent
                         radius: height / 2

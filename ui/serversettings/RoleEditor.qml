@@ -142,7 +142,7 @@ ColumnLayout {
         CompactButton {
             objectName: "RoleDeleteCancelButton"
             label: "Cancel"
-            onClicked: editor.settings.role_editor_action2()
+            onClicked: editor.settings.dismiss_role_delete_confirm()
         }
     }
     CompactButton {

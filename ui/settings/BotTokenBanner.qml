@@ -65,7 +65,7 @@ Rectangle {
                 height: 34
                 label: "Dismiss"
                 accessible_name: "Dismiss token"
-                onClicked: banner.settings.user_settings_action3()
+                onClicked: banner.settings.hide_bot_token()
             }
         }
     }

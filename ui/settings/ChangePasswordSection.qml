@@ -18,7 +18,7 @@ SettingsCard {
         password: true
         placeholder: "Current password"
         text: section.settings ? section.settings.password_current_text : ""
-        onEdited: (text) => section.settings.account_input1_changed(text)
+        onEdited: (text) => section.settings.current_password_edited(text)
     }
     InputBox {
         objectName: "NewPasswordField"
@@ -26,15 +26,15 @@ SettingsCard {
         password: true
         placeholder: "New password"
         text: section.settings ? section.settings.password_new_text : ""
-        onEdited: (text) => section.settings.account_input2_changed(text)
+        onEdited: (text) => section.settings.new_password_edited(text)
     }
     InputBox {
         objectName: "ConfirmPasswordField"
         width: section.inner_width
         password: true
         placeholder: "Confirm new password"
-        text: section.settings ? section.settings.account_input3_text : ""
-        onEdited: (text) => section.settings.account_input3_changed(text)
+        text: section.settings ? section.settings.settings_confirm_password_input : ""
+        onEdited: (text) => section.settings.confirm_password_edited(text)
     }
     FilledButton {
         objectName: "ChangePasswordButton"

@@ -81,7 +81,7 @@ SettingsCard {
         title: "Hide message lengths"
         description: "Pads each encrypted message to one of a few fixed sizes, so the server cannot tell how long it is. On by default."
         checked: page.s ? page.s.pad_messages : false
-        onToggled: page.s.user_settings_action2()
+        onToggled: page.s.toggle_e2ee_padding()
     }
     SettingsToggleRow {
         objectName: "HideOnlineRow"
@@ -89,7 +89,7 @@ SettingsCard {
         title: "Hide online status"
         description: "Others see you as offline (you still receive messages)."
         checked: page.s ? page.s.privacy_hide_online_status : false
-        onToggled: page.s.set_privacy_flag1()
+        onToggled: page.s.toggle_hide_online_status()
     }
     SettingsToggleRow {
         objectName: "ShareActivityRow"
@@ -97,7 +97,7 @@ SettingsCard {
         title: "Share detected app activity"
         description: "Show what you're playing or working in (Minecraft, IntelliJ IDEA, VS Code, \u2026) on your profile. Turn off to stop scanning apps."
         checked: page.s ? page.s.share_activity : false
-        onToggled: page.s.user_settings_action1()
+        onToggled: page.s.toggle_activity_sharing()
     }
     Loader {
         objectName: "DetectedAppLine"
@@ -126,7 +126,7 @@ SettingsCard {
         title: "Friends-only DMs"
         description: "Only people on your friends list can start a direct chat."
         checked: page.s ? page.s.privacy_friends_only_dms : false
-        onToggled: page.s.set_privacy_flag2()
+        onToggled: page.s.toggle_friends_only_dms()
     }
     SettingsToggleRow {
         objectName: "DiscoverableRow"
@@ -134,7 +134,7 @@ SettingsCard {
         title: "Discoverable profile"
         description: "When off, you are harder to find (exact username still works)."
         checked: page.s ? page.s.privacy_discoverable : false
-        onToggled: page.s.set_privacy_flag3()
+        onToggled: page.s.toggle_discoverable()
     }
     StaticBlock { width: page.inner_width }
 
@@ -144,7 +144,7 @@ SettingsCard {
         width: page.inner_width
         height: 34
         label: "Who can request: " + (page.s ? page.s.friend_request_privacy_label : "")
-        onClicked: page.s.set_privacy_flag4()
+        onClicked: page.s.step_friend_request_privacy()
     }
     SettingsText {
         width: page.inner_width

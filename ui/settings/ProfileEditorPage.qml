@@ -83,7 +83,7 @@ SettingsCard {
         placeholder: "Display name"
         field_name: "DisplayNameField"
         text: page.settings ? page.settings.profile_edit_display_name : ""
-        onEdited: (text) => page.settings.profile_input1_changed(text)
+        onEdited: (text) => page.settings.profile_display_name_edited(text)
     }
     ProfileField {
         width: page.inner_width
@@ -91,7 +91,7 @@ SettingsCard {
         placeholder: "What's on your mind?"
         field_name: "StatusMessageField"
         text: page.settings ? page.settings.profile_edit_status_message : ""
-        onEdited: (text) => page.settings.profile_input2_changed(text)
+        onEdited: (text) => page.settings.profile_status_message_edited(text)
     }
     ProfileField {
         width: page.inner_width
@@ -99,7 +99,7 @@ SettingsCard {
         placeholder: "Tell people a bit about yourself"
         field_name: "BioField"
         text: page.settings ? page.settings.profile_edit_bio : ""
-        onEdited: (text) => page.settings.profile_input3_changed(text)
+        onEdited: (text) => page.settings.profile_bio_edited(text)
     }
 
     FieldCaption {
@@ -133,7 +133,7 @@ SettingsCard {
                     border.width: swatch.selected ? 2 : 1
                     border.color: swatch.selected ? Theme.accent : Theme.border
                 }
-                onClicked: page.settings.profile_input4_changed(modelData)
+                onClicked: page.settings.profile_avatar_color_edited(modelData)
             }
         }
     }

@@ -227,7 +227,7 @@ Rectangle {
                 spacing: UiScale.space_4
                 CloseCircle {
                     objectName: "SettingsCloseButton"
-                    onClicked: window.area.user_settings_action4()
+                    onClicked: window.area.close_user_settings()
                 }
                 Text {
                     width: 40

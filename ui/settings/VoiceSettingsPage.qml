@@ -25,7 +25,7 @@ SettingsCard {
         list_name: "InputDeviceList"
         empty_text: "No input devices found."
         devices: page.s ? page.s.input_devices : null
-        onChosen: (value) => page.s.voice_setting_input1_changed(value)
+        onChosen: (value) => page.s.choose_input_device(value)
     }
     FieldCaption { width: page.inner_width; text: "Speaker"; Accessible.role: Accessible.StaticText; Accessible.name: text }
     DeviceList {
@@ -33,7 +33,7 @@ SettingsCard {
         list_name: "OutputDeviceList"
         empty_text: "No output devices found."
         devices: page.s ? page.s.output_devices : null
-        onChosen: (value) => page.s.voice_setting_input2_changed(value)
+        onChosen: (value) => page.s.choose_output_device(value)
     }
     SettingsText {
         width: page.inner_width

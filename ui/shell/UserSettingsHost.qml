@@ -9,5 +9,5 @@ HostedLoader {
 
     screen: "qrc:/qt/qml/Quorvane/UserSettingsWindow.qml"
     area: window_interface.user_settings
-    onGo_back: window_interface.user_settings.user_settings_action4()
+    onGo_back: window_interface.user_settings.close_user_settings()
 }

@@ -324,19 +324,19 @@ bool has_unread(const std::vector<api::Conversation>& conversations) {
 TwoWayTexts two_way_texts(const AppState& s) {
     TwoWayTexts t;
     const auto put = [&](TwoWay f, const std::string& v) { t[static_cast<std::size_t>(f)] = v; };
-    put(TwoWay::auth_input1_text, s.auth.auth_username);
-    put(TwoWay::auth_input2_text, s.auth.auth_password);
-    put(TwoWay::auth_input3_text, s.auth.auth_display_name);
-    put(TwoWay::auth_input4_text, s.auth.auth_email);
-    put(TwoWay::auth_input5_text, s.auth.auth_password_confirm);
-    put(TwoWay::auth_input6_text, s.auth.auth_reset_code);
-    put(TwoWay::verify_input1_text, s.verify.verify_email);
-    put(TwoWay::verify_input2_text, s.verify.verify_code);
+    put(TwoWay::auth_username, s.auth.auth_username);
+    put(TwoWay::auth_password, s.auth.auth_password);
+    put(TwoWay::auth_display_name, s.auth.auth_display_name);
+    put(TwoWay::auth_email, s.auth.auth_email);
+    put(TwoWay::auth_confirm_password, s.auth.auth_password_confirm);
+    put(TwoWay::auth_code, s.auth.auth_reset_code);
+    put(TwoWay::verify_email, s.verify.verify_email);
+    put(TwoWay::verify_code, s.verify.verify_code);
     put(TwoWay::message_search_query, s.search.message_search_query);
     if (s.connection.session) {
         put(TwoWay::password_current_text, s.user_settings.current_password_input);
         put(TwoWay::password_new_text, s.user_settings.new_password_input);
-        put(TwoWay::account_input3_text, s.user_settings.confirm_password_input);
+        put(TwoWay::settings_confirm_password_input, s.user_settings.confirm_password_input);
         put(TwoWay::friends_filter, s.friends.friends_filter);
         put(TwoWay::people_search_query, s.friends.people_search);
         put(TwoWay::friend_request_note, s.friends.friend_request_note);
@@ -470,9 +470,9 @@ UiSnapshot build_ui_snapshot(const AppState& s, const SharedFromLast& last) {
     u.auth_error = or_empty(s.auth.auth_error);
     u.auth_retry = auth_form::offers_retry(s.connection.client != nullptr, s.connection.saved_session.has_value(),
                                            u.auth_error);
-    u.auth_input1_error = or_empty(s.auth.auth_username_error);
-    u.auth_input2_error = or_empty(s.auth.auth_password_error);
-    u.auth_input4_error = or_empty(s.auth.auth_email_error);
+    u.auth_username_error = or_empty(s.auth.auth_username_error);
+    u.auth_password_error = or_empty(s.auth.auth_password_error);
+    u.auth_email_error = or_empty(s.auth.auth_email_error);
     u.auth_reset_code_sent = s.auth.reset_code_sent;
     u.auth_busy = s.auth.auth_busy;
     u.verify_error = or_empty(s.verify.verify_error);

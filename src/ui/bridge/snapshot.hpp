@@ -233,7 +233,7 @@ struct ServerSettingsSnapshot {
 struct UiSnapshot {
     std::uint8_t app_screen = 0;
     std::uint8_t auth_mode = 0;
-    std::string auth_error, auth_input1_error, auth_input2_error, auth_input4_error;
+    std::string auth_error, auth_username_error, auth_password_error, auth_email_error;
     bool auth_reset_code_sent = false, auth_busy = false, auth_retry = false;
     std::string verify_error;
     bool verify_email_sent = false, verify_busy = false;

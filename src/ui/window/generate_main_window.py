@@ -20,6 +20,15 @@ def fail(msg):
     sys.exit(f'generate_main_window: {msg}')
 
 
+# A reader of the QML cannot tell what `main_view_action3()` does; a word that ends in a number
+# (action3, input1, flag2, tab_0) or a placeholder word only counts things.
+NUMBERED = re.compile(r'(^|_)([a-z]*\d+|pair_action)(_|$)')
+
+
+def is_numbered(name):
+    return NUMBERED.search(name) is not None
+
+
 def parse(path):
     props, callbacks, rows, areas = [], [], [], []
     window = {'name': None, 'cls': 'MainWindow', 'snapshot': None}  # what the window's own properties copy
@@ -103,6 +112,9 @@ def parse(path):
     twice = {x for x in names if names.count(x) > 1}
     if twice:
         fail(f'named twice: {", ".join(sorted(twice))}')
+    numbered = [x for x in names + [f['name'] for r in rows for f in r['fields']] if is_numbered(x)]
+    if numbered:
+        fail(f'a name says what it does, not which one it is: {", ".join(numbered)}')
     return props, callbacks, rows, areas, window
 
 

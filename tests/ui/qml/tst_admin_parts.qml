@@ -101,7 +101,7 @@ Item {
 
         function test_close_and_backdrop_ask_once_each_the_panel_does_not() {
             const v = createTemporaryObject(detail_c, root, {window_width: 1400, window_height: 900, detail: {present: true}});
-            const asked = spy_c.createObject(v, {target: v, signalName: "admin_action4"});
+            const asked = spy_c.createObject(v, {target: v, signalName: "admin_close_user_detail"});
             const closed = spy_c.createObject(v, {target: v, signalName: "close"});
             mouseClick(Tree.find(v, "AdminDetailCloseButton"));
             compare(closed.count, 1);
@@ -219,7 +219,7 @@ Item {
             v.mute_custom.connect((id) => sent.push(["mute_custom", id]));
             v.unban.connect((id) => sent.push(["unban", id]));
             v.unmute.connect((id) => sent.push(["unmute", id]));
-            const closes = spy_c.createObject(v, {target: v, signalName: "admin_action4"});
+            const closes = spy_c.createObject(v, {target: v, signalName: "admin_close_user_detail"});
             // Another user's record arrives while the drawer is open.
             v.detail = {present: true, user_id: "u2", username: "bob"};
             for (const name of ["DetailBan7dButton", "DetailBanCustomButton", "DetailPermaButton", "DetailMute24hButton",

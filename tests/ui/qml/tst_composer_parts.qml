@@ -144,7 +144,7 @@ Item {
             compare(rows()[1].color, Theme.hover);
             compare(rows()[2].color, Theme.hover);
             compare(rows()[0].color, Qt.color("transparent"));
-            const picked = fixture.calls(a, "main_view_input3_changed");
+            const picked = fixture.calls(a, "insert_mention");
             mouseClick(rows()[2]);
             compare(picked.count, 1);
             compare(picked.signalArguments[0][0], "Everyone");
@@ -154,7 +154,7 @@ Item {
 
         function test_a_shorter_list_keeps_the_keyboard_row_and_enter_takes_the_last() {
             const a = fixture.chat_with({composer_suggestions: names_model(["ada", "bo", "cy"])});
-            const picked = fixture.calls(a, "main_view_input3_changed");
+            const picked = fixture.calls(a, "insert_mention");
             const submitted = fixture.calls(a, "submit_composer");
             Tree.find(a, "ComposerInput").forceActiveFocus();
             keyClick(Qt.Key_Down); keyClick(Qt.Key_Down);
@@ -173,18 +173,18 @@ Item {
         function test_each_control_raises_its_callback_data() {
             return [
                 {tag: "+", part: "AttachImageButton", props: {}, signal: "pick_attachment_image"},
-                {tag: "start a voice note", part: "VoiceNoteButton", props: {}, signal: "main_view_blocking_action1"},
-                {tag: "stop the voice note", part: "VoiceNoteButton", props: {chat_recording: true}, signal: "main_view_blocking_action2"},
-                {tag: "cancel the edit", part: "EditCancelButton", props: {composer_editing: true}, signal: "main_view_action3"},
-                {tag: "cancel the reply", part: "ReplyCancelButton", props: {composer_replying: true}, signal: "main_view_action4"},
-                {tag: "remove the attachment", part: "AttachmentRemoveButton", props: {composer_image_pending: true}, signal: "main_view_action2"},
+                {tag: "start a voice note", part: "VoiceNoteButton", props: {}, signal: "start_voice_note"},
+                {tag: "stop the voice note", part: "VoiceNoteButton", props: {chat_recording: true}, signal: "stop_voice_note"},
+                {tag: "cancel the edit", part: "EditCancelButton", props: {composer_editing: true}, signal: "stop_editing"},
+                {tag: "cancel the reply", part: "ReplyCancelButton", props: {composer_replying: true}, signal: "drop_reply_target"},
+                {tag: "remove the attachment", part: "AttachmentRemoveButton", props: {composer_image_pending: true}, signal: "remove_attachment"},
             ];
         }
         function test_each_control_raises_its_callback(data) {
             const a = fixture.chat_with(data.props);
             const spies = {};
-            for (const s of ["pick_attachment_image", "main_view_blocking_action1", "main_view_blocking_action2",
-                             "main_view_action2", "main_view_action3", "main_view_action4"])
+            for (const s of ["pick_attachment_image", "start_voice_note", "stop_voice_note",
+                             "remove_attachment", "stop_editing", "drop_reply_target"])
                 spies[s] = fixture.calls(a, s);
             let control = Tree.loaded(a, data.part);
             if (!control) control = Tree.find(a, data.part);

@@ -90,7 +90,7 @@ Item {
                 const button = item(chat, "VerifyKeyButton");
                 compare(button.label, data.label);
                 verify(!button.active);
-                const clicks = spy(chat, "main_view_action6");
+                const clicks = spy(chat, "mark_peer_key_verified");
                 mouseClick(button);
                 compare(clicks.count, 1);
             }
@@ -158,7 +158,7 @@ Item {
 
         function test_clear_history_clicks_and_looks() {
             const chat = chat_with({chat_peer_not_friend: true});
-            const flips = spy(chat, "main_view_action5");
+            const flips = spy(chat, "toggle_clear_chat_confirm");
             const wipes = spy(chat, "clear_chat");
             mouseClick(item(chat, "ClearHistoryButton"));
             compare(flips.count, 1);
@@ -187,7 +187,7 @@ Item {
             return [
                 {tag: "call", props: {chat_is_direct: true, chat_can_call: true}, slot: "CallButton", signal_name: "start_call"},
                 {tag: "mute", props: {chat_is_channel: true}, slot: "MuteChannelButton", signal_name: "toggle_channel_mute"},
-                {tag: "timer", props: {}, slot: "DisappearTimerButton", signal_name: "main_view_action7"},
+                {tag: "timer", props: {}, slot: "DisappearTimerButton", signal_name: "step_disappearing_time"},
                 {tag: "store", props: {}, slot: "StoreToggleButton", signal_name: "toggle_conversation_store"},
             ];
         }

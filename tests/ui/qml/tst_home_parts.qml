@@ -149,7 +149,7 @@ Item {
             const s = fixture.make(sidebar_c, {x: 72, area: fixture.area("home", {sidebar_width: 260}), call: fixture.area("call")});
             const started = fixture.on(s.area, "set_call_toggle_off");
             const moved = fixture.on(s.area, "set_call_volume");
-            const finished = fixture.on(s.area, "call_view_action2");
+            const finished = fixture.on(s.area, "end_sidebar_resize");
             const area = Tree.find(s, "SidebarDragArea");
             mousePress(area, 2, 100);
             mouseMove(area, 2, 100);
@@ -316,7 +316,7 @@ Item {
         function test_composer_keys_and_send() {
             const suggestions = model_of([{text: "@ada"}, {text: "@bob"}, {text: "@cy"}]);
             const a = fixture.chat_with({chat_visible: true});
-            const picked = fixture.calls(a, "main_view_input3_changed");
+            const picked = fixture.calls(a, "insert_mention");
             const submitted = fixture.calls(a, "submit_composer");
             const input = Tree.find(a, "ComposerInput");
             input.forceActiveFocus();
@@ -338,7 +338,7 @@ Item {
 
         function test_emoji_button_appends_as_an_edit() {
             const a = fixture.chat_with({chat_visible: true, composer_text: "hi"});
-            const edited = fixture.calls(a, "main_view_input2_changed");
+            const edited = fixture.calls(a, "composer_text_edited");
             mouseClick(Tree.find(a, "EmojiButton"));
             compare(edited.count, 1);
             compare(edited.signalArguments[0][0], "hi😊");

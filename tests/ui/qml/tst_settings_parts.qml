@@ -74,7 +74,7 @@ Item {
             verify(text.text.indexOf("tok-2") < 0);
             mouseClick(Tree.find(banner, "DismissTokenButton"));
             compare(calls.count, 2);
-            compare(calls.signalArguments[1][0], "user_settings_action3");
+            compare(calls.signalArguments[1][0], "hide_bot_token");
         }
     }
 }

@@ -221,7 +221,7 @@ Item {
         function test_the_band_offers_the_share_controls_of_the_call() {
             const band = band_with({call_connected: true});
             const call = band.call;
-            const opens = calls(call, "start_screen_share"), stops = calls(call, "call_view_action6");
+            const opens = calls(call, "start_screen_share"), stops = calls(call, "stop_sharing");
             const share = () => Tree.loaded(band, "ShareScreenButton");
             compare(share().label, "SHARE SCREEN");
             verify(!Tree.loaded(band, "MuteStreamButton"), "no stream, no stream button");
@@ -259,10 +259,10 @@ Item {
         function test_the_band_forwards_the_picker_and_the_tile() {
             const band = band_with({call_connected: true, call_share_picker_open: true, live_stream_visible: true,
                                     share_sources: model_of(rows(2))});
-            const picked = calls(band.call, "call_view_input1_changed");
-            const audio = calls(band.call, "call_view_action9");
-            const enlarge = calls(band.call, "call_view_action7");
-            const mute = calls(band.call, "call_view_action8");
+            const picked = calls(band.call, "pick_share_source");
+            const audio = calls(band.call, "toggle_system_audio");
+            const enlarge = calls(band.call, "toggle_stream_enlarged");
+            const mute = calls(band.call, "toggle_stream_muted");
             waitForRendering(band);
             mouseClick(Tree.find_all(band, "ShareSourceTile")[1]);
             mouseClick(Tree.find(band, "SystemAudioToggle"));

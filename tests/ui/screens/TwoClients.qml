@@ -21,8 +21,8 @@ QtObject {
 
     function sign_in(bridge, name) {
         bridge.set_auth_mode(0);
-        bridge.auth_input1_changed(name);
-        bridge.auth_input2_changed("secret-pass-1");
+        bridge.auth_username_edited(name);
+        bridge.auth_password_edited("secret-pass-1");
         bridge.submit_auth_form();
         test.tryCompare(bridge, "app_screen", 2, 10000);
     }
@@ -100,7 +100,7 @@ QtObject {
     function send(bridge, text) {
         const shown = () => harness.row_values(bridge.conversation.messages, "body").filter(b => b === text).length;
         const before = shown();
-        bridge.conversation.main_view_input2_changed(text);
+        bridge.conversation.composer_text_edited(text);
         bridge.conversation.submit_composer();
         test.tryVerify(() => {
             if (bridge.conversation.composer_text === text && bridge.conversation.chat_error === "")

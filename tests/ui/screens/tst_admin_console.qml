@@ -40,8 +40,8 @@ Item {
             verify(window);
             tryCompare(harness.bridge, "connection_status", "Connected to server");
             const b = harness.bridge;
-            b.auth_input1_changed(name);
-            b.auth_input2_changed("secret-pass-1");
+            b.auth_username_edited(name);
+            b.auth_password_edited("secret-pass-1");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 2);
         }
@@ -435,8 +435,8 @@ Item {
             tryCompare(Tree.find(Tree.find(c, "StatBanned"), "StatCardValue"), "text", "1");
 
             b.set_auth_mode(0);
-            b.auth_input1_changed("ann");
-            b.auth_input2_changed("secret-pass-1");
+            b.auth_username_edited("ann");
+            b.auth_password_edited("secret-pass-1");
             b.submit_auth_form();
             tryVerify(() => harness.requests_to("POST", "/auth/login") >= 3, 10000, "the sign-in is tried");
             tryCompare(b, "auth_error", said, 10000);

@@ -115,8 +115,8 @@ Item {
             harness.add_user("reader", "secret-pass-1", "reader@example.org", true);
             harness.stall("GET", "/bots/mine");
             const fetched = harness.requests_to("GET", "/bots/mine");
-            b.auth_input1_changed("reader");
-            b.auth_input2_changed("secret-pass-1");
+            b.auth_username_edited("reader");
+            b.auth_password_edited("secret-pass-1");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 2, 10000);
             settings.open_settings();

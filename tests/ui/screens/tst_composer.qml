@@ -41,8 +41,8 @@ Item {
             harness.add_friends("writer", "ada");
             const w = ui.open(main_window, root);
             const b = harness.bridge;
-            b.auth_input1_changed("writer");
-            b.auth_input2_changed("secret-pass-1");
+            b.auth_username_edited("writer");
+            b.auth_password_edited("secret-pass-1");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 2, 10000);
             tryVerify(() => harness.has_published_key("writer"), 10000);
@@ -226,7 +226,7 @@ Item {
             send_line("question?");
             const asked = rows()[0];
             // The row's "Reply" entry is the message list's; this is its callback.
-            b.conversation.message_action3(asked.id, asked.author_name, asked.body);
+            b.conversation.reply_to_message(asked.id, asked.author_name, asked.body);
             tryVerify(() => ui.shown("ReplyBanner"));
             compare(ui.part("ReplyText").text, "\u21A9  Replying to " + asked.author_name + ": question?");
             shot("composer-reply");
@@ -235,7 +235,7 @@ Item {
             compare(b.conversation.composer_replying, false);
 
             // A reply that goes out takes its banner with it.
-            b.conversation.message_action3(asked.id, asked.author_name, asked.body);
+            b.conversation.reply_to_message(asked.id, asked.author_name, asked.body);
             tryVerify(() => ui.shown("ReplyBanner"));
             focus_input();
             send_line("answer");

@@ -106,7 +106,7 @@ Item {
             const lines = [];
             const watch = () => lines.push(b.conversation.chat_error);
             b.conversation.chat_error_changed.connect(watch);
-            b.conversation.main_view_input2_changed("written too early");
+            b.conversation.composer_text_edited("written too early");
             b.conversation.submit_composer();
             tryVerify(() => lines.indexOf(two.key_not_ready) >= 0, 10000, "the composer asks to wait for the key");
             b.conversation.chat_error_changed.disconnect(watch);

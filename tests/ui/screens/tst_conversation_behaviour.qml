@@ -29,8 +29,8 @@ Item {
             for (let i = 0; i < earlier; ++i) harness.add_message(test.group, "ada", "earlier message " + i);
             const w = ui.open(main_window, root);
             const b = harness.bridge;
-            b.auth_input1_changed("writer");
-            b.auth_input2_changed("secret-pass-1");
+            b.auth_username_edited("writer");
+            b.auth_password_edited("secret-pass-1");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 2, 10000);
             // What is written is sealed for the members whose keys are published.
@@ -79,8 +79,8 @@ Item {
             const den = harness.add_group("Den", ["writer", "ada"]);
             const w = ui.open(main_window, root);
             const b = harness.bridge;
-            b.auth_input1_changed("writer");
-            b.auth_input2_changed("secret-pass-1");
+            b.auth_username_edited("writer");
+            b.auth_password_edited("secret-pass-1");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 2, 10000);
             tryVerify(() => harness.row_values(b.home.conversations, "id").indexOf(den) >= 0, 10000, "the groups are listed");

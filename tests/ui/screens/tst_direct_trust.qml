@@ -83,7 +83,7 @@ Item {
             compare(part(ann, "KeyChangedMark").text, "\u26A0 Key changed \u2014 re-verify");
             compare(part(ann, "VerifyKeyButton").label, "Re-verify");
             verify(!a.conversation.chat_link_ready);
-            a.conversation.main_view_input2_changed("are you still you?");
+            a.conversation.composer_text_edited("are you still you?");
             a.conversation.submit_composer();
             tryCompare(a.conversation, "chat_error", "Security key changed", 5000);
 
@@ -113,7 +113,7 @@ Item {
             tryCompare(a.conversation, "chat_key_state", "verified", 10000);
             tryVerify(() => a.conversation.chat_link_ready, 10000);
             verify(!Tree.find(ann, "KeyChangedMark").active);
-            a.conversation.main_view_input2_changed("it is you");
+            a.conversation.composer_text_edited("it is you");
             a.conversation.submit_composer();
             tryVerify(() => harness.row_values(b.conversation.messages, "body").indexOf("it is you") >= 0, 15000, "ben reads it");
             sign_out_both();

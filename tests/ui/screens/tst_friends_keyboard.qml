@@ -80,8 +80,8 @@ Item {
             harness.add_user("dave", "secret-pass-1", "dave@example.org", true);
             const w = ui.open(main_window, root);
             const b = harness.bridge;
-            b.auth_input1_changed("ann");
-            b.auth_input2_changed("secret-pass-1");
+            b.auth_username_edited("ann");
+            b.auth_password_edited("secret-pass-1");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 2, 10000);
             b.home.ask_block_user(harness.user_id("dave"));
@@ -151,8 +151,8 @@ Item {
             harness.add_friend_request("ann", "cara", "");
             const w = ui.open(main_window, root);
             const b = harness.bridge;
-            b.auth_input1_changed("ann");
-            b.auth_input2_changed("secret-pass-1");
+            b.auth_username_edited("ann");
+            b.auth_password_edited("secret-pass-1");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 2, 10000);
             tab_to(w, "RailRequestsButton");

@@ -28,8 +28,8 @@ Item {
             harness.befriend("ann", "cara");
             const w = ui.open(main_window, root);
             const b = harness.bridge;
-            b.auth_input1_changed("ann");
-            b.auth_input2_changed("secret-pass-1");
+            b.auth_username_edited("ann");
+            b.auth_password_edited("secret-pass-1");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 2, 10000);
             ui.click("RailFriendsButton");
@@ -260,8 +260,8 @@ Item {
             const ben = harness.third_bridge;
             tryCompare(ben, "connection_status", "Connected to server", 10000);
             ben.set_auth_mode(0);
-            ben.auth_input1_changed("ben");
-            ben.auth_input2_changed("secret-pass-1");
+            ben.auth_username_edited("ben");
+            ben.auth_password_edited("secret-pass-1");
             ben.submit_auth_form();
             tryCompare(ben, "app_screen", 2, 10000);
             tryCompare(ui.part("SocialCountsLine"), "text", "2 friends · 1 online · 0 in · 0 out", 15000);

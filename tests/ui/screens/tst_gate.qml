@@ -26,7 +26,7 @@ Item {
             // The code field has the keyboard: the code is typed without a click.
             tryCompare(w, "activeFocusItem", ui.input("GateCodeInput"), 5000);
             harness.type_text(w, "111111");
-            tryCompare(harness.bridge, "verify_input2_text", "111111");
+            tryCompare(harness.bridge, "verify_code", "111111");
             ui.click("VerifyButton");
             tryVerify(() => ui.shown("GateErrorLine"), 10000);
             compare(ui.find(ui.part("GateErrorLine"), "ErrorText").text, harness.bridge.verify_error);
@@ -90,7 +90,7 @@ Item {
             mouseClick(ui.find(ui.part("ChangeEmailPrompt"), "ChangeEmailLink"));
             tryVerify(() => ui.shown("GateEmailInput"));
             compare(ui.input("GateEmailInput").text, "old@example.org");
-            compare(harness.bridge.verify_input2_text, "");
+            compare(harness.bridge.verify_code, "");
             ui.input("GateEmailInput").selectAll();
             ui.type_into("GateEmailInput", "");
             ui.input("GateEmailInput").selectAll();
@@ -116,7 +116,7 @@ Item {
             compare(ui.input("GateCodeInput").text, "123");
             harness.insert_text(w, "4567");
             compare(ui.input("GateCodeInput").text, "1234567");  // no length rule while typing
-            tryCompare(harness.bridge, "verify_input2_text", "1234567");
+            tryCompare(harness.bridge, "verify_code", "1234567");
         }
 
         function test_an_empty_code_is_refused_without_a_request() {

@@ -48,7 +48,7 @@ Item {
             }
             const general = channel_id(a, "general");
             a.home.select_channel(general);
-            a.conversation.main_view_input2_changed("before the newcomer");
+            a.conversation.composer_text_edited("before the newcomer");
             // Sent once the channel's key is there; until then the composer keeps it.
             tryVerify(() => {
                 if (a.conversation.composer_text !== "") a.conversation.submit_composer();
@@ -87,7 +87,7 @@ Item {
             compare(b.conversation.chat_error, "");
 
             // And the newcomer's own messages go out sealed and reach the keeper.
-            b.conversation.main_view_input2_changed("hello keeper");
+            b.conversation.composer_text_edited("hello keeper");
             b.conversation.submit_composer();
             tryVerify(() => shows(a, "hello keeper"), 10000);
         }

@@ -27,13 +27,13 @@ Item {
             const b = harness.bridge;
             compare(b.app_screen, 0);
             b.set_auth_mode(1);
-            b.auth_input1_changed("harness_user");
-            b.auth_input2_changed("secret-pass-1");
-            b.auth_input4_changed("harness@example.org");
+            b.auth_username_edited("harness_user");
+            b.auth_password_edited("secret-pass-1");
+            b.auth_email_edited("harness@example.org");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 1);
             compare(harness.mailed_code("harness@example.org"), "654321");
-            b.verify_input2_changed(harness.mailed_code("harness@example.org"));
+            b.verify_code_edited(harness.mailed_code("harness@example.org"));
             b.submit_verification_code();
             tryCompare(b, "app_screen", 2);
             compare(harness.requests_to("POST", "/auth/verify-email"), 1);
@@ -44,8 +44,8 @@ Item {
             harness.restart();
             open_window();
             const b = harness.bridge;
-            b.auth_input1_changed("left_over");
-            b.auth_input2_changed("pw-123456");
+            b.auth_username_edited("left_over");
+            b.auth_password_edited("pw-123456");
             b.submit_auth_form();
             tryVerify(() => b.auth_error !== "", 10000);
             compare(b.app_screen, 0);
@@ -56,8 +56,8 @@ Item {
             harness.answer("POST", "/auth/login", 503, '{"error":"Down for maintenance"}');
             open_window();
             const b = harness.bridge;
-            b.auth_input1_changed("known");
-            b.auth_input2_changed("pw-123456");
+            b.auth_username_edited("known");
+            b.auth_password_edited("pw-123456");
             b.submit_auth_form();
             tryVerify(() => b.auth_error !== "" && !b.auth_busy, 10000);
             harness.clear_answers();
@@ -84,7 +84,7 @@ Item {
 
             // What one client sends arrives, decrypted, on the other.
             const a = harness.bridge, b = harness.second_bridge;
-            a.conversation.main_view_input2_changed("hello ben");
+            a.conversation.composer_text_edited("hello ben");
             a.conversation.submit_composer();
             const bodies = (bridge) => harness.row_values(bridge.conversation.messages, "body");
             tryVerify(() => bodies(b).includes("hello ben"), 10000, "ben receives: " + bodies(b) + " / ann: " + bodies(a) + " / requests: " + harness.request_log().slice(-12).join(", "));

@@ -26,19 +26,19 @@ Item {
 
         function sign_up(b, name) {
             b.set_auth_mode(1);
-            b.auth_input1_changed(name);
-            b.auth_input2_changed("secret-pass-1");
-            b.auth_input4_changed(name + "@example.org");
+            b.auth_username_edited(name);
+            b.auth_password_edited("secret-pass-1");
+            b.auth_email_edited(name + "@example.org");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 1);
-            b.verify_input2_changed(harness.mailed_code(name + "@example.org"));
+            b.verify_code_edited(harness.mailed_code(name + "@example.org"));
             b.submit_verification_code();
             tryCompare(b, "app_screen", 2);
         }
 
         function sign_in(b, name) {
-            b.auth_input1_changed(name);
-            b.auth_input2_changed("secret-pass-1");
+            b.auth_username_edited(name);
+            b.auth_password_edited("secret-pass-1");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 2);
         }

@@ -34,7 +34,7 @@ Item {
             const h = createTemporaryObject(user_host, root, {window_interface: b});
             tryCompare(h, "status", Loader.Ready);
             // The callback edits the window's text before the core has handled it.
-            h.item.area.account_input1_changed("old-secret");
+            h.item.area.current_password_edited("old-secret");
             compare(b.user_settings.password_current_text, "old-secret");
         }
     }

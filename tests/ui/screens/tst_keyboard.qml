@@ -100,7 +100,7 @@ Item {
             harness.key_click(w, Qt.Key_Tab);
             verify(inside(w.activeFocusItem, ui.part("PasswordField")));
             harness.type_text(w, "secret-pass-1");
-            tryCompare(b, "auth_input2_text", "secret-pass-1");
+            tryCompare(b, "auth_password", "secret-pass-1");
 
             const stops = walk(w);
             in_order(stops, ["UsernameField", "PasswordField", "SubmitButton", "ForgotPasswordLink", "ModeLink"]);
@@ -126,8 +126,8 @@ Item {
             harness.add_server("walker", "Night Owls", "owl-code");
             const w = ui.open(main_window, root);
             const b = harness.bridge;
-            b.auth_input1_changed("walker");
-            b.auth_input2_changed("secret-pass-1");
+            b.auth_username_edited("walker");
+            b.auth_password_edited("secret-pass-1");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 2, 10000);
             tryVerify(() => harness.row_values(b.home.conversations, "id").indexOf(group) >= 0, 10000);
@@ -184,8 +184,8 @@ Item {
             harness.add_message(group, "ada", "hello");
             const w = ui.open(main_window, root);
             const b = harness.bridge;
-            b.auth_input1_changed("walker");
-            b.auth_input2_changed("secret-pass-1");
+            b.auth_username_edited("walker");
+            b.auth_password_edited("secret-pass-1");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 2, 10000);
             tryVerify(() => harness.row_values(b.home.conversations, "id").indexOf(group) >= 0, 10000);

@@ -23,8 +23,8 @@ Item {
             harness.add_user("viewer", "pw-123456", "viewer@example.org", true);
             const w = ui.open(main_window, root);
             const b = harness.bridge;
-            b.auth_input1_changed("viewer");
-            b.auth_input2_changed("pw-123456");
+            b.auth_username_edited("viewer");
+            b.auth_password_edited("pw-123456");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 2, 10000);
             return w;

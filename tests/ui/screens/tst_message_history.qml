@@ -32,8 +32,8 @@ Item {
         function open_signed_in(group, newest) {
             ui.open(main_window, root);
             const b = harness.bridge;
-            b.auth_input1_changed("reader");
-            b.auth_input2_changed("secret-pass-1");
+            b.auth_username_edited("reader");
+            b.auth_password_edited("secret-pass-1");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 2, 10000);
             tryVerify(() => harness.row_values(b.home.conversations, "id").indexOf(group) >= 0, 10000, "the group is listed");

@@ -22,8 +22,8 @@ Item {
             harness.add_user(name, "secret-pass-1", name + "@example.org", true);
             const w = ui.open(main_window, root);
             const b = harness.bridge;
-            b.auth_input1_changed(name);
-            b.auth_input2_changed("secret-pass-1");
+            b.auth_username_edited(name);
+            b.auth_password_edited("secret-pass-1");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 2, 10000);
             tryVerify(() => ui.shown("HomeView"));

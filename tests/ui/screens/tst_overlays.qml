@@ -459,7 +459,7 @@ Item {
             verify(!part(w, "ImageViewer"));
 
             // A key without bytes: the viewer says so, centred, and any click closes it.
-            b.conversation.main_view_input4_changed("no-such-picture");
+            b.conversation.open_image_preview("no-such-picture");
             tryVerify(() => part(w, "ImageUnavailableText") !== null);
             const text = part(w, "ImageUnavailableText");
             compare(text.text, "[image unavailable]");

@@ -28,8 +28,8 @@ Item {
         function add(name) { harness.add_user(name, "secret-pass-1", name + "@example.org", true); }
 
         function sign_in(b, name) {
-            b.auth_input1_changed(name);
-            b.auth_input2_changed("secret-pass-1");
+            b.auth_username_edited(name);
+            b.auth_password_edited("secret-pass-1");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 2, 10000);
         }
@@ -299,11 +299,11 @@ Item {
             // Saved through the profile editor's own messages.
             b.home.open_user_settings();
             tryCompare(b, "app_screen", 4, 10000);
-            b.user_settings.profile_input2_changed("On a <i>walk</i>");
-            b.user_settings.profile_input3_changed("Line one\n<b>Line two</b>");
+            b.user_settings.profile_status_message_edited("On a <i>walk</i>");
+            b.user_settings.profile_bio_edited("Line one\n<b>Line two</b>");
             b.user_settings.save_profile();
             tryCompare(b.user_settings, "profile_save_status", "Profile saved", 10000);
-            b.user_settings.user_settings_action4();
+            b.user_settings.close_user_settings();
             tryCompare(b, "app_screen", 2, 10000);
 
             b.open_profile(harness.user_id("vera"));

@@ -111,7 +111,7 @@ Item {
             settings.click(button);
             // A step taken after the click: had the click sent a save, it would have gone first.
             b.user_settings.set_user_settings_tab(0);
-            b.user_settings.profile_input3_changed("later");
+            b.user_settings.profile_bio_edited("later");
             tryCompare(b.user_settings, "profile_edit_bio", "later", 5000);
             compare(harness.requests_to("PATCH", "/users/me"), before + 1);
             verify(b.user_settings.profile_save_busy);

@@ -143,8 +143,8 @@ Item {
             harness.backend_call("ann", "admin:setBanned", {userId: harness.user_id("ben"), banned: true});
             tryCompare(b, "app_screen", 0, 10000);
             b.set_auth_mode(0);
-            b.auth_input1_changed("ben");
-            b.auth_input2_changed("secret-pass-1");
+            b.auth_username_edited("ben");
+            b.auth_password_edited("secret-pass-1");
             b.submit_auth_form();
             tryCompare(b, "auth_error", "This account is banned", 10000);
             compare(b.app_screen, 0);

@@ -193,7 +193,7 @@ Item {
             verify(!drive.shown(w, "DeleteServerCancelButton").enabled);
             drive.click_found(() => drive.shown(w, "DeleteServerYesButton"), "drive.shown(w, 'DeleteServerYesButton')");
             a.server_settings.delete_server();
-            a.server_settings.server_settings_action1();
+            a.server_settings.toggle_delete_server_confirm();
             wait(100);
             verify(drive.shown(w, "DeleteServerConfirm"));
             compare(harness.requests_to("DELETE", "/servers/" + id), 2);

@@ -27,7 +27,7 @@ Item {
             tryCompare(harness.bridge, "auth_mode", 1);
             tryCompare(ui.part("SignInTitle"), "text", "Create an account");
             ui.type_into("UsernameField", "newcomer");
-            compare(harness.bridge.auth_input1_text, "newcomer");
+            compare(harness.bridge.auth_username, "newcomer");
             ui.type_into("EmailField", "newcomer@example.org");
             ui.type_into("PasswordField", "hunter22");
             tryCompare(ui.part("SubmitButton"), "opacity", 1.0);
@@ -312,7 +312,7 @@ Item {
             // the field first.)
             mouseClick(ui.input("UsernameField"));
             harness.key_click(w, Qt.Key_Return);
-            tryVerify(() => harness.bridge.auth_input2_error !== "");
+            tryVerify(() => harness.bridge.auth_password_error !== "");
             tryVerify(() => ui.find(ui.part("PasswordField"), "FieldError") !== null && ui.part("PasswordField").has_error);
             compare(harness.requests_to("POST", "/auth/login"), 0);
         }
@@ -361,9 +361,9 @@ Item {
             ui.type_into("DisplayNameField", "Newcomer");
             harness.key_click(w, Qt.Key_Return);
             wait(0);
-            compare(harness.bridge.auth_input1_error, "");
+            compare(harness.bridge.auth_username_error, "");
             compare(harness.bridge.auth_busy, false);
-            compare(harness.bridge.auth_input3_text, "Newcomer");
+            compare(harness.bridge.auth_display_name, "Newcomer");
         }
 
         SignalSpy { id: edits; signalName: "edited" }
@@ -378,7 +378,7 @@ Item {
             compare(edits.count, 1);
             tryCompare(ui.input("UsernameField"), "text", "");
             harness.type_text(w, "bob ");
-            tryCompare(harness.bridge, "auth_input1_text", "bob ");
+            tryCompare(harness.bridge, "auth_username", "bob ");
             compare(edits.count, 5);
             compare(ui.input("UsernameField").text, "bob ");
         }
@@ -403,12 +403,12 @@ Item {
             const w = ui.open(main_window, root);
             compare(w.activeFocusItem, ui.input("UsernameField"));
             harness.type_text(w, "bob");
-            tryCompare(harness.bridge, "auth_input1_text", "bob");
+            tryCompare(harness.bridge, "auth_username", "bob");
             harness.key_click(w, Qt.Key_Tab);
             compare(w.activeFocusItem, ui.input("PasswordField"));
             harness.type_text(w, "pw");
-            tryCompare(harness.bridge, "auth_input2_text", "pw");
-            compare(harness.bridge.auth_input1_text, "bob");
+            tryCompare(harness.bridge, "auth_password", "pw");
+            compare(harness.bridge.auth_username, "bob");
         }
 
         function test_a_field_that_comes_back_shows_the_window_text() {

@@ -27,8 +27,8 @@ Item {
             harness.add_friends(name, "ada");
             const w = ui.open(main_window, root);
             const b = harness.bridge;
-            b.auth_input1_changed(name);
-            b.auth_input2_changed("secret-pass-1");
+            b.auth_username_edited(name);
+            b.auth_password_edited("secret-pass-1");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 2, 10000);
             tryVerify(() => ui.shown("ServerRail"), 10000);
@@ -51,7 +51,7 @@ Item {
 
         function send(text) {
             const b = harness.bridge;
-            b.conversation.main_view_input2_changed(text);
+            b.conversation.composer_text_edited(text);
             b.conversation.submit_composer();
         }
 
@@ -204,7 +204,7 @@ Item {
             b.home.open_conversation(waiting);
             tryVerify(() => ui.shown("ConversationView"), 10000);
             tryVerify(() => ui.shown("MessagesLoadingText"), 10000);
-            verify(b.conversation.conversation_spare_flag1);
+            verify(b.conversation.chat_messages_loading);
             verify(!ui.shown("NoMessagesText"));
             waitForRendering(ui.window.contentItem);
             harness.screenshot(ui.window, "conversation-loading");
@@ -212,7 +212,7 @@ Item {
             b.home.open_conversation(empty);
             tryVerify(() => b.conversation.chat_title === "Quiet", 10000);
             tryVerify(() => ui.shown("NoMessagesText"), 10000);
-            verify(!b.conversation.conversation_spare_flag1);
+            verify(!b.conversation.chat_messages_loading);
             verify(!ui.shown("MessagesLoadingText"));
         }
 
@@ -243,7 +243,7 @@ Item {
             // The new group's key comes a moment after the group opens, and until then a send
             // waits in the composer with a line of its own: a first message, sent again until it
             // shows, waits for the key.
-            b.conversation.main_view_input2_changed("first");
+            b.conversation.composer_text_edited("first");
             tryVerify(() => {
                 if (b.conversation.composer_text !== "") b.conversation.submit_composer();
                 return harness.row_values(b.conversation.messages, "body").indexOf("first") >= 0;

@@ -24,8 +24,8 @@ Item {
             harness.follow_unread_icon(w);
             const b = harness.bridge;
             tryCompare(b, "connection_status", "Connected to server");
-            b.auth_input1_changed("icon_owner");
-            b.auth_input2_changed("secret-pass-1");
+            b.auth_username_edited("icon_owner");
+            b.auth_password_edited("secret-pass-1");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 2, 10000);
             // Nothing unread: the window keeps the icon it has.
@@ -60,8 +60,8 @@ Item {
             harness.follow_unread_icon(w);
             const b = harness.bridge;
             tryCompare(b, "connection_status", "Connected to server");
-            b.auth_input1_changed("icon_owner");
-            b.auth_input2_changed("secret-pass-1");
+            b.auth_username_edited("icon_owner");
+            b.auth_password_edited("secret-pass-1");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 2, 10000);
             const owner = harness.user_id("icon_owner");

@@ -75,8 +75,8 @@ Item {
 
             b.set_auth_mode(0);
             harness.add_user("owl", "secret-pass-1", "owl@mail.quorvane.test", true);
-            b.auth_input1_changed("owl");
-            b.auth_input2_changed("secret-pass-1");
+            b.auth_username_edited("owl");
+            b.auth_password_edited("secret-pass-1");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 2, 10000);
             expect_text(home(), "the home", "Open a chat on the left, or find friends and add servers from the rail");
