@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "tasks/update_check.hpp"
+#include "util/shell_text.hpp"
 
 namespace quorvane::app {
 
@@ -22,7 +23,8 @@ constexpr std::string_view help_text =
 
 }  // namespace
 
-std::optional<int> answer_command_line(std::span<const char* const> args, std::ostream& out) {
+std::optional<int> answer_command_line(std::span<const char* const> args, std::ostream& out, std::ostream& err) {
+    std::optional<std::string_view> unknown;
     for (const char* a : args) {
         if (a == nullptr) continue;
         const std::string_view arg(a);
@@ -35,6 +37,12 @@ std::optional<int> answer_command_line(std::span<const char* const> args, std::o
             out << "Quorvane " << update_check::program_version << '\n';
             return 0;
         }
+        if (arg.starts_with('-') && !unknown) unknown = arg;
+    }
+    // Asked for help beside a wrong option, the help wins: it is what the user wants to read.
+    if (unknown) {
+        err << "quorvane: unknown option " << util::escape_hidden_controls(*unknown) << '\n' << help_text;
+        return 2;
     }
     return std::nullopt;
 }

@@ -23,6 +23,7 @@
 
 #include "app/command_line.hpp"
 #include "app/desktop_id.hpp"
+#include "app/display_check.hpp"
 #include "app/desktop_notifications.hpp"
 #include "app/network_thread.hpp"
 #include "app/startup.hpp"
@@ -353,7 +354,13 @@ void AroundWindow::bring_up_devices_past_sign_in(QQuickWindow* window, q::ui::Ui
 int main(int argc, char* argv[]) {
     give_large_blocks_back();
     const std::span<const char* const> args(argv + (argc > 0 ? 1 : 0), argc > 0 ? argc - 1 : 0);
-    if (const auto answered = q::app::answer_command_line(args, std::cout)) return *answered;
+    if (const auto answered = q::app::answer_command_line(args, std::cout, std::cerr)) return *answered;
+    // Before anything else is said or claimed: without a display Qt would abort the process.
+    if (!q::app::display_reachable({env_or_empty("QT_QPA_PLATFORM"), env_or_empty("DISPLAY"),
+                                    env_or_empty("WAYLAND_DISPLAY"), env_or_empty("XDG_RUNTIME_DIR")})) {
+        std::cerr << q::app::no_display_text << '\n';
+        return 1;
+    }
     const auto exe = executable_path();
     const std::jthread url_scheme_registration = register_url_scheme_aside(exe);
     auto plan = plan_start(args, exe);

@@ -3,8 +3,9 @@
 list(APPEND QUORVANE_CORE_SOURCES
   src/app/app_loop.cpp
   src/app/command_line.cpp
+  src/app/display_check.cpp
   src/app/network_thread.cpp
   src/app/startup.cpp
 )
 # One unit in the test build.
-quorvane_unit_sources(quorvane_core app src/app/app_loop.cpp src/app/command_line.cpp src/app/network_thread.cpp src/app/startup.cpp)
+quorvane_unit_sources(quorvane_core app src/app/app_loop.cpp src/app/command_line.cpp src/app/display_check.cpp src/app/network_thread.cpp src/app/startup.cpp)

@@ -262,6 +262,93 @@ TEST(CommandLine, HelpAndVersionPrintAndEndWithoutAWindow) {
     EXPECT_TRUE(received.empty());
 }
 
+namespace {
+// The program run to its end with `args`: its exit status and what it wrote on each stream.
+struct Ended {
+    int status = -1;
+    std::string out, err;
+};
+Ended run_to_the_end(const fs::path& home, std::vector<std::string> args) {
+    std::string program = QUORVANE_EXECUTABLE;
+    std::vector<char*> argv{program.data()};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const auto out = home / "stdout.txt", err = home / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    Ended ended;
+    const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!spawned) return ended;
+    ::waitpid(pid, &ended.status, 0);
+    const auto text = [](const fs::path& f) {
+        std::ifstream in(f);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    ended.out = text(out);
+    ended.err = text(err);
+    return ended;
+}
+}  // namespace
+
+// An option it does not know is a mistake of whoever started it: the usage on standard error and
+// status 2, before any window (there is no display here to open one on) or hand-over to a running
+// copy, wherever the option stands and whatever stands beside it.
+TEST(CommandLine, AnUnknownOptionPrintsTheUsageAndEndsWith2) {
+    ProgramHome home;
+    EnvGuard display("DISPLAY", nullptr);
+    EnvGuard wayland("WAYLAND_DISPLAY", nullptr);
+    EnvGuard platform("QT_QPA_PLATFORM", "xcb");
+    auto first = quorvane::platform::claim_single_instance(quorvane::platform::instance_dir());
+    ASSERT_TRUE(first && *first);
+    std::vector<std::string> received;
+    std::thread serving([&] { (*first)->serve([&](std::string l) { received.push_back(l); }); });
+    struct Case {
+        std::vector<std::string> args;
+        std::string option;
+    } cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"ozmira://join/not-handed", "-x"}, "-x"},
+    };
+    for (auto& c : cases) {
+        const Ended ended = run_to_the_end(home.path(), c.args);
+        EXPECT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 2) << c.option << ": " << ended.status;
+        EXPECT_TRUE(ended.err.starts_with("quorvane: unknown option " + c.option + "\nUsage: quorvane [ozmira://join/CODE]\n"))
+            << ended.err;
+        EXPECT_EQ(ended.out, "");
+    }
+    (*first)->stop();
+    serving.join();
+    EXPECT_TRUE(received.empty());
+}
+
+// Without a display to open, it says so in one line and ends with 1, rather than Qt aborting:
+// no display named, an X display nobody serves, a Wayland compositor that is not there.
+TEST(CommandLine, WithoutADisplayItSaysSoAndEndsWith1) {
+    ProgramHome home;
+    struct Case {
+        const char* tag;
+        const char *platform, *x, *wayland;
+    } cases[] = {
+        {"none named", nullptr, nullptr, nullptr},
+        {"X named, nobody serves it", "xcb", ":9997", nullptr},
+        {"Wayland named, no compositor", "wayland", nullptr, "wayland-none"},
+    };
+    for (const auto& c : cases) {
+        EnvGuard platform("QT_QPA_PLATFORM", c.platform);
+        EnvGuard display("DISPLAY", c.x);
+        EnvGuard wayland("WAYLAND_DISPLAY", c.wayland);
+        const Ended ended = run_to_the_end(home.path(), {});
+        EXPECT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 1) << c.tag << ": " << ended.status;
+        EXPECT_EQ(ended.err,
+                  "Quorvane needs a graphical session: no display could be opened (DISPLAY / WAYLAND_DISPLAY)\n")
+            << c.tag;
+    }
+}
+
 // An installed copy has nothing beside it to read: the environment files in the user's data
 // folder (in the config folder) count too, and a variable of the real environment still wins.
 TEST(EnvFiles, TheDataFolderSFilesAreRead) {
