@@ -20,3 +20,17 @@ add_custom_command(OUTPUT ${QUORVANE_MAN_PAGE}
 add_custom_target(quorvane_man_page DEPENDS ${QUORVANE_MAN_PAGE})
 add_dependencies(quorvane quorvane_man_page)
 install(FILES ${QUORVANE_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Who answers for the package: its changelog's signature and its Maintainer field.
+set(QUORVANE_MAINTAINER "Quorvane maintainers <maintainers@quorvane.test>")
+# The licence terms in Debian's machine-readable form, and the changelog made from NEWS,
+# compressed as the man page is.
+install(FILES data/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(QUORVANE_CHANGELOG ${PROJECT_BINARY_DIR}/changelog)
+add_custom_command(OUTPUT ${QUORVANE_CHANGELOG}.gz
+  COMMAND ${CMAKE_COMMAND} -DNEWS=${PROJECT_SOURCE_DIR}/NEWS -DOUT=${QUORVANE_CHANGELOG}
+    "-DMAINTAINER=${QUORVANE_MAINTAINER}" -P ${PROJECT_SOURCE_DIR}/cmake/package-changelog.cmake
+  COMMAND gzip -9nf ${QUORVANE_CHANGELOG}
+  DEPENDS ${PROJECT_SOURCE_DIR}/NEWS ${PROJECT_SOURCE_DIR}/cmake/package-changelog.cmake VERBATIM)
+add_custom_target(quorvane_changelog DEPENDS ${QUORVANE_CHANGELOG}.gz)
+add_dependencies(quorvane quorvane_changelog)
+install(FILES ${QUORVANE_CHANGELOG}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})

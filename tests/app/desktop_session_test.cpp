@@ -2,8 +2,8 @@
 // again the ways a desktop does it: the window manager's close (the title bar's button, Alt+F4,
 // WM_DELETE_WINDOW), Control+Q, a second start, and the tray on both of its roads (a
 // StatusNotifier host on the private session bus, and an X notification area), and a click on
-// a notification. Run under dbus-run-session with private-session-bus.conf, which activates no
-// service of the machine's.
+// a notification. Each case has an X display and a window manager of its own. Run under
+// dbus-run-session with private-session-bus.conf, which activates no service of the machine's.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -379,15 +379,87 @@ void a_second_start_brings_it_back(XLook& x, xcb_window_t window, const Home& ho
     EXPECT_TRUE(x.active(window));
 }
 
+// Another program beside the client (the window manager, a window that covers the client's):
+// ended when this goes, however the case ends.
+class Beside {
+public:
+    explicit Beside(const std::vector<std::string>& argv) {
+        if (auto pid = quorvane::platform::spawn_program(argv)) pid_ = *pid;
+    }
+    ~Beside() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        quorvane::platform::wait_program(pid_);
+    }
+    Beside(const Beside&) = delete;
+    Beside& operator=(const Beside&) = delete;
+    bool started() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// A panel's StatusNotifier watcher on the private session bus, up while this lives.
+class StatusNotifierPanel {
+public:
+    StatusNotifierPanel()
+        : bus_(QDBusConnection::connectToBus(QString::fromStdString(bus_address), QStringLiteral("panel"))) {
+        up_ = bus_.isConnected() &&
+              bus_.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher_,
+                                  QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties |
+                                      QDBusConnection::ExportAllSignals);
+        watcher_.moveToThread(&thread_);
+        thread_.start();
+        up_ = up_ && bus_.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    }
+    ~StatusNotifierPanel() {
+        bus_.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+        bus_.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+        thread_.quit();
+        thread_.wait();
+        QDBusConnection::disconnectFromBus(QStringLiteral("panel"));
+    }
+    StatusNotifierPanel(const StatusNotifierPanel&) = delete;
+    StatusNotifierPanel& operator=(const StatusNotifierPanel&) = delete;
+
+    bool up() const { return up_; }
+    QDBusConnection& bus() { return bus_; }
+    QStringList items() const { return watcher_.items(); }
+
+private:
+    QThread thread_;
+    quorvane::testing::Watcher watcher_;
+    QDBusConnection bus_;
+    bool up_ = false;
+};
+
+// Every case on an X display of its own under a window manager of its own: no window, hidden
+// client or docked icon that one case leaves, however it ends, is on the next one's screen. The
+// clients a case starts end with it (Client's destructor).
+class DesktopSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(x_.started()) << "no X server could be started (Xvfb)";
+        display_name = x_.display();
+        ::setenv("DISPLAY", display_name.c_str(), 1);
+        wm_.emplace(std::vector<std::string>{"openbox", "--sm-disable"});
+        ASSERT_TRUE(wm_->started()) << "openbox could not start";
+        XLook look;
+        ASSERT_TRUE(wait_until([&] { return look.managed(); }, 20s)) << "openbox did not take the display";
+    }
+
+private:
+    quorvane::testing::XServer x_;
+    std::optional<Beside> wm_;  // goes before the display it runs on
+};
+
 }  // namespace
 
 // No tray host anywhere: every way of closing the window quits at once, cleanly (exit code 0,
-// the single-instance socket taken away), and so does Control+Q.
-TEST(DesktopSession, WithoutATrayClosingTheWindowQuits) {
+// the single-instance socket taken away).
+TEST_F(DesktopSession, WithoutATrayClosingTheWindowQuits) {
     XLook x;
-    std::vector<CloseWay> ways = close_ways();
-    ways.push_back({"Control+Q", [](XLook&, xcb_window_t w) { press_control_q(w); }});
-    for (const auto& way : ways) {
+    for (const auto& way : close_ways()) {
         SCOPED_TRACE(way.name);
         Home home;
         Client client(home.path());
@@ -401,14 +473,52 @@ TEST(DesktopSession, WithoutATrayClosingTheWindowQuits) {
             << client.said();
         way.close(x, *window);
         EXPECT_EQ(client.exit_code(5s), 0) << client.said();
-        
+        EXPECT_FALSE(home.instance_socket());
+    }
+}
+
+// Control+Q quits at once and cleanly whether the icon is in a tray or there is none, on either
+// of the tray's roads.
+TEST_F(DesktopSession, ControlQQuitsWithOrWithoutATray) {
+    struct Row {
+        const char* name;
+        std::function<std::shared_ptr<void>()> host;  // the tray host, up while held
+        const char* said;                             // the client's line once its icon is settled
+    };
+    const Row rows[] = {
+        {"no tray host", [] { return std::make_shared<int>(0); }, "[tray] building the tray icon FAILED"},
+        {"a StatusNotifier host",
+         []() -> std::shared_ptr<void> {
+             auto panel = std::make_shared<StatusNotifierPanel>();
+             return panel->up() ? panel : nullptr;
+         },
+         "[tray] Ready sent"},
+        {"an X notification area",
+         []() -> std::shared_ptr<void> {
+             auto host = std::make_shared<quorvane::testing::TrayHost>(display_name);
+             return host->holding() ? host : nullptr;
+         },
+         "[tray] Ready sent"},
+    };
+    XLook x;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto host = row.host();
+        ASSERT_TRUE(host) << "the tray host did not come up";
+        Home home;
+        Client client(home.path());
+        const auto window = shown_window(x, client);
+        ASSERT_TRUE(window) << client.said();
+        ASSERT_TRUE(wait_until([&] { return client.said().find(row.said) != std::string::npos; })) << client.said();
+        press_control_q(*window);
+        EXPECT_EQ(client.exit_code(5s), 0) << client.said();
         EXPECT_FALSE(home.instance_socket());
     }
 }
 
 // Signed in, with the home view up and the device layer brought up beside it, closing still quits
 // at once and cleanly.
-TEST(DesktopSession, SignedInClosingTheWindowQuits) {
+TEST_F(DesktopSession, SignedInClosingTheWindowQuits) {
     XLook x;
     Home home;
     quorvane::fixtures::LoopbackBackend backend;
@@ -463,10 +573,15 @@ private:
 // A new message elsewhere is announced with the program's name, icon and desktop entry; a
 // click on the notification brings the window forward and opens that conversation (the
 // client marks it read).
-TEST(DesktopSession, AClickOnANotificationOpensItsConversation) {
+TEST_F(DesktopSession, AClickOnANotificationOpensItsConversation) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     ASSERT_TRUE(bus.isConnected());
     NotificationService service;
+    // The service leaves the bus with the case, however it ends.
+    const std::shared_ptr<void> registered(nullptr, [&](void*) {
+        bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    });
     ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), &service));
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
     XLook x;
@@ -507,8 +622,8 @@ TEST(DesktopSession, AClickOnANotificationOpensItsConversation) {
     EXPECT_EQ(qdbus_cast<QVariantMap>(args[6]).value("desktop-entry").toString(), "quorvane");
 
     // Another program covers the window; the user clicks the notification.
-    auto cover = quorvane::platform::spawn_program({"xmessage", "-geometry", "1400x900+0+0", "cover"});
-    ASSERT_TRUE(cover);
+    Beside cover({"xmessage", "-geometry", "1400x900+0+0", "cover"});
+    ASSERT_TRUE(cover.started());
     ASSERT_TRUE(wait_until([&] { return !x.active(*window); }));
     backend.clear_requests();
     QDBusMessage invoked = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
@@ -523,15 +638,11 @@ TEST(DesktopSession, AClickOnANotificationOpensItsConversation) {
     };
     EXPECT_TRUE(wait_until(marked_read, 10s)) << client.said();
     EXPECT_TRUE(wait_until([&] { return x.active(*window); }));
-    ::kill(*cover, SIGTERM);
-    quorvane::platform::wait_program(*cover);
-    bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
-    bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
 }
 
 // A second start, with or without a link, brings the running window forward and ends with 0;
 // the first window was covered, or hidden in the tray (below).
-TEST(DesktopSession, ASecondStartBringsTheWindowForward) {
+TEST_F(DesktopSession, ASecondStartBringsTheWindowForward) {
     XLook x;
     Home home;
     Client first(home.path());
@@ -540,8 +651,8 @@ TEST(DesktopSession, ASecondStartBringsTheWindowForward) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"ozmira://join/forward"}}) {
         SCOPED_TRACE(args.empty() ? "no link" : args.front());
         // Another program's window takes the focus and covers it.
-        auto cover = quorvane::platform::spawn_program({"xmessage", "-geometry", "1400x900+0+0", "cover"});
-        ASSERT_TRUE(cover);
+        Beside cover({"xmessage", "-geometry", "1400x900+0+0", "cover"});
+        ASSERT_TRUE(cover.started());
         ASSERT_TRUE(wait_until([&] { return !x.active(*window); })) << "the cover never took the focus";
         // Started by a launcher that shows it as starting until it says it is up.
         LaunchFeedback launcher;
@@ -551,72 +662,43 @@ TEST(DesktopSession, ASecondStartBringsTheWindowForward) {
         EXPECT_EQ(launcher.heard(), std::vector<std::string>{"remove: ID=launcher-1-host-quorvane-2_TIME4242"});
         EXPECT_TRUE(wait_until([&] { return x.forward(*window); }));
         EXPECT_TRUE(x.active(*window));
-        ::kill(*cover, SIGTERM);
-        quorvane::platform::wait_program(*cover);
     }
     EXPECT_TRUE(first.running());
 }
 
 // The tray on the StatusNotifier road: closing hides the window into it, the icon and a second
 // start bring it back, and the menu's "Quit" quits.
-TEST(DesktopSession, WithAStatusNotifierHostClosingHidesIntoTheTray) {
-    QThread thread;
-    quorvane::testing::Watcher watcher;
-    QDBusConnection panel = QDBusConnection::connectToBus(QString::fromStdString(bus_address), QStringLiteral("panel"));
-    ASSERT_TRUE(panel.isConnected()) << "run under dbus-run-session";
-    ASSERT_TRUE(panel.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
-                                     QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties |
-                                         QDBusConnection::ExportAllSignals));
-    watcher.moveToThread(&thread);
-    thread.start();
-    ASSERT_TRUE(panel.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+TEST_F(DesktopSession, WithAStatusNotifierHostClosingHidesIntoTheTray) {
+    StatusNotifierPanel panel;
+    ASSERT_TRUE(panel.up()) << "run under dbus-run-session";
+    XLook x;
+    Home home;
+    Client client(home.path());
+    const auto window = shown_window(x, client);
+    ASSERT_TRUE(window) << client.said();
+    ASSERT_TRUE(wait_until([&] { return !panel.items().isEmpty(); })) << client.said();
+    const QString item = panel.items().front();
+    ASSERT_TRUE(wait_until([&] { return client.said().find("[tray] Ready sent") != std::string::npos; }));
 
-    {
-        XLook x;
-        Home home;
-        Client client(home.path());
-        const auto window = shown_window(x, client);
-        ASSERT_TRUE(window) << client.said();
-        ASSERT_TRUE(wait_until([&] { return !watcher.items().isEmpty(); })) << client.said();
-        const QString item = watcher.items().front();
-        ASSERT_TRUE(wait_until([&] { return client.said().find("[tray] Ready sent") != std::string::npos; }));
+    // The host's click on the icon brings it back.
+    ASSERT_NO_FATAL_FAILURE(
+        closing_hides_into_the_tray(x, *window, client, [&] { quorvane::testing::activate_item(panel.bus(), item); }));
+    // Hidden, a second start with a link brings it back.
+    ASSERT_NO_FATAL_FAILURE(a_second_start_brings_it_back(x, *window, home, {"ozmira://join/from-the-tray"}));
 
-        // The host's click on the icon brings it back.
-        ASSERT_NO_FATAL_FAILURE(
-            closing_hides_into_the_tray(x, *window, client, [&] { quorvane::testing::activate_item(panel, item); }));
-        // Hidden, a second start with a link brings it back.
-        ASSERT_NO_FATAL_FAILURE(a_second_start_brings_it_back(x, *window, home, {"ozmira://join/from-the-tray"}));
-
-        // The menu's "Quit" quits, with the window hidden.
-        x.send_delete(*window);
-        ASSERT_TRUE(wait_until([&] { return !x.viewable(*window); }));
-        const auto ids = quorvane::testing::menu_ids(panel, item);
-        ASSERT_TRUE(ids.contains("Quit"));
-        quorvane::testing::click_menu_entry(panel, item, ids.at("Quit"));
-        EXPECT_EQ(client.exit_code(5s), 0) << client.said();
-        EXPECT_FALSE(home.instance_socket());
-    }
-    {
-        // With the tray up, Control+Q still quits.
-        XLook x;
-        Home home;
-        const auto before = watcher.items().size();
-        Client client(home.path());
-        const auto window = shown_window(x, client);
-        ASSERT_TRUE(window) << client.said();
-        ASSERT_TRUE(wait_until([&] { return watcher.items().size() > before; }));
-        ASSERT_TRUE(wait_until([&] { return client.said().find("[tray] Ready sent") != std::string::npos; }));
-        press_control_q(*window);
-        EXPECT_EQ(client.exit_code(5s), 0) << client.said();
-    }
-    panel.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
-    thread.quit();
-    thread.wait();
+    // The menu's "Quit" quits, with the window hidden.
+    x.send_delete(*window);
+    ASSERT_TRUE(wait_until([&] { return !x.viewable(*window); }));
+    const auto ids = quorvane::testing::menu_ids(panel.bus(), item);
+    ASSERT_TRUE(ids.contains("Quit"));
+    quorvane::testing::click_menu_entry(panel.bus(), item, ids.at("Quit"));
+    EXPECT_EQ(client.exit_code(5s), 0) << client.said();
+    EXPECT_FALSE(home.instance_socket());
 }
 
 // The tray on the X road: the icon docks in the notification area, closing hides the window,
 // a double click on the icon and a second start bring it back.
-TEST(DesktopSession, WithAnXNotificationAreaClosingHidesIntoTheTray) {
+TEST_F(DesktopSession, WithAnXNotificationAreaClosingHidesIntoTheTray) {
     quorvane::testing::TrayHost host(display_name);
     ASSERT_TRUE(host.holding());
     XLook x;
@@ -643,22 +725,6 @@ TEST(DesktopSession, WithAnXNotificationAreaClosingHidesIntoTheTray) {
     EXPECT_FALSE(home.instance_socket());
 }
 
-// With the icon in the X notification area, Control+Q quits too.
-TEST(DesktopSession, WithAnXNotificationAreaControlQQuits) {
-    quorvane::testing::TrayHost host(display_name);
-    ASSERT_TRUE(host.holding());
-    XLook x;
-    Home home;
-    const auto before = host.docked().size();
-    Client client(home.path());
-    const auto window = shown_window(x, client);
-    ASSERT_TRUE(window) << client.said();
-    ASSERT_TRUE(wait_until([&] { return host.docked().size() > before; })) << client.said();
-    ASSERT_TRUE(wait_until([&] { return client.said().find("[tray] Ready sent") != std::string::npos; }));
-    press_control_q(*window);
-    EXPECT_EQ(client.exit_code(5s), 0) << client.said();
-}
-
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
@@ -668,27 +734,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     bus_address = bus;
-    quorvane::testing::XServer x;
-    if (!x.started()) {
-        std::fprintf(stderr, "no X server could be started (Xvfb)\n");
-        return 1;
-    }
-    display_name = x.display();
-    ::setenv("DISPLAY", display_name.c_str(), 1);
-    auto wm = quorvane::platform::spawn_program({"openbox", "--sm-disable"});
-    if (!wm) {
-        std::fprintf(stderr, "openbox could not start: %s\n", wm.error().c_str());
-        return 1;
-    }
-    {
-        XLook look;
-        if (!wait_until([&] { return look.managed(); }, 20s)) {
-            std::fprintf(stderr, "openbox did not take the display\n");
-            return 1;
-        }
-    }
-    const int rc = RUN_ALL_TESTS();
-    ::kill(*wm, SIGTERM);
-    quorvane::platform::wait_program(*wm);
-    return rc;
+    return RUN_ALL_TESTS();
 }

@@ -10,6 +10,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 expected="bin/quorvane
 share/applications/quorvane.desktop
+share/doc/quorvane/changelog.gz
+share/doc/quorvane/copyright
 share/icons/hicolor/128x128/apps/quorvane.png
 share/icons/hicolor/16x16/apps/quorvane.png
 share/icons/hicolor/22x22/apps/quorvane.png
@@ -33,10 +35,11 @@ fi
 [ -x "$prefix/bin/quorvane" ] || { echo "the program is not executable" >&2; exit 1; }
 
 entry="$prefix/share/applications/quorvane.desktop"
-desktop-file-validate "$entry"
-appstreamcli validate --no-net "$prefix/share/metainfo/org.quorvane.Quorvane.metainfo.xml"
+"$(dirname "$0")/validate-desktop-entry" "$entry"
+appstreamcli validate --pedantic --no-net "$prefix/share/metainfo/org.quorvane.Quorvane.metainfo.xml"
 # The entry starts the installed program by name with the link, and names the icons installed.
-for line in "Exec=quorvane %u" "Icon=quorvane" "MimeType=x-scheme-handler/ozmira;" "StartupWMClass=quorvane"; do
+for line in "Exec=quorvane %u" "Icon=quorvane" "MimeType=x-scheme-handler/ozmira;" "StartupWMClass=quorvane" \
+  "SingleMainWindow=true"; do
   grep -qxF "$line" "$entry" || { echo "the desktop entry lacks \"$line\"" >&2; exit 1; }
 done
 [ "$(grep -c '^\[Desktop Entry\]' "$entry")" -eq 1 ] || { echo "more than one main entry" >&2; exit 1; }
@@ -65,4 +68,13 @@ header=$(od -An -tx1 -N9 "$page" | tr -d ' \n')
 LC_ALL=C.UTF-8 lexgrog "$page" >/dev/null
 warnings=$(cd "$prefix/share/man" && LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=120 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
 [ -z "$warnings" ] || { echo "man warns about the man page: $warnings" >&2; exit 1; }
+# The changelog made from NEWS, compressed the same way, reads as Debian's tools read one, and its
+# newest entry is the version the program says.
+changelog="$prefix/share/doc/quorvane/changelog.gz"
+header=$(od -An -tx1 -N9 "$changelog" | tr -d ' \n')
+[ "$header" = 1f8b08000000000002 ] || { echo "the changelog's gzip header is $header" >&2; exit 1; }
+gzip -dc "$changelog" >"$prefix/changelog.txt"
+newest=$(dpkg-parsechangelog -l "$prefix/changelog.txt" -S Version)
+said=$("$prefix/bin/quorvane" --version)
+[ "$said" = "Quorvane $newest" ] || { echo "the changelog's newest entry is $newest, the program says \"$said\"" >&2; exit 1; }
 echo "installed tree OK"

@@ -253,7 +253,9 @@ TEST(UrlScheme, ABuildTreeCopyRegistersOnlyWhereNoOtherHandlerIsSet) {
     EXPECT_EQ(mime.handler(), "other-chat.desktop");
     EXPECT_EQ(mime.own_entry(), platform::url_scheme_desktop_entry("/srv/b/build/quorvane"));
 
-    EXPECT_FALSE(platform::register_url_scheme("/usr/bin/quor\nvane"));
+    // A path no desktop entry could carry is refused; it lies under the test's home, where no
+    // installed package puts an entry beside it (as /usr/bin would have).
+    EXPECT_FALSE(platform::register_url_scheme(mime.home.path() / "build" / "quor\nvane"));
 }
 
 TEST(UrlScheme, AnInstalledCopyReliesOnItsDesktopEntry) {

@@ -239,6 +239,8 @@ public:
     //! Loads a module ("module-null-sink sink_name=…") into the private server and gives its
     //! index, -1 when it could not; the next restart unloads it if the test has not.
     Q_INVOKABLE int load_audio_module(const QString& module);
+    //! Whether a private sound server runs for this file (devices can be loaded into it).
+    Q_INVOKABLE bool sound_server_runs() const { return pulse_ != nullptr; }
     Q_INVOKABLE void unload_audio_module(int index);
     //! Points the update check at the backend's `folder` ("version.txt" and the rest in it, as
     //! answer_text gives them) until the next restart.

@@ -307,7 +307,11 @@ Item {
         }
 
         function test_no_camera() {
-            if (harness.has_camera()) skip("this machine has a camera");
+            // CI's machine has no camera for this file: there the test must run, not pass over.
+            if (harness.has_camera()) {
+                if (harness.environment_required()) fail("this machine has a camera, and CI=true");
+                skip("this machine has a camera");
+            }
             const w = open_home("nocamera");
             const b = harness.bridge;
             open_dialog();

@@ -25,6 +25,16 @@ Item {
             skip(failure);
         }
 
+        // The rows that add a device need the private server this run was given: with one, each
+        // runs (a device that does not load fails it); without one, only the row that adds none.
+        function with_server(cases) {
+            return harness.sound_server_runs() ? cases : cases.filter(c => c[1] === "");
+        }
+        function add_device(tag, module, listed) {
+            verify(harness.load_audio_module(module) >= 0, tag + ": the private server takes " + module);
+            tryVerify(() => harness.has_microphone() === listed, 10000, tag + ": the device is listed");
+        }
+
         function notice(w) {
             const text = Tree.find(w.contentItem, "NoticeText");
             return text !== null && text.visible ? text.text : "";
@@ -40,19 +50,16 @@ Item {
             two.open(main_window, root, "ann", "ben");
             two.open_direct();
             const a = harness.bridge, b = harness.second_bridge;
-            // The devices a test adds to the empty server (none can be added without a server).
-            const cases = [
+            // The devices a test adds to the empty server; without a server none can be added.
+            const cases = with_server([
                 // tag, module, microphone listed after it, what the window says
                 ["nothing", "", false,
                  "No microphone or speaker found. Plug one in or check your sound settings, then call again."],
                 ["a microphone alone", "module-null-source source_name=lone_mic description=Lone_Mic", true,
                  "No speaker or headphones found. Plug them in or pick another output in Settings, then call again."],
-            ];
+            ]);
             for (const [tag, module, listed, said] of cases) {
-                if (module !== "") {
-                    if (harness.load_audio_module(module) < 0) continue;  // no server to load it into
-                    tryVerify(() => harness.has_microphone() === listed, 10000, tag + ": the device is listed");
-                }
+                if (module !== "") add_device(tag, module, listed);
                 click_call(two.first);
                 tryCompare(a.conversation, "chat_error", said, 10000, tag);
                 tryVerify(() => notice(two.first) === "\u26A0  " + said, 5000, tag + ": " + notice(two.first));
@@ -74,17 +81,14 @@ Item {
             two.open(main_window, root, "ann", "ben");
             const group = two.open_group("Pair");
             const a = harness.bridge, b = harness.second_bridge;
-            const cases = [
+            const cases = with_server([
                 ["nothing", "", false,
                  "No microphone or speaker found. Plug one in or check your sound settings, then join again."],
                 ["a microphone alone", "module-null-source source_name=lone_mic description=Lone_Mic", true,
                  "No speaker or headphones found. Plug them in or pick another output in Settings, then join again."],
-            ];
+            ]);
             for (const [tag, module, listed, said] of cases) {
-                if (module !== "") {
-                    if (harness.load_audio_module(module) < 0) continue;  // no server to load it into
-                    tryVerify(() => harness.has_microphone() === listed, 10000, tag + ": the device is listed");
-                }
+                if (module !== "") add_device(tag, module, listed);
                 const button = Tree.part(two.first.contentItem, "VoiceJoinButton");
                 tryCompare(button, "label", "Join voice", 10000, tag);
                 mouseClick(button);

@@ -320,7 +320,11 @@ Item {
         // This machine has no microphone: the record button turns into the recording state, the
         // start fails with the real text, and the button turns back.
         function test_the_record_button_records_and_shows_why_no_recording_started() {
-            if (harness.has_microphone()) skip("this machine has a microphone");
+            // CI's machine has no microphone for this file: there the test must run, not pass over.
+            if (harness.has_microphone()) {
+                if (harness.environment_required()) fail("this machine has a microphone, and CI=true");
+                skip("this machine has a microphone");
+            }
             open_group();
             const b = harness.bridge;
             const button = ui.part("VoiceNoteButton");

@@ -1,0 +1,30 @@
+# Writes the package's Debian changelog from NEWS: every "VERSION (YYYY-MM-DD)" heading with the
+# indented lines under it becomes one entry, newest first, signed by the package's maintainer.
+# cmake -DNEWS=… -DOUT=… -DMAINTAINER=… -P package-changelog.cmake
+file(STRINGS "${NEWS}" lines)
+set(text "")
+set(entry "")
+function(close_entry)
+  if(entry_version)
+    execute_process(COMMAND date -u -R -d "${entry_date}" OUTPUT_VARIABLE stamp
+      OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    set(text "${text}quorvane (${entry_version}) unstable; urgency=medium\n\n${entry}\n -- ${MAINTAINER}  ${stamp}\n\n"
+      PARENT_SCOPE)
+  endif()
+endfunction()
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([0-9]+\\.[0-9]+\\.[0-9]+) \\(([0-9]+-[0-9]+-[0-9]+)\\)$")
+    close_entry()
+    set(entry_version ${CMAKE_MATCH_1})
+    set(entry_date ${CMAKE_MATCH_2})
+    set(entry "")
+  elseif(entry_version AND line MATCHES "^  ")
+    set(entry "${entry}${line}\n")
+  endif()
+endforeach()
+close_entry()
+if(text STREQUAL "")
+  message(FATAL_ERROR "no release in ${NEWS}")
+endif()
+string(REGEX REPLACE "\n\n$" "\n" text "${text}")
+file(WRITE "${OUT}" "${text}")
