@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <boost/asio/use_future.hpp>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -40,7 +41,12 @@
 #include "crypto/stores/local_settings.hpp"
 #include "every_route.hpp"
 #include "loopback_backend.hpp"
+#include "media/devices/pulse_server.hpp"
+#include "net/client/client.hpp"
+#include "net/dispatch/router.hpp"
 #include "platform/process.hpp"
+#include "runtime/runtime.hpp"
+#include "util/env_guard.hpp"
 #include "status_notifier_host.hpp"
 #include "util/private_home.hpp"
 #include "x_desktop.hpp"
@@ -723,6 +729,133 @@ TEST_F(DesktopSession, WithAnXNotificationAreaClosingHidesIntoTheTray) {
     host.click(*menu, 1, static_cast<std::int16_t>(width / 2), static_cast<std::int16_t>(height * 3 / 4));
     EXPECT_EQ(client.exit_code(5s), 0) << client.said();
     EXPECT_FALSE(home.instance_socket());
+}
+
+namespace {
+
+namespace fx = quorvane::fixtures;
+
+// The requests the backend heard, one a line, for a failure's message.
+std::string requests_seen(const fx::LoopbackBackend& backend) {
+    std::string seen = "\nthe backend heard:";
+    for (const auto& r : backend.requests()) seen += "\n  " + r.method + " " + r.target;
+    return seen;
+}
+
+// Who the backend lists in the voice room of `channel`, asked with a session of `user_id`'s own.
+std::vector<std::string> voice_members(fx::LoopbackBackend& backend, const std::string& user_id,
+                                       const std::string& channel) {
+    const std::string token = "token-asking-" + user_id;
+    backend.with_data([&](fx::BackendData& data) {
+        if (!std::ranges::any_of(data.world.sessions, [&](const auto& s) { return s.token == token; }))
+            data.world.add_session(user_id, token);
+    });
+    namespace q = quorvane;
+    q::runtime::Runtime rt(1);
+    auto client = std::make_shared<q::client::ApiClient>(rt.executor(), backend.base_url());
+    q::client::set_session_token(*client, token);
+    q::api::BackendObject args{{"sessionToken", q::api::BackendValue(token)},
+                               {"conversationId", q::api::BackendValue(channel)}};
+    q::client::BackendCall call{"voice:listInChannel", std::move(args), client};
+    auto outcome =
+        q::runtime::asio::co_spawn(rt.executor(), q::client::call_backend(std::move(call)), q::runtime::asio::use_future).get();
+    std::vector<std::string> ids;
+    const q::api::BackendArray* rows = outcome ? outcome->value.as_array() : nullptr;
+    for (const q::api::BackendValue& row : rows ? *rows : q::api::BackendArray{}) {
+        const q::api::BackendObject* o = row.as_object();
+        const auto user = o ? o->find("userId") : q::api::BackendObject::const_iterator{};
+        if (o && user != o->end())
+            if (const std::string* id = user->second.as_string()) ids.push_back(*id);
+    }
+    return ids;
+}
+
+}  // namespace
+
+// A voice room of two real programs on a private sound server: Cara's program is killed, so
+// that no leave is sent and only its connections close. The backend drops her from the room
+// within 15 s, no leave request of hers ever reached it, and Ann's program stays in the room.
+TEST_F(DesktopSession, AMemberWhoseProgramIsKilledIsDroppedFromTheVoiceRoom) {
+    // The sound server's variables go to the programs started below, and back after the case.
+    EnvGuard restored[] = {
+        {"PULSE_SERVER", std::getenv("PULSE_SERVER")},       {"PULSE_CLIENTCONFIG", std::getenv("PULSE_CLIENTCONFIG")},
+        {"PULSE_RUNTIME_PATH", std::getenv("PULSE_RUNTIME_PATH")}, {"PULSE_STATE_PATH", std::getenv("PULSE_STATE_PATH")},
+        {"XDG_RUNTIME_DIR", std::getenv("XDG_RUNTIME_DIR")}};
+    auto started = quorvane::testing::PulseServer::start();
+    ASSERT_TRUE(started) << started.error();
+    const std::unique_ptr<quorvane::testing::PulseServer> pulse(*started);
+    pulse->load_standard_devices();
+
+    fx::LoopbackBackend backend;
+    fx::add_every_route(backend);
+    const std::string lounge = "ch-lounge";
+    backend.with_data([&](fx::BackendData& data) {
+        auto& store = data.world.server_store;
+        store.servers.push_back({{"id", "srv-owls"}, {"name", "Night Owls"}, {"owner_id", "u-ann"},
+                                 {"invite_code", "inv-owls"}, {"created_at", 1700000000000}});
+        store.roles.push_back({{"id", "role-srv-owls"}, {"server_id", "srv-owls"}, {"name", "everyone"},
+                               {"color", ""}, {"position", 0}, {"permissions", 16}});
+        store.channels.push_back({{"id", lounge}, {"server_id", "srv-owls"}, {"name", "Lounge"},
+                                  {"channel_type", "voice"}, {"position", 0}});
+        fx::World::Conversation room;
+        room.id = lounge;
+        room.kind = "channel";
+        room.title = "Lounge";
+        for (const char* user : {"ann", "cara"}) {
+            data.world.add_user(std::string("u-") + user, user, std::string("token-") + user,
+                                {{"email", std::string(user) + "@example.org"}, {"email_verified", true}});
+            store.members.push_back({{"server_id", "srv-owls"}, {"user_id", std::string("u-") + user},
+                                     {"role_ids", fx::Json::array()}, {"username", user}, {"display_name", user}});
+            room.members.push_back(std::string("u-") + user);
+        }
+        data.world.conversations.push_back(room);
+    });
+
+    XLook x;
+    struct Member {
+        Member(const char* n, int y) : name(n), channel_y(y) {}
+        const char* name;
+        int channel_y;  // the voice channel's row: the owner's sidebar has its buttons above it
+        Home home;
+        std::unique_ptr<Client> client;
+        xcb_window_t window = 0;
+    };
+    Member ann("ann", 229), cara("cara", 172);
+    const auto click = [](xcb_window_t w, int x_at, int y_at) {
+        run_tool({"xdotool", "mousemove", "--window", std::to_string(w), std::to_string(x_at), std::to_string(y_at),
+                  "click", "1"});
+    };
+    // Each in turn starts, opens the server from the rail and its voice channel from the
+    // sidebar, which joins the room, and is then minimised: the two windows would overlap.
+    for (Member* m : {&ann, &cara}) {
+        SCOPED_TRACE(m->name);
+        ASSERT_TRUE(m->home.save_session(std::string("token-") + m->name));
+        m->client = std::make_unique<Client>(
+            m->home.path(), std::vector<std::string>{},
+            std::map<std::string, std::string>{{"API_URL", backend.base_url()}, {"DBUS_SESSION_BUS_ADDRESS", ""}});
+        const auto window = shown_window(x, *m->client);
+        ASSERT_TRUE(window) << m->client->said();
+        m->window = *window;
+        const std::string id = std::string("u-") + m->name;
+        ASSERT_TRUE(wait_until(
+            [&] {
+                click(m->window, 36, 106);
+                click(m->window, 145, m->channel_y);
+                return wait_until([&] { return std::ranges::count(voice_members(backend, "u-ann", lounge), id) == 1; }, 3s);
+            },
+            30s))
+            << m->client->said() << requests_seen(backend);
+        run_tool({"xdotool", "windowminimize", "--sync", std::to_string(m->window)});
+    }
+
+    backend.clear_requests();
+    ::kill(cara.client->pid(), SIGKILL);
+    EXPECT_TRUE(wait_until([&] { return std::ranges::count(voice_members(backend, "u-ann", lounge), "u-cara") == 0; }, 15s))
+        << "Cara is still listed in the room 15 s after her program was killed";
+    for (const auto& r : backend.requests())
+        EXPECT_FALSE(r.method == "POST" && r.target == "/conversations/" + lounge + "/voice/leave") << r.target;
+    EXPECT_EQ(std::ranges::count(voice_members(backend, "u-ann", lounge), "u-ann"), 1);
+    EXPECT_TRUE(ann.client->running()) << ann.client->said();
 }
 
 int main(int argc, char** argv) {

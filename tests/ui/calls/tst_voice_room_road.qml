@@ -8,8 +8,9 @@ import "../tree.js" as Tree
 // joins its room, and their sessions connect over loopback with the sound server's devices. Each
 // header shows the join, "Voice connected" and both names; each volume panel lists the other;
 // when Ben leaves, Ann's line no longer claims a connection and only her name is left. In a room
-// of three, a member whose program is killed (no leave) is dropped by the other two and by the
-// backend's list.
+// of three, a member whose client goes without a leave (its connections torn down in the test's
+// process) is dropped by the other two and by the backend's list; the real program killed is
+// tests/app/desktop_session_test.cpp's.
 Item {
     id: root
     Component { id: main_window; Main {} }
@@ -105,7 +106,7 @@ Item {
             compare(button_label(ann), "Leave voice");
         }
 
-        function test_a_killed_member_leaves_the_room_within_fifteen_seconds() {
+        function test_a_member_gone_without_a_leave_is_dropped_within_fifteen_seconds() {
             two.open(main_window, root, "ann", "ben");
             const ann = two.first, ben = two.second;
             const a = harness.bridge, b = harness.second_bridge;
@@ -130,7 +131,7 @@ Item {
             }
             tryVerify(() => harness.voice_members("ann", ids.channel).length === 3, 10000);
 
-            // Cara's program dies: no leave, only her socket closes.
+            // Cara's client goes without a leave: only her connections close.
             const killed = Date.now();
             harness.kill_third();
             for (const w of [ann, ben]) {
@@ -140,6 +141,8 @@ Item {
             tryVerify(() => harness.voice_members("ann", ids.channel).indexOf(harness.user_id("cara")) < 0, 15000,
                       "the backend lists her no more");
             verify(Date.now() - killed <= 15000, "within 15 s: " + (Date.now() - killed) + " ms");
+            compare(harness.requests_to("POST", "/conversations/" + ids.channel + "/voice/leave"), 0,
+                    "nobody sent a leave");
             // The two who stayed keep their link.
             compare(a.conversation.voice_status, "Voice connected");
             compare(b.conversation.voice_status, "Voice connected");
