@@ -82,11 +82,13 @@ std::vector<double> page_times(int count, int wanted) {
         return {};
     std::vector<double> times;
     for (int page = 1; page <= wanted; ++page) {
-        const std::size_t shown = 100 + 100 * static_cast<std::size_t>(page);
+        // Each older page asks for the oldest message's millisecond again, so it brings 99 rows:
+        // a page has come once the list grew and nothing is loading.
+        const std::size_t shown = h.read([](const q::AppState& s) { return s.conversations.messages.size(); });
         const auto start = Clock::now();
         h.post(q::MessagesMsg{msg::LoadOlderMessages{}});
         if (!h.wait_for_snapshot(
-                [&](const q::AppState& s) { return s.conversations.messages.size() == shown && !s.conversations.older_loading; },
+                [&](const q::AppState& s) { return s.conversations.messages.size() > shown && !s.conversations.older_loading; },
                 std::chrono::seconds(30)))
             break;
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
