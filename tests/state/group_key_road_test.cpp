@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "crypto/group_key.hpp"
 #include "crypto/group_key_use.hpp"
 #include "crypto/history.hpp"
 #include "crypto/stores/identity_file.hpp"
@@ -250,6 +251,64 @@ TEST_F(GroupKeyRoad, ASecondDeviceOfTheAccountReadsItsOwnHistory) {
     EXPECT_FALSE(second.read([](const q::AppState& s) { return s.conversations.chat_error; }));
     // The first device keeps reading its history too.
     EXPECT_TRUE(first.wait_for(shows("note to self")));
+}
+
+// Older pages read while the key is still to come stay in the list: when the key comes, their
+// messages are read where they stand, and the list keeps every row down to the first message.
+TEST_F(GroupKeyRoad, OlderPagesLoadedBeforeTheKeyAreReadWhenItComes) {
+    LoopHarness alice(world());
+    LoopHarness carol(client_of(alice));
+    ASSERT_TRUE(signed_in_with_key(alice, alice, "alice"));
+    ASSERT_TRUE(opens_channel(alice, general));
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return holds_key(s, general); }));
+    ASSERT_TRUE(sends_sealed(alice, alice, general, "newest"));
+    // 250 older messages sealed under the channel's key, each a millisecond after the one before.
+    const auto key = *alice.read([](const q::AppState& s) { return s.crypto.group_keys->get(general); });
+    constexpr int older = 250;
+    alice.backend().with_data([&](fx::BackendData& d) {
+        auto& list = d.world.messages[general];
+        const fx::Json newest = list.back().record;
+        const double at = newest.value("created_at", 0.0);
+        std::vector<fx::World::StoredMessage> sealed;
+        for (int i = 0; i < older; ++i) {
+            fx::World::StoredMessage m{newest, {}};
+            m.record["id"] = "sealed-" + std::to_string(i);
+            m.record["body"] = *q::crypto::encrypt_group_message(key.key, key.epoch, general, "sealed " + std::to_string(i));
+            m.record["created_at"] = at - 1'000 + i;
+            sealed.push_back(std::move(m));
+        }
+        list.insert(list.begin(), sealed.begin(), sealed.end());
+    });
+    ASSERT_TRUE(opens_channel(alice, random_channel));
+
+    ASSERT_TRUE(signed_in_with_key(carol, alice, "carol"));
+    post(carol, msg::OpenAddServer{});
+    post(carol, msg::JoinCodeChanged{"inv-g"});
+    post(carol, msg::JoinServer{});
+    ASSERT_TRUE(carol.wait_for([](const q::AppState& s) { return s.servers.servers.size() == 1; }));
+    ASSERT_TRUE(opens_channel(carol, general));
+    ASSERT_TRUE(carol.wait_for(says(waiting)));
+    const auto count = [](const q::AppState& s) { return s.conversations.messages.size(); };
+    ASSERT_TRUE(carol.wait_for([&](const q::AppState& s) { return count(s) == 100; }));
+    // Carol scrolls up to the first message while nothing can be read.
+    while (!carol.read([](const q::AppState& s) { return q::history_start_shown(s.conversations); })) {
+        const auto shown = carol.read(count);
+        post(carol, msg::LoadOlderMessages{});
+        ASSERT_TRUE(carol.wait_for([&](const q::AppState& s) { return count(s) > shown && !s.conversations.older_loading; }));
+    }
+    ASSERT_EQ(carol.read(count), older + 1u);
+
+    ASSERT_TRUE(opens_channel(alice, general));
+    ASSERT_TRUE(carol.wait_for(shows("newest"), std::chrono::seconds(20)));
+    const auto bodies = carol.read([](const q::AppState& s) {
+        std::vector<std::string> out;
+        for (const auto& m : s.conversations.messages) out.push_back(m.body);
+        return out;
+    });
+    ASSERT_EQ(bodies.size(), older + 1u);
+    for (int i = 0; i < older; ++i) EXPECT_EQ(bodies[static_cast<std::size_t>(i)], "sealed " + std::to_string(i));
+    EXPECT_EQ(bodies.back(), "newest");
+    EXPECT_TRUE(carol.read([](const q::AppState& s) { return q::history_start_shown(s.conversations); }));
 }
 
 // With the identity unreadable no channel key can be had: the message stays in the composer,

@@ -79,6 +79,9 @@ struct ConversationsState {
     //! full page brought only messages of the oldest one's millisecond that the list holds.
     bool older_strict = false;
     bool history_start_reached = false;  // an older page came back short: nothing is older
+    //! Older messages that could not be read for want of the group key, as delivered: read again
+    //! when the key comes, in their places.
+    std::vector<api::Message> older_sealed;
     std::vector<api::Message> pinned_messages;
     //! Counted up whenever the open conversation gained messages (a longer page, a live message,
     //! an echo): each raise scrolls the window's message list to the newest message once.
@@ -164,6 +167,7 @@ inline void forget_older_pages(ConversationsState& c) {
     c.older_ticket = 0;
     c.older_strict = false;
     c.history_start_reached = false;
+    c.older_sealed.clear();
 }
 
 //! The message search dialog. Hits are kept only while it is open.

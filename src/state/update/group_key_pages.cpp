@@ -1,7 +1,11 @@
-// A group key for the open conversation: its page as delivered is read again with it, and the
-// composer's lines about getting the key end; a failure to get one says why there.
+// A group key for the open conversation: its page as delivered, and the older messages kept
+// sealed, are read again with it, and the composer's lines about getting the key end; a failure
+// to get one says why there.
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "crypto/group_key_use.hpp"
@@ -44,9 +48,22 @@ Effect group_key_arrived(AppState& state, const std::string& conversation_id) {
     // Attachments whose keys were locked in the payload can be fetched now.
     auto media = page_media(page);
     c.page_intact = settled_prefix(page);
-    // Older pages were read without the key: they come again, readable, as the user scrolls up.
-    forget_older_pages(c);
-    c.messages = std::move(page);
+    // The older pages stay where the user scrolled them, their sealed messages read in place.
+    const std::size_t older = std::min(c.older_count, c.messages.size());
+    c.messages.resize(older);
+    if (!c.older_sealed.empty()) {
+        auto sealed = std::exchange(c.older_sealed, {});
+        decrypt_with_held_key(state, sealed);
+        fill_author_images(state, sealed);
+        follow_author_names(state, sealed);
+        auto older_media = page_media(sealed);
+        media.insert(media.end(), std::make_move_iterator(older_media.begin()), std::make_move_iterator(older_media.end()));
+        std::unordered_map<std::string_view, api::Message*> read;
+        for (auto& m : sealed) read.emplace(m.id, &m);
+        for (auto& shown : c.messages)
+            if (const auto at = read.find(shown.id); at != read.end()) shown = std::move(*at->second);
+    }
+    c.messages.insert(c.messages.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
     hide_expired_messages(state);
     return Effect::batch({std::move(waiting_send), fetch_missing_media(state, media)});
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "crypto/group_key_use.hpp"
+#include "crypto/history.hpp"
 #include "state/conversation_ops.hpp"
 #include "state/image_effects.hpp"
 #include "state/jobs/messages.hpp"
@@ -38,6 +39,28 @@ Effect load_older_messages(AppState& state) {
     return Effect::task(MessageJob{std::move(call)});
 }
 
+namespace {
+
+// Decrypts an older page of a group-keyed conversation; without its key yet, the messages that
+// stay unreadable are kept as delivered, so the key's arrival reads them where they stand.
+void keep_sealed_copies(AppState& state, std::vector<api::Message>& page) {
+    auto& c = state.conversations;
+    const bool keyed = c.selected_conversation_kind && crypto::group_keyed_kind(*c.selected_conversation_kind);
+    const bool key_held = state.crypto.group_keys && c.selected_conversation_id &&
+                          state.crypto.group_keys->get(*c.selected_conversation_id);
+    if (!keyed || key_held) {
+        decrypt_with_held_key(state, page);
+        return;
+    }
+    const std::vector<api::Message> delivered = page;
+    decrypt_with_held_key(state, page);
+    for (std::size_t i = 0; i < page.size(); ++i)
+        if (page[i].sealed && !delivered[i].sealed && page[i].body == crypto::unable_to_decrypt)
+            c.older_sealed.push_back(delivered[i]);
+}
+
+}  // namespace
+
 Effect older_messages_loaded(AppState& state, msg::OlderMessagesLoaded m) {
     auto& c = state.conversations;
     if (c.selected_conversation_id != m.conversation_id || !c.older_loading) return Effect::none();
@@ -58,7 +81,7 @@ Effect older_messages_loaded(AppState& state, msg::OlderMessagesLoaded m) {
             return job;
         }
     } else {
-        decrypt_with_held_key(state, *m.page);
+        keep_sealed_copies(state, *m.page);
     }
     return put_older_page(state, std::move(*m.page));
 }
