@@ -119,9 +119,7 @@ std::optional<Figures> run(int members) {
             ids.push_back(s.servers.members[i].user_id);
         return ids;
     });
-    std::string text;
-    for (const auto& id : shown) text += id + "\n";
-    h.post(q::ServersMsg{msg::MembersInView{text}});
+    h.post(q::ServersMsg{msg::MembersInView{shown}});
     if (!h.wait_for([&](const q::AppState& s) {
             return s.servers.presence_asked.empty() && s.servers.presence_cache.size() >= shown.size();
         }, std::chrono::seconds(30)))
@@ -140,7 +138,7 @@ std::optional<Figures> run(int members) {
         // together; the wait reads the cache, so that it costs the same at every size.
         if (!h.wait_for_snapshot([&](const q::AppState& s) {
                 const auto at = s.servers.presence_cache.find(id);
-                return at != s.servers.presence_cache.end() && at->second == static_cast<std::int64_t>(seen);
+                return at != s.servers.presence_cache.end() && at->second.seen.last_seen_at == static_cast<std::int64_t>(seen);
             }, std::chrono::seconds(30)))
             return std::nullopt;
         times.push_back(ms_since(at));

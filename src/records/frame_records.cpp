@@ -1,6 +1,7 @@
 #include "records/frame_records.hpp"
 
 #include <array>
+#include <initializer_list>
 
 #include <nlohmann/json.hpp>
 
@@ -38,13 +39,29 @@ std::optional<RealtimeFrame> server_notice(std::string channel, const RestValue&
     return ChangeNotice{W, std::move(channel), named_server(payload)};
 }
 
+// The first String of `keys` in the object, none when it holds none.
+std::optional<std::string> text_of(const RestValue& object, std::initializer_list<const char*> keys) {
+    for (const char* key : keys)
+        if (const RestValue* v = rest_member(object, key); v && v->is_string()) return v->get<std::string>();
+    return std::nullopt;
+}
+
 // A presence notice wakes the friend lists. One that names its user has the member column look
-// up that one member; one that names nobody (a name or picture may have changed) also has the
-// member lists read again.
+// up that one member, and brings the name and picture it gives of them; one that names nobody
+// (a name or picture may have changed) also has the member lists read again.
 std::optional<RealtimeFrame> presence(std::string channel, const RestValue& payload) {
     ChangeNotice notice{Wakes::FriendLists | Wakes::MemberPresence, std::move(channel), std::nullopt};
-    if (auto user = read_user_ref(payload); user && !user->user_id.empty()) notice.user_id = std::move(user->user_id);
-    else notice.wakes = notice.wakes | Wakes::MemberList;
+    auto user = read_user_ref(payload);
+    if (!user || user->user_id.empty()) {
+        notice.wakes = notice.wakes | Wakes::MemberList;
+        return notice;
+    }
+    notice.user_id = std::move(user->user_id);
+    const RestValue* about = rest_member(payload, "user");
+    if (!about || !about->is_object()) about = &payload;
+    if (auto name = text_of(*about, {"display_name", "displayName"}))
+        notice.display_name = std::string(text::first_scalars(*name, name_limit));
+    notice.avatar_key = text_of(*about, {"avatar_storage_key", "avatarStorageKey"});
     return notice;
 }
 

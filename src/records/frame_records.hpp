@@ -44,6 +44,9 @@ struct ChangeNotice {
     std::string conversation_id{};         // the frame's channel; "" when it had none
     std::optional<std::string> server_id{};  // the server the payload names; none: every server
     std::string user_id{};  // whose presence changed, for a presence notice that names someone
+    //! What such a notice tells of the user as they are now, where it does.
+    std::optional<std::string> display_name{};
+    std::optional<std::string> avatar_key{};  // their picture's storage key ("": none)
     bool operator==(const ChangeNotice&) const = default;
 };
 

@@ -5,6 +5,7 @@
 #include "net/client/presence_lookup.hpp"
 #include "net/client/upload.hpp"
 #include "records/value/convex_parse.hpp"
+#include "records/value/json_readers.hpp"
 #include "records/value/reply_text.hpp"
 #include "records/value/value_readers.hpp"
 #include "tasks/task_frame.hpp"
@@ -215,12 +216,27 @@ runtime::Task<StateMsg> task_servers_set_server_icon(job::SetServerIcon job) {
 
 namespace quorvane::tasks {
 
+namespace {
+
+//! GET /presence/<id> as the member column keeps it: the last-seen time (`last_seen_at`, else
+//! `lastSeenAt`) and the status the backend gives with it.
+MemberSeen seen_of(const std::optional<api::RestValue>& reply) {
+    if (!reply) return {};
+    const api::RestValue* at = api::rest_member(*reply, "last_seen_at");
+    if (!at) at = api::rest_member(*reply, "lastSeenAt");
+    const std::int64_t last_seen = at && at->is_number() ? api::saturating_i64(at->get<double>()) : 0;
+    return {last_seen, member_said(api::json_first_str(*reply, {"status", "presence_status", "presenceStatus"}))};
+}
+
+}  // namespace
+
 runtime::Task<StateMsg> task_look_up_presence(job::LookUpPresence job) {
-    auto looking = client::fetch_last_seen_of(std::move(job.client), std::move(job.user_ids));
-    auto seen = co_await std::move(looking);
+    const std::vector<std::string> ids = job.user_ids;
+    auto looking = client::fetch_presences(std::move(job.client), std::move(job.user_ids));
+    const auto replies = co_await std::move(looking);
     msg::MemberPresenceLooked done{std::move(job.server_id), {}};
-    done.last_seen.reserve(seen.size());
-    for (auto& r : seen) done.last_seen.emplace_back(std::move(r.user_id), r.last_seen_at);
+    done.seen.reserve(ids.size());
+    for (std::size_t i = 0; i < ids.size() && i < replies.size(); ++i) done.seen.emplace_back(ids[i], seen_of(replies[i]));
     co_return ResultMsg{std::move(done)};
 }
 

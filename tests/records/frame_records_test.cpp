@@ -30,9 +30,12 @@ ChangeNotice notice(W wakes, std::string channel = {}, std::optional<std::string
     return {wakes, std::move(channel), std::move(server)};
 }
 
-ChangeNotice named_presence(std::string user_id) {
+ChangeNotice named_presence(std::string user_id, std::optional<std::string> name = std::nullopt,
+                            std::optional<std::string> avatar_key = std::nullopt) {
     ChangeNotice n = notice(W::FriendLists | W::MemberPresence);
     n.user_id = std::move(user_id);
+    n.display_name = std::move(name);
+    n.avatar_key = std::move(avatar_key);
     return n;
 }
 
@@ -59,7 +62,12 @@ TEST(RealtimeFrames, EachTypeOfTheTableDecodesToItsValue) {
          notice(W::FriendLists | W::MemberPresence | W::MemberList, "x")},
         // A notice that names its user has the column look up that member; the lists stay.
         {R"({"type":"presence","payload":{"user_id":"u7"}})", named_presence("u7")},
-        {R"({"type":"presence","payload":{"user":{"id":"u8","display_name":"Ann"}}})", named_presence("u8")},
+        {R"({"type":"presence","payload":{"user":{"id":"u8","display_name":"Ann"}}})", named_presence("u8", "Ann")},
+        // The name and picture a notice gives of its user; a username alone is no display name.
+        {R"({"type":"presence","payload":{"user_id":"u9","displayName":"Bo","avatar_storage_key":"k9"}})",
+         named_presence("u9", "Bo", "k9")},
+        {R"({"type":"presence","payload":{"user_id":"u9","username":"bo","avatarStorageKey":""}})",
+         named_presence("u9", std::nullopt, "")},
         {R"({"type":"presence","payload":{"user_id":""}})", notice(W::FriendLists | W::MemberPresence | W::MemberList)},
         {R"({"type":"account.updated"})", notice(W::Account, "")},
         {R"({"type":"friend_request.created"})", notice(W::FriendLists)},

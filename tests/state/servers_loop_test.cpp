@@ -15,6 +15,7 @@
 #include "state/update/member_presence.hpp"
 #include "util/log.hpp"
 #include "util/shell_text.hpp"
+#include "util/time_text.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -755,8 +756,8 @@ TEST(ServersLoop, PresenceIsLookedUpForTheRowsInViewIntoABoundedCache) {
     EXPECT_LT(baseline, 10);
 
     for (std::size_t first = 0; first < ids.size(); first += q::members_in_view_limit) {
-        std::string view;
-        for (std::size_t i = first; i < std::min(ids.size(), first + q::members_in_view_limit); ++i) view += ids[i] + "\n";
+        std::vector<std::string> view;
+        for (std::size_t i = first; i < std::min(ids.size(), first + q::members_in_view_limit); ++i) view.push_back(ids[i]);
         h.post(q::ServersMsg{msg::MembersInView{view}});
         const std::string& last = ids[std::min(ids.size(), first + q::members_in_view_limit) - 1];
         ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
@@ -777,14 +778,13 @@ TEST(ServersLoop, PresenceIsLookedUpForTheRowsInViewIntoABoundedCache) {
         // What came stays beside the rows, also for those the cache let go.
         for (const auto& m : s.servers.members) {
             if (m.user_id == "u-ann") continue;
-            EXPECT_EQ(q::update::member_last_seen(s.servers, m.user_id), 1'000'000 + std::stoi(m.user_id.substr(1)) - 10000)
+            EXPECT_EQ(q::update::member_seen(s.servers, m.user_id).last_seen_at, 1'000'000 + std::stoi(m.user_id.substr(1)) - 10000)
                 << m.user_id;
         }
         return 0;
     });
     // Rows named again are not asked about again while the cache holds them.
-    std::string again;
-    for (std::size_t i = ids.size() - 50; i < ids.size(); ++i) again += ids[i] + "\n";
+    std::vector<std::string> again(ids.end() - 50, ids.end());
     h.post(q::ServersMsg{msg::MembersInView{again}});
     h.post(q::ServersMsg{msg::MembersInView{again}});
     EXPECT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.presence_asked.empty(); }));
@@ -809,7 +809,8 @@ std::vector<q::api::Member> member_rows(const std::vector<std::pair<std::string,
 std::vector<std::int64_t> column_of(LoopHarness& h) {
     return h.read([](const q::AppState& s) {
         std::vector<std::int64_t> out;
-        for (std::size_t i = 0; i < s.servers.member_times.last_seen.size(); ++i) out.push_back(s.servers.member_times.last_seen[i]);
+        for (std::size_t i = 0; i < s.servers.member_times.last_seen.size(); ++i)
+            out.push_back(s.servers.member_times.last_seen[i].last_seen_at);
         return out;
     });
 }
@@ -833,7 +834,7 @@ TEST(ServersLoop, EachIdOfAMemberListAnswersForItsFirstRow) {
     post(h, msg::SelectServer{"srv-few"});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.members.size() == 1; }));
     const auto last_seen = [&](const std::string& id) {
-        return h.read([&](const q::AppState& s) { return q::update::member_last_seen(s.servers, id); });
+        return h.read([&](const q::AppState& s) { return q::update::member_seen(s.servers, id).last_seen_at; });
     };
     const auto load = [&](const std::vector<q::api::Member>& rows) {
         h.post(q::ResultMsg{msg::MembersLoaded{rows, "srv-few"}});
@@ -857,8 +858,8 @@ TEST(ServersLoop, EachIdOfAMemberListAnswersForItsFirstRow) {
 
     // A look-up's time goes to the id's first row alone, and into the cache; so does the time of
     // a user of no row.
-    h.post(q::ResultMsg{msg::MemberPresenceLooked{"srv-few", {{"m-twice", 500}, {"q-cached", 800}}}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::update::member_last_seen(s.servers, "m-twice") == 500; }));
+    h.post(q::ResultMsg{msg::MemberPresenceLooked{"srv-few", {{"m-twice", {500}}, {"q-cached", {800}}}}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::update::member_seen(s.servers, "m-twice").last_seen_at == 500; }));
     EXPECT_EQ(column_of(h)[3], 500);
     EXPECT_EQ(column_of(h)[10], 900);
 
@@ -889,9 +890,64 @@ TEST(ServersLoop, EachIdOfAMemberListAnswersForItsFirstRow) {
     };
     h.post(q::ResultMsg{msg::MemberPresenceNoticed{"srv-few", "nobody"}});
     h.post(q::ResultMsg{msg::MemberPresenceNoticed{"srv-few", "m-twice"}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::update::member_last_seen(s.servers, "m-twice") == 7'000; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::update::member_seen(s.servers, "m-twice").last_seen_at == 7'000; }));
     EXPECT_EQ(column_of(h)[0], 7'000);
     EXPECT_EQ(column_of(h)[20], 2'000);
     EXPECT_EQ(asked("/presence/m-twice"), 1);
     EXPECT_EQ(asked("/presence/nobody"), 0);
+}
+
+// What the backend said of a member, against the times member lists give later: its "offline"
+// holds over a list of the same time and gives way to a later sign of life; its "online" holds
+// over a later time; the signed-in user's own row shows online whatever came of them.
+TEST(ServersLoop, TheBackendsWordOnAMemberHoldsUntilALaterSignOfLife) {
+    LoopHarness h(world_of({{"u-ann", "ann", "pw-ann"}}));
+    h.backend().with_data([&](fx::BackendData& d) {
+        auto& store = d.world.server_store;
+        store.servers.push_back({{"id", "srv-few"}, {"name", "Few"}, {"owner_id", "u-ann"}, {"invite_code", "inv-few"}});
+        store.members.push_back({{"server_id", "srv-few"}, {"user_id", "u-ann"}, {"role_ids", Json::array()}});
+    });
+    ASSERT_TRUE(sign_in(h, "ann", "pw-ann"));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.servers.servers.empty(); }));
+    post(h, msg::SelectServer{"srv-few"});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.members.size() == 1; }));
+    using q::MemberSaid;
+    const std::int64_t now = q::util::now_millis();
+    // Each list another: a newcomer at its end.
+    int lists = 0;
+    const auto load = [&](std::int64_t listed) {
+        const auto rows = member_rows({{"u-ann", 0}, {"p-off", listed}, {"p-on", listed}, {"p-quiet", listed},
+                                       {"p-new" + std::to_string(++lists), 0}});
+        h.post(q::ResultMsg{msg::MembersLoaded{rows, "srv-few"}});
+        ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return s.servers.members.rows() == rows; }));
+    };
+    const auto seen = [&](const std::string& id) {
+        return h.read([&](const q::AppState& s) { return q::update::member_seen(s.servers, id); });
+    };
+    load(now - 1'000);
+    h.post(q::ResultMsg{msg::MemberPresenceLooked{
+        "srv-few", {{"u-ann", {1, MemberSaid::offline}}, {"p-off", {now - 1'000, MemberSaid::offline}},
+                    {"p-on", {now - 200'000, MemberSaid::online}}, {"p-quiet", {now - 1'000}}}}});
+    ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return q::update::member_seen(s.servers, "p-off").said == MemberSaid::offline; }));
+    const struct {
+        const char* id;
+        q::MemberSeen after_look_up, after_same_list, after_later_list;
+        bool online_at_last;
+    } cases[] = {
+        {"u-ann", {1, MemberSaid::online}, {1, MemberSaid::online}, {1, MemberSaid::online}, true},
+        {"p-off", {now - 1'000, MemberSaid::offline}, {now - 1'000, MemberSaid::offline}, {now, MemberSaid::nothing}, true},
+        {"p-on", {now - 200'000, MemberSaid::online}, {now - 1'000, MemberSaid::online}, {now, MemberSaid::online}, true},
+        {"p-quiet", {now - 1'000}, {now - 1'000}, {now}, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(seen(c.id), c.after_look_up) << c.id;
+        EXPECT_EQ(q::seen_online(seen(c.id), now), c.id != std::string("p-off")) << c.id;
+    }
+    load(now - 1'000);
+    for (const auto& c : cases) EXPECT_EQ(seen(c.id), c.after_same_list) << c.id;
+    load(now);
+    for (const auto& c : cases) {
+        EXPECT_EQ(seen(c.id), c.after_later_list) << c.id;
+        EXPECT_EQ(q::seen_online(seen(c.id), now), c.online_at_last) << c.id;
+    }
 }

@@ -492,7 +492,9 @@ TEST(SnapshotParts, LookedUpTimesMoveTheirMembersRowsAlone) {
     // u3 was offline, u6 online; u8 was seen a little less than the online window ago.
     const std::map<std::string, std::int64_t> looked{
         {"u3", now_ms()}, {"u6", 1}, {"u8", now_ms() - api::recent_activity_ms + 300}};
-    r.step(q::ResultMsg{msg::MemberPresenceLooked{"s1", {looked.begin(), looked.end()}}});
+    std::vector<std::pair<std::string, q::MemberSeen>> answers;
+    for (const auto& [id, t] : looked) answers.emplace_back(id, q::MemberSeen{t});
+    r.step(q::ResultMsg{msg::MemberPresenceLooked{"s1", answers}});
     EXPECT_EQ(row_ids(models[0]), expected(looked, 0));
     EXPECT_EQ(row_ids(models[1]), expected(looked, 1));
     EXPECT_EQ(w.home()->members_online_count(), 19);
@@ -527,7 +529,7 @@ TEST(SnapshotParts, LookedUpTimesMoveTheirMembersRowsAlone) {
     // A time looked up in the new list moves that member's row alone, from where the new list put it.
     const auto before = counts;
     known["u8"] = now_ms();
-    r.step(q::ResultMsg{msg::MemberPresenceLooked{"s1", {{"u8", known["u8"]}}}});
+    r.step(q::ResultMsg{msg::MemberPresenceLooked{"s1", {{"u8", q::MemberSeen{known["u8"]}}}}});
     EXPECT_EQ(row_ids(models[0]), expected(known, 0));
     EXPECT_EQ(row_ids(models[1]), expected(known, 1));
     EXPECT_EQ(counts[0][0], before[0][0] + 1);

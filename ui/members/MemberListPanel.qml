@@ -12,7 +12,7 @@ Rectangle {
     property real member_panel_width: 220
     signal toggle_requested()
     signal open_member_profile(string user_id)
-    signal rows_in_view(string user_ids)
+    signal rows_in_view(int first, int last)
 
     readonly property real title_row_height: 12 * UiScale.scale + Math.max(title.implicitHeight, 20) + 8 * UiScale.scale
 
@@ -108,7 +108,7 @@ Rectangle {
         bot_members: panel.bot_members
         member_panel_width: panel.member_panel_width
         onOpen_member_profile: (user_id) => panel.open_member_profile(user_id)
-        onRows_in_view: (user_ids) => panel.rows_in_view(user_ids)
+        onRows_in_view: (first, last) => panel.rows_in_view(first, last)
     }
 
     // A server without members has an empty list: the text stands at the top of the scroll area.

@@ -70,7 +70,7 @@ Item {
             member_panel_width: dock.area.members_panel_width
             onToggle_requested: dock.area.toggle_members_panel()
             onOpen_member_profile: (user_id) => dock.area.call_open_profile(user_id)
-            onRows_in_view: (user_ids) => dock.area.members_in_view(user_ids)
+            onRows_in_view: (first, last) => dock.area.members_in_view(first, last)
         }
     }
 }

@@ -13,9 +13,9 @@ ListView {
     property var bot_members: null
     property real member_panel_width: 220
     signal open_member_profile(string user_id)
-    //! The user ids of the rows in view and a margin around them, one a line: their presence is
+    //! The first and last rows in view and a margin around them: their members' presence is
     //! looked up, and only theirs.
-    signal rows_in_view(string user_ids)
+    signal rows_in_view(int first, int last)
 
     readonly property int online_count: online_counter.count
     readonly property int offline_count: offline_counter.count
@@ -49,7 +49,8 @@ ListView {
         bots: body.bot_members
     }
 
-    // Told a short while after the rows in view change (a scroll, a list that arrived), once.
+    // Told a short while after the rows in view change (a scroll, a list that arrived, a member
+    // who moved to another group): the state asks only for what it does not know fresh.
     readonly property int view_margin: 20
     onContentYChanged: view_report.restart()
     onCountChanged: view_report.restart()
@@ -57,7 +58,6 @@ ListView {
     Timer {
         id: view_report
         interval: 150
-        property string told: ""
         onTriggered: {
             // A caption or a gap at either edge is no row: the nearest row inside the view counts.
             const row_at = (from, step) => {
@@ -70,10 +70,7 @@ ListView {
             const first = Math.max(row_at(body.contentY, 8), 0);
             const bottom = row_at(body.contentY + body.height - 1, -8);
             const last = bottom >= 0 ? bottom : body.count - 1;
-            const ids = groups.user_ids(first - body.view_margin, last + body.view_margin);
-            if (ids === told) return;
-            told = ids;
-            body.rows_in_view(ids);
+            body.rows_in_view(first - body.view_margin, last + body.view_margin);
         }
     }
 

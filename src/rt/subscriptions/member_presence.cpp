@@ -2,6 +2,8 @@
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
 
+#include "records/value/file_url.hpp"
+
 namespace quorvane::subscriptions {
 
 runtime::Task<void> watch_member_presence(client::ApiHandle client, AppSender tx, std::string server_id,
@@ -14,6 +16,12 @@ runtime::Task<void> watch_member_presence(client::ApiHandle client, AppSender tx
     const auto noticed = [&](std::string user_id) {
         return tx.send(StateMsg(ResultMsg(msg::MemberPresenceNoticed{server_id, std::move(user_id)})));
     };
+    // A picture's key names a file of this backend, as a member record's does.
+    const auto told = [&](const api::ChangeNotice& notice) {
+        msg::MemberPresenceNoticed m{server_id, notice.user_id, notice.display_name, std::nullopt};
+        if (notice.avatar_key) m.avatar_key = notice.avatar_key->empty() ? std::string() : api::file_url(client->base_url, *notice.avatar_key);
+        return tx.send(StateMsg(ResultMsg(std::move(m))));
+    };
     for (;;) {
         auto ready = co_await (inbox.wait_ready() || interval.tick());
         if (ready.index() == 1) {
@@ -24,7 +32,7 @@ runtime::Task<void> watch_member_presence(client::ApiHandle client, AppSender tx
             if (const auto* frame = std::get_if<api::RealtimeFrame>(&*event)) {
                 const auto* notice = std::get_if<api::ChangeNotice>(frame);
                 if (!notice || (notice->wakes & api::Wakes::MemberPresence) == api::Wakes::None) continue;
-                if (!noticed(notice->user_id)) co_return;
+                if (!told(*notice)) co_return;
             } else if (std::holds_alternative<runtime::Closed>(*event)) {
                 inbox = co_await resubscribe_frames(client, ex, reconnect_delay);
                 break;

@@ -1,6 +1,7 @@
 #pragma once
 // The servers area: the user's servers, the selected one's live lists, and the forms and windows
 // that administer them.
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -17,7 +18,9 @@
 #include "records/channel_records.hpp"
 #include "records/member_records.hpp"
 #include "records/server_records.hpp"
+#include "state/areas/mono_clock.hpp"
 #include "state/member_places.hpp"
+#include "state/member_seen.hpp"
 #include "util/shared_column.hpp"
 #include "util/shared_list.hpp"
 
@@ -29,12 +32,16 @@ namespace quorvane {
 inline constexpr std::size_t presence_cache_limit = 2000;
 inline constexpr std::size_t members_in_view_limit = 200;
 
-//! The last-seen time of each member of `list`, one a row in its order: what the list said, the
+//! How long a looked-up presence counts as fresh: rows that come into view with an older one are
+//! asked about again (the member presence watch asks for the rows in view as often).
+inline constexpr std::chrono::seconds presence_refresh{30};
+
+//! The presence of each member of `list`, one a row in its order: what the list said, the
 //! cache's or what came before for that member, then every look-up since. The snapshots share
 //! both as they are.
 struct MemberTimes {
     SharedList<api::Member>::Block list = SharedList<api::Member>::empty_block();
-    SharedColumn<std::int64_t> last_seen;
+    SharedColumn<MemberSeen> last_seen;
     //! The same blocks: told without reading a time.
     bool operator==(const MemberTimes& o) const { return list == o.list && last_seen.same_as(o.last_seen); }
 };
@@ -51,14 +58,21 @@ struct ServersState {
     MemberTimes member_times;
     //! User id -> place in `member_times.list` (its ids, which that block keeps alive).
     MemberPlaces member_places;
-    //! The members' last-seen times as looked up, for the rows the member column shows: at most
-    //! `presence_cache_limit` users, the first looked up going first. A list that arrives takes
-    //! its times from here; a member the cache lets go keeps its time in `member_times`.
-    std::map<std::string, std::int64_t, std::less<>> presence_cache;
+    //! The members' presence as looked up, and when it came, for the rows the member column
+    //! shows: at most `presence_cache_limit` users, the first looked up going first. A list that
+    //! arrives takes its presence from here; a member the cache lets go keeps theirs in
+    //! `member_times`.
+    struct LookedUp {
+        MemberSeen seen;
+        MonoClock::time_point at;
+    };
+    std::map<std::string, LookedUp, std::less<>> presence_cache;
     std::deque<std::string> presence_order;
     //! The member column's rows in view (and a margin), as the window last said.
     std::vector<std::string> members_in_view;
-    std::set<std::string, std::less<>> presence_asked;  // looked up now, not asked again meanwhile
+    //! Looked up now, and since when: not asked again meanwhile, unless no answer came within
+    //! `presence_refresh` (a look-up lost on the way holds no row for good).
+    std::map<std::string, MonoClock::time_point, std::less<>> presence_asked;
     std::vector<api::Role> roles;
     std::uint32_t my_permissions = 0;
     //! The one error line of the server area.

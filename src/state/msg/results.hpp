@@ -21,6 +21,7 @@
 #include "records/server_records.hpp"
 #include "records/user_records.hpp"
 #include "state/area_variant.hpp"
+#include "state/member_seen.hpp"
 #include "state/msg/window.hpp"
 #include "state/social_stats.hpp"
 
@@ -57,11 +58,17 @@ struct ChannelsLoaded { std::vector<api::Channel> channels; std::string server_i
 struct MembersLoaded { std::vector<api::Member> members; std::string server_id; };
 //! The member column's presence is worth asking again: for `user_id` (a presence notice that
 //! named them), or for the rows in view when it is empty (the period, a notice naming nobody).
-struct MemberPresenceNoticed { std::string server_id; std::string user_id; };
-//! The last-seen times looked up for members of `server_id` (0: none known).
+//! A notice may bring the member's name and picture as they are now.
+struct MemberPresenceNoticed {
+    std::string server_id;
+    std::string user_id;
+    std::optional<std::string> display_name{};
+    std::optional<std::string> avatar_key{};
+};
+//! The presence looked up for members of `server_id` (a last-seen time of 0: none known).
 struct MemberPresenceLooked {
     std::string server_id;
-    std::vector<std::pair<std::string, std::int64_t>> last_seen;
+    std::vector<std::pair<std::string, MemberSeen>> seen;
 };
 struct VoiceParticipantsLoaded { std::vector<api::UserBrief> users; std::string conversation_id; };
 struct RolesLoaded { std::vector<api::Role> roles; std::string server_id; };

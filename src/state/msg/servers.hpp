@@ -19,8 +19,8 @@
 namespace quorvane {
 
 namespace msg {
-//! The member column's rows in view and a margin around them, their user ids one a line.
-struct MembersInView { std::string user_ids; };
+//! The user ids of the member column's rows in view and a margin around them.
+struct MembersInView { std::vector<std::string> user_ids; };
 // The rail and the add-server dialog.
 struct SelectServer { std::string server_id; };
 struct ShowDirectMessages {};

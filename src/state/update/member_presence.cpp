@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "state/conversation_ops.hpp"
 #include "state/jobs/servers.hpp"
 #include "state/update/area.hpp"
 
@@ -9,16 +10,34 @@ namespace quorvane::update {
 
 namespace {
 
+bool is_own(const AppState& state, std::string_view user_id) {
+    return state.connection.session && state.connection.session->user_id == user_id;
+}
+
+//! The signed-in user shows online in the column whatever came of them: this client is their sign of life.
+MemberSeen as_shown(const AppState& state, std::string_view user_id, MemberSeen seen) {
+    if (is_own(state, user_id)) seen.said = MemberSaid::online;
+    return seen;
+}
+
 Effect look_up(AppState& state, std::vector<std::string> ids) {
     auto& s = state.servers;
-    std::erase_if(ids, [&](const std::string& id) { return id.empty() || s.presence_asked.contains(id); });
+    const auto now = MonoClock::now();
+    std::erase_if(ids, [&](const std::string& id) {
+        const auto asked = s.presence_asked.find(id);
+        return id.empty() || (asked != s.presence_asked.end() && now - asked->second < presence_refresh);
+    });
     if (ids.empty() || !s.selected_server_id || !state.connection.client) return Effect::none();
-    s.presence_asked.insert(ids.begin(), ids.end());
+    for (const auto& id : ids) s.presence_asked.insert_or_assign(id, now);
     return Effect::task(ServersJob{job::LookUpPresence{state.connection.client, *s.selected_server_id, std::move(ids)}});
 }
 
-void remember(ServersState& s, const std::string& id, std::int64_t last_seen) {
-    const auto [at, fresh] = s.presence_cache.insert_or_assign(id, last_seen);
+MemberSeen latest(const MemberSeen& kept, const MemberSeen& looked) {
+    return looked.last_seen_at >= kept.last_seen_at ? looked : kept;
+}
+
+void remember(ServersState& s, const std::string& id, MemberSeen seen, MonoClock::time_point now) {
+    const auto [at, fresh] = s.presence_cache.insert_or_assign(id, ServersState::LookedUp{seen, now});
     if (!fresh) return;
     s.presence_order.push_back(id);
     while (s.presence_order.size() > presence_cache_limit) {
@@ -29,56 +48,60 @@ void remember(ServersState& s, const std::string& id, std::int64_t last_seen) {
 
 }  // namespace
 
-void follow_member_list(ServersState& s) {
+void follow_member_list(AppState& state) {
+    auto& s = state.servers;
     if (s.member_times.list == s.members.block()) return;
     const std::vector<api::Member>& rows = s.members.rows();
     const MemberTimes before = std::move(s.member_times);
     const MemberPlaces places_before = std::move(s.member_places);
     const std::vector<api::Member>& rows_before = *before.list;
     MemberPlaces places = member_places_for(rows.size());
-    // Last-seen times only grow: whichever source knows the latest is right.
-    std::vector<std::int64_t> seen;
+    // Each member keeps the latest known of them, from the list there was or the cache (a
+    // look-up over the list's word of the same time); the list's own time counts where later.
+    std::vector<MemberSeen> seen;
     seen.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const api::Member& m = rows[i];
         const std::size_t hash = member_id_hash(m.user_id);
-        std::int64_t t = m.last_seen_at;
+        MemberSeen known;
         if (const auto at = find_member_place(places_before, rows_before, m.user_id, hash); at < before.last_seen.size())
-            t = std::max(t, before.last_seen[at]);
-        seen.push_back(t);
+            known = before.last_seen[at];
+        seen.push_back(known);
         add_member_place(places, rows, static_cast<std::uint32_t>(i), hash);
     }
-    // The cache's times, looked for from the cache's side: it holds a bounded number of users,
-    // the list may hold many more. A row whose id an earlier row has is looked for on its own.
-    for (const auto& [id, t] : s.presence_cache)
-        if (const auto at = find_member_place(places, rows, id); at != no_member_place) seen[at] = std::max(seen[at], t);
+    // The cache's, looked for from the cache's side: it holds a bounded number of users, the list
+    // may hold many more. A row whose id an earlier row has is looked for on its own.
+    for (const auto& [id, looked] : s.presence_cache)
+        if (const auto at = find_member_place(places, rows, id); at != no_member_place) seen[at] = latest(seen[at], looked.seen);
     for (const std::uint32_t r : places.repeats)
         if (const auto at = s.presence_cache.find(rows[r].user_id); at != s.presence_cache.end())
-            seen[r] = std::max(seen[r], at->second);
+            seen[r] = latest(seen[r], at->second.seen);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        seen[i] = as_shown(state, rows[i].user_id, with_list_time(seen[i], rows[i].last_seen_at));
     s.member_places = std::move(places);
-    s.member_times = {s.members.block(), SharedColumn<std::int64_t>(seen)};
+    s.member_times = {s.members.block(), SharedColumn<MemberSeen>(seen)};
 }
 
-std::int64_t member_last_seen(const ServersState& s, std::string_view user_id) {
+MemberSeen member_seen(const ServersState& s, std::string_view user_id) {
     if (s.member_times.list != s.members.block()) {
         const auto m = std::ranges::find(s.members, user_id, &api::Member::user_id);
-        return m == s.members.end() ? 0 : m->last_seen_at;
+        return m == s.members.end() ? MemberSeen{} : MemberSeen{m->last_seen_at};
     }
     const auto at = find_member_place(s.member_places, s.members.rows(), user_id);
-    return at == no_member_place ? 0 : s.member_times.last_seen[at];
+    return at == no_member_place ? MemberSeen{} : s.member_times.last_seen[at];
 }
 
-Effect members_in_view(AppState& state, const std::string& user_ids) {
+Effect members_in_view(AppState& state, std::vector<std::string> user_ids) {
     auto& s = state.servers;
-    std::vector<std::string> rows;
-    for (std::size_t at = 0; at < user_ids.size() && rows.size() < members_in_view_limit;) {
-        const auto end = std::min(user_ids.find('\n', at), user_ids.size());
-        if (end > at) rows.emplace_back(user_ids.substr(at, end - at));
-        at = end + 1;
-    }
-    s.members_in_view = rows;
-    std::erase_if(rows, [&](const std::string& id) { return s.presence_cache.contains(id); });
-    return look_up(state, std::move(rows));
+    if (user_ids.size() > members_in_view_limit) user_ids.resize(members_in_view_limit);
+    s.members_in_view = user_ids;
+    // A row whose presence came within the refresh period shows it; an older one is asked again.
+    const auto now = MonoClock::now();
+    std::erase_if(user_ids, [&](const std::string& id) {
+        const auto at = s.presence_cache.find(id);
+        return at != s.presence_cache.end() && now - at->second.at < presence_refresh;
+    });
+    return look_up(state, std::move(user_ids));
 }
 
 Effect member_presence_noticed(AppState& state, const msg::MemberPresenceNoticed& m) {
@@ -87,22 +110,39 @@ Effect member_presence_noticed(AppState& state, const msg::MemberPresenceNoticed
     if (m.user_id.empty()) return look_up(state, s.members_in_view);
     // Only a member of the list is worth a request; one out of view is looked up again, since
     // the column would show what it holds of them when they come into view.
-    follow_member_list(s);
-    if (find_member_place(s.member_places, s.members.rows(), m.user_id) == no_member_place) return Effect::none();
-    return look_up(state, {m.user_id});
+    follow_member_list(state);
+    const std::size_t place = find_member_place(s.member_places, s.members.rows(), m.user_id);
+    if (place == no_member_place) return Effect::none();
+    // A name or picture the notice brings goes to the member's rows at once.
+    const api::Member& member = s.members[place];
+    if ((m.display_name && *m.display_name != member.display_name) ||
+        (m.avatar_key && *m.avatar_key != member.avatar_image_url)) {
+        s.members.edit([&](std::vector<api::Member>& rows) {
+            for (auto& row : rows) {
+                if (row.user_id != m.user_id) continue;
+                if (m.display_name) row.display_name = *m.display_name;
+                if (m.avatar_key) row.avatar_image_url = *m.avatar_key;
+            }
+        });
+        follow_member_list(state);
+        follow_author_names(state, state.conversations.messages);
+    }
+    Effect pictures = m.avatar_key && !m.avatar_key->empty() ? fetch_missing_images(state, {*m.avatar_key}) : Effect::none();
+    return Effect::batch({look_up(state, {m.user_id}), std::move(pictures)});
 }
 
 Effect member_presence_looked(AppState& state, msg::MemberPresenceLooked m) {
     auto& s = state.servers;
-    for (const auto& [id, seen] : m.last_seen) s.presence_asked.erase(id);
+    for (const auto& [id, seen] : m.seen) s.presence_asked.erase(id);
     if (s.selected_server_id != m.server_id) return Effect::none();
-    follow_member_list(s);
-    // Each time goes into the cache and beside its member: a changed time copies one chunk of
-    // times, an unchanged one nothing.
-    for (const auto& [id, seen] : m.last_seen) {
-        remember(s, id, seen);
+    follow_member_list(state);
+    // Each answer goes into the cache and beside its member: a change copies one chunk of the
+    // column, none nothing.
+    const auto now = MonoClock::now();
+    for (const auto& [id, seen] : m.seen) {
+        remember(s, id, seen, now);
         if (const auto at = find_member_place(s.member_places, s.members.rows(), id); at != no_member_place)
-            s.member_times.last_seen.set(at, seen);
+            s.member_times.last_seen.set(at, as_shown(state, id, seen));
     }
     return Effect::none();
 }

@@ -14,16 +14,18 @@
 
 namespace quorvane::update {
 
-//! The rows in view as the window names them: the ones not known yet are looked up.
-Effect members_in_view(AppState& state, const std::string& user_ids);
-//! A notice or the period: the member named, or every row in view, is looked up again.
+//! The rows in view as the window names them: the ones not known, or known for longer than
+//! `presence_refresh`, are looked up.
+Effect members_in_view(AppState& state, std::vector<std::string> user_ids);
+//! A notice or the period: the member named, or every row in view, is looked up again; a name or
+//! picture the notice brings goes to the member's rows.
 Effect member_presence_noticed(AppState& state, const msg::MemberPresenceNoticed& m);
 Effect member_presence_looked(AppState& state, msg::MemberPresenceLooked m);
-//! Makes the times beside the member list the list's own (after the list changed): each member
-//! keeps the latest time known of them, from the list, the cache or the list before.
-void follow_member_list(ServersState& s);
-//! A member's last-seen time as the column shows it (0 when unknown or not a member).
-std::int64_t member_last_seen(const ServersState& s, std::string_view user_id);
+//! Makes the presence beside the member list the list's own (after the list changed): each member
+//! keeps the latest known of them, from the list, the cache or the list before.
+void follow_member_list(AppState& state);
+//! A member's presence as the column shows it (a time of 0 when unknown or not a member).
+MemberSeen member_seen(const ServersState& s, std::string_view user_id);
 //! Another server or none: the window names its rows again.
 void forget_rows_in_view(ServersState& s);
 

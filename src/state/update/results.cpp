@@ -102,7 +102,7 @@ struct ResultsHandlers {
         auto& s = state.servers;
         if (!is_selected(s.selected_server_id, m.server_id)) return Effect::none();
         s.members = std::move(m.members);
-        follow_member_list(s);
+        follow_member_list(state);
         // A member's new name reaches the messages shown at once.
         follow_author_names(state, state.conversations.messages);
         // A channel's messages take their authors' images from the members when a page arrives:

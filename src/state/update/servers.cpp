@@ -43,7 +43,7 @@ struct ServersHandlers : ServerAreaHandlers {
         s.server_settings_tab = 0;
         s.server_stats.reset();
         s.members.clear();
-        follow_member_list(s);
+        follow_member_list(state);
         forget_rows_in_view(s);
         s.roles.clear();
         // The rights held in the previous server must not offer its actions here before this
@@ -54,12 +54,12 @@ struct ServersHandlers : ServerAreaHandlers {
         state.navigation.section = SectionServer;
         return Effect::none();
     }
-    Effect operator()(msg::MembersInView& m) { return members_in_view(state, m.user_ids); }
+    Effect operator()(msg::MembersInView& m) { return members_in_view(state, std::move(m.user_ids)); }
     Effect operator()(msg::ShowDirectMessages&) {
         s.selected_server_id.reset();
         s.channels.clear();
         s.members.clear();
-        follow_member_list(s);
+        follow_member_list(state);
         forget_rows_in_view(s);
         s.roles.clear();
         s.add_server_open = false;
@@ -126,7 +126,7 @@ Effect leave_gone_server(AppState& state, std::string why) {
     s.confirm_delete_server = false;
     s.channels.clear();
     s.members.clear();
-    follow_member_list(s);
+    follow_member_list(state);
     s.roles.clear();
     s.my_permissions = 0;
     s.overwrite_channel_id.reset();

@@ -78,12 +78,12 @@ QString disappear_label(const HomeSnapshot& h) {
     }
 }
 
-//! The members' last-seen times: the column beside the list when it is this list's, else the
-//! records' own.
+//! The members' presence: the column beside the list when it is this list's, else the records'
+//! own last-seen times.
 struct SeenTimes {
     const std::vector<api::Member>& members;
-    const SharedColumn<std::int64_t>* column;  // null: the records' own
-    std::int64_t operator()(std::size_t i) const { return column ? (*column)[i] : members[i].last_seen_at; }
+    const SharedColumn<MemberSeen>* column;  // null: the records' own
+    MemberSeen operator()(std::size_t i) const { return column ? (*column)[i] : MemberSeen{members[i].last_seen_at}; }
 };
 
 SeenTimes seen_times(const Part<api::Member>& part, const MemberTimes& times) {
@@ -96,8 +96,10 @@ SeenTimes seen_times(const Part<api::Member>& part, const MemberTimes& times) {
 std::int64_t presence_valid_until(const SeenTimes& seen, std::int64_t now) {
     std::int64_t until = std::numeric_limits<std::int64_t>::max();
     for (std::size_t i = 0; i < seen.members.size(); ++i) {
-        const std::int64_t t = seen(i);
-        if (t <= 0 || t > until - api::recent_activity_ms) continue;
+        // What the backend said of a member holds whatever the time.
+        const MemberSeen known = seen(i);
+        const std::int64_t t = known.last_seen_at;
+        if (known.said != MemberSaid::nothing || t <= 0 || t > until - api::recent_activity_ms) continue;
         const std::int64_t turns = t + api::recent_activity_ms;
         if (turns > now) until = turns;
     }
@@ -107,8 +109,8 @@ std::int64_t presence_valid_until(const SeenTimes& seen, std::int64_t now) {
 //! The group a member's row stands in: 0 online, 1 offline, 2 bots.
 std::uint8_t member_group(bool is_bot, bool online) { return is_bot ? 2 : online ? 0 : 1; }
 
-std::uint8_t member_group(const api::Member& m, std::int64_t seen, std::int64_t now) {
-    return member_group(m.is_bot, api::is_online({}, seen, now));
+std::uint8_t member_group(const api::Member& m, const MemberSeen& seen, std::int64_t now) {
+    return member_group(m.is_bot, seen_online(seen, now));
 }
 
 std::unordered_map<std::string, float> gains_of(const HomeSnapshot& h) {
@@ -471,7 +473,7 @@ void WindowSync::sync_members_panel(const HomeSnapshot& h, const ListParts& list
         const api::Member& m = members[i];
         if (const std::string& key = m.avatar_image_url; !key.empty() && !pictures->contains(key))
             pictures->emplace(key, images_.url_for(store, key));
-        const bool online = api::is_online({}, seen(i), now);
+        const bool online = seen_online(seen(i), now);
         groups[member_group(m.is_bot, online)].push_back({.member = &m, .online = online});
     }
     w.write_members_online_count(static_cast<int>(groups[0].size()));

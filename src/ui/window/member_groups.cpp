@@ -38,14 +38,6 @@ QVariant MemberGroups::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-QString MemberGroups::user_ids(int first, int last) const {
-    const int id_role = roleNames().key(QByteArrayLiteral("id"), -1);
-    QStringList ids;
-    for (int row = std::max(first, 0); row <= std::min(last, rowCount() - 1); ++row)
-        ids.push_back(data(index(row), id_role).toString());
-    return ids.join(QLatin1Char('\n'));
-}
-
 QHash<int, QByteArray> MemberGroups::roleNames() const {
     // The member rows' roles whatever the groups are yet: a view reads them once, when it is given
     // the model, which may be before the groups are.

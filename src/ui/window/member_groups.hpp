@@ -36,9 +36,6 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    //! The user ids of the rows `first` to `last` (clamped to the list), one a line: what the
-    //! column tells the state of the rows it shows.
-    Q_INVOKABLE QString user_ids(int first, int last) const;
 
 signals:
     void groups_changed();

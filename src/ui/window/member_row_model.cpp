@@ -90,6 +90,20 @@ MemberItem MemberRowModel::row(std::size_t i) const { return make(rows_.at(i)); 
 
 std::size_t MemberRowModel::member_at(std::size_t i) const { return static_cast<std::size_t>(rows_.at(i).member - list_->data()); }
 
+const std::string& MemberRowModel::user_id_at(std::size_t i) const { return rows_.at(i).member->user_id; }
+
+std::vector<std::string> user_ids_of_rows(std::initializer_list<const MemberRowModel*> groups, int first, int last) {
+    std::vector<std::string> ids;
+    long offset = 0;
+    for (const MemberRowModel* group : groups) {
+        const long rows = group->rowCount();
+        for (long row = std::max<long>(first, offset); row <= std::min<long>(last, offset + rows - 1); ++row)
+            ids.push_back(group->user_id_at(static_cast<std::size_t>(row - offset)));
+        offset += rows;
+    }
+    return ids;
+}
+
 const std::vector<MemberItem>& MemberRowModel::rows() const {
     if (!all_) {
         std::vector<MemberItem> made;

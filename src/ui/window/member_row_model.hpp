@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,8 @@ public:
     MemberItem row(std::size_t i) const;
     //! Where the member of row `i` stands in the list shown.
     std::size_t member_at(std::size_t i) const;
+    //! The user id of row `i`.
+    const std::string& user_id_at(std::size_t i) const;
     //! Every row made, top to bottom, for a reader that wants them all (made at the first call).
     const std::vector<MemberItem>& rows() const;
 
@@ -77,5 +80,9 @@ private:
     mutable std::optional<std::pair<std::size_t, MemberItem>> last_;
     mutable std::optional<std::vector<MemberItem>> all_;
 };
+
+//! The user ids of rows `first` to `last` of `groups` one after the other, clamped to them: the
+//! rows the member column shows, as the state is told of them.
+std::vector<std::string> user_ids_of_rows(std::initializer_list<const MemberRowModel*> groups, int first, int last);
 
 }  // namespace quorvane::ui

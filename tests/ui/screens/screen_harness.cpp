@@ -879,6 +879,8 @@ QStringList ScreenHarness::request_log() const {
 
 int ScreenHarness::open_sockets() const { return static_cast<int>(core_->backend.open_sockets()); }
 
+void ScreenHarness::push_frame(const QString& text) { core_->backend.push_socket_text(text.toStdString()); }
+
 QStringList ScreenHarness::voice_members(const QString& username, const QString& channel_id) {
     const std::string token = "tok-other-device-" + username.toStdString();
     core_->backend.with_data([&](fx::BackendData& data) {

@@ -185,6 +185,8 @@ public:
     Q_INVOKABLE QStringList request_log() const;
     //! How many realtime sockets the backend holds open now (every client's).
     Q_INVOKABLE int open_sockets() const;
+    //! Sends `text` on every open realtime socket, as the backend tells a change.
+    Q_INVOKABLE void push_frame(const QString& text);
     //! The user ids the backend lists in the voice channel `channel_id` now (asked as `username`).
     Q_INVOKABLE QStringList voice_members(const QString& username, const QString& channel_id);
     //! The window commands the loop gave (0 hide, 1 show, 2 quit), in order; none is carried out.

@@ -327,6 +327,125 @@ Item {
             compare(asked("m290"), 0);
         }
 
+        // Signs `name` in on another client of the same world, a program of its own.
+        function sign_in_elsewhere(bridge, name) {
+            tryCompare(bridge, "connection_status", "Connected to server", 10000);
+            bridge.set_auth_mode(0);
+            sign_in(bridge, name);
+        }
+
+        // The Den of boss, with ben and cara.
+        function seed_den() {
+            for (const name of ["boss", "ben", "cara"]) add(name);
+            const server = harness.add_server("boss", "Den", "inv-den");
+            harness.add_member(server, "ben");
+            harness.add_member(server, "cara");
+            return server;
+        }
+
+        function online_names() { return harness.row_values(harness.bridge.home.members_online, "name").sort().join(); }
+
+        // Ben and cara sign in on clients of their own: boss's column shows the three online.
+        // Ben's program is killed (no sign-out, its socket just closes): the backend's "offline",
+        // told after its grace of 3 s, turns his row grey within 2 s more, long before his last
+        // sign of life would grow old; cara stays online, and so does boss himself.
+        function test_a_member_whose_program_is_killed_turns_offline_at_the_backends_word() {
+            open_window();
+            const b = harness.bridge;
+            const server = seed_den();
+            sign_in(b, "boss");
+            harness.start_second();
+            harness.start_third();
+            sign_in_elsewhere(harness.second_bridge, "cara");
+            sign_in_elsewhere(harness.third_bridge, "ben");
+            b.home.select_server(server);
+            tryCompare(b.home, "member_count", 3, 10000);
+            tryVerify(() => online_names() === "ben,boss,cara", 10000, "the three show online: " + online_names());
+            compare(b.home.members_online_count, 3);
+
+            harness.kill_third();
+            tryVerify(() => online_names() === "boss,cara", 3000 + 2000, "ben turns offline: " + online_names());
+            compare(b.home.members_online_count, 2);
+            compare(harness.row_values(b.home.members_offline, "name").join(), "ben");
+            // The word is final while nothing newer comes: the rows in view asked again keep it.
+            wait(1500);
+            compare(online_names(), "boss,cara");
+        }
+
+        // The backend knows the user only as long gone: the user's own column shows them online
+        // all the same, and the others as the backend says.
+        function test_the_user_never_shows_offline_in_their_own_column() {
+            open_window();
+            const b = harness.bridge;
+            const server = seed_den();
+            harness.answer("GET", "/presence/{}", 200, JSON.stringify({status: "offline", last_seen_at: 1}));
+            sign_in(b, "boss");
+            b.home.select_server(server);
+            tryCompare(b.home, "member_count", 3, 10000);
+            tryVerify(() => harness.requests_to("GET", "/presence/" + harness.user_id("ben")) > 0, 10000);
+            wait(300);
+            compare(online_names(), "boss");
+            compare(b.home.members_online_count, 1);
+        }
+
+        // A presence notice that names a member brings their new name and picture: the row shows
+        // them at once, and the member list is not read again for it.
+        function test_a_presence_notice_naming_a_member_refreshes_their_row() {
+            open_window();
+            const b = harness.bridge;
+            const server = seed_den();
+            harness.seen_now("ben");
+            sign_in(b, "boss");
+            b.home.select_server(server);
+            tryVerify(() => online_names() === "ben,boss", 10000, online_names());
+            wait(500);
+            const lists = () => harness.request_log().filter(r => r.startsWith("GET /servers/" + server)).length;
+            const listed = lists();
+            const asked = harness.requests_to("GET", "/presence/" + harness.user_id("ben"));
+            const picture = harness.add_picture(8, 8);
+            harness.push_frame(JSON.stringify({type: "presence", payload: {
+                user_id: harness.user_id("ben"), display_name: "Ben Renamed", avatar_storage_key: picture}}));
+            tryVerify(() => harness.row_values(b.home.members_online, "name").indexOf("Ben Renamed") >= 0, 2000,
+                      "the new name shows: " + online_names());
+            const row = harness.row_values(b.home.members_online, "id").indexOf(harness.user_id("ben"));
+            verify(harness.row_values(b.home.members_online, "avatar_url")[row].indexOf(picture) >= 0, "the new picture shows");
+            tryVerify(() => harness.requests_to("GET", "/presence/" + harness.user_id("ben")) === asked + 1, 2000,
+                      "the member's presence is looked up again");
+            wait(800);
+            compare(lists(), listed, "the member list is not read again");
+        }
+
+        // Presence looked up longer ago than the refresh period is asked again when the server
+        // opens again, for the rows in view.
+        function test_a_server_opened_again_asks_the_presence_it_holds_from_long_ago() {
+            open_window();
+            const b = harness.bridge;
+            const server = seed_den();
+            const yard = harness.add_server("boss", "Yard", "inv-yard");
+            harness.seen_now("ben");
+            sign_in(b, "boss");
+            const asked = () => harness.requests_to("GET", "/presence/" + harness.user_id("cara"));
+            b.home.select_server(server);
+            tryVerify(() => asked() > 0, 10000, "cara's presence is looked up");
+            tryVerify(() => online_names() === "ben,boss", 10000, online_names());
+            // Another server a moment: back here, the rows show what came, the user among them.
+            b.home.select_server(yard);
+            tryCompare(b.home, "member_count", 1, 10000);
+            b.home.select_server(server);
+            tryCompare(b.home, "member_count", 3, 10000);
+            tryCompare(b.home, "members_online_count", 2, 2000);
+            compare(online_names(), "ben,boss");
+            // Away longer than the refresh period (30 s): back here, the rows in view are asked again.
+            b.home.select_server(yard);
+            tryCompare(b.home, "member_count", 1, 10000);
+            wait(31000);
+            const old = asked();
+            b.home.select_server(server);
+            tryCompare(b.home, "member_count", 3, 10000);
+            tryVerify(() => asked() > old, 3000, "cara is asked about again");
+            verify(online_names().indexOf("boss") >= 0);
+        }
+
         // A server of hundreds: the column builds rows for what is in view only, and the keyboard
         // and the wheel still reach every row and the groups at the far end.
         function test_a_large_server_builds_rows_only_for_what_is_in_view() {
