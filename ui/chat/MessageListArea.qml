@@ -28,8 +28,19 @@ Rectangle {
         model: list_area.conversation.messages
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {
+            id: history_bar
+            objectName: "MessageListScrollBar"
             policy: ScrollBar.AsNeeded
             onPressedChanged: message_list.follow_end = !pressed && message_list.atYEnd
+            // The bar's pointer held within a handle's length of its top asks for the top: the
+            // handle dragged there, or the track pressed above the handle there. Held so, the
+            // list climbs page by page to the first message.
+            PointHandler { id: bar_hold }
+            readonly property bool pointer_at_top: pressed && bar_hold.active &&
+                bar_hold.point.position.y < Math.max(size, minimumSize) * height
+            readonly property bool held_at_top: pointer_at_top &&
+                (message_list.atYBeginning || bar_hold.point.position.y < position * height)
+            onHeld_at_topChanged: if (held_at_top) Qt.callLater(message_list.climb)
         }
         ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
         Accessible.role: Accessible.List
@@ -69,12 +80,25 @@ Rectangle {
         property int held_index: -1
         property real held_offset: 0
         readonly property bool older_loading: list_area.conversation.older_messages_loading
-        onAtYBeginningChanged: {
-            if (!atYBeginning || follow_end || count === 0 || list_area.conversation.history_start_shown) return;
-            hold_reading();
+        onAtYBeginningChanged: if (atYBeginning) ask_older()
+        function ask_older() {
+            if (follow_end || count === 0 || older_loading || list_area.conversation.history_start_shown) return;
+            if (!history_bar.pointer_at_top) hold_reading();
             list_area.conversation.load_older_messages();
         }
-        onOlder_loadingChanged: if (!older_loading) Qt.callLater(message_list.restore_reading)
+        onOlder_loadingChanged: if (!older_loading) Qt.callLater(message_list.page_came)
+        function page_came() {
+            if (history_bar.pointer_at_top) climb();
+            else restore_reading();
+        }
+        // The bar held at its top: the list shows its top and asks for the page before it.
+        function climb() {
+            held_index = -1;
+            follow_end = false;
+            forceLayout();
+            contentY = originY;
+            ask_older();
+        }
         onCountChanged: if (held_index >= 0) Qt.callLater(message_list.restore_reading)
         Connections {
             target: message_list.model
@@ -147,6 +171,11 @@ Rectangle {
         // notch would move it. Within this distance of its top or end it is put there.
         readonly property real bound_snap: 2
         readonly property real end_y: Math.max(originY, originY + contentHeight - height)
+        // A wheel notch (120 of the wheel's units) moves the list by the rows made ahead of the
+        // view, and notches add up: each flicks the list on to where the notches so far take it,
+        // so the list moves as far, and as fast, as the wheel is turned.
+        property real wheel_target: 0
+        maximumFlickVelocity: 40000
         function wheel_by(dy) {
             if (dy > 0) follow_end = false;
             if (dy > 0 && contentY - originY < bound_snap) contentY = originY;
@@ -154,7 +183,13 @@ Rectangle {
                 contentY = end_y;
                 follow_end = atYEnd;
             }
-            else flick(0, dy * 8);
+            else {
+                const on_the_way = flicking && (wheel_target - contentY) * dy < 0;
+                const from = on_the_way ? wheel_target : contentY;
+                wheel_target = Math.max(originY, Math.min(end_y, from - dy / 120 * cacheBuffer));
+                const distance = wheel_target - contentY;
+                flick(0, -Math.sign(distance) * Math.sqrt(2 * flickDeceleration * Math.abs(distance)));
+            }
         }
         function settle_at_bound() {
             if (contentY !== originY && Math.abs(contentY - originY) < bound_snap) contentY = originY;

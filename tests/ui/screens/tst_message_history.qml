@@ -268,6 +268,56 @@ Item {
         }
 
         // At the end of the list, not reading history, a new message is scrolled into view.
+        // The list moves by as many notches as the wheel turns, however fast they come: ten
+        // notches at once go ten times as far as one.
+        function test_the_wheel_moves_the_list_as_far_as_it_is_turned() {
+            open_group(400);
+            const l = list();
+            const from = l.contentY;
+            mouseWheel(l, l.width / 2, l.height / 2, 0, 120);
+            tryVerify(() => !l.moving, 5000);
+            const one = from - l.contentY;
+            verify(one > 20, "one notch moves the list: " + one);
+            const before = l.contentY;
+            for (let notch = 0; notch < 10; ++notch) mouseWheel(l, l.width / 2, l.height / 2, 0, 120);
+            tryVerify(() => !l.moving, 5000);
+            const ten = before - l.contentY;
+            verify(Math.abs(ten - 10 * one) <= 2, "ten quick notches move " + ten + ", one " + one);
+            // And back down by as many, to the newest message, which the list follows again.
+            for (let notch = 0; notch < 11; ++notch) mouseWheel(l, l.width / 2, l.height / 2, 0, -120);
+            tryVerify(() => !l.moving, 5000);
+            verify(l.atYEnd);
+            compare(l.follow_end, true);
+        }
+
+        // The scroll bar held at its top, by its handle dragged there or by a press of its track,
+        // asks for one older page after the other until the first message, each message once.
+        function test_the_scroll_bar_held_at_its_top_reads_back_to_the_first_data() {
+            return [{tag: "the handle dragged to the top", drag: true}, {tag: "the track pressed at its top", drag: false}];
+        }
+
+        function test_the_scroll_bar_held_at_its_top_reads_back_to_the_first(data) {
+            open_group(1000);
+            const b = harness.bridge;
+            const l = list();
+            const bar = ui.part("MessageListScrollBar");
+            verify(bar.size < 0.5);
+            const x = bar.width / 2;
+            if (data.drag) {
+                const handle = (bar.position + bar.size / 2) * bar.height;
+                mousePress(bar, x, handle);
+                for (let y = handle; y > 2; y -= 20) mouseMove(bar, x, Math.max(y - 20, 2), 10, Qt.LeftButton);
+            } else {
+                mousePress(bar, x, 2);
+            }
+            tryVerify(() => b.conversation.history_start_shown, 60000, "the first message is reached while the bar is held");
+            mouseRelease(bar, x, 2);
+            const all = bodies();
+            compare(all.length, 1000);
+            for (let i = 0; i < all.length; ++i) if (all[i] !== "history " + i) fail("row " + i + " is " + all[i]);
+            tryVerify(() => top_line() === "Beginning of the conversation", 5000);
+        }
+
         function test_a_message_arriving_at_the_end_comes_into_view_data() {
             return [
                 {tag: "the friend's", sender: "ada"},
