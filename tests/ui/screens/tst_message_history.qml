@@ -293,16 +293,20 @@ Item {
         // The scroll bar held at its top, by its handle dragged there or by a press of its track,
         // asks for one older page after the other until the first message, each message once.
         function test_the_scroll_bar_held_at_its_top_reads_back_to_the_first_data() {
-            return [{tag: "the handle dragged to the top", drag: true}, {tag: "the track pressed at its top", drag: false}];
+            return [
+                {tag: "the handle dragged to the top", drag: true, count: 1000},
+                {tag: "the track pressed at its top", drag: false, count: 1000},
+                {tag: "10,000 messages, the handle dragged to the top", drag: true, count: 10000},
+            ];
         }
 
         function test_the_scroll_bar_held_at_its_top_reads_back_to_the_first(data) {
-            open_group(1000);
+            open_group(data.count);
             const b = harness.bridge;
-            const l = list();
             const bar = ui.part("MessageListScrollBar");
             verify(bar.size < 0.5);
             const x = bar.width / 2;
+            const started = Date.now();
             if (data.drag) {
                 const handle = (bar.position + bar.size / 2) * bar.height;
                 mousePress(bar, x, handle);
@@ -311,9 +315,10 @@ Item {
                 mousePress(bar, x, 2);
             }
             tryVerify(() => b.conversation.history_start_shown, 60000, "the first message is reached while the bar is held");
+            console.log(data.count + " messages: the first reached " + (Date.now() - started) + " ms after the press");
             mouseRelease(bar, x, 2);
             const all = bodies();
-            compare(all.length, 1000);
+            compare(all.length, data.count);
             for (let i = 0; i < all.length; ++i) if (all[i] !== "history " + i) fail("row " + i + " is " + all[i]);
             tryVerify(() => top_line() === "Beginning of the conversation", 5000);
         }
