@@ -187,7 +187,10 @@ ServerSettingsCard {
                     Layout.fillWidth: true
                     Layout.margins: 10
                     spacing: 8
+                    // Typing after Rename goes into the name, not into the field that had the keyboard.
+                    onVisibleChanged: if (visible) rename_field.input.forceActiveFocus()
                     DialogField {
+                        id: rename_field
                         Layout.fillWidth: true
                         input_name: "ChannelRenameInput"
                         placeholder_name: "ChannelRenamePlaceholder"

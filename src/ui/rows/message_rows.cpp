@@ -17,6 +17,12 @@ const QColor& system_color() {
     return c;
 }
 
+//! "pinged just now", "pinged 5m ago", "pinged Mar 5": the words in lower case, a date as written.
+QString ping_caption(std::int64_t sent_at, std::int64_t now_ms) {
+    const std::string age = util::format_relative_time(sent_at, now_ms);
+    return qs("pinged " + (age == "Just now" ? std::string("just now") : age));
+}
+
 struct Walk {
     std::optional<std::string> day;
     std::optional<std::string> author;
@@ -85,7 +91,7 @@ MessageItem message_row(const api::Message& m, const MessageViewer& v, const std
         const bool many = v.conversation_kind == "group" || v.conversation_kind == "channel";
         row.mentions_everyone = many && mentions::mentions_everyone(m.body);
         if (row.mentions_me || row.mentions_everyone) {
-            row.ping = qs("pinged " + text::to_lower(util::format_relative_time(m.sent_at, now_ms)));
+            row.ping = ping_caption(m.sent_at, now_ms);
         }
     }
     row.deleted = m.deleted;
@@ -254,7 +260,7 @@ MessageRowCache::Result MessageRowCache::build(const MessageList& stored_list, s
     std::vector<std::size_t> touched;
     const auto refresh_ping = [&](MessageItem& row, const api::Message& m) {
         if (!row.mentions_me && !row.mentions_everyone) return false;
-        QString ping = qs("pinged " + text::to_lower(util::format_relative_time(m.sent_at, now_ms)));
+        QString ping = ping_caption(m.sent_at, now_ms);
         if (ping == row.ping) return false;
         row.ping = std::move(ping);
         return true;

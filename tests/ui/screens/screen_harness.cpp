@@ -524,6 +524,18 @@ QString ScreenHarness::add_server(const QString& owner, const QString& name, con
 }
 
 void ScreenHarness::add_message(const QString& conversation_id, const QString& username, const QString& body) {
+    store_message(conversation_id, username, body, QDateTime::currentMSecsSinceEpoch());
+}
+
+void ScreenHarness::add_old_message(const QString& conversation_id, const QString& username, const QString& body,
+                                    double age_ms) {
+    store_message(conversation_id, username, body, QDateTime::currentMSecsSinceEpoch() - static_cast<qint64>(age_ms));
+    const std::string conversation = conversation_id.toStdString();
+    core_->backend.push_socket_text(fx::Json{{"type", "message.new"}, {"channel", conversation}}.dump());
+}
+
+void ScreenHarness::store_message(const QString& conversation_id, const QString& username, const QString& body,
+                                  qint64 sent_at) {
     core_->backend.with_data([&](fx::BackendData& data) {
         auto* u = data.world.user_by_name(username.toStdString());
         if (u == nullptr) return;
@@ -537,7 +549,7 @@ void ScreenHarness::add_message(const QString& conversation_id, const QString& u
                     {"body", body.toStdString()},
                     {"kind", "text"},
                     {"encrypted", false},
-                    {"created_at", QDateTime::currentMSecsSinceEpoch()},
+                    {"created_at", sent_at},
                     {"deleted", false},
                     {"pinned", false}};
         list.push_back(std::move(m));

@@ -108,6 +108,9 @@ public:
     Q_INVOKABLE QString add_server(const QString& owner, const QString& name, const QString& invite_code);
     //! Stores a plain text message of `username` in a conversation, sent now.
     Q_INVOKABLE void add_message(const QString& conversation_id, const QString& username, const QString& body);
+    //! The same, sent `age_ms` milliseconds ago, and announced as the backend announces a new message.
+    Q_INVOKABLE void add_old_message(const QString& conversation_id, const QString& username, const QString& body,
+                                     double age_ms);
     //! `count` messages of that user ("{prefix}0" the oldest), a millisecond apart, ending now.
     Q_INVOKABLE void add_messages(const QString& conversation_id, const QString& username, int count, const QString& prefix);
     //! Pins the stored messages of a conversation whose text is `body` and announces the change,
@@ -303,6 +306,7 @@ private:
     void start_private_audio();
     void start_core(const QVariantMap& files, bool pair_links, bool untrusted_tls = false);
     void end_third();
+    void store_message(const QString& conversation_id, const QString& username, const QString& body, qint64 sent_at);
     QQmlEngine* engine_;
     std::unique_ptr<Core> core_;
     std::unique_ptr<Second> second_;

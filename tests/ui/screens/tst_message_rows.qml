@@ -123,6 +123,20 @@ Item {
             verify(!Tree.loaded(mine, "MessagePingedLine"));
         }
 
+        // The caption's words are lower case; a date keeps its month's capital.
+        function test_an_old_mention_names_its_date_as_written() {
+            const day = 24 * 3600 * 1000;
+            harness.add_old_message(test.group, "ann", "@ben two hours back", 2 * 3600 * 1000);
+            harness.add_old_message(test.group, "ann", "@ben ten days back", 10 * day);
+            const hours = wait_row(two.second, "@ben two hours back");
+            tryCompare(Tree.loaded(hours, "MessagePingedLine"), "text", "pinged 2h ago");
+            const old = wait_row(two.second, "@ben ten days back");
+            const when = new Date(Date.now() - 10 * day);
+            const date = when.toLocaleDateString(Qt.locale("C"), "MMM d");
+            tryCompare(Tree.loaded(old, "MessagePingedLine"), "text", "pinged " + date);
+            verify(/^pinged [A-Z][a-z]{2} \d{1,2}$/.test(Tree.loaded(old, "MessagePingedLine").text));
+        }
+
         function test_a_row_at_rest_looks_as_the_list_behind_it_and_its_action_bar_shows_over_the_next_row() {
             for (const text of ["one line", "a second line", "a third line"]) send(harness.bridge, text);
             const r = wait_row(two.second, "a second line");

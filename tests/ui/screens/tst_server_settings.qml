@@ -159,6 +159,26 @@ Item {
             tryVerify(() => drive.shown(v, "CustomUrlReadOnlySlot") === null, 10000, "the member's panel goes with the address");
         }
 
+        // Rename pressed right after a channel was made: what is typed next goes into the rename
+        // field, and Enter renames instead of making another channel from the create row.
+        function test_the_rename_field_takes_the_keyboard_when_it_opens() {
+            two.open(main_window, root, "ann", "ben");
+            const a = harness.bridge, w = two.first;
+            drive.open_settings(w, a, drive.create_server(a, "Guild"));
+            drive.tab(w, 1);
+            drive.type_into(w, "NewChannelNameInput", "news");
+            drive.click(w, "CreateChannelButton");
+            tryVerify(() => names(a.server_settings.server_settings_channels).indexOf("news") >= 0, 10000);
+            drive.click_in(w, "ChannelEntry_news", "ChannelRenameButton");
+            tryVerify(() => drive.shown_in(w, "ChannelEntry_news", "ChannelRenameForm") !== null);
+            tryVerify(() => drive.shown(w, "ChannelRenameInput").activeFocus, 5000, "the rename field has the keyboard");
+            harness.type_text(w, "-desk");
+            harness.key_click(w, Qt.Key_Return);
+            tryCompare(a, "toast_text", "Channel renamed", 10000);
+            tryVerify(() => names(a.server_settings.server_settings_channels).indexOf("news-desk") >= 0, 10000);
+            compare(names(a.server_settings.server_settings_channels).length, 1);
+        }
+
         function test_owner_creates_moves_renames_and_deletes_channels() {
             pair();
             const a = harness.bridge, b = harness.second_bridge, w = two.first, v = two.second;
