@@ -8,8 +8,9 @@ import Quorvane
 ServerSettingsCard {
     id: card
     required property ServerSettingsArea settings
-    //! Where the custom addresses live; shown, never sent.
-    readonly property string host_prefix: "quorvane.app/"
+    //! The link a custom address makes: the form the client opens (a code or a custom address
+    //! after it); shown, never sent.
+    readonly property string host_prefix: "ozmira://join/"
     readonly property string saved: card.settings.server_settings_slug
     readonly property string typed: card.settings.server_settings_slug_input.trim()
 
@@ -23,6 +24,7 @@ ServerSettingsCard {
         Layout.fillWidth: true
         spacing: 6
         Text {
+            objectName: "CustomUrlPrefix"
             text: card.host_prefix
             textFormat: Text.PlainText
             font.family: Theme.font_regular

@@ -177,9 +177,11 @@ SettingsCard {
         text: "Keeps you signed in here and signs this account out on every other device."
         font.pixelSize: Theme.font_fixed_11
     }
+    // The backend keeps no per-chat setting, and the header's switch says so when pressed.
     SettingsText {
+        objectName: "PerChatStoreNote"
         width: page.inner_width
-        text: "Per-chat Store ON/OFF is in the DM header (not on server channels)."
+        text: "Per-chat Store ON/OFF in the DM header is not available: every chat follows Chat history storage above."
         font.pixelSize: Theme.font_fixed_11
     }
     Loader {

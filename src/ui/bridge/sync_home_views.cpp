@@ -168,8 +168,9 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ListParts& li
     }
 
     const auto& st = h.social_stats;
-    w.write_social_counts_line(QStringLiteral("%1 friends · %2 online · %3 in · %4 out")
-                                 .arg(st.friends_total).arg(st.friends_online).arg(st.incoming_pending).arg(st.outgoing_pending));
+    w.write_social_counts_line(QStringLiteral("%1 · %2 online · %3 in · %4 out")
+                                 .arg(qs(counted(st.friends_total, "friend", "friends")))
+                                 .arg(st.friends_online).arg(st.incoming_pending).arg(st.outgoing_pending));
     apply_with_images(w.people_search_results_model(), build_people_search_items(h.people_search_results), images_, store);
     apply_with_images(w.friend_suggestions_model(), build_suggestion_items(h.friend_suggestions), images_, store);
     // Built every time: who is online and the "friends since" texts follow the clock.

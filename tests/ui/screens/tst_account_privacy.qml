@@ -181,6 +181,9 @@ Item {
             verify(settings.part("PrivacyBadgeNone") !== null);
             verify(settings.part("PrivacyBadge") === null);
             verify(settings.part("StaffPrivilegesNotice") === null);
+            // The note on the chat header's Store switch says what pressing it says.
+            compare(settings.part("PerChatStoreNote").text,
+                    "Per-chat Store ON/OFF in the DM header is not available: every chat follows Chat history storage above.");
             // Sharing on shows one of the two activity lines; off, neither.
             compare(settings.part("DetectedAppLine") !== null || settings.part("NoAppDetectedText") !== null,
                     b.user_settings.share_activity);

@@ -26,6 +26,10 @@ Item {
             harness.add_friends("ann", "ben");
             harness.add_user("cara", "secret-pass-1", "cara@example.org", true);
             harness.befriend("ann", "cara");
+            return show_friends(2);
+        }
+        // Ann signs in and opens the Friends section, which lists `count` friends.
+        function show_friends(count) {
             const w = ui.open(main_window, root);
             const b = harness.bridge;
             b.auth_username_edited("ann");
@@ -34,7 +38,7 @@ Item {
             tryCompare(b, "app_screen", 2, 10000);
             ui.click("RailFriendsButton");
             tryVerify(() => ui.part("FriendsPanel") !== null && ui.part("FriendsPanel").opacity === 1);
-            tryVerify(() => friend_rows(w).length === 2, 10000);
+            tryVerify(() => friend_rows(w).length === count, 10000);
             return w;
         }
 
@@ -254,6 +258,12 @@ Item {
         // Ben signs in on a client of his own: Ann sees him online. His program is killed (no
         // sign-out, his socket just closes): within seconds the backend counts him offline, and
         // Ann's list says so.
+        function test_a_count_of_one_is_said_in_the_singular() {
+            harness.add_friends("ann", "ben");
+            show_friends(1);
+            tryCompare(ui.part("SocialCountsLine"), "text", "1 friend · 0 online · 0 in · 0 out", 10000);
+        }
+
         function test_a_friend_who_quits_goes_offline() {
             const w = open_friends();
             harness.start_third();

@@ -100,6 +100,8 @@ Item {
             verify(drive.shown(w, "CustomSlugPlaceholder"));
             verify(!drive.shown(w, "CustomUrlReadOnlySlot"));
             verify(!drive.shown(w, "CustomUrlSavedLine"));
+            // In front of the field, the link form the client itself opens.
+            compare(drive.shown(w, "CustomUrlPrefix").text, "ozmira://join/");
             drive.type_into(w, "CustomSlugInput", " taken-one ");
             compare(drive.shown(w, "CustomUrlSavedLine").text, "Not saved yet");
             drive.click(w, "SaveCustomUrlButton");
@@ -108,7 +110,13 @@ Item {
             compare(a.server_settings.server_settings_slug_input, "taken-one");
             verify(a.server_settings.server_settings_summary.endsWith(" \u00B7 /taken-one"));
             // The card itself says the address is saved, for as long as it holds.
-            tryCompare(drive.shown(w, "CustomUrlSavedLine"), "text", "Saved: quorvane.app/taken-one");
+            tryCompare(drive.shown(w, "CustomUrlSavedLine"), "text", "Saved: ozmira://join/taken-one");
+            // The field shows the address in force, now and when the settings open again.
+            tryCompare(drive.shown(w, "CustomSlugInput"), "text", "taken-one");
+            a.home.open_server_settings();
+            tryCompare(a, "app_screen", 2);
+            drive.open_settings(w, a, other);
+            tryCompare(drive.shown(w, "CustomSlugInput"), "text", "taken-one");
             a.home.open_server_settings();
             tryCompare(a, "app_screen", 2);
 
@@ -129,10 +137,10 @@ Item {
             drive.click(w, "SaveCustomUrlButton");
             tryCompare(a, "toast_text", "URL set: /guild", 10000);
             compare(a.server_settings.server_settings_slug, "guild");
-            tryCompare(drive.shown(w, "CustomUrlSavedLine"), "text", "Saved: quorvane.app/guild");
+            tryCompare(drive.shown(w, "CustomUrlSavedLine"), "text", "Saved: ozmira://join/guild");
             // An edit not saved yet says which address still holds.
             drive.type_into(w, "CustomSlugInput", "guild-2");
-            compare(drive.shown(w, "CustomUrlSavedLine").text, "Not saved yet \u2014 in effect: quorvane.app/guild");
+            compare(drive.shown(w, "CustomUrlSavedLine").text, "Not saved yet \u2014 in effect: ozmira://join/guild");
             drive.type_into(w, "CustomSlugInput", "guild");
 
             // A member who is not staff reads the address and cannot change it.
