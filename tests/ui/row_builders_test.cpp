@@ -135,7 +135,7 @@ TEST(RowBuilders, FriendStatusLineAgreesWithTheDot) {
         {"", 10'000, true, "Online"},           {"", 120'000, false, "Offline"},
         {"offline", 10'000, false, "Offline"},  {"online", 0, true, "Online"},
         {"idle", 0, true, "Idle"},              {"dnd", 0, true, "Do not disturb"},
-        {"invisible", 10'000, true, "Invisible"}, {"invisible", 0, false, "Invisible"},
+        {"invisible", 10'000, false, "Offline"}, {"invisible", 0, false, "Offline"},
         {"away", 10'000, true, "Online"},       {"Online", 0, false, "Offline"},
     };
     for (const auto& c : cases) {

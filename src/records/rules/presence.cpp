@@ -6,7 +6,8 @@ namespace quorvane::api {
 
 bool is_online(std::string_view presence, std::int64_t last_seen_at, std::int64_t now_ms) {
     if (presence == "online" || presence == "idle" || presence == "dnd") return true;
-    if (presence == "offline") return false;
+    // Someone invisible is hidden from others: offline to them, however recently seen.
+    if (presence == "offline" || presence == "invisible") return false;
     return util::seen_recently(last_seen_at, now_ms);
 }
 

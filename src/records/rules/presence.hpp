@@ -14,8 +14,9 @@ namespace quorvane::api {
 inline constexpr std::int64_t recent_activity_ms = util::recent_activity_ms;
 
 //! "online", "idle" and "dnd" are online; "offline" is not, whatever the last-seen time (the
-//! backend says so once the user's last socket has gone); otherwise (no presence, "invisible" or
-//! any other text) a last-seen time less than 90 s before `now_ms` (or in the future) is.
+//! backend says so once the user's last socket has gone), nor "invisible" (someone else's
+//! invisible is offline to everyone else); otherwise (no presence or any other text) a last-seen
+//! time less than 90 s before `now_ms` (or in the future) is.
 bool is_online(std::string_view presence, std::int64_t last_seen_at, std::int64_t now_ms);
 //! As above against the current UTC time.
 bool is_online(std::string_view presence, std::int64_t last_seen_at);

@@ -25,9 +25,10 @@ bool friend_online(const api::Friend& f, std::int64_t now_ms) {
 }
 
 // The status line says what the dot shows: a presence without a word of its own (none,
-// "offline", any other text) reads "Online" or "Offline" by the presence rule.
+// "offline", any other text) reads "Online" or "Offline" by the presence rule, and a friend's
+// "invisible" is "Offline": only its owner sees that word.
 QString friend_presence_label(const api::Friend& f, bool online) {
-    static constexpr std::array<std::string_view, 4> worded{"online", "idle", "dnd", "invisible"};
+    static constexpr std::array<std::string_view, 3> worded{"online", "idle", "dnd"};
     if (std::ranges::find(worded, f.presence) != worded.end()) return presence_label(f.presence);
     return presence_label(online ? "online" : "offline");
 }

@@ -17,8 +17,9 @@ TEST(Presence, IsOnline) {
         {"dnd", 0, true},
         {"idle", -5, true},
         {"online", 0, true},
-        {"invisible", now - 10'000, true},
-        {"invisible", now - 90'000, false},
+        // Someone else's invisible is offline, however recently they were seen.
+        {"invisible", now - 10'000, false},
+        {"invisible", now + 60'000, false},
         // The backend says "offline" once the user's last socket has gone: that stands, however
         // recently they were seen.
         {"offline", now - 90'000, false},

@@ -264,6 +264,47 @@ Item {
             tryCompare(ui.part("SocialCountsLine"), "text", "1 friend · 0 online · 0 in · 0 out", 10000);
         }
 
+        // Ben steps his status to Invisible: to Ann he is offline wherever he shows (his row's
+        // word and dot, the counts, the Online tab, the member column), while Ben reads Invisible.
+        function test_an_invisible_friend_is_offline_to_the_others() {
+            harness.add_friends("ann", "ben");
+            const server = harness.add_server("ann", "Guild", "inv-guild");
+            harness.add_member(server, "ben");
+            const w = show_friends(1);
+            const a = harness.bridge;
+            harness.start_second();
+            const b = harness.second_bridge;
+            const v = createTemporaryObject(main_window, root, {bridge: b});
+            tryCompare(b, "connection_status", "Connected to server", 10000);
+            b.auth_input1_changed("ben");
+            b.auth_input2_changed("secret-pass-1");
+            b.submit_auth_form();
+            tryCompare(b, "app_screen", 2, 10000);
+            const word = () => Tree.find(friend(w, "ben"), "FriendPresence").text;
+            tryVerify(() => word().startsWith("Online"), 15000, word());
+            tryCompare(ui.part("SocialCountsLine"), "text", "1 friend · 1 online · 0 in · 0 out", 15000);
+
+            // Each step is seen by Ann before the next, so the backend takes them in order.
+            for (const [own, seen] of [["Idle", "Idle"], ["Do not disturb", "Do not disturb"], ["Invisible", "Offline"]]) {
+                b.user_settings.set_presence_status();
+                tryCompare(b.user_settings, "own_presence_label", own, 5000);
+                tryVerify(() => word().startsWith(seen + " · "), 15000, own + ": " + word());
+            }
+            tryCompare(Tree.find(v.contentItem, "PresenceText"), "text", "Invisible", 10000);
+            verify(!friend(w, "ben").online);
+            verify(Qt.colorEqual(dot(friend(w, "ben")).color, Theme.presence_offline));
+            tryCompare(ui.part("SocialCountsLine"), "text", "1 friend · 0 online · 0 in · 0 out", 15000);
+            ui.click("OnlineFriendsTab");
+            tryVerify(() => friend_rows(w).length === 0, 10000, "nobody is left under Online");
+
+            // In the server they share, his row stands among the offline members.
+            a.home.select_server(server);
+            tryCompare(a.home, "member_count", 2, 10000);
+            tryVerify(() => harness.row_values(a.home.members_offline, "name").indexOf("ben") >= 0, 15000,
+                      "online: " + harness.row_values(a.home.members_online, "name"));
+            compare(harness.row_values(a.home.members_online, "name").indexOf("ben"), -1);
+        }
+
         function test_a_friend_who_quits_goes_offline() {
             const w = open_friends();
             harness.start_third();
@@ -295,7 +336,7 @@ Item {
         function dot(row) { return Tree.loaded(row, "AvatarStatusDot"); }
 
         // A backend that tells no presence leaves the last sign of life to decide, as before; the
-        // "offline" it tells is final however recent that sign is; "invisible" keeps the recency.
+        // "offline" it tells is final however recent that sign is, and so is a friend's "invisible".
         // The status line and the dot agree.
         function test_without_a_presence_the_last_sign_of_life_decides() {
             const w = open_friends();
@@ -310,7 +351,7 @@ Item {
                 ["dan", null, 10000, true, "Online"],
                 ["eve", "", 10000, true, "Online"],
                 ["fay", "offline", 10000, false, "Offline"],
-                ["gus", "invisible", 10000, true, "Invisible"],
+                ["gus", "invisible", 10000, false, "Offline"],
                 ["hal", null, 120000, false, "Offline"],
                 ["ivy", "online", 120000, true, "Online"],
                 ["jan", "away", 10000, true, "Online"],
@@ -328,7 +369,7 @@ Item {
                 verify(line.startsWith(word + " · friends since "), name + ": " + line);
             }
             ui.click("OnlineFriendsTab");
-            tryVerify(() => names(w).sort().join() === "dan,eve,gus,ivy,jan", 10000, names(w).join());
+            tryVerify(() => names(w).sort().join() === "dan,eve,ivy,jan", 10000, names(w).join());
             harness.clear_answers();
         }
     }
