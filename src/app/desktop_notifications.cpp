@@ -48,9 +48,9 @@ public:
         }
         auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(notify_call(n)), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this,
-                [this, conversation = n.conversation_id](QDBusPendingCallWatcher* w) {
+                [this, opens = n.opens](QDBusPendingCallWatcher* w) {
                     QDBusPendingReply<uint> reply = *w;
-                    if (!reply.isError()) ids_[reply.value()] = conversation;
+                    if (!reply.isError()) ids_[reply.value()] = opens;
                     w->deleteLater();
                 });
     }
@@ -66,10 +66,15 @@ private Q_SLOTS:
 private:
     NotificationActivated activated_;
     bool listening_ = false;
-    std::map<uint, std::optional<std::string>> ids_;
+    std::map<uint, platform::NotificationTarget> ids_;
 };
 
 }  // namespace
+
+void open_notified(const AppSender& tx, platform::NotificationTarget opens) {
+    tx.send(ResultMsg{msg::TrayEventReceived{tray_event::Show{}}});
+    tx.send(ConversationsMsg{msg::OpenNotificationTarget{std::move(opens)}});
+}
 
 void ask_notification_capabilities() {
     QDBusConnection bus = QDBusConnection::sessionBus();

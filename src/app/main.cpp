@@ -196,11 +196,9 @@ LoadedWindow load_window(QQmlApplicationEngine& engine, q::ui::UiBridge& bridge,
     // thread does the rest below; the load at the end finds them compiled or waits for what is left.
     const QUrl main_qml(QStringLiteral("qrc:/qt/qml/Quorvane/ui/main/Main.qml"));
     auto ahead = std::make_unique<QQmlComponent>(&engine, main_qml, QQmlComponent::Asynchronous);
-    // A click on a notification brings the window forward and opens the conversation it tells of.
-    q::app::install_desktop_notifications([tx](std::optional<std::string> conversation) {
-        tx.send(q::ResultMsg{q::msg::TrayEventReceived{q::tray_event::Show{}}});
-        if (conversation) tx.send(q::ConversationsMsg{q::msg::OpenConversation{std::move(*conversation)}});
-    });
+    // A click on a notification brings the window forward and opens what it tells of.
+    q::app::install_desktop_notifications(
+        [tx](q::platform::NotificationTarget opens) { q::app::open_notified(tx, std::move(opens)); });
     // The sound player thread starts with the first sound asked for; the reducer's message
     // sounds reach it through the 800 ms gate.
     q::platform::install_sound_player([] { return q::media::start_sound_player(); });

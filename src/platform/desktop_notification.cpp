@@ -32,13 +32,13 @@ void set_message_sound_sink(SoundSink sink) {
     sinks().sound = std::move(sink);
 }
 
-void show_desktop_notification(std::string summary, std::string body, std::optional<std::string> conversation_id) {
+void show_desktop_notification(std::string summary, std::string body, NotificationTarget opens) {
     NotificationSink sink;
     {
         std::lock_guard lock(sinks().mutex);
         sink = sinks().notify;
     }
-    if (sink) sink(DesktopNotification{"Quorvane", std::move(summary), std::move(body), std::move(conversation_id)});
+    if (sink) sink(DesktopNotification{"Quorvane", std::move(summary), std::move(body), std::move(opens)});
 }
 
 void play_notification_sound(std::optional<std::string> output) {

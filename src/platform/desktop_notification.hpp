@@ -8,12 +8,23 @@
 
 namespace quorvane::platform {
 
+//! What activating a notification opens.
+struct NotificationTarget {
+    //! The conversation it tells of; none for the others.
+    std::optional<std::string> conversation_id{};
+    //! The server that conversation is a channel of; none outside servers.
+    std::optional<std::string> server_id{};
+    //! A friend request's: the Requests page.
+    bool friend_requests = false;
+
+    bool operator==(const NotificationTarget&) const = default;
+};
+
 struct DesktopNotification {
     std::string app_name = "Quorvane";
     std::string summary;  // one line
     std::string body;
-    //! The conversation it tells of, which activating it opens; none for the others.
-    std::optional<std::string> conversation_id{};
+    NotificationTarget opens{};
 };
 
 using NotificationSink = std::function<void(DesktopNotification)>;
@@ -25,8 +36,7 @@ void set_notification_sink(NotificationSink sink);
 void set_message_sound_sink(SoundSink sink);
 
 //! Hands the notification to the sink; returns at once.
-void show_desktop_notification(std::string summary, std::string body,
-                               std::optional<std::string> conversation_id = std::nullopt);
+void show_desktop_notification(std::string summary, std::string body, NotificationTarget opens = {});
 //! Asks the sound player for the message sound on `output`; returns at once.
 void play_notification_sound(std::optional<std::string> output);
 

@@ -109,8 +109,12 @@ std::vector<std::string> own_mention_names(const AppState& state) {
 Effect notify_effect(const AppState& state, std::string summary, std::string body,
                      std::optional<std::string> conversation_id) {
     const bool dnd = state.connection.session && state.connection.session->presence_status == "dnd";
+    platform::NotificationTarget opens{conversation_id};
+    const auto& channels = state.servers.channels;
+    if (conversation_id && std::ranges::find(channels, *conversation_id, &api::Channel::conversation_id) != channels.end())
+        opens.server_id = state.servers.selected_server_id;
     return Effect::task(MessageJob{job::Notify{std::move(summary), std::move(body), !dnd, state.settings.output_device,
-                                               std::move(conversation_id)}});
+                                               std::move(opens)}});
 }
 
 }  // namespace quorvane

@@ -37,7 +37,8 @@ void follow_author_names(const AppState& state, std::vector<api::Message>& messa
 
 //! The names the signed-in user is mentioned by: display name, then username.
 std::vector<std::string> own_mention_names(const AppState& state);
-//! A desktop notification, with the message sound unless the user is "dnd".
+//! A desktop notification, with the message sound unless the user is "dnd"; a click on it opens
+//! the conversation, in its server when it is a channel of the server shown.
 Effect notify_effect(const AppState& state, std::string summary, std::string body,
                      std::optional<std::string> conversation_id = std::nullopt);
 

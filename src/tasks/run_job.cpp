@@ -68,7 +68,7 @@ runtime::Task<StateMsg> run(job::FinishVoiceNote j) { return task_blocking_a(std
 // Both only queue the request for the window side, so the task never waits on the desktop.
 runtime::Task<StateMsg> run(job::Notify j) {
     if (j.sound) platform::play_notification_sound(std::move(j.speaker));
-    platform::show_desktop_notification(std::move(j.summary), std::move(j.body), std::move(j.conversation_id));
+    platform::show_desktop_notification(std::move(j.summary), std::move(j.body), std::move(j.opens));
     co_return StateMsg(MessagesMsg(msg::NotificationShown{}));
 }
 

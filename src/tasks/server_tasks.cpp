@@ -26,6 +26,14 @@ std::optional<std::string> text_reply(O o, Cleaning cleaning) {
     return std::move(text.error());
 }
 
+//! A reply that is the id of the server made or joined: the id, or the refusal as it came.
+template <class Done>
+Done with_server_id(O o) {
+    auto id = outcome_text(std::move(o), Cleaning::AsIs);
+    if (!id) return Done{std::move(id.error()), {}};
+    return Done{std::nullopt, std::move(*id)};
+}
+
 StateMsg servers(auto m) { return ServersMsg{std::move(m)}; }
 StateMsg roles(auto m) { return RolesMsg{std::move(m)}; }
 StateMsg links(auto m) { return LinksMsg{std::move(m)}; }
@@ -49,8 +57,8 @@ StateMsg resolved(const ServerCall& c, O o) {
 // the backend's words.
 StateMsg link_joined(const ServerCall&, O o) {
     if (o && o->kind == api::BackendReply::Kind::ErrorMessage && o->refused_status == 404)
-        return links(msg::ConfirmJoinServerDone{std::string(util::dead_link_text)});
-    return links(msg::ConfirmJoinServerDone{text_reply(std::move(o), Cleaning::AsIs)});
+        return links(msg::ConfirmJoinServerDone{std::string(util::dead_link_text), {}});
+    return links(with_server_id<msg::ConfirmJoinServerDone>(std::move(o)));
 }
 
 StateMsg stats(const ServerCall& c, O o) {
@@ -118,9 +126,9 @@ StateMsg channel_muted(const ServerCall& c, O o) {
 
 constexpr auto server_rows = std::to_array<CallRow<ServerTask>>({
     {ServerTask::CreateServer, "servers:createServer",
-     [](const ServerCall&, O o) { return servers(msg::ServerCreated{text_reply(std::move(o), Cleaning::AsIs)}); }},
+     [](const ServerCall&, O o) { return servers(with_server_id<msg::ServerCreated>(std::move(o))); }},
     {ServerTask::JoinByInviteCode, "servers:joinByInviteCode",
-     [](const ServerCall&, O o) { return servers(msg::JoinServerDone{text_reply(std::move(o), Cleaning::AsIs)}); }},
+     [](const ServerCall&, O o) { return servers(with_server_id<msg::JoinServerDone>(std::move(o))); }},
     {ServerTask::ConfirmJoin, "servers:joinByInviteCode", link_joined},
     {ServerTask::ResolveCustomSlug, "servers:resolveCustomSlug", resolved},
     {ServerTask::ServerStats, "servers:serverStats", stats},

@@ -8,9 +8,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDBusVirtualObject>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QStringList>
 #include <QThread>
 
@@ -44,6 +41,7 @@
 #include "media/devices/pulse_server.hpp"
 #include "net/client/client.hpp"
 #include "net/dispatch/router.hpp"
+#include "notification_service.hpp"
 #include "platform/process.hpp"
 #include "runtime/runtime.hpp"
 #include "util/env_guard.hpp"
@@ -545,51 +543,17 @@ TEST_F(DesktopSession, SignedInClosingTheWindowQuits) {
     EXPECT_FALSE(home.instance_socket());
 }
 
-namespace {
-
-// The desktop's notification service on the private bus: records what it is asked to show.
-class NotificationService : public QDBusVirtualObject {
-public:
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage& m, const QDBusConnection& bus) override {
-        if (m.member() == QStringLiteral("GetCapabilities")) {
-            bus.send(m.createReply(QVariant::fromValue(QStringList{"body", "actions"})));
-            return true;
-        }
-        if (m.member() == QStringLiteral("Notify")) {
-            QMutexLocker lock(&mutex_);
-            shown_.push_back(m.arguments());
-            bus.send(m.createReply(QVariant::fromValue(static_cast<uint>(shown_.size()))));
-            return true;
-        }
-        return false;
-    }
-    std::vector<QList<QVariant>> shown() const {
-        QMutexLocker lock(&mutex_);
-        return shown_;
-    }
-
-private:
-    mutable QMutex mutex_;
-    std::vector<QList<QVariant>> shown_;  // notification n has id n + 1
-};
-
-}  // namespace
-
 // A new message elsewhere is announced with the program's name, icon and desktop entry; a
 // click on the notification brings the window forward and opens that conversation (the
 // client marks it read).
 TEST_F(DesktopSession, AClickOnANotificationOpensItsConversation) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     ASSERT_TRUE(bus.isConnected());
-    NotificationService service;
+    quorvane::testing::NotificationService service;
     // The service leaves the bus with the case, however it ends.
-    const std::shared_ptr<void> registered(nullptr, [&](void*) {
-        bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
-        bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
-    });
-    ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), &service));
-    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    const std::shared_ptr<void> registered(nullptr,
+                                           [&](void*) { quorvane::testing::NotificationService::unregister(bus); });
+    ASSERT_TRUE(service.registered_on(bus));
     XLook x;
     Home home;
     quorvane::fixtures::LoopbackBackend backend;
@@ -632,11 +596,7 @@ TEST_F(DesktopSession, AClickOnANotificationOpensItsConversation) {
     ASSERT_TRUE(cover.started());
     ASSERT_TRUE(wait_until([&] { return !x.active(*window); }));
     backend.clear_requests();
-    QDBusMessage invoked = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
-                                                      QStringLiteral("org.freedesktop.Notifications"),
-                                                      QStringLiteral("ActionInvoked"));
-    invoked << 1u << QStringLiteral("default");
-    bus.send(invoked);
+    quorvane::testing::NotificationService::click(bus, 1);
     const auto marked_read = [&] {
         for (const auto& r : backend.requests())
             if (r.method == "PATCH" && r.target == "/conversations/c-crew/read") return true;

@@ -190,7 +190,7 @@ TEST(ConversationList, TheAnnouncementNamesItsConversation) {
     const auto e = load(s, {conv("a", "Alpha", 5), conv("b", "Beta", 6)});
     const auto notes = jobs_of<q::job::Notify>(e);
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes[0].conversation_id, "b");
+    EXPECT_EQ(notes[0].opens.conversation_id, "b");
 }
 
 TEST(ConversationList, TheOpenConversationIsMarkedReadOncePerActivityAndNeverAnnounced) {

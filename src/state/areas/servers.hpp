@@ -49,6 +49,10 @@ struct MemberTimes {
 struct ServersState {
     std::vector<api::Server> servers;
     std::optional<std::string> selected_server_id;
+    //! A server made, joined or named by a link or a notification, shown once the list holds it,
+    //! and a channel of it, opened once its channels have come.
+    std::optional<std::string> server_to_open;
+    std::optional<std::string> channel_to_open;
     std::vector<api::Channel> channels;
     //! Shared with the snapshots block by block: a step that leaves the members alone costs the
     //! window nothing, however large the server.

@@ -10,6 +10,7 @@
 #include "net/client/api_handle.hpp"
 #include "platform/audio_input.hpp"
 #include "platform/desktop.hpp"
+#include "platform/desktop_notification.hpp"
 #include "platform/voice_note_recorder.hpp"
 #include "records/file_upload.hpp"
 #include "state/area_variant.hpp"
@@ -66,7 +67,7 @@ struct Notify {
     std::string body;
     bool sound = true;
     std::optional<std::string> speaker{};  // the `output_device` setting the sound plays on
-    std::optional<std::string> conversation_id{};  // the conversation it tells of
+    platform::NotificationTarget opens{};  // what a click on it opens
 };
 //! Opens the microphone for a voice note on a blocking thread and puts the recorder into the
 //! slot; ends with `MainViewBlockingResult1`. The ticket tells a stop that this start is under way.

@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "platform/desktop_notification.hpp"
 #include "state/area_variant.hpp"
 
 namespace quorvane {
@@ -15,6 +16,9 @@ struct MarkReadDone {};
 
 //! A conversation of the list, by id.
 struct OpenConversation { std::string conversation_id; };
+//! A click on a notification: the Requests page, or the conversation it tells of (in its server
+//! for a channel).
+struct OpenNotificationTarget { platform::NotificationTarget opens; };
 //! "Message" on a friend: the direct conversation with that user.
 struct OpenDirectMessage { std::string user_id; };
 //! A conversation the backend found or made for an opener: its title, the other user, its id.
@@ -64,7 +68,7 @@ using ConversationsMsgVariant =
                         msg::OpenSupportDm, msg::SupportDmOpened, msg::DirectConversationEnsured, msg::ToggleGroupCreate,
                         msg::GroupNameChanged, msg::ToggleGroupMember, msg::CreateGroup, msg::GroupCreated,
                         msg::ConversationStoreLoaded, msg::MainViewAction6, msg::MainViewAction7,
-                        msg::VerifyCodesMatch, msg::VerifyCodesDiffer>;
+                        msg::VerifyCodesMatch, msg::VerifyCodesDiffer, msg::OpenNotificationTarget>;
 using ConversationsMsg = AreaVariant<ConversationsMsgVariant>;
 
 }  // namespace quorvane

@@ -25,7 +25,7 @@ struct CustomSlugResolved {
     std::string code{};  // the link's code
 };
 struct ConfirmJoinServer {};
-struct ConfirmJoinServerDone { std::optional<std::string> error; };
+struct ConfirmJoinServerDone { std::optional<std::string> error; std::string server_id; };
 struct CancelJoinServer {};
 
 // The message search dialog ("Search messages & jump").

@@ -28,9 +28,10 @@ struct OpenAddServer {};
 struct NewServerNameChanged { std::string text; };
 struct JoinCodeChanged { std::string text; };
 struct CreateServer {};
-struct ServerCreated { std::optional<std::string> error; };
+//! The new server's id, or the refusal.
+struct ServerCreated { std::optional<std::string> error; std::string server_id; };
 struct JoinServer {};
-struct JoinServerDone { std::optional<std::string> error; };
+struct JoinServerDone { std::optional<std::string> error; std::string server_id; };
 struct CopyInviteCode { std::string code; };
 struct CopyInviteLink { std::string code; };
 

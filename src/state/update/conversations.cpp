@@ -10,10 +10,12 @@
 #include "state/jobs/crypto.hpp"
 #include "state/msg/conversations.hpp"
 #include "state/msg/results.hpp"
+#include "state/msg/settings.hpp"
 #include "state/read_typing_effects.hpp"
 #include "state/update/area.hpp"
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/peer_handlers.hpp"
+#include "state/update/server_opening.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::update {
@@ -49,6 +51,20 @@ Effect open_listed(AppState& state, msg::OpenConversation m) {
     // A channel listed among the conversations needs its key as much as a group does.
     return Effect::batch({std::move(withdraw), mark_read_effect(state, m.conversation_id),
                           conversation_store_effect(state), group_key_effect(state)});
+}
+
+// A notification's click: the Requests page for a friend request, else the conversation it
+// tells of, in its own server for a channel, whichever server or page is shown now.
+Effect open_notification_target(AppState& state, msg::OpenNotificationTarget m) {
+    auto& opens = m.opens;
+    if (opens.friend_requests) {
+        state.servers.server_to_open.reset();
+        state.servers.channel_to_open.reset();
+        return emit_message(SettingsMsg{msg::SetSidebarSection{SectionInvites}});
+    }
+    if (!opens.conversation_id) return Effect::none();
+    if (opens.server_id) return open_server(state, std::move(*opens.server_id), std::move(opens.conversation_id));
+    return open_listed(state, msg::OpenConversation{std::move(*opens.conversation_id)});
 }
 
 Effect open_direct(AppState& state, msg::OpenDirectMessage m) {
@@ -157,6 +173,7 @@ struct ConversationsHandlers {
     // The read mark's outcome is not shown; the next conversation list tells the truth.
     Effect operator()(msg::MarkReadDone&) { return Effect::none(); }
     Effect operator()(msg::OpenConversation& m) { return open_listed(state, std::move(m)); }
+    Effect operator()(msg::OpenNotificationTarget& m) { return open_notification_target(state, std::move(m)); }
     Effect operator()(msg::OpenDirectMessage& m) { return open_direct(state, std::move(m)); }
     Effect operator()(msg::DirectMessageOpened& m) { return direct_opened(state, std::move(m)); }
     Effect operator()(msg::OpenSupportDm& m) { return open_support(state, std::move(m)); }

@@ -103,7 +103,7 @@ Effect incoming_requests_loaded(AppState& state, msg::IncomingRequestsLoaded m) 
     if (announced) {
         play_message_sound(state);
         // Shown in "dnd" too, and whether or not the window is visible.
-        platform::show_desktop_notification("Friend request", request_body(*announced));
+        platform::show_desktop_notification("Friend request", request_body(*announced), {.friend_requests = true});
     }
     return fetch_missing_images(state, urls);
 }

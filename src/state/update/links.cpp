@@ -6,6 +6,7 @@
 #include "state/msg/links.hpp"
 #include "state/update/area.hpp"
 #include "state/update/server_area.hpp"
+#include "state/update/server_opening.hpp"
 #include "state/update/window_area.hpp"
 #include "util/invite_link.hpp"
 #include "util/log.hpp"
@@ -59,6 +60,9 @@ struct LinksHandlers {
             state.set_toast(std::string(util::dead_link_text));
             return Effect::none();
         }
+        // A server the user is already in needs no question: it opens.
+        if (can_call(state) && find_server(state.servers, m.server->server_id) != nullptr)
+            return open_server(state, std::move(m.server->server_id));
         l.join_preview_name = std::move(m.server->name);
         l.join_preview_icon_url = std::move(m.server->icon_url);
         l.join_preview_invite_code = std::move(m.server->invite_code);
@@ -80,7 +84,7 @@ struct LinksHandlers {
         }
         close_confirmation(l);
         state.set_toast("Joined server");
-        return Effect::none();
+        return open_server(state, std::move(m.server_id));
     }
     Effect operator()(msg::CancelJoinServer&) {
         close_confirmation(l);

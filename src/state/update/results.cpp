@@ -17,6 +17,7 @@
 #include "state/update/member_presence.hpp"
 #include "state/update/peer_handlers.hpp"
 #include "state/update/server_area.hpp"
+#include "state/update/server_opening.hpp"
 #include "state/update/window_area.hpp"
 
 namespace quorvane::update {
@@ -61,8 +62,10 @@ Effect my_servers_loaded(AppState& state, msg::MyServersLoaded m) {
     }
     s.servers = std::move(m.servers);
     Effect fetch = fetch_missing_images(state, icons);
-    if (left.is_none()) return fetch;
-    return Effect::batch({std::move(left), std::move(fetch)});
+    if (!left.is_none()) return Effect::batch({std::move(left), std::move(fetch)});
+    Effect opened = open_awaited_server(state);
+    if (opened.is_none()) return fetch;
+    return Effect::batch({std::move(fetch), std::move(opened)});
 }
 
 struct ResultsHandlers {
@@ -91,9 +94,11 @@ struct ResultsHandlers {
             state.voice.voice_participants = std::move(m.users);
         }
     }
-    void operator()(msg::ChannelsLoaded& m) {
+    Effect operator()(msg::ChannelsLoaded& m) {
         auto& s = state.servers;
-        if (is_selected(s.selected_server_id, m.server_id)) s.channels = std::move(m.channels);
+        if (!is_selected(s.selected_server_id, m.server_id)) return Effect::none();
+        s.channels = std::move(m.channels);
+        return open_awaited_channel(state);
     }
     // Members of a server no longer chosen are dropped, and their avatars are not fetched.
     Effect operator()(msg::MemberPresenceNoticed& m) { return member_presence_noticed(state, m); }

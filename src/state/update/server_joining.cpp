@@ -4,6 +4,7 @@
 #include "state/jobs/servers.hpp"
 #include "state/msg/links.hpp"
 #include "state/update/server_handlers.hpp"
+#include "state/update/server_opening.hpp"
 #include "util/invite_link.hpp"
 #include "util/shell_text.hpp"
 #include "util/text.hpp"
@@ -37,7 +38,7 @@ Effect ServerJoiningHandlers::operator()(msg::ServerCreated& m) {
     s.server_error.reset();
     s.add_server_open = false;
     state.set_toast("Server created");
-    return Effect::none();
+    return open_server(state, std::move(m.server_id));
 }
 Effect ServerJoiningHandlers::operator()(msg::JoinServer&) {
     if (!can_call(state)) return Effect::none();
@@ -52,7 +53,7 @@ Effect ServerJoiningHandlers::operator()(msg::JoinServerDone& m) {
     s.server_error.reset();
     s.add_server_open = false;
     state.set_toast("Joined server");
-    return Effect::none();
+    return open_server(state, std::move(m.server_id));
 }
 
 // The invite scanner. Opening and closing start afresh; the add-server dialog stays.

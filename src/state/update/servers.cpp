@@ -23,6 +23,9 @@ struct ServersHandlers : ServerAreaHandlers {
     // --- The rail.
 
     Effect operator()(msg::SelectServer& m) {
+        // The user's own choice: nothing waited for takes the view away later.
+        s.server_to_open.reset();
+        s.channel_to_open.reset();
         if (s.selected_server_id == m.server_id) {
             s.add_server_open = false;
             state.navigation.section = SectionServer;
@@ -56,6 +59,8 @@ struct ServersHandlers : ServerAreaHandlers {
     }
     Effect operator()(msg::MembersInView& m) { return members_in_view(state, std::move(m.user_ids)); }
     Effect operator()(msg::ShowDirectMessages&) {
+        s.server_to_open.reset();
+        s.channel_to_open.reset();
         s.selected_server_id.reset();
         s.channels.clear();
         s.members.clear();

@@ -30,6 +30,7 @@
 
 #include "app/loop_observer.hpp"
 #include "app/app_loop.hpp"
+#include "app/desktop_notifications.hpp"
 #include "app/network_thread.hpp"
 #include "app/window_icon.hpp"
 #include "every_route.hpp"
@@ -297,7 +298,17 @@ QString ScreenHarness::window_icon(QObject* target) const {
     return {};
 }
 
-ScreenHarness::ScreenHarness(QQmlEngine* engine) : engine_(engine) {
+// What the clients asked the desktop to show; the sink runs on their workers.
+struct ScreenHarness::Notified {
+    mutable std::mutex mutex;
+    std::vector<platform::DesktopNotification> shown;
+};
+
+ScreenHarness::ScreenHarness(QQmlEngine* engine) : engine_(engine), notified_(std::make_shared<Notified>()) {
+    platform::set_notification_sink([notified = notified_](platform::DesktopNotification n) {
+        std::lock_guard lock(notified->mutex);
+        notified->shown.push_back(std::move(n));
+    });
     // Qt's device layer binds to the sound server it finds first: the private one must be up
     // before the first client brings that layer up.
     if (qEnvironmentVariableIsSet("QUORVANE_TEST_PULSEAUDIO")) start_private_audio();
@@ -305,6 +316,7 @@ ScreenHarness::ScreenHarness(QQmlEngine* engine) : engine_(engine) {
 }
 
 ScreenHarness::~ScreenHarness() {
+    platform::set_notification_sink({});
     // The next file's clients must not find this file's display.
     if (x_server_) unsetenv("DISPLAY");
 }
@@ -385,6 +397,10 @@ void ScreenHarness::start_core(const QVariantMap& files, bool pair_links, bool u
     second_.reset();
     core_.reset();
     core_ = std::make_unique<Core>(files, pair_links, untrusted_tls);
+    {
+        std::lock_guard lock(notified_->mutex);
+        notified_->shown.clear();
+    }
     core_->client->desktop->use_devices(devices_);
     install_image_provider();
     if (had_second) emit second_changed();
@@ -918,6 +934,29 @@ QStringList ScreenHarness::voice_members(const QString& username, const QString&
         if (id) ids.push_back(QString::fromStdString(*id));
     }
     return ids;
+}
+
+QStringList ScreenHarness::notifications() const {
+    std::lock_guard lock(notified_->mutex);
+    QStringList list;
+    for (const auto& n : notified_->shown) list.push_back(QString::fromStdString(n.summary + ": " + n.body));
+    return list;
+}
+
+void ScreenHarness::click_notification(int index) {
+    platform::NotificationTarget opens;
+    {
+        std::lock_guard lock(notified_->mutex);
+        if (index < 0 || static_cast<std::size_t>(index) >= notified_->shown.size()) return;
+        opens = notified_->shown[static_cast<std::size_t>(index)].opens;
+    }
+    app::open_notified(*core_->client->sender, std::move(opens));
+}
+
+void ScreenHarness::hide_to_tray() {
+    auto& tx = *core_->client->sender;
+    tx.send(ResultMsg{msg::TrayEventReceived{tray_event::Ready{}}});
+    tx.send(WindowMsg{msg::WindowCloseRequested{}});
 }
 
 QVariantList ScreenHarness::window_commands() const {

@@ -194,6 +194,14 @@ public:
     Q_INVOKABLE QStringList voice_members(const QString& username, const QString& channel_id);
     //! The window commands the loop gave (0 hide, 1 show, 2 quit), in order; none is carried out.
     Q_INVOKABLE QVariantList window_commands() const;
+    //! The desktop notifications the clients asked for since the last restart, in order, each
+    //! as "summary: body".
+    Q_INVOKABLE QStringList notifications() const;
+    //! The user clicks notification `index` (of notifications()): the first client hears it as
+    //! the program hears the desktop's notification service.
+    Q_INVOKABLE void click_notification(int index);
+    //! The first client's window goes into the tray, as its close button does once a tray is up.
+    Q_INVOKABLE void hide_to_tray();
 
     //! The invite scanner's camera. Until a test says otherwise it shows nothing, and the test
     //! reports for it (below). show_camera() plays picture files (from the first again after the
@@ -320,6 +328,8 @@ private:
     QString audio_failure_;
     struct WatchedIcon;
     std::vector<WatchedIcon> watched_icons_;
+    struct Notified;
+    std::shared_ptr<Notified> notified_;
 };
 
 }  // namespace quorvane::testing

@@ -1,0 +1,103 @@
+import QtQuick
+import QtTest
+import "../tree.js" as Tree
+import Quorvane
+
+// Where the user lands, in the real window against the real core and the loopback backend: a
+// server made, joined by a pasted code or through a link opens; a link to a server one is in
+// opens it without asking; a click on a notification opens the channel it tells of, in its own
+// server, and a friend request's opens Requests.
+Item {
+    id: root
+    Component { id: main_window; Main {} }
+
+    TestCase {
+        id: test
+        name: "ClickDestinations"
+        when: windowShown
+        property TwoClients two: TwoClients { test: test }
+
+        function init() { harness.restart_two(); }
+
+        function shown_server(b) { return b.home.server_selected ? b.home.server_name : ""; }
+
+        function test_a_server_made_joined_or_linked_to_opens() {
+            two.open(main_window, root, "ann", "ben");
+            const a = harness.bridge, b = harness.second_bridge;
+            harness.add_server("ann", "Paste", "inv-paste");
+            harness.add_server("ann", "Linked", "inv-linked");
+
+            a.home.new_server_name_changed("Made");
+            a.home.create_server();
+            tryCompare(a, "toast_text", "Server created", 10000);
+            tryVerify(() => shown_server(a) === "Made", 10000, "the new server opens: " + shown_server(a));
+
+            // A pasted link in the add-server dialog.
+            b.home.open_add_server();
+            b.home.join_code_changed("ozmira://join/inv-paste");
+            b.home.join_server();
+            tryVerify(() => shown_server(b) === "Paste", 10000, "the joined server opens: " + shown_server(b));
+
+            // A link from outside asks first, then opens what was joined.
+            harness.open_link("ozmira://join/inv-linked", true);
+            tryCompare(b, "join_server_open", true, 10000);
+            b.confirm_join_server();
+            tryVerify(() => shown_server(b) === "Linked", 10000, "the server joined by link opens: " + shown_server(b));
+
+            // A link to a server one is in opens it, without the question (which would stay up
+            // until answered).
+            harness.open_link("ozmira://join/inv-paste", true);
+            tryVerify(() => shown_server(b) === "Paste", 10000, "the linked server opens: " + shown_server(b));
+            verify(!b.join_server_open, "no join question for a server one is in");
+            harness.open_link("ozmira://join/inv-made-elsewhere", true);
+            tryCompare(b, "toast_text", "That server link is no longer valid", 10000);
+            compare(shown_server(b), "Paste");
+        }
+
+        function test_a_notification_opens_what_it_tells_of() {
+            two.open(main_window, root, "ann", "ben");
+            const a = harness.bridge;
+            const alpha = harness.add_server("ann", "Alpha", "inv-alpha");
+            harness.add_member(alpha, "ben");
+            const beta = harness.add_server("ann", "Beta", "inv-beta");
+            tryVerify(() => harness.row_values(a.home.servers, "id").indexOf(beta) >= 0, 10000);
+            a.home.select_server(alpha);
+            a.home.open_create_channel();
+            a.home.dialog_new_channel_name_changed("general");
+            a.home.dialog_create_channel();
+            const labels = () => harness.row_values(a.home.text_channels, "label");
+            tryVerify(() => labels().indexOf("general") >= 0, 10000, labels().join() + " " + a.home.server_error);
+            const general = harness.row_values(a.home.text_channels, "id")[labels().indexOf("general")];
+            a.home.select_channel(general);
+            tryCompare(a.conversation, "chat_conversation_id", general, 10000);
+
+            // In the tray, Ann is mentioned there and then looks at another server.
+            harness.hide_to_tray();
+            tryVerify(() => harness.window_commands().indexOf(0) >= 0, 10000, "the window goes into the tray");
+            harness.add_old_message(general, "ben", "@ann look at this", 0);
+            const mention = () => harness.notifications().findIndex(n => n.indexOf("mentioned you: @ann look at this") >= 0);
+            tryVerify(() => mention() >= 0, 10000, harness.notifications().join("\n"));
+            a.home.select_server(beta);
+            tryVerify(() => shown_server(a) === "Beta", 10000);
+
+            harness.click_notification(mention());
+            tryVerify(() => harness.window_commands().indexOf(1) >= 0, 10000, "the window comes back");
+            tryVerify(() => shown_server(a) === "Alpha", 10000, "its server opens: " + shown_server(a));
+            tryCompare(a.conversation, "chat_conversation_id", general, 10000);
+            tryCompare(a.conversation, "chat_title", "general", 10000);
+
+            // A friend request's notification opens Requests, from wherever the user is.
+            harness.add_user("cara", "secret-pass-1", "cara@example.org", true);
+            harness.add_friend_request("cara", "ann", "hello");
+            const request = () => harness.notifications().findIndex(n => n.startsWith("Friend request: "));
+            tryVerify(() => request() >= 0, 10000, harness.notifications().join("\n"));
+            verify(!a.home.section_is_invites);
+            harness.click_notification(request());
+            tryCompare(a.home, "section_is_invites", true, 10000);
+            tryVerify(() => {
+                const panel = two.part(two.first, "FriendRequestsPanel");
+                return panel !== null && panel.visible;
+            }, 10000, "the Requests page shows");
+        }
+    }
+}
