@@ -564,8 +564,10 @@ TEST_F(MessagesRoad, OpenersOfDirectAndSupportConversationsAndTheirErrors) {
     // status the send saw.
     const auto error = alice.read([](const q::AppState& s) { return s.conversations.chat_error; });
     ASSERT_TRUE(error);
-    // Any line of the host's attempts before the link is up.
-    const std::string_view not_yet[] = {"Secure channel not connected yet", "Setting up a secure link",
+    // Any line of the host's attempts before the link is up, or that bob, who has no presence
+    // yet, is away.
+    const std::string_view not_yet[] = {"bob is offline \u2014 messages go while you are both online",
+                                        "Secure channel not connected yet", "Setting up a secure link",
                                         "Preparing the secure link", "Trying the secure link again",
                                         "Offering the link to the other side", "Waiting for the other side to connect",
                                         "Could not offer the link"};

@@ -47,12 +47,14 @@ Item {
         return value === undefined ? "" : String(value);
     }
 
-    // Enter picks the highlighted suggestion while a list shows, else sends when posting is allowed.
+    // Enter picks the highlighted suggestion while a list shows, else sends when posting is allowed;
+    // in a direct conversation without its secure channel it asks anyway, so the line says why
+    // nothing went (the text stays).
     function accept() {
         if (suggestion_count > 0) {
             const row = Math.min(mention_selection, suggestion_count - 1);
             conversation.insert_mention(row_text(conversation.composer_suggestions, row));
-        } else if (can_send) {
+        } else if (can_send || (conversation.chat_is_direct && !conversation.chat_link_ready)) {
             conversation.submit_composer();
         }
     }

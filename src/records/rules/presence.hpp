@@ -2,6 +2,7 @@
 // Whether a friend counts as online: the presence the backend reports, else a recent last-seen time.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,20 @@ template <class Record>
     }
 bool is_online(const Record& r) {
     return is_online(r.presence, r.last_seen_at);
+}
+
+//! Why nothing goes to a friend the backend reports offline: a direct message travels only while
+//! both are online, and a call rings only then.
+std::string offline_message_text(std::string_view name);
+std::string offline_call_text(std::string_view name);
+
+//! The friend of `friends` whose id is `user_id` when the backend's presence says they are not
+//! online now; null for anyone else (one who is online, or no friend).
+template <class Friend>
+const Friend* offline_friend(std::span<const Friend> friends, std::string_view user_id, std::int64_t now_ms) {
+    for (const auto& f : friends)
+        if (f.user_id == user_id) return is_online(f.presence, f.last_seen_at, now_ms) ? nullptr : &f;
+    return nullptr;
 }
 
 //! The member panel's groups of human members (bots are in neither): online when last seen less

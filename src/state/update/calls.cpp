@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "platform/sound_requests.hpp"
+#include "records/rules/presence.hpp"
 #include "state/jobs/calls.hpp"
 #include "state/jobs/messages.hpp"
 #include "state/msg/calls.hpp"
@@ -157,6 +158,13 @@ struct CallsHandlers {
             return Effect::none();
         const std::string& conversation = *c.selected_conversation_id;
         const std::string& peer = *c.selected_peer_user_id;
+        // Nobody would answer: say so now rather than ring into "No answer".
+        if (api::offline_friend(std::span<const api::Friend>(state.friends.friends), peer, util::now_millis()) != nullptr) {
+            std::string line = api::offline_call_text(peer_name(state, peer, conversation));
+            calls.call_status = line;
+            state.conversations.chat_error = std::move(line);
+            return Effect::none();
+        }
         calls.placed_call = api::MyCall{{}, true, "ringing", peer_name(state, peer, conversation), {}};
         start_session(state, api::call_role::Caller{conversation, peer}, "caller-" + std::to_string(util::now_millis()),
                       "Calling...");

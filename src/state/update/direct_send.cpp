@@ -7,6 +7,7 @@
 
 #include "crypto/attachment.hpp"
 #include "crypto/history.hpp"
+#include "records/rules/presence.hpp"
 #include "state/conversation_ops.hpp"
 #include "state/jobs/crypto.hpp"
 #include "state/update/area.hpp"
@@ -59,9 +60,12 @@ Effect submit_direct(AppState& state, const std::string& text) {
         return Effect::none();
     }
     if (const auto up = p.peer_link_up.find(peer_id); up == p.peer_link_up.end() || !up->second) {
+        // The text stays in the composer; the line says why it did not go.
         const auto status = p.peer_link_status.find(peer_id);
-        c.chat_error = status != p.peer_link_status.end() && !status->second.empty() ? status->second
-                                                                                     : std::string("Secure channel not connected yet");
+        const auto* away = api::offline_friend(std::span<const api::Friend>(state.friends.friends), peer_id, util::now_millis());
+        c.chat_error = away ? api::offline_message_text(away->nickname.empty() ? away->display_name : away->nickname)
+                       : status != p.peer_link_status.end() && !status->second.empty() ? status->second
+                                                                                        : std::string("Secure channel not connected yet");
         return Effect::none();
     }
     const auto handle = p.peer_links.find(peer_id);

@@ -364,8 +364,14 @@ void WindowSync::sync_composer(const HomeSnapshot& h, const ListParts& lists) {
     w.composer_suggestions_model().apply(std::move(suggestions));
     const auto typing = util::typing_line(h.typing_users);
     w.write_typing_line(qs(typing.value_or("")));
+    const auto* away = h.dm_peer_id ? api::offline_friend(std::span<const api::Friend>(*lists.friends), *h.dm_peer_id,
+                                                          util::now_millis())
+                                     : nullptr;
     if (h.chat_error || ready) {
         w.write_composer_link_status({});
+    } else if (away != nullptr) {
+        // No link comes while the friend is away: the line says so rather than "Connecting…".
+        w.write_composer_link_status(qs(api::offline_message_text(away->nickname.empty() ? away->display_name : away->nickname)));
     } else {
         const std::string* status = find_in(h.peer_link_status, h.dm_peer_id);
         w.write_composer_link_status(status ? qs(*status) : connecting_text);

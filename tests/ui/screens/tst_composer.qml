@@ -82,6 +82,40 @@ Item {
             harness.screenshot(ui.window, name);
         }
 
+        // A friend who is away: the direct conversation says why nothing goes, Enter says it again
+        // and keeps the text, and Call says so at once instead of ringing.
+        function test_an_offline_friend_is_told_of_before_anything_is_sent() {
+            harness.add_friends("writer", "ada");
+            const w = ui.open(main_window, root);
+            const b = harness.bridge;
+            b.auth_input1_changed("writer");
+            b.auth_input2_changed("secret-pass-1");
+            b.submit_auth_form();
+            tryCompare(b, "app_screen", 2, 10000);
+            b.home.open_direct_message(harness.user_id("ada"));
+            tryVerify(() => b.conversation.chat_title === "ada", 10000, "the direct conversation opens");
+            tryVerify(() => ui.shown("ConversationView"), 10000);
+            const away = "ada is offline \u2014 messages go while you are both online";
+            tryVerify(() => ui.part("ComposerWarningLine") && ui.part("ComposerWarningLine").text === away, 10000,
+                      ui.part("ComposerWarningLine") ? ui.part("ComposerWarningLine").text : "no warning line");
+            focus_input();
+            harness.type_text(ui.window, "are you there?");
+            harness.key_click(ui.window, Qt.Key_Return);
+            tryCompare(b.conversation, "chat_error", away, 5000);
+            tryVerify(() => ui.part("ComposerErrorLine") !== null && ui.part("ComposerErrorLine").text.endsWith(away));
+            compare(b.conversation.composer_text, "are you there?");
+            tryCompare(input(), "text", "are you there?");
+            compare(bodies().length, 0);
+
+            const calls = () => harness.request_log().filter(r => r.indexOf("/calls") >= 0).length;
+            const before = calls();
+            mouseClick(ui.part("CallButton"));
+            tryCompare(b.conversation, "chat_error", "ada is offline \u2014 calls ring while you are both online", 5000);
+            const card = ui.part("CallCard");
+            verify(!card || !card.visible || Tree.find(card, "CallStatusLine").text.indexOf("Calling") < 0, "no call rings");
+            compare(calls(), before);
+        }
+
         function test_enter_sends_and_shift_enter_starts_a_new_line() {
             open_group();
             const hint = ui.part("ComposerHint");
