@@ -74,6 +74,7 @@ void TrayPopups::open_menu(QPoint at) {
         menu_->installEventFilter(this);
     }
     menu_->setProperty("current", 0);
+    QMetaObject::invokeMethod(menu_.get(), "settle");
     menu_->setPosition(place(at, menu_->size(), {}));
     menu_->show();
     menu_->requestActivate();

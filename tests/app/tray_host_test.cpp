@@ -7,6 +7,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QTest>
 
@@ -119,6 +120,32 @@ TEST(TrayIconOnADesktop, DocksShowsItsArtworkAndTheUnreadOneWhileSomethingWaits)
     EXPECT_EQ(text->property("text").toString(), "Quorvane");
     host->click(*docked, 1);
     EXPECT_TRUE(wait_for([] { return shown_window("TrayToolTip") == nullptr; }));
+}
+
+// A panel in the screen's bottom-right corner: the menu's first opening, as every later one,
+// stands wholly on the screen, above and left of the pointer.
+TEST(TrayIconOnADesktop, TheMenuOpensOnTheScreenFromAnIconInACorner) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    host->move_to(static_cast<std::int16_t>(screen.right() + 1 - 32), static_cast<std::int16_t>(screen.bottom() + 1 - 32));
+    struct Back {
+        ~Back() { host->move_to(0, 0); }
+    } back;
+    const std::size_t before = host->docked().size();
+    Reports reports;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    TrayIcon tray(reports.sender(), [] { return false; }, quorvane::app::embedded_artwork(), &engine);
+    const auto docked = dock_after(before);
+    ASSERT_TRUE(docked.has_value());
+    for (int opening = 1; opening <= 2; ++opening) {
+        QQuickWindow* menu = open_menu(*docked);
+        ASSERT_NE(menu, nullptr) << opening;
+        ASSERT_TRUE(wait_for([&] { return menu->width() > 32 && menu->height() > 32; })) << opening;
+        EXPECT_TRUE(screen.contains(menu->geometry())) << "opening " << opening << ": the menu at " << menu->x() << ","
+                                                        << menu->y() << " " << menu->width() << "x" << menu->height();
+        QTest::keyClick(menu, Qt::Key_Escape);
+        ASSERT_TRUE(wait_for([] { return shown_window("TrayMenu") == nullptr; })) << opening;
+    }
 }
 
 TEST(TrayIconOnADesktop, ShowComesFromTheMenuAndADoubleClickAndQuitEndsTheIcon) {

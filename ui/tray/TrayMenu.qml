@@ -20,6 +20,10 @@ Window {
     width: Math.ceil(column.width) + 2 * UiScale.space_4
     height: Math.ceil(column.height) + 2 * UiScale.space_4
 
+    //! Lays the entries out now, so the window has its size before it is placed (the column
+    //! would otherwise settle only at the next frame, after the first placing).
+    function settle() { column.forceLayout(); }
+
     function pick(index) {
         if (index >= 0 && index < entries.length) chosen(entries[index].id);
     }
