@@ -30,6 +30,7 @@
 #include "app/tray_icon.hpp"
 #include "app/window_icon.hpp"
 #include "app/window_hooks.hpp"
+#include "app/window_place.hpp"
 #include "ui/bridge/ui_bridge.hpp"
 #include "platform/data_dir.hpp"
 #include "app/app_loop.hpp"
@@ -225,6 +226,8 @@ LoadedWindow load_window(QQmlApplicationEngine& engine, q::ui::UiBridge& bridge,
         return {};
     }
     loaded.window->resize(1180, 760);
+    // A small screen (or a large scale) gets a window it can hold, frame and all.
+    q::app::keep_on_screen(*loaded.window);
     return loaded;
 }
 

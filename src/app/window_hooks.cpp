@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include "app/window_place.hpp"
 #include "util/log.hpp"
 
 
@@ -50,7 +51,12 @@ void WindowObserver::window_command(std::uint8_t command) {
                 // the main window refuses every close.
                 QCoreApplication::exit(0);
             } else if (window) {
-                command == WindowHide ? window->hide() : bring_forward(*window);
+                if (command == WindowHide) {
+                    hide_keeping_place(*window);
+                } else {
+                    come_back_where_it_was(*window);
+                    bring_forward(*window);
+                }
             }
         },
         Qt::QueuedConnection);
