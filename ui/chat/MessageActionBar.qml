@@ -11,6 +11,8 @@ Item {
     property bool report_open: false
     property bool is_system: false
     property bool can_react: false
+    //! A reply's quote cannot travel in a direct conversation's sealed copy: no Reply there.
+    property bool can_reply: true
     property bool can_edit: false
     property bool can_delete: false
     property bool can_purge: false
@@ -80,7 +82,7 @@ Item {
             }
             SlotLoader {
                 objectName: "MenuReplyItem"
-                active: bar.can_react && !bar.is_system && !bar.report_open
+                active: bar.can_react && bar.can_reply && !bar.is_system && !bar.report_open
                 sourceComponent: MessageMenuEntry {
                     label: "Reply"
                     onHover_changed: (h) => bar.pointer_changed(h)

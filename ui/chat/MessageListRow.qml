@@ -261,6 +261,7 @@ Rectangle {
             report_open: list_row.report_open
             is_system: list_row.is_system
             can_react: list_row.can_react
+            can_reply: !list_row.conversation.chat_is_direct
             can_edit: list_row.can_edit
             can_delete: list_row.can_delete
             can_purge: list_row.can_purge

@@ -126,6 +126,9 @@ struct MessagesHandlers {
     }
     Effect operator()(msg::MessageEdited& m) { return message_edited(state, std::move(m.error)); }
     Effect operator()(msg::MessageAction3& m) {
+        // A direct message goes over the link and in a sealed copy, neither of which carries a
+        // quote: a reply there would go without it.
+        if (c.selected_conversation_kind == "direct") return Effect::none();
         c.reply_target = ReplyTarget{std::move(m.message_id), std::move(m.author), std::move(m.text)};
         return Effect::none();
     }

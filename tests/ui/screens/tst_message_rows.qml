@@ -157,6 +157,22 @@ Item {
                       "the bar's panel shows over the next row");
         }
 
+        // A direct conversation's messages offer no Reply (its quote could not travel with them),
+        // and its banner never opens there; the group's keep it.
+        function test_a_direct_conversation_offers_no_reply() {
+            two.open_direct();
+            const a = harness.bridge;
+            const direct = a.conversation.chat_conversation_id;
+            harness.add_old_message(direct, "ben", "a plain word", 0);
+            const r = wait_row(two.first, "a plain word");
+            const bar = open_bar(r);
+            verify(Tree.loaded(bar, "MenuCopyItem") !== null);
+            compare(Tree.loaded(bar, "MenuReplyItem"), null);
+            a.conversation.message_action3(r.message_id, "ben", "a plain word");
+            wait(200);
+            verify(!a.conversation.composer_replying, "no reply banner in a direct conversation");
+        }
+
         function test_the_action_bar_stays_while_the_pointer_moves_onto_it_and_goes_after_it_left() {
             send(harness.bridge, "hover me");
             const r = wait_row(two.second, "hover me");
