@@ -88,8 +88,8 @@ Item {
             harness.add_friends("writer", "ada");
             const w = ui.open(main_window, root);
             const b = harness.bridge;
-            b.auth_input1_changed("writer");
-            b.auth_input2_changed("secret-pass-1");
+            b.auth_username_edited("writer");
+            b.auth_password_edited("secret-pass-1");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 2, 10000);
             b.home.open_direct_message(harness.user_id("ada"));

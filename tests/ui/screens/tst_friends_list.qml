@@ -276,8 +276,8 @@ Item {
             const b = harness.second_bridge;
             const v = createTemporaryObject(main_window, root, {bridge: b});
             tryCompare(b, "connection_status", "Connected to server", 10000);
-            b.auth_input1_changed("ben");
-            b.auth_input2_changed("secret-pass-1");
+            b.auth_username_edited("ben");
+            b.auth_password_edited("secret-pass-1");
             b.submit_auth_form();
             tryCompare(b, "app_screen", 2, 10000);
             const word = () => Tree.find(friend(w, "ben"), "FriendPresence").text;

@@ -168,7 +168,7 @@ Item {
             const bar = open_bar(r);
             verify(Tree.loaded(bar, "MenuCopyItem") !== null);
             compare(Tree.loaded(bar, "MenuReplyItem"), null);
-            a.conversation.message_action3(r.message_id, "ben", "a plain word");
+            a.conversation.reply_to_message(r.message_id, "ben", "a plain word");
             wait(200);
             verify(!a.conversation.composer_replying, "no reply banner in a direct conversation");
         }
