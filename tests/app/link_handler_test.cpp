@@ -1,6 +1,8 @@
 // A link opened from the desktop: Debian's xdg-open, outside any known desktop, finds the handler
 // that the copy run from the build tree registered for itself, and starts it; that second start
-// hands the link to the running client, whose window comes forward and asks whether to join.
+// hands the link to the running client, whose window comes forward and asks whether to join, or
+// opens the server when the user is in it already.
+#include "crypto/stores/local_settings.hpp"
 #include "every_route.hpp"
 #include "loopback_backend.hpp"
 #include "platform/process.hpp"
@@ -130,9 +132,14 @@ JoinQuestionSeen join_question(const ProgramWindow::Picture& before, const Progr
     return seen;
 }
 
-}  // namespace
-
-TEST(LinkFromTheDesktop, XdgOpenHandsItToTheRunningClientWhichComesForwardAndAsksToJoin) {
+// The program run from the build tree on a private X display, against the loopback backend
+// with the server "Night Owls" (invite code "night-owls") of ann's: signed in as ann or at the
+// sign-in screen. `link_opened` runs once the program is up and xdg-open has handed it the link.
+void open_link_from_the_desktop(bool signed_in, const std::function<void(const quorvane::fixtures::LoopbackBackend&,
+                                                                         ProgramWindow&, xcb_window_t,
+                                                                         const ProgramWindow::Picture& before,
+                                                                         const std::function<std::string()>& said)>&
+                                                    link_opened) {
     quorvane::testing::XServer x;
     if (!x.started()) QUORVANE_ENVIRONMENT_MISSING("no Xvfb");
     PrivateHome home;
@@ -150,7 +157,13 @@ TEST(LinkFromTheDesktop, XdgOpenHandsItToTheRunningClientWhichComesForwardAndAsk
     backend.with_data([](quorvane::fixtures::BackendData& data) {
         data.world.server_store.servers.push_back({{"id", "srv-night-owls"}, {"name", "Night Owls"}, {"owner_id", "u-ann"},
                                                    {"invite_code", "night-owls"}, {"created_at", 1700000000000}});
+        data.world.server_store.members.push_back({{"server_id", "srv-night-owls"}, {"user_id", "u-ann"},
+                                                   {"role_ids", quorvane::fixtures::Json::array()}, {"username", "ann"},
+                                                   {"display_name", "ann"}});
     });
+    if (signed_in) {
+        ASSERT_TRUE(quorvane::crypto::save_session_file(home.data_dir(), "token-ann").has_value());
+    }
     EnvGuard api("API_URL", backend.base_url().c_str());
 
     std::string program = QUORVANE_EXECUTABLE;
@@ -162,7 +175,7 @@ TEST(LinkFromTheDesktop, XdgOpenHandsItToTheRunningClientWhichComesForwardAndAsk
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
-    const auto said = [&] {
+    const std::function<std::string()> said = [&] {
         std::ifstream in(err);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
@@ -185,12 +198,19 @@ TEST(LinkFromTheDesktop, XdgOpenHandsItToTheRunningClientWhichComesForwardAndAsk
     ASSERT_TRUE(wait_until([&] { return (window = windows.find()) != 0 && said().find("[tray] thread started") != std::string::npos; },
                            30s))
         << said();
+    if (signed_in) {
+        ASSERT_TRUE(wait_until([&] {
+            for (const auto& r : backend.requests())
+                if (r.method == "GET" && r.target == "/servers") return true;
+            return false;
+        }, 30s)) << "the signed-in client never listed its servers: " << said();
+    }
     const auto before = windows.picture(window);
     ASSERT_FALSE(before.pixels.empty());
     ASSERT_LT(longest_run(before, (before.width - 340) / 2 + 8, quorvane::ui::ThemeColors().dialog.rgb() & 0xFFFFFF), 60)
-        << "the sign-in screen already shows the card's colour where the join question's card stands";
+        << "the screen already shows the card's colour where the join question's card stands";
 
-    // Another window over the whole of it: the join question shows only once the window is
+    // Another window over the whole of it: what the link does shows only once the window is
     // brought forward.
     quorvane::testing::XWindows others(x.display());
     const xcb_window_t cover = others.cover(0, 0, static_cast<std::uint16_t>(before.width + 40),
@@ -199,16 +219,42 @@ TEST(LinkFromTheDesktop, XdgOpenHandsItToTheRunningClientWhichComesForwardAndAsk
 
     auto opener = platform::program_output({"xdg-open", "ozmira://join/night-owls"});
     ASSERT_TRUE(opener) << "xdg-open: " << opener.error() << "\n" << said();
-
-    JoinQuestionSeen seen;
-    EXPECT_TRUE(wait_until([&] { return seen = join_question(before, windows.picture(window)), seen.scrim && seen.card_run >= 100; },
-                           20s))
-        << "scrim " << seen.scrim << ", card " << seen.card_run << " px\n" << said();
+    link_opened(backend, windows, window, before, said);
     EXPECT_TRUE(windows.above(window, cover)) << "the window was not brought forward";
-    // The running client asked the backend about the link's code: no second window came up.
+    // The running client took the link: no second window came up.
     EXPECT_EQ(windows.find(), window);
-    bool resolved = false;
-    for (const auto& r : backend.requests()) resolved = resolved || (r.method == "GET" && r.target == "/servers");
-    EXPECT_TRUE(resolved);
     EXPECT_EQ(::kill(pid, 0), 0) << "the running client is gone: " << said();
+}
+
+}  // namespace
+
+TEST(LinkFromTheDesktop, XdgOpenHandsItToTheRunningClientWhichComesForwardAndAsksToJoin) {
+    open_link_from_the_desktop(false, [](const auto& backend, ProgramWindow& windows, xcb_window_t window,
+                                         const ProgramWindow::Picture& before, const auto& said) {
+        JoinQuestionSeen seen;
+        EXPECT_TRUE(wait_until([&] { return seen = join_question(before, windows.picture(window)), seen.scrim && seen.card_run >= 100; },
+                               20s))
+            << "scrim " << seen.scrim << ", card " << seen.card_run << " px\n" << said();
+        // The running client asked the backend about the link's code.
+        bool resolved = false;
+        for (const auto& r : backend.requests()) resolved = resolved || (r.method == "GET" && r.target == "/servers");
+        EXPECT_TRUE(resolved);
+    });
+}
+
+// Signed in and already in the linked server: the client opens that server (it asks the backend
+// for the server's channels) and asks no question.
+TEST(LinkFromTheDesktop, ALinkToAServerOneIsInOpensItWithoutAQuestion) {
+    open_link_from_the_desktop(true, [](const auto& backend, ProgramWindow& windows, xcb_window_t window,
+                                        const ProgramWindow::Picture& before, const auto& said) {
+        const auto opened = [&] {
+            for (const auto& r : backend.requests())
+                if (r.method == "GET" && r.target.starts_with("/servers/srv-night-owls")) return true;
+            return false;
+        };
+        EXPECT_TRUE(wait_until(opened, 20s)) << "the server did not open: " << said();
+        std::this_thread::sleep_for(1s);  // a question would be up by now
+        const JoinQuestionSeen seen = join_question(before, windows.picture(window));
+        EXPECT_FALSE(seen.scrim && seen.card_run >= 100) << "a join question came up: card " << seen.card_run << " px";
+    });
 }
