@@ -7,6 +7,7 @@
 #include "records/value/file_url.hpp"
 #include "records/value/json_readers.hpp"
 #include "records/value/value_readers.hpp"
+#include "util/recent_activity.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::api {
@@ -49,9 +50,11 @@ void write_ban_and_mute(BackendObject& out, const RestValue& entry) {
         json_first_unix_time_ms(entry, {"mute_expires_at", "muteExpiresAt", "muted_until", "mutedUntil"});
 }
 
-// The one presence rule, with the capitalised "Online" this record may carry.
+// The one presence rule, with the capitalised "Online" this record may carry; the staff console
+// alone reads an invisible user by their last sign of life (to everyone else they are offline).
 bool detail_online(const RestValue& entry, double last_seen, std::int64_t now_ms) {
     const std::string presence = json_first_string(entry, {"presence_status", "presence", "status"});
+    if (presence == "invisible") return util::seen_recently(saturating_i64(last_seen), now_ms);
     return presence == "Online" || is_online(presence, saturating_i64(last_seen), now_ms);
 }
 

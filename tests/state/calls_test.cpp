@@ -26,6 +26,7 @@ q::AppState signed_in() {
     s.friends.friends.push_back(q::api::Friend{});
     s.friends.friends.back().user_id = "u-bob";
     s.friends.friends.back().display_name = "Bob";
+    s.friends.friends.back().presence = "online";
     return s;
 }
 
@@ -96,6 +97,17 @@ TEST(CallReducer, StartCallOnlyFromAnOpenDirectConversationWithoutACall) {
         EXPECT_FALSE(s.calls.active_call) << c.name;
         EXPECT_FALSE(s.calls.call_key) << c.name;
         EXPECT_FALSE(s.calls.call_status) << c.name;
+    }
+
+    // Bob is away as the backend tells it: the call is not placed, and the line says why.
+    {
+        q::AppState away = in_direct_chat();
+        away.friends.friends.back().presence = "offline";
+        EXPECT_TRUE(post(away, msg::StartCall{}).is_none());
+        EXPECT_FALSE(away.calls.active_call);
+        EXPECT_FALSE(away.calls.placed_call);
+        EXPECT_EQ(away.calls.call_status, "Bob is offline \u2014 calls ring while you are both online");
+        EXPECT_EQ(away.conversations.chat_error, away.calls.call_status);
     }
 
     q::AppState s = in_direct_chat();

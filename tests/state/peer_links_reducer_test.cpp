@@ -50,6 +50,7 @@ struct Signed {
         q::api::Friend f;
         f.user_id = "p1";
         f.display_name = "Pat";
+        f.presence = "online";  // the link's own states are what these cases read
         s.friends.friends = {f};
         q::api::Conversation d;
         d.conversation_id = "c1";

@@ -441,6 +441,7 @@ void open_direct_with_u2(q::AppState& s) {
     api::Friend peer;
     peer.user_id = "u2";
     peer.display_name = "Zed";
+    peer.presence = "online";
     s.friends.friends = {peer};
     s.conversations.conversations = {sync_conv("d1", "direct", false)};
     s.conversations.selected_conversation_id = "d1";
