@@ -50,7 +50,8 @@ bool conversation_on_screen(const AppState& state, std::string_view conversation
     if (!c.selected_conversation_id || *c.selected_conversation_id != conversation_id) return false;
     // The chat panel draws the open conversation only beside its own side of the sidebar: the
     // Friends and Requests panels take its place.
-    const std::string_view kind = c.selected_conversation_kind.value_or("");
+    // A view of the held kind itself: `value_or` would give a temporary string.
+    const std::string_view kind = c.selected_conversation_kind ? std::string_view(*c.selected_conversation_kind) : "";
     const auto section = state.navigation.section;
     if (kind == "direct" || kind == "group") return section == SectionDirect;
     if (kind == "voice" || kind == "channel") return section == SectionServer;

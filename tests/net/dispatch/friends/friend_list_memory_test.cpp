@@ -29,6 +29,14 @@ void* counted_new(std::size_t size) {
     return p;
 }
 
+void* counted_new_nothrow(std::size_t size) noexcept {
+    try {
+        return counted_new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 void counted_delete(void* p) noexcept {
     if (p == nullptr) return;
     if (watching) heap_now -= static_cast<long long>(malloc_usable_size(p));
@@ -39,10 +47,16 @@ void counted_delete(void* p) noexcept {
 
 void* operator new(std::size_t size) { return counted_new(size); }
 void* operator new[](std::size_t size) { return counted_new(size); }
+// The nothrow forms too: a library's nothrow new would otherwise come from another allocator
+// than the free below.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted_new_nothrow(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted_new_nothrow(size); }
 void operator delete(void* p) noexcept { counted_delete(p); }
 void operator delete[](void* p) noexcept { counted_delete(p); }
 void operator delete(void* p, std::size_t) noexcept { counted_delete(p); }
 void operator delete[](void* p, std::size_t) noexcept { counted_delete(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { counted_delete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { counted_delete(p); }
 
 namespace quorvane::testing {
 namespace {
