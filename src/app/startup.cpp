@@ -6,6 +6,7 @@
 #include <boost/url/parse.hpp>
 
 #include "net/http/url_policy.hpp"
+#include "platform/data_dir.hpp"
 #include "platform/launch_feedback.hpp"
 #include "platform/single_instance.hpp"
 #include "util/log.hpp"
@@ -88,7 +89,7 @@ void load_env_files(const std::vector<fs::path>& dirs) {
 
 void copy_dir_recursive(const fs::path& from, const fs::path& to) {
     std::error_code ec;
-    fs::create_directories(to, ec);
+    platform::create_private_folders(to);
     fs::directory_iterator it(from, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         const auto status = it->symlink_status(ec);

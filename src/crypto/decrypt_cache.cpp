@@ -258,19 +258,57 @@ DecryptCache load_decrypt_cache(const std::filesystem::path& data_dir, std::stri
     if (path.empty()) return {};
     auto file = read_store_file(path);
     std::optional<DecryptCache> cache;
-    if (file.state == StoreFileState::Read) {
+    // A file that opened but holds no cache is damaged; one that did not open may be sealed
+    // under a key that is gone, and comes back with that key (read_back_kept_caches).
+    const bool opened = file.state == StoreFileState::Read;
+    if (opened) {
         cache = parse_decrypt_cache_json(as_text(file.content));
         if (cache) return std::move(*cache);
         file.state = StoreFileState::Unreadable;
     }
     std::optional<std::string> notice;
-    if (file.state == StoreFileState::Locked) notice = std::string(file.notice);
+    if (file.state == StoreFileState::Locked) notice = std::move(file.notice);
     if (file.state == StoreFileState::Unreadable) {
         auto aside = set_aside_unreadable(path);
         notice = aside ? std::move(*aside) : std::move(aside.error());
+        if (aside && !opened)
+            *notice += " Its messages come back when the key it was saved under is back (the system keyring's, or "
+                       "the key file from a backup) and you sign in again.";
     }
     if (notice && notices) notices->push_back(std::move(*notice));
     return {};
+}
+
+void read_back_kept_caches(const std::filesystem::path& data_dir, std::string_view my_user_id) {
+    if (!id_fits_path(my_user_id)) return;
+    const std::string prefix = "decrypt_cache_" + std::string(my_user_id) + "_";
+    constexpr std::string_view kept_mark = ".json.unreadable-";
+    std::vector<std::pair<std::string, std::filesystem::path>> kept;  // peer, kept file
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(data_dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const auto mark = name.find(kept_mark);
+        if (!name.starts_with(prefix) || mark == std::string::npos || mark <= prefix.size()) continue;
+        kept.emplace_back(name.substr(prefix.size(), mark - prefix.size()), it->path());
+    }
+    std::ranges::sort(kept);
+    for (const auto& [peer, aside] : kept) {
+        auto file = read_store_file(aside);
+        if (file.state != StoreFileState::Read) continue;  // still not to be opened: left for a later key
+        auto rows = parse_decrypt_cache_json(as_text(file.content));
+        if (!rows) continue;
+        const auto path = cache_path(data_dir, my_user_id, peer);
+        auto current = read_store_file(path);
+        std::optional<DecryptCache> cache;
+        if (current.state == StoreFileState::Missing) cache.emplace();
+        if (current.state == StoreFileState::Read) cache = parse_decrypt_cache_json(as_text(current.content));
+        if (!cache) continue;  // the pair's own file is for load_decrypt_cache to deal with first
+        // Rows the pair's cache holds already stay as they are.
+        for (auto& [key, plain] : rows->by_ciphertext) cache->by_ciphertext.try_emplace(key, std::move(plain));
+        for (auto& [row, plain] : rows->entries) cache->entries.try_emplace(row, std::move(plain));
+        for (auto& [row, plain] : rows->unkeyed) cache->unkeyed.try_emplace(row, std::move(plain));
+        if (save_decrypt_cache(*cache, data_dir, my_user_id, peer)) std::filesystem::remove(aside, ec);
+    }
 }
 
 std::expected<void, std::string> save_decrypt_cache(const DecryptCache& cache, const std::filesystem::path& data_dir,

@@ -80,6 +80,10 @@ struct DecryptCache {
 //! `notices`.
 DecryptCache load_decrypt_cache(const std::filesystem::path& data_dir, std::string_view my_user_id,
                                 std::string_view peer_user_id, std::vector<std::string>* notices = nullptr);
+//! The caches of `my_user_id` kept aside because they did not open at an earlier start (their key
+//! could not be had then): each that opens now is merged into its pair's cache, whose own rows
+//! win, and removed once that is saved. One that still does not open is left for a later key.
+void read_back_kept_caches(const std::filesystem::path& data_dir, std::string_view my_user_id);
 std::expected<void, std::string> save_decrypt_cache(const DecryptCache& cache, const std::filesystem::path& data_dir,
                                                     std::string_view my_user_id, std::string_view peer_user_id);
 void delete_decrypt_cache(const std::filesystem::path& data_dir, std::string_view my_user_id,

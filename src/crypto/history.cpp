@@ -334,6 +334,8 @@ std::expected<UnlockedVault, std::string> unlock_local_history_vault(const std::
     auto identity = load_identity(user_id);
     if (!identity) return std::unexpected("Key for secure links: " + identity.error());
     WipeSecret wipe_secret{*identity};
+    // The key opens the identity: caches an earlier start kept aside for want of it open now.
+    read_back_kept_caches(data_dir, user_id);
     UnlockedVault vault{identity->public_b64, {}, {}};
     vault.verified_peers = VerifiedPeerStore::load(data_dir, user_id, &vault.notices);
     return vault;

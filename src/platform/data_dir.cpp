@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvane::platform {
@@ -45,5 +46,19 @@ std::filesystem::path app_data_folder() {
 }
 
 std::optional<std::filesystem::path> local_data_home() { return xdg_dir("XDG_DATA_HOME", ".local/share"); }
+
+void create_private_folders(const std::filesystem::path& dir) {
+    if (dir.empty()) return;
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir, ec)) return;
+    create_private_folders(dir.parent_path());
+    ::mkdir(dir.c_str(), 0700);
+}
+
+void make_folder_private(const std::filesystem::path& dir) {
+    struct stat st{};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return;
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) ::chmod(dir.c_str(), st.st_mode & S_IRWXU);
+}
 
 }  // namespace quorvane::platform

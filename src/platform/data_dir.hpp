@@ -17,4 +17,13 @@ std::filesystem::path app_data_folder();
 //! ~/.local/share. None when no home is known.
 std::optional<std::filesystem::path> local_data_home();
 
+//! Creates `dir` and every missing folder above it with 0700: nothing the client keeps is for
+//! other users. A folder that exists is left as it is.
+void create_private_folders(const std::filesystem::path& dir);
+
+//! Takes group and other access away from a folder of this user's that has any (one made
+//! before, or restored from a backup with another umask). Another user's folder and a link are
+//! left as they are.
+void make_folder_private(const std::filesystem::path& dir);
+
 }  // namespace quorvane::platform

@@ -61,38 +61,57 @@ bool write_all(int fd, const std::uint8_t* data, std::size_t n) {
     return true;
 }
 
-std::optional<MasterKey> read_key_file(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+// What a key file that exists but gives no key is: never replaced, since it may hold the key of
+// files written earlier.
+std::expected<MasterKey, ProtectFailure> read_key_file(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        // Missing, or there but not to be opened: a link, or another user's private file.
+        struct stat st{};
+        if (::lstat(file.c_str(), &st) != 0) return std::unexpected(ProtectFailure::NoKey);
+        if (S_ISLNK(st.st_mode)) return std::unexpected(ProtectFailure::KeyFileNotPrivate);
+        if (st.st_uid != ::getuid()) return std::unexpected(ProtectFailure::KeyFileNotYours);
+        return std::unexpected(ProtectFailure::NoKey);
+    }
     struct stat st{};
     MasterKey key{};
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
-                    (st.st_mode & (S_IRWXG | S_IRWXO)) == 0 && st.st_size == static_cast<off_t>(key.size()) &&
-                    read_exact(fd, key.data(), key.size());
-    ::close(fd);
-    if (!ok) {
+    auto failed = [&](ProtectFailure why) {
+        ::close(fd);
         OPENSSL_cleanse(key.data(), key.size());
-        return std::nullopt;
-    }
+        return std::unexpected(why);
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return failed(ProtectFailure::NoKey);
+    if (st.st_uid != ::getuid()) return failed(ProtectFailure::KeyFileNotYours);
+    // The user's own key restored with a looser umask is still the key: made private, then used.
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
+        return failed(ProtectFailure::KeyFileNotPrivate);
+    if (st.st_size != static_cast<off_t>(key.size()) || !read_exact(fd, key.data(), key.size()))
+        return failed(ProtectFailure::NoKey);
+    ::close(fd);
+    make_folder_private(file.parent_path());
     return key;
+}
+
+bool missing(const std::filesystem::path& file) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found;
 }
 
 // A new key goes to a temporary file first and is linked in place only if no other start
 // created one meanwhile; the loser reads the winner's key.
-std::optional<MasterKey> create_key_file(const std::filesystem::path& file) {
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    ::chmod(file.parent_path().c_str(), 0700);
+std::expected<MasterKey, ProtectFailure> create_key_file(const std::filesystem::path& file) {
+    create_private_folders(file.parent_path());
+    make_folder_private(file.parent_path());
     auto key = random_key();
-    if (!key) return std::nullopt;
+    if (!key) return std::unexpected(ProtectFailure::NoKey);
     const std::string tmp = file.string() + ".new." + std::to_string(::getpid());
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return std::unexpected(ProtectFailure::NoKey);
     const bool written = write_all(fd, key->data(), key->size()) && ::fsync(fd) == 0;
     ::close(fd);
     const bool linked = written && ::link(tmp.c_str(), file.c_str()) == 0;
     ::unlink(tmp.c_str());
-    if (linked) return key;
+    if (linked) return *key;
     OPENSSL_cleanse(key->data(), key->size());
     return read_key_file(file);
 }
@@ -239,14 +258,9 @@ std::optional<std::filesystem::path> default_key_file() {
     return *base / "quorvane-keys" / "protect.key";
 }
 
-std::optional<MasterKey> key_file_master_key(const std::filesystem::path& file, bool create) {
-    if (auto key = read_key_file(file)) return key;
-    std::error_code ec;
-    if (!create || std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found) {
-        // An existing file that does not qualify is never replaced: it may hold the key of
-        // files written earlier.
-        return std::nullopt;
-    }
+std::expected<MasterKey, ProtectFailure> key_file_master_key(const std::filesystem::path& file, bool create) {
+    auto key = read_key_file(file);
+    if (key || !create || !missing(file)) return key;
     return create_key_file(file);
 }
 
@@ -334,11 +348,17 @@ std::expected<MasterKey, ProtectFailure> secret_service_create() {
 }
 
 bool secret_service_clear() {
-    if (!session_bus_present()) return false;
-    GError* error = nullptr;
-    const gboolean cleared =
-        secret_password_clear_sync(key_schema(), nullptr, &error, "purpose", key_purpose, nullptr);
-    if (error != nullptr) g_error_free(error);
+    gboolean cleared = FALSE;
+    if (session_bus_present()) {
+        GError* error = nullptr;
+        cleared = secret_password_clear_sync(key_schema(), nullptr, &error, "purpose", key_purpose, nullptr);
+        if (error != nullptr) g_error_free(error);
+    } else {
+        // No bus is named now: the service libsecret keeps is of one named before, and a bus
+        // named later is to be asked anew.
+        secret_service_disconnect();
+    }
+    // Forgotten with or without a bus, as a new start would: a key file is read anew.
     std::lock_guard lock(cache_mutex);
     key_cache.clear();
     unlock_asked.clear();
@@ -382,21 +402,32 @@ std::expected<MasterKey, ProtectFailure> master_key(bool create) {
     const auto service = secret_service_lookup(ask_unlock);
     std::optional<MasterKey> key = service.key;
     const auto file = default_key_file();
+    // A key file that is there but not fit says so: no new key is made beside it.
+    auto from_file = [&](bool make) -> std::optional<ProtectFailure> {
+        if (!file) return std::nullopt;
+        auto read = key_file_master_key(*file, make);
+        if (read) {
+            key = *read;
+            return std::nullopt;
+        }
+        if (read.error() == ProtectFailure::NoKey) return std::nullopt;
+        return read.error();
+    };
     switch (service.state) {
         case SecretServiceState::Found: break;
         case SecretServiceState::Locked: return std::unexpected(ProtectFailure::Locked);
         case SecretServiceState::Unavailable: return std::unexpected(ProtectFailure::Unavailable);
         case SecretServiceState::Missing: {
             // A key file from runs without a service still opens what they sealed.
-            if (file) key = key_file_master_key(*file, false);
+            if (auto unfit = from_file(false)) return std::unexpected(*unfit);
             if (!key && create) {
                 auto made = secret_service_create();
                 // A service with no keyring to keep a key in holds none: the key file does, as
                 // when no service runs.
                 if (made) {
                     key = *made;
-                } else if (made.error() == ProtectFailure::NoKey && file) {
-                    key = key_file_master_key(*file, true);
+                } else if (made.error() == ProtectFailure::NoKey) {
+                    if (auto unfit = from_file(true)) return std::unexpected(*unfit);
                 } else {
                     return std::unexpected(made.error());
                 }
@@ -404,7 +435,7 @@ std::expected<MasterKey, ProtectFailure> master_key(bool create) {
             break;
         }
         case SecretServiceState::NoService:
-            if (file) key = key_file_master_key(*file, create);
+            if (auto unfit = from_file(create)) return std::unexpected(*unfit);
             break;
     }
     if (!key) return std::unexpected(ProtectFailure::NoKey);

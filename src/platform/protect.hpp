@@ -16,13 +16,16 @@ namespace quorvane::platform {
 using Bytes = std::vector<std::uint8_t>;
 using MasterKey = std::array<std::uint8_t, 32>;
 
-//! Why sealing or opening failed. Locked and Unavailable say nothing about the blob: the key
-//! exists but cannot be had now, so what was sealed must be kept, not replaced.
+//! Why sealing or opening failed. Locked, Unavailable and the two key file failures say nothing
+//! about the blob: the key exists but cannot be had now, so what was sealed must be kept, not
+//! replaced.
 enum class ProtectFailure {
-    Locked,       // the Secret Service holds the key in a collection that stays locked
-    Unavailable,  // the Secret Service runs but did not answer usably
-    NoKey,        // this user has no master key (and none could be made)
-    Refused,      // the blob does not open under the key (another user's, or damaged)
+    Locked,             // the Secret Service holds the key in a collection that stays locked
+    Unavailable,        // the Secret Service runs but did not answer usably
+    NoKey,              // this user has no master key (and none could be made)
+    Refused,            // the blob does not open under the key (another user's, or damaged)
+    KeyFileNotYours,    // the key file belongs to another user
+    KeyFileNotPrivate,  // the key file is a link, or others may open it and it could not be made private
 };
 
 //! Seals `plain` for the current user, creating the user's master key on first use.
@@ -44,9 +47,11 @@ std::optional<Bytes> open(const MasterKey& key, std::span<const std::uint8_t> se
 std::optional<std::filesystem::path> default_key_file();
 
 //! Reads the key in `file`; with `create`, makes a new random one when the file is missing
-//! (0700 folder, 0600 file, never replacing a file another start created meanwhile). A file
-//! that is not a regular 32-byte file of this user, or readable by others, gives none.
-std::optional<MasterKey> key_file_master_key(const std::filesystem::path& file, bool create);
+//! (0700 folder, 0600 file, never replacing a file another start created meanwhile). This
+//! user's file that others may open is made 0600 first (and its folder 0700). A file that
+//! exists but does not qualify is never replaced: another user's gives KeyFileNotYours, a link
+//! KeyFileNotPrivate, and one that is no regular 32-byte file NoKey.
+std::expected<MasterKey, ProtectFailure> key_file_master_key(const std::filesystem::path& file, bool create);
 
 //! Outcome of asking the Secret Service.
 enum class SecretServiceState { NoService, Found, Missing, Locked, Unavailable };
@@ -63,7 +68,8 @@ SecretServiceAnswer secret_service_lookup(bool ask_unlock = true);
 //! when the service already holds a key, readable or not: a stored key is never replaced. NoKey
 //! when the service has no default collection to keep one in.
 std::expected<MasterKey, ProtectFailure> secret_service_create();
-//! Removes the stored key and what this process remembers of it (tests clean up with it).
+//! Removes the stored key and what this process remembers of any key (tests clean up with it,
+//! and stand for a new start with it).
 bool secret_service_clear();
 //! Locks the default collection (tests lock it to stand for a desktop whose keyring is locked).
 bool secret_service_lock();

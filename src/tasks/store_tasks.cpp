@@ -29,7 +29,8 @@ std::optional<std::string> failure_line(const std::expected<void, std::string>& 
 
 runtime::Task<StateMsg> task_load_saved_session(job::LoadSavedSession job) {
     return on_disk(job.folder, [dir = job.folder.data_dir]() -> StateMsg {
-        return ConnectionMsg{msg::SavedSessionLoaded{crypto::load_session_file(dir)}};
+        auto saved = crypto::read_saved_session(dir);
+        return ConnectionMsg{msg::SavedSessionLoaded{std::move(saved.token), std::move(saved.notice)}};
     }, toast("Could not read the saved sign-in: "));
 }
 

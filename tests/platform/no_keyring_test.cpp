@@ -15,6 +15,10 @@
 #include "crypto/stores/local_settings.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "crypto/stores/store_file.hpp"
+#include "loop_harness.hpp"
+#include "routes_conv.hpp"
+#include "routes_social.hpp"
+#include "util/raw_file.hpp"
 
 namespace platform = quorvane::platform;
 namespace crypto = quorvane::crypto;
@@ -105,8 +109,12 @@ protected:
         g_variant_unref(reply);
         ASSERT_EQ(answer, 1u) << "the name has another owner";  // DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER
     }
-    void TearDown() override {
-        if (owner_ != nullptr) g_object_unref(owner_);
+    void TearDown() override { go_away(); }
+    //! Gives the name up: the bus then has no Secret Service, and the key file holds the key.
+    void go_away() {
+        if (owner_ == nullptr) return;
+        g_dbus_connection_close_sync(owner_, nullptr, nullptr);
+        g_object_unref(std::exchange(owner_, nullptr));
     }
     const fs::path data_dir = fs::path(std::getenv("HOME") ? std::getenv("HOME") : "/nonexistent") / "stores";
 
@@ -146,4 +154,40 @@ TEST_F(UnansweringService, TheKeyringIsUnavailableNotLockedAndNoKeyIsMade) {
     ASSERT_TRUE(store.notice);
     EXPECT_EQ(*store.notice, crypto::keyring_unavailable);
     EXPECT_EQ(crypto::read_file(groups), stored);
+}
+
+// A keyring that errs at start: the sign-in view says so, the sealed sign-in is kept as it is
+// rather than taken for none, and it opens by itself once the keyring no longer errs (here the
+// erring service goes, and the key file that sealed it answers), on the shipped back-off.
+TEST_F(UnansweringService, TheSignInViewSaysSoAndTheSavedSignInWaitsForTheKeyring) {
+    namespace fx = quorvane::fixtures;
+    using quorvane::testing::LoopHarness;
+    const std::string bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    std::string sealed;
+    LoopHarness::Options o;
+    o.serve = [](fx::LoopbackBackend& b) {
+        fx::add_conv_routes(b);
+        fx::add_social_routes(b);
+        b.with_data([](fx::BackendData& d) {
+            d.world.add_user("u-alice", "alice", "tok-alice", {{"email", "alice@example.org"}, {"email_verified", true}});
+        });
+    };
+    // Saved by a start that saw no bus; this start sees the erring service.
+    o.prepare = [&](const fs::path& dir) {
+        ASSERT_TRUE(crypto::save_session_file(dir, "tok-alice"));
+        sealed = read_raw(dir / "session.txt");
+        platform::secret_service_clear();
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);  // the harness's home puts the old value back
+    };
+    LoopHarness h(std::move(o));
+    ASSERT_TRUE(h.wait_for([](const quorvane::AppState& s) { return s.auth.auth_error == crypto::keyring_unavailable; }))
+        << h.read([](const quorvane::AppState& s) { return s.auth.auth_error.value_or("(none)"); });
+    EXPECT_FALSE(h.read([](const quorvane::AppState& s) { return s.connection.session.has_value(); }));
+    ASSERT_TRUE(h.disk_settled());
+    EXPECT_EQ(read_raw(h.data_dir() / "session.txt"), sealed);
+
+    go_away();
+    ASSERT_TRUE(h.wait_for([](const quorvane::AppState& s) { return s.connection.session.has_value(); },
+                           std::chrono::seconds(20)));
+    EXPECT_FALSE(h.read([](const quorvane::AppState& s) { return s.auth.auth_error.has_value(); }));
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -95,17 +96,19 @@ TEST(KeyFile, UnfitFilesAreRefusedAndNeverReplaced) {
         const char* name;
         std::string content;
         mode_t mode;
+        platform::ProtectFailure why;
     } cases[] = {
-        {"short", std::string(31, 'k'), 0600},
-        {"long", std::string(33, 'k'), 0600},
-        {"group-readable", std::string(32, 'k'), 0640},
-        {"world-readable", std::string(32, 'k'), 0604},
+        {"short", std::string(31, 'k'), 0600, platform::ProtectFailure::NoKey},
+        {"long", std::string(33, 'k'), 0600, platform::ProtectFailure::NoKey},
     };
     for (const auto& c : cases) {
         const fs::path file = home.path() / c.name / "protect.key";
         write_raw(file, c.content, c.mode);
-        EXPECT_FALSE(platform::key_file_master_key(file, false)) << c.name;
-        EXPECT_FALSE(platform::key_file_master_key(file, true)) << c.name;
+        for (bool create : {false, true}) {
+            const auto key = platform::key_file_master_key(file, create);
+            ASSERT_FALSE(key) << c.name;
+            EXPECT_EQ(key.error(), c.why) << c.name;
+        }
         EXPECT_EQ(fs::file_size(file), c.content.size()) << c.name;
     }
     const fs::path target = home.path() / "target.key";
@@ -113,7 +116,35 @@ TEST(KeyFile, UnfitFilesAreRefusedAndNeverReplaced) {
     const fs::path link = home.path() / "link" / "protect.key";
     fs::create_directories(link.parent_path());
     fs::create_symlink(target, link);
-    EXPECT_FALSE(platform::key_file_master_key(link, true));
+    const auto linked = platform::key_file_master_key(link, true);
+    ASSERT_FALSE(linked);
+    EXPECT_EQ(linked.error(), platform::ProtectFailure::KeyFileNotPrivate);
+    EXPECT_TRUE(fs::is_symlink(link));
+
+    const fs::path theirs = home.path() / "theirs" / "protect.key";
+    write_raw(theirs, std::string(32, 'k'), 0600);
+    ASSERT_EQ(::chown(theirs.c_str(), 4242, 4242), 0);
+    const auto other = platform::key_file_master_key(theirs, true);
+    ASSERT_FALSE(other);
+    EXPECT_EQ(other.error(), platform::ProtectFailure::KeyFileNotYours);
+    EXPECT_EQ(protect_mode_of(theirs), 0600u);
+}
+
+// The user's own key restored with a looser umask is the key still: made private and used.
+TEST(KeyFile, TheUsersOwnLooseKeyIsTightenedAndUsed) {
+    PrivateHome home;
+    platform::MasterKey written{};
+    written.fill('k');
+    for (mode_t mode : {0640, 0604, 0666}) {
+        const fs::path file = home.path() / std::to_string(mode) / "protect.key";
+        write_raw(file, std::string(32, 'k'), mode);
+        ::chmod(file.parent_path().c_str(), 0755);
+        const auto key = platform::key_file_master_key(file, false);
+        ASSERT_TRUE(key) << mode;
+        EXPECT_EQ(*key, written);
+        EXPECT_EQ(protect_mode_of(file), 0600u) << mode;
+        EXPECT_EQ(protect_mode_of(file.parent_path()), 0700u) << mode;
+    }
 }
 
 TEST(MasterKey, WithoutSessionBusTheKeyFileHoldsIt) {

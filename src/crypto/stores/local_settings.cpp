@@ -12,6 +12,7 @@
 
 #include "crypto/stores/protected_file.hpp"
 #include "crypto/stores/store_file.hpp"
+#include "platform/data_dir.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::crypto {
@@ -191,6 +192,7 @@ std::string render_settings(const PersistedSettings& s) {
 }
 
 PersistedSettings load_settings(const std::filesystem::path& data_dir, std::vector<std::string>* notices) {
+    platform::make_folder_private(data_dir);
     const auto path = settings_path(data_dir);
     auto file = read_file(path);
     std::error_code ec;
@@ -220,17 +222,25 @@ std::expected<void, std::string> save_settings(const std::filesystem::path& data
     return write_file_atomic(settings_path(data_dir), render_settings(settings));
 }
 
-std::optional<std::string> load_session_file(const std::filesystem::path& data_dir) {
+SavedSession read_saved_session(const std::filesystem::path& data_dir) {
     const auto path = session_path(data_dir);
     auto stored = read_file(path);
-    if (!stored) return std::nullopt;
+    if (!stored) return {};
     const bool plain = !is_protected_blob(*stored);
-    auto bytes = open_stored_content(std::move(*stored));
-    if (!bytes) return std::nullopt;
+    std::optional<Bytes> bytes;
+    if (plain) {
+        bytes = std::move(*stored);
+    } else if (auto opened = open_protected_content(*stored)) {
+        bytes = std::move(*opened);
+    } else if (std::string notice = keyring_notice(opened.error()); !notice.empty()) {
+        // Its key cannot be had now: the sign-in is there, to be opened once it can.
+        return {std::nullopt, std::move(notice)};
+    }
+    if (!bytes) return {};
     const std::string content(bytes->begin(), bytes->end());
-    if (!text::is_valid_utf8(content)) return std::nullopt;
+    if (!text::is_valid_utf8(content)) return {};
     const std::string_view token = text::trim(content);
-    if (token.empty()) return std::nullopt;
+    if (token.empty()) return {};
     // A sign-in an older install left in clear is sealed now, in a folder only this user may
     // open, as a new sign-in is saved; should sealing fail, the file is at least this user's alone.
     if (plain) {
@@ -240,7 +250,11 @@ std::optional<std::string> load_session_file(const std::filesystem::path& data_d
             std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                          std::filesystem::perm_options::replace, ec);
     }
-    return std::string(token);
+    return {std::string(token), std::nullopt};
+}
+
+std::optional<std::string> load_session_file(const std::filesystem::path& data_dir) {
+    return read_saved_session(data_dir).token;
 }
 
 std::expected<void, std::string> save_session_file(const std::filesystem::path& data_dir, std::string_view token) {

@@ -16,6 +16,7 @@ namespace quorvane::crypto {
 
 //! The stored record; the default record when "settings.json" is missing. A file that is no
 //! JSON object is kept aside (the line for the user goes to `notices`) and gives the defaults.
+//! Read first at every start, it makes the data folder the user's alone (0700) when it is not.
 PersistedSettings load_settings(const std::filesystem::path& data_dir, std::vector<std::string>* notices = nullptr);
 std::expected<void, std::string> save_settings(const std::filesystem::path& data_dir, const PersistedSettings& settings);
 
@@ -24,6 +25,14 @@ std::expected<void, std::string> save_settings(const std::filesystem::path& data
 std::optional<PersistedSettings> parse_settings(std::string_view text);
 std::string render_settings(const PersistedSettings& settings);
 
+//! The saved sign-in: its trimmed token, or the line that says why a sealed "session.txt" that is
+//! there cannot be opened now (a locked or unanswering keyring, a key file not fit to use); the
+//! file is then left as it is. Neither when there is no usable file.
+struct SavedSession {
+    std::optional<std::string> token;
+    std::optional<std::string> notice;
+};
+SavedSession read_saved_session(const std::filesystem::path& data_dir);
 //! The trimmed saved session token, or none.
 std::optional<std::string> load_session_file(const std::filesystem::path& data_dir);
 std::expected<void, std::string> save_session_file(const std::filesystem::path& data_dir, std::string_view token);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
 #include <fcntl.h>
@@ -11,6 +10,7 @@
 #include <unistd.h>
 
 #include "crypto/stores/store_file.hpp"
+#include "platform/data_dir.hpp"
 #include "platform/protect.hpp"
 
 namespace quorvane::crypto {
@@ -44,6 +44,8 @@ OpenFailure open_failure(platform::ProtectFailure failure) {
     switch (failure) {
         case platform::ProtectFailure::Locked: return OpenFailure::KeyringLocked;
         case platform::ProtectFailure::Unavailable: return OpenFailure::KeyringUnavailable;
+        case platform::ProtectFailure::KeyFileNotYours: return OpenFailure::KeyFileNotYours;
+        case platform::ProtectFailure::KeyFileNotPrivate: return OpenFailure::KeyFileNotPrivate;
         case platform::ProtectFailure::NoKey:
         case platform::ProtectFailure::Refused: break;
     }
@@ -52,22 +54,23 @@ OpenFailure open_failure(platform::ProtectFailure failure) {
 
 }  // namespace
 
-std::string_view keyring_notice(OpenFailure failure) {
+std::string keyring_notice(OpenFailure failure) {
+    const auto key_file = [](std::string_view what) {
+        const auto file = platform::default_key_file();
+        return "The key file " + (file ? file->string() : std::string("protect.key")) + " is " + std::string(what) +
+               ": nothing is opened or replaced until it is.";
+    };
     switch (failure) {
-        case OpenFailure::KeyringLocked: return keyring_locked;
-        case OpenFailure::KeyringUnavailable: return keyring_unavailable;
+        case OpenFailure::KeyringLocked: return std::string(keyring_locked);
+        case OpenFailure::KeyringUnavailable: return std::string(keyring_unavailable);
+        case OpenFailure::KeyFileNotYours: return key_file("not yours");
+        case OpenFailure::KeyFileNotPrivate: return key_file("not private");
         case OpenFailure::Refused: break;
     }
     return {};
 }
 
-void create_private_dirs(const std::filesystem::path& dir) {
-    if (dir.empty()) return;
-    std::error_code ec;
-    if (std::filesystem::is_directory(dir, ec)) return;
-    create_private_dirs(dir.parent_path());
-    ::mkdir(dir.c_str(), 0700);
-}
+void create_private_dirs(const std::filesystem::path& dir) { platform::create_private_folders(dir); }
 
 bool id_fits_path(std::string_view id) {
     if (id.empty() || id == "." || id == "..") return false;
@@ -77,8 +80,8 @@ bool id_fits_path(std::string_view id) {
 std::expected<Bytes, std::string> protect_blob(std::span<const std::uint8_t> content) {
     auto sealed = platform::protect(content);
     if (!sealed) {
-        const std::string_view notice = keyring_notice(open_failure(sealed.error()));
-        return std::unexpected(std::string(notice.empty() ? "DPAPI CryptProtectData failed" : notice));
+        std::string notice = keyring_notice(open_failure(sealed.error()));
+        return std::unexpected(notice.empty() ? std::string("DPAPI CryptProtectData failed") : std::move(notice));
     }
     Bytes out;
     out.reserve(header_size + sealed->size());
@@ -148,11 +151,29 @@ std::expected<void, std::string> write_file_atomic(const std::filesystem::path& 
 }
 
 std::optional<Bytes> read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::error_code ec;
-    if (!in || !std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    Bytes out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st{};
+    std::optional<Bytes> out;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        // Restored from a backup or made by an older client with a loose umask: the user's own
+        // file is for the user alone.
+        if (st.st_uid == ::getuid() && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) ::fchmod(fd, S_IRUSR | S_IWUSR);
+        out.emplace();
+        out->reserve(static_cast<std::size_t>(st.st_size));
+        std::uint8_t chunk[65536];
+        for (;;) {
+            const ssize_t r = ::read(fd, chunk, sizeof chunk);
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) {
+                out.reset();
+                break;
+            }
+            if (r == 0) break;
+            out->insert(out->end(), chunk, chunk + r);
+        }
+    }
+    ::close(fd);
     return out;
 }
 

@@ -40,11 +40,11 @@ bool is_protected_blob(std::span<const std::uint8_t> stored);
 //! for a blob this user cannot open.
 std::optional<Bytes> open_stored_content(Bytes stored);
 
-//! Why a protected blob did not open: its key cannot be had now (a locked keyring, or one that
-//! does not answer), or never.
-enum class OpenFailure { KeyringLocked, KeyringUnavailable, Refused };
+//! Why a protected blob did not open: its key cannot be had now (a locked keyring, one that
+//! does not answer, a key file that is there but not fit to use), or never.
+enum class OpenFailure { KeyringLocked, KeyringUnavailable, KeyFileNotYours, KeyFileNotPrivate, Refused };
 //! The line for the user about a key that cannot be had now; empty for `Refused`.
-std::string_view keyring_notice(OpenFailure failure);
+std::string keyring_notice(OpenFailure failure);
 //! The plain content of a protected blob ("VKDP" "1" and the sealed content).
 std::expected<Bytes, OpenFailure> open_protected_content(std::span<const std::uint8_t> stored);
 
@@ -58,7 +58,8 @@ std::expected<void, std::string> write_file_atomic(const std::filesystem::path& 
                                                    std::span<const std::uint8_t> content);
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& path, std::string_view content);
 
-//! The whole file, or none when it is missing, not a regular file or unreadable.
+//! The whole file, or none when it is missing, not a regular file or unreadable. A file of this
+//! user's that others may open is made 0600 as it is read.
 std::optional<Bytes> read_file(const std::filesystem::path& path);
 
 }  // namespace quorvane::crypto

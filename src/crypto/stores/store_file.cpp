@@ -16,8 +16,9 @@ StoreFile read_store_file(const std::filesystem::path& path) {
     if (!is_protected_blob(*stored)) return {StoreFileState::Read, std::move(*stored), {}};
     auto opened = open_protected_content(*stored);
     if (opened) return {StoreFileState::Read, std::move(*opened), {}};
-    const std::string_view notice = keyring_notice(opened.error());
-    return {notice.empty() ? StoreFileState::Unreadable : StoreFileState::Locked, {}, notice};
+    std::string notice = keyring_notice(opened.error());
+    const auto state = notice.empty() ? StoreFileState::Unreadable : StoreFileState::Locked;
+    return {state, {}, std::move(notice)};
 }
 
 std::filesystem::path unreadable_name(const std::filesystem::path& path, std::int64_t unix_seconds) {

@@ -32,8 +32,9 @@ enum class StoreFileState {
 struct StoreFile {
     StoreFileState state = StoreFileState::Missing;
     std::vector<std::uint8_t> content;
-    //! Locked: the line for the user (`keyring_locked` or `keyring_unavailable`).
-    std::string_view notice;
+    //! Locked: the line for the user (`keyring_locked`, `keyring_unavailable`, or what is wrong
+    //! with the key file).
+    std::string notice;
 };
 
 //! Reads a store's file; a protected blob is opened, plain bytes are taken as they are.

@@ -20,6 +20,9 @@ struct ConnectionState {
     bool link_lost = false;
     //! The restore of the saved sign-in could not reach the backend and is tried again by itself.
     bool restore_retrying = false;
+    //! Why "session.txt" is there but could not be opened (its key cannot be had now): it is read
+    //! again on the restore's back-off and on Retry until it opens or the user signs in.
+    std::optional<std::string> saved_session_notice;
 };
 
 }  // namespace quorvane

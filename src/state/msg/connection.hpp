@@ -63,8 +63,12 @@ struct SessionRefused {
 struct SignOut {};
 //! The backend was told that the session ends: none, or why it could not be.
 struct SignedOut { std::optional<std::string> error; };
-//! The token of "session.txt" read at start, or none.
-struct SavedSessionLoaded { std::optional<std::string> token; };
+//! The token of "session.txt" read at start, or none; `notice` says why a file that is there
+//! could not be opened (its key cannot be had now).
+struct SavedSessionLoaded {
+    std::optional<std::string> token;
+    std::optional<std::string> notice;
+};
 }  // namespace msg
 
 using ConnectionMsgVariant =

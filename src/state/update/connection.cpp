@@ -57,11 +57,35 @@ Effect server_connected(AppState& state, msg::ServerConnected m) {
     return Effect::batch(std::move(effects));
 }
 
+Effect read_saved_session_again(const AppState& state) {
+    return Effect::task(CryptoJob{job::LoadSavedSession{state.local}});
+}
+
+// The line that said why the saved sign-in could not be opened goes with its cause.
+void forget_saved_session_notice(AppState& state) {
+    auto& c = state.connection;
+    if (auto notice = std::exchange(c.saved_session_notice, std::nullopt); notice && state.auth.auth_error == notice)
+        state.auth.auth_error.reset();
+    c.restore_retrying = c.restore_retrying && c.saved_session.has_value();
+}
+
 // "session.txt" read at start: restored at once when the client is up, else when it comes. A
-// sign-in the user made meanwhile is not replaced by it.
+// sign-in the user made meanwhile is not replaced by it. A file whose key cannot be had now (a
+// keyring that errs, a key file that is not fit) stays on disk; the sign-in view says why, and
+// the file is read again on the restore's back-off until it opens.
 Effect saved_session_loaded(AppState& state, msg::SavedSessionLoaded m) {
     auto& c = state.connection;
-    if (!m.token || c.session || state.auth.auth_busy) return Effect::none();
+    if (c.session || state.auth.auth_busy) return Effect::none();
+    if (m.notice) {
+        // Said once: the form's own edits clear the line, and a read on the back-off that meets the
+        // same trouble does not bring it back over what the user types.
+        if (c.saved_session_notice != m.notice) state.auth.auth_error = *m.notice;
+        c.saved_session_notice = std::move(m.notice);
+        c.restore_retrying = true;
+        return Effect::none();
+    }
+    forget_saved_session_notice(state);
+    if (!m.token) return Effect::none();
     c.saved_session = std::move(m.token);
     if (!c.client) return Effect::none();
     return start_restore(c);
@@ -71,6 +95,11 @@ Effect saved_session_loaded(AppState& state, msg::SavedSessionLoaded m) {
 // could not reach the backend.
 Effect retry_connection(AppState& state) {
     auto& c = state.connection;
+    if (c.saved_session_notice && !c.session) {
+        Effect again = read_saved_session_again(state);
+        if (c.client) return again;
+        return Effect::batch({std::move(again), connection_task(job::Connect{c.api_url})});
+    }
     if (c.client && !c.saved_session) {
         c.status = "Already connected";
         return Effect::none();
@@ -85,7 +114,9 @@ Effect retry_connection(AppState& state) {
 // meanwhile, or a restore already under way, leaves it nothing to do.
 Effect retry_restore(AppState& state) {
     auto& c = state.connection;
-    if (!c.restore_retrying || !c.client || !c.saved_session || c.session) return Effect::none();
+    if (!c.restore_retrying || !c.client || c.session) return Effect::none();
+    if (c.saved_session_notice && !c.saved_session) return read_saved_session_again(state);
+    if (!c.saved_session) return Effect::none();
     c.status = "Reconnecting\u2026";
     return start_restore(c);
 }
@@ -231,6 +262,7 @@ Effect signed_in(AppState& state, msg::SignedIn m) {
     Effect save = session_file_job(state, session.token);
     // A restore still waiting for the backend must not replace this sign-in later.
     state.connection.saved_session.reset();
+    state.connection.saved_session_notice.reset();
     state.connection.restore_retrying = false;
     const std::string token = session.token;
     take_session(state, std::move(session));
