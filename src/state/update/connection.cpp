@@ -95,9 +95,11 @@ Effect saved_session_loaded(AppState& state, msg::SavedSessionLoaded m) {
 // could not reach the backend.
 Effect retry_connection(AppState& state) {
     auto& c = state.connection;
+    // A saved sign-in whose key could not be had is read again.
     if (c.saved_session_notice && !c.session) {
         Effect again = read_saved_session_again(state);
         if (c.client) return again;
+        c.status = "Reconnecting\u2026";
         return Effect::batch({std::move(again), connection_task(job::Connect{c.api_url})});
     }
     if (c.client && !c.saved_session) {
