@@ -33,6 +33,8 @@ struct PeerLinkTiming {
     runtime::Clock::duration publish_retry = std::chrono::seconds(1);
     runtime::Clock::duration relay_drop_retry = std::chrono::seconds(2);
     runtime::Clock::duration join_retry = std::chrono::seconds(1);
+    //! After a session that met its peer ended under it, before the next link starts.
+    runtime::Clock::duration rejoin_pause = std::chrono::seconds(1);
     std::chrono::seconds invite_lifetime{120};
 };
 inline constexpr PeerLinkTiming shipped_peer_timing{};

@@ -1,5 +1,7 @@
 #include "rt/subscriptions/peer_session.hpp"
 
+#include "runtime/timer.hpp"
+
 namespace quorvane::subscriptions {
 
 namespace {
@@ -19,20 +21,37 @@ struct WaitAgain {
 runtime::Task<void> peer_session_subscription(AppSender tx, peer::PeerLinkArgs args,
                                               std::shared_ptr<peer::InviteWaits> waits) {
     const runtime::Executor ex = co_await runtime::asio::this_coro::executor;
-    auto [events, inbox] = runtime::make_bounded_channel<peer::PeerEvent>(peer::peer_event_capacity);
     const std::string peer_id = args.peer_user_id;
     waits->waiting(peer_id);
     const WaitAgain again{*waits, peer_id};
-    auto handle = peer::spawn_peer_link(ex, std::move(args), std::move(events));
-    if (!tx.send(StateMsg(PeerMsg(msg::PeerLinkStarted{peer_id, std::move(handle)})))) co_return;
     for (;;) {
-        auto next = inbox.recv();
-        auto event = co_await std::move(next);
-        if (!event) co_return;
-        if (std::holds_alternative<peer::ev::Connected>(*event)) waits->linked(peer_id);
-        if (const auto* e = std::get_if<peer::ev::Error>(&*event); e && e->text.find(other_key_words) != std::string::npos)
-            waits->met_other_key();
-        if (!tx.send(StateMsg(PeerMsg(msg::PeerLinkEvent{peer_id, std::move(*event)})))) co_return;
+        auto [events, inbox] = runtime::make_bounded_channel<peer::PeerEvent>(peer::peer_event_capacity);
+        auto handle = peer::spawn_peer_link(ex, args, std::move(events));
+        if (!tx.send(StateMsg(PeerMsg(msg::PeerLinkStarted{peer_id, std::move(handle)})))) co_return;
+        bool met = false, failed_after_meeting = false;
+        for (;;) {
+            auto next = inbox.recv();
+            auto event = co_await std::move(next);
+            if (!event) break;
+            if (std::holds_alternative<peer::ev::Connected>(*event)) {
+                met = true;
+                waits->linked(peer_id);
+            }
+            if (const auto* e = std::get_if<peer::ev::Error>(&*event)) {
+                failed_after_meeting = met;
+                if (e->text.find(other_key_words) != std::string::npos) waits->met_other_key();
+            }
+            if (!tx.send(StateMsg(PeerMsg(msg::PeerLinkEvent{peer_id, std::move(*event)})))) co_return;
+        }
+        // A session that met its peer and then ended under it (the peer quit or crashed, the
+        // relay dropped it) starts again here after a short pause. Ending the task instead would
+        // count as a link failing early, and each such end would double the wait before the next
+        // start: a friend who crashes a few times in a row would wait half a minute or more.
+        // Ends the link never met a peer in, and ends it was asked for, keep that pacing.
+        if (!failed_after_meeting) co_return;
+        waits->waiting(peer_id);
+        auto pausing = runtime::sleep_for(args.timing.rejoin_pause);
+        co_await std::move(pausing);
     }
 }
 

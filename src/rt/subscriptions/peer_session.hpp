@@ -9,8 +9,9 @@
 
 namespace quorvane::subscriptions {
 
-//! Posts `PeerLinkStarted` once, then one `PeerLinkEvent` per event until the link's events end
-//! or the app channel closes. Aborting it drops the events' receiver; the link itself is not
+//! Posts `PeerLinkStarted`, then one `PeerLinkEvent` per event until the link's events end or the
+//! app channel closes; a link that met its peer and then failed is started again (another
+//! `PeerLinkStarted`) after the timing's `rejoin_pause`. Aborting it drops the events' receiver; the link itself is not
 //! aborted here (it ends when its command sender goes). The peer counts in `waits` as waiting
 //! for an invite from the start until the link connects, and again once it has ended.
 runtime::Task<void> peer_session_subscription(AppSender tx, peer::PeerLinkArgs args,
