@@ -106,17 +106,23 @@ void payload_text_or_raw(api::Message& message, std::string_view plaintext) {
         message.body.assign(plain.text);
         put(message.att_key, plain.att_key);
         put(message.att_nonce, plain.att_nonce);
+        put(message.copy_id, plain.copy_id);
         message.written_at.reset();
+        message.seen_at.reset();
     } else if (auto payload = decode_payload(plaintext)) {
         message.body = std::move(payload->text);
         message.att_key = std::move(payload->att_key);
         message.att_nonce = std::move(payload->att_nonce);
+        message.copy_id = std::move(payload->copy_id);
         message.written_at = payload->sent_at;
+        message.seen_at = payload->seen_at;
     } else {
         message.body.assign(plaintext);
         message.att_key.reset();
         message.att_nonce.reset();
+        message.copy_id.reset();
         message.written_at.reset();
+        message.seen_at.reset();
     }
     message.sealed = true;
 }

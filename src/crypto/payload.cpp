@@ -46,6 +46,8 @@ std::string encode_payload(const MessagePayload& payload) {
     member("att_key", payload.att_key);
     member("att_nonce", payload.att_nonce);
     if (payload.sent_at) out += ",\"sent_at\":" + std::to_string(*payload.sent_at);
+    member("copy_id", payload.copy_id);
+    if (payload.seen_at) out += ",\"seen_at\":" + std::to_string(*payload.seen_at);
     member("pad", payload.pad);
     if (payload.v) out += ",\"v\":" + std::to_string(*payload.v);
     out += '}';
@@ -84,11 +86,12 @@ public:
     bool null() override { return scalar(Kind::Null); }
     bool boolean(bool) override { return scalar(Kind::Other); }
     bool number_integer(number_integer_t v) override {
-        if (written_time() && v >= 0) out_.sent_at = v;
+        if (auto* time = time_member(); time && v >= 0) *time = v;
         return number(v >= 0 && v <= 255, v);
     }
     bool number_unsigned(number_unsigned_t v) override {
-        if (written_time() && v <= static_cast<number_unsigned_t>(INT64_MAX)) out_.sent_at = static_cast<std::int64_t>(v);
+        if (auto* time = time_member(); time && v <= static_cast<number_unsigned_t>(INT64_MAX))
+            *time = static_cast<std::int64_t>(v);
         return number(v <= 255, static_cast<std::int64_t>(v));
     }
     bool number_float(number_float_t, const string_t&) override { return scalar(Kind::Other); }
@@ -100,6 +103,8 @@ public:
             has_text_ = true;
         } else if (field) {
             if (key_ != "pad") *field = std::move(v);
+        } else if (key_ == "copy_id") {
+            out_.copy_id = std::move(v);
         } else if (key_ == "v") {
             bad_ = true;
         }
@@ -143,9 +148,14 @@ public:
 private:
     enum class Kind { Null, Other };
     bool top_member() const { return depth_ == 1 && is_object_; }
-    // The written time is taken only as a whole number; any other value is ignored, as by a
-    // reader that does not know the member.
-    bool written_time() const { return top_member() && key_ == "sent_at"; }
+    // The written and seen times are taken only as whole numbers, the copy's id only as a string;
+    // any other value is ignored, as by a reader that does not know the member.
+    std::optional<std::int64_t>* time_member() {
+        if (!top_member()) return nullptr;
+        if (key_ == "sent_at") return &out_.sent_at;
+        if (key_ == "seen_at") return &out_.seen_at;
+        return nullptr;
+    }
     bool known_key() const { return key_ == "text" || key_ == "v" || optional_field() != nullptr; }
     std::optional<std::string>* optional_field() {
         if (key_ == "att_key") return &out_.att_key;
@@ -258,11 +268,11 @@ bool read_plain_payload(std::string_view s, PayloadView& out) {
         ++i;
         return plain_string_at(s, i, high);
     };
-    enum Member : unsigned { Text, AttKey, AttNonce, Pad, V };
+    enum Member : unsigned { Text, AttKey, AttNonce, Pad, V, CopyId };
     // Only these names are taken, so each is matched in place with its quotes instead of being
     // read as a string and looked up: any other key, escaped or not, matches none.
     static constexpr std::string_view quoted_names[] = {"\"text\"", "\"att_key\"", "\"att_nonce\"", "\"pad\"",
-                                                        "\"v\""};
+                                                        "\"v\"",    "\"copy_id\""};
     const auto member_name = [&] {
         const std::string_view rest = s.substr(i);
         for (unsigned which = 0; which < std::size(quoted_names); ++which) {
@@ -293,6 +303,7 @@ bool read_plain_payload(std::string_view s, PayloadView& out) {
             if (which == Text) out.text = *value;
             if (which == AttKey) out.att_key = *value;
             if (which == AttNonce) out.att_nonce = *value;
+            if (which == CopyId) out.copy_id = *value;
         }
         skip_ws();
         if (i >= s.size()) return false;
@@ -317,6 +328,7 @@ std::optional<MessagePayload> decode_payload(std::string_view text) {
         return MessagePayload{.text = std::string(common->text),
                               .att_key = copy(common->att_key),
                               .att_nonce = copy(common->att_nonce),
+                              .copy_id = copy(common->copy_id),
                               .v = common->v};
     }
     PayloadReader reader;

@@ -11,6 +11,7 @@ struct PayloadView {
     std::string_view text{};
     std::optional<std::string_view> att_key{};
     std::optional<std::string_view> att_nonce{};
+    std::optional<std::string_view> copy_id{};
     std::optional<std::uint8_t> v{};
 };
 

@@ -55,6 +55,11 @@ struct Message {
     //! When its sender says it wrote it, from its encrypted payload (set only by decryption): a
     //! history copy stored late carries it. `place_by_written_time` decides whether it shows by it.
     std::optional<std::int64_t> written_at;
+    //! From its encrypted payload (set only by decryption): the id its sender fixed when it first
+    //! wrote it, the same in every stored copy, and, with `written_at`, the backend's time of the
+    //! newest message the sender had seen then.
+    std::optional<std::string> copy_id;
+    std::optional<std::int64_t> seen_at;
     //! The backend's own time, kept here once the message shows at its written time instead.
     std::optional<std::int64_t> stored_at;
     //! Its body came through the conversation's end-to-end encryption (opened from its ciphertext,

@@ -18,6 +18,8 @@ TEST(Payload, EncodesMembersInOrderAndLeavesAbsentOnesOut) {
     // The written time of a copy stored late stands before the filler, which stays last but `v`.
     EXPECT_EQ(encode_payload({.text = "hi", .att_nonce = "N", .sent_at = 1700000000123, .pad = "P", .v = 2}),
               R"({"text":"hi","att_nonce":"N","sent_at":1700000000123,"pad":"P","v":2})");
+    EXPECT_EQ(encode_payload({.text = "hi", .sent_at = 5, .copy_id = "out-1", .seen_at = 4, .v = 2}),
+              R"({"text":"hi","sent_at":5,"copy_id":"out-1","seen_at":4,"v":2})");
     const auto padded = encode_payload_padded({.text = "hi", .sent_at = 1700000000123});
     EXPECT_EQ(padded.size(), padding_bucket(padded.size()));
     EXPECT_EQ(decode_payload(padded), (MessagePayload{.text = "hi", .sent_at = 1700000000123, .v = 2}));
@@ -63,6 +65,16 @@ TEST(Payload, DecodeTable) {
         {R"({"text":"a","sent_at":null})", MessagePayload{.text = "a"}},
         {R"({"text":"a","x":{"sent_at":5}})", MessagePayload{.text = "a"}},
         {R"({"text":"a","sent_at":1,"sent_at":2})", std::nullopt},
+        // The copy's id: a string, else ignored; the seen time as the written time.
+        {R"({"text":"a","copy_id":"out-1"})", MessagePayload{.text = "a", .copy_id = "out-1"}},
+        {R"({"text":"a","copy_id":"out-1","pad":"AA","v":2})", MessagePayload{.text = "a", .copy_id = "out-1", .v = 2}},
+        {R"({"text":"a","copy_id":5})", MessagePayload{.text = "a"}},
+        {R"({"text":"a","copy_id":{"id":"x"}})", MessagePayload{.text = "a"}},
+        {R"({"text":"a","copy_id":"x","copy_id":"y"})", std::nullopt},
+        {R"({"text":"a","copy_id":"o\u0075t"})", MessagePayload{.text = "a", .copy_id = "out"}},
+        {R"({"text":"a","sent_at":5,"seen_at":4})", MessagePayload{.text = "a", .sent_at = 5, .seen_at = 4}},
+        {R"({"text":"a","seen_at":-1})", MessagePayload{.text = "a"}},
+        {R"({"text":"a","seen_at":"4"})", MessagePayload{.text = "a"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(decode_payload(c.json), c.expected) << c.json;
@@ -73,9 +85,10 @@ TEST(Payload, DecodeTable) {
             EXPECT_EQ(plain->att_key, c.expected->att_key) << c.json;
             EXPECT_EQ(plain->att_nonce, c.expected->att_nonce) << c.json;
             EXPECT_EQ(plain->v, c.expected->v) << c.json;
+            EXPECT_EQ(plain->copy_id, c.expected->copy_id) << c.json;
         }
         // Into a view that held the members of a full payload before: nothing of them is left.
-        PayloadView reused{.text = "old", .att_key = "K", .att_nonce = "N", .v = 2};
+        PayloadView reused{.text = "old", .att_key = "K", .att_nonce = "N", .copy_id = "C", .v = 2};
         const auto plain = read_plain_payload(c.json);
         ASSERT_EQ(read_plain_payload(c.json, reused), plain.has_value()) << c.json;
         if (plain) {
@@ -83,16 +96,18 @@ TEST(Payload, DecodeTable) {
             EXPECT_EQ(reused.att_key, plain->att_key) << c.json;
             EXPECT_EQ(reused.att_nonce, plain->att_nonce) << c.json;
             EXPECT_EQ(reused.v, plain->v) << c.json;
+            EXPECT_EQ(reused.copy_id, plain->copy_id) << c.json;
         }
     }
     // It reads what every client writes.
-    const MessagePayload sent{.text = "hello", .att_key = "K", .att_nonce = "N"};
+    const MessagePayload sent{.text = "hello", .att_key = "K", .att_nonce = "N", .copy_id = "out-17-0"};
     for (const std::string& json : {encode_payload(sent), encode_payload_padded(sent)}) {
         auto plain = read_plain_payload(json);
         ASSERT_TRUE(plain) << json;
         EXPECT_EQ(plain->text, "hello");
         EXPECT_EQ(plain->att_key, "K");
         EXPECT_EQ(plain->att_nonce, "N");
+        EXPECT_EQ(plain->copy_id, "out-17-0");
     }
 }
 

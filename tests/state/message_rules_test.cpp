@@ -658,9 +658,11 @@ TEST(DirectHistory, APageIsShownOnceDecryptedAndOnlyTheNewest) {
     EXPECT_TRUE(s.conversations.messages.empty());
 }
 
-// A copy Bob stored late says when he wrote it: Alice's list shows it by that time when it is
-// no later than the backend's, at most the window before it and not before Bob's previous
-// message; otherwise where the backend put it. Alice's own messages are plain here.
+// A copy Bob stored late says when he wrote it, and the backend's time of the newest message he
+// had seen then: Alice's list shows it by its written time when that is no later than the
+// backend's, at most the window before it, not before Bob's previous message and not before any
+// message he had seen; otherwise where the backend put it. A copy that does not say what Bob had
+// seen passes no message. Alice's own messages are plain here.
 TEST(DirectHistory, ACopyStoredLateShowsAtItsWrittenTimeWithinItsBounds) {
     constexpr std::int64_t t = 1'700'000'000'000;
     constexpr std::int64_t window = q::update::written_time_window_ms;
@@ -669,6 +671,7 @@ TEST(DirectHistory, ACopyStoredLateShowsAtItsWrittenTimeWithinItsBounds) {
         bool bobs;
         std::int64_t stored;
         std::optional<std::int64_t> written = std::nullopt;
+        std::optional<std::int64_t> seen = std::nullopt;
     };
     struct Case {
         const char* name;
@@ -676,28 +679,34 @@ TEST(DirectHistory, ACopyStoredLateShowsAtItsWrittenTimeWithinItsBounds) {
         std::vector<std::string> shown;
     };
     const Case cases[] = {
-        {"in its place", {{"before", true, t}, {"answer", false, t + 5000}, {"late", true, t + 10'000, t + 1000}},
+        {"in its place", {{"before", true, t}, {"answer", false, t + 5000}, {"late", true, t + 10'000, t + 1000, t}},
          {"before", "late", "answer"}},
         {"written after the backend stored it",
-         {{"before", true, t}, {"answer", false, t + 5000}, {"late", true, t + 10'000, t + 10'001}},
+         {{"before", true, t}, {"answer", false, t + 5000}, {"late", true, t + 10'000, t + 10'001, t}},
          {"before", "answer", "late"}},
         {"written before Bob's previous message",
-         {{"before", true, t}, {"answer", false, t + 5000}, {"late", true, t + 10'000, t - 1}},
+         {{"before", true, t}, {"answer", false, t + 5000}, {"late", true, t + 10'000, t - 1, t}},
          {"before", "answer", "late"}},
-        {"written longer ago than the window", {{"answer", false, t + 2000}, {"late", true, t + window + 1000, t + 999}},
+        {"written before an answer Bob had seen",
+         {{"before", true, t}, {"answer", false, t + 5000}, {"late", true, t + 10'000, t + 1000, t + 5000}},
+         {"before", "answer", "late"}},
+        {"saying nothing of what Bob had seen",
+         {{"before", true, t}, {"answer", false, t + 5000}, {"late", true, t + 10'000, t + 1000}},
+         {"before", "answer", "late"}},
+        {"written longer ago than the window", {{"answer", false, t + 2000}, {"late", true, t + window + 1000, t + 999, 0}},
          {"answer", "late"}},
-        {"written just within the window", {{"answer", false, t + 2000}, {"late", true, t + window + 1000, t + 1000}},
+        {"written just within the window", {{"answer", false, t + 2000}, {"late", true, t + window + 1000, t + 1000, 0}},
          {"late", "answer"}},
         {"two late copies keep their order",
-         {{"before", true, t}, {"answer", false, t + 5000}, {"late 1", true, t + 10'000, t + 1000},
-          {"late 2", true, t + 10'001, t + 2000}},
+         {{"before", true, t}, {"answer", false, t + 5000}, {"late 1", true, t + 10'000, t + 1000, t},
+          {"late 2", true, t + 10'001, t + 2000, t}},
          {"before", "late 1", "late 2", "answer"}},
     };
     for (const auto& c : cases) {
         PrivateHome home;
         std::vector<q::crypto::MessagePayload> payloads;
         for (const auto& r : c.page)
-            if (r.bobs) payloads.push_back({.text = r.text, .sent_at = r.written});
+            if (r.bobs) payloads.push_back({.text = r.text, .sent_at = r.written, .seen_at = r.seen});
         auto talk = bob_writes(payloads);
         ASSERT_TRUE(talk) << c.name;
         std::vector<q::api::Message> page;
@@ -728,12 +737,42 @@ TEST(DirectHistory, ACopyStoredLateShowsAtItsWrittenTimeWithinItsBounds) {
     }
 }
 
+// Two stored copies of one message (its sender stopped after the backend stored the first and
+// before it heard so) carry the id it was written with: the page shows the first only, the
+// second not even at its written time. Copies without an id are other messages.
+TEST(DirectHistory, CopiesOfOneMessageStoredTwiceShowOnce) {
+    PrivateHome home;
+    auto talk = bob_writes({{.text = "twice", .copy_id = "out-1-0"},
+                            {.text = "twice", .sent_at = 1'700'000'000'500, .copy_id = "out-1-0", .seen_at = 0},
+                            {.text = "no id"},
+                            {.text = "no id"},
+                            {.text = "other", .copy_id = "out-2-0"}});
+    ASSERT_TRUE(talk);
+    std::vector<q::api::Message> page;
+    for (std::size_t i = 0; i < talk->copies.size(); ++i) {
+        auto m = from_bob("m" + std::to_string(i), talk->copies[i]);
+        m.sent_at = 1'700'000'000'000 + static_cast<std::int64_t>(i) * 1000;
+        page.push_back(std::move(m));
+    }
+    auto alices = from_bob("a1", "mine");
+    alices.author_id = "u-alice";
+    alices.encrypted = false;
+    alices.sent_at = 1'700'000'009'000;
+    page.push_back(alices);
+    q::AppState s = talk->alice;
+    q::open_conversation_view(s, {"d1", "direct", "u-bob", "Bob"});
+    q::testing::settle(s, q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{page, "d1", {}}}));
+    std::vector<std::string> shown;
+    for (const auto& m : s.conversations.messages) shown.push_back(m.id);
+    EXPECT_EQ(shown, (std::vector<std::string>{"m0", "m2", "m3", "m4", "a1"}));
+}
+
 // A late copy that shows first on its page does not move where older pages begin: they are asked
 // for before the backend's oldest time, so nothing between the two times is left out.
 TEST(DirectHistory, OlderPagesBeginAtTheBackendsOldestTimeNotAtALateCopysWrittenTime) {
     constexpr std::int64_t t = 1'700'000'000'000;
     PrivateHome home;
-    auto talk = bob_writes({{.text = "late", .sent_at = t + 1000}});
+    auto talk = bob_writes({{.text = "late", .sent_at = t + 1000, .seen_at = 0}});
     ASSERT_TRUE(talk);
     const auto alices = [](std::string id, std::string text, std::int64_t at) {
         auto m = from_bob(std::move(id), std::move(text));

@@ -1,6 +1,8 @@
-// The real program killed outright (SIGKILL: no orderly end of its link) and started again, over
-// and over, while its friend's client stays up: each time the friend's link meets the new run
-// within the time the user may wait for it, and the friend's first message goes over it.
+// The real program killed outright (SIGKILL: nothing of it runs after) and started again while its
+// friend's client stays up: over and over, each time the friend's link meets the new run within
+// the time the user may wait for it, and the friend's first message goes over it; and between the
+// backend storing a message's copy and the program hearing so, after which the copy is stored
+// again and still shows once.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -18,11 +20,13 @@
 #include <vector>
 
 #include "crypto/stores/local_settings.hpp"
+#include "crypto/stores/outbox_file.hpp"
 #include "relay_server/test_relay.hpp"
 #include "runtime/runtime.hpp"
 #include "two_friends.hpp"
 #include "util/env_guard.hpp"
 #include "util/private_home.hpp"
+#include "util/time_text.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -46,19 +50,27 @@ std::string read_text(const fs::path& file) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Alice's account signed in on the real program: her home holds the saved session.
+// Alice's account signed in on the real program: her home holds the saved session, and the
+// outbox a test gives her. Made before any client of the test runs: the files are sealed with the
+// key file the environment names while they are written.
 class AliceProgram {
 public:
-    AliceProgram(std::string api_url, std::string relay_url) : api_(std::move(api_url)), relay_(std::move(relay_url)) {
+    explicit AliceProgram(const std::vector<q::crypto::OutboxEntry>& outbox = {}) {
         make_runtime_folder(home_.path());
         EnvGuard bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
         EnvGuard config("XDG_CONFIG_HOME", (home_.path() / "config").c_str());
         EnvGuard user_home("HOME", home_.path().c_str());
         EnvGuard data_home("XDG_DATA_HOME", (home_.path() / "data").c_str());
-        saved_ = q::crypto::save_session_file(home_.path() / "config" / "Quorvane", alice_token).has_value();
+        const auto data = home_.path() / "config" / "Quorvane";
+        saved_ = q::crypto::save_session_file(data, alice_token).has_value() &&
+                 (outbox.empty() || q::crypto::save_outbox(data, alice_id, outbox).has_value());
     }
     ~AliceProgram() { kill(); }
     bool saved() const { return saved_; }
+    void set_addresses(std::string api_url, std::string relay_url) {
+        api_ = std::move(api_url);
+        relay_ = std::move(relay_url);
+    }
 
     void start() {
         const auto h = home_.path();
@@ -116,19 +128,27 @@ private:
     fs::path err_;
 };
 
+const std::string conversation_id = "c-alice-bob";
+
 LoopHarness::Options world_options() {
     LoopHarness::Options o = alice_options();
     o.announce_writes = true;
     auto serve = o.serve;
     o.serve = [serve](fx::LoopbackBackend& b) {
         serve(b);
-        b.with_data([](fx::BackendData& d) { d.world.add_session(alice_id, alice_token); });
+        b.with_data([](fx::BackendData& d) {
+            d.world.add_session(alice_id, alice_token);
+            d.world.conversations.push_back({conversation_id, "direct", "", {alice_id, bob_id}, 0, {}, 0});
+        });
     };
     return o;
 }
 
 class RelinkAfterKill : public ::testing::Test {
 protected:
+    explicit RelinkAfterKill(const std::vector<q::crypto::OutboxEntry>& outbox = {})
+        : alice_made(std::make_unique<AliceProgram>(outbox)) {}
+
     // Bob signed in, his key published and his socket open, with the chat with Alice open.
     void SetUp() override {
         sign_in(*bob, "bob");
@@ -137,6 +157,11 @@ protected:
             world.backend().with_data([&](fx::BackendData& d) { published = d.world.users[bob_id].contains("public_key"); });
             return published;
         }));
+        open_chat();
+        ASSERT_TRUE(alice.saved());
+        alice.set_addresses(world.backend().base_url(), relay->base_url());
+    }
+    void open_chat() {
         ASSERT_TRUE(bob->wait_for([](const q::AppState& s) {
             return std::ranges::any_of(s.friends.friends, [](const q::api::Friend& f) { return f.user_id == alice_id; });
         }));
@@ -147,7 +172,6 @@ protected:
                        return c.conversation_id == *s.conversations.selected_conversation_id;
                    });
         }));
-        ASSERT_TRUE(alice.saved());
     }
 
     std::string safety_code() {
@@ -182,14 +206,24 @@ protected:
         ASSERT_TRUE(bob->wait_for([&](const q::AppState&) { return stored_count() > before; })) << text;
     }
 
+    // Alice's files first, before any client runs.
+    std::unique_ptr<AliceProgram> alice_made;
+    AliceProgram& alice = *alice_made;
     q::runtime::Runtime relay_rt{1};
     std::unique_ptr<tessaloy::test::TestRelay> relay =
         std::make_unique<tessaloy::test::TestRelay>(q::runtime::asio::make_strand(relay_rt.executor()));
     EnvGuard relay_env{"TESSALOY_RELAY", relay->base_url().c_str()};
     LoopHarness world{world_options()};
     std::unique_ptr<LoopHarness> bob = std::make_unique<LoopHarness>(bob_options(world));
-    AliceProgram alice{world.backend().base_url(), relay->base_url()};
 };
+
+// How often `body` shows in Bob's open conversation, stored or live.
+std::size_t shown(const q::AppState& s, const std::string& body) {
+    std::size_t n = std::ranges::count(s.conversations.messages, body, &q::api::Message::body);
+    if (const auto it = s.peer.live_messages.find(alice_id); it != s.peer.live_messages.end())
+        n += std::ranges::count(it->second, body, &q::api::Message::body);
+    return n;
+}
 
 // Each kill comes while the link is up and soon after it met: a link that keeps ending because
 // its friend went away is no fault of its own to wait out.
@@ -210,6 +244,47 @@ TEST_F(RelinkAfterKill, EachNewRunIsLinkedAndTakesAMessageWithinFifteenSeconds) 
         before = safety_code();
         alice.kill();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A copy the outbox of an earlier run held: it went over the link then, and its copy was not
+// confirmed.
+std::vector<q::crypto::OutboxEntry> one_waiting() {
+    return {{"out-1767000000000-0", conversation_id, bob_id, "stored twice", q::util::now_millis() - 60'000}};
+}
+
+class KilledBeforeTheOutboxIsRewritten : public RelinkAfterKill {
+protected:
+    KilledBeforeTheOutboxIsRewritten() : RelinkAfterKill(one_waiting()) {}
+};
+
+// The backend stores the copy and holds its answer: the program is killed with the answer on
+// its way, so its outbox still holds the entry, and its next run stores the copy again. Both
+// copies carry the id the entry was written with; Bob shows the message once, also when he reads
+// the whole history afresh.
+TEST_F(KilledBeforeTheOutboxIsRewritten, TheCopyStoredAgainShowsOnce) {
+    world.backend().hold_until_released("POST", "/conversations/{}/messages");
+    alice.start();
+    ASSERT_TRUE(bob->wait_for([&](const q::AppState&) { return stored_count() == 1; }, 20s)) << alice.said();
+    alice.kill();
+    world.backend().clear_answers();
+    alice.start();
+    ASSERT_TRUE(bob->wait_for([&](const q::AppState&) { return stored_count() == 2; }, 20s)) << alice.said();
+    ASSERT_TRUE(relinked_by("", std::chrono::steady_clock::now() + 15s)) << alice.said();
+    say("after it");
+    const auto once = [&](const char* when) {
+        ASSERT_TRUE(bob->wait_for([](const q::AppState& s) { return shown(s, "after it") == 1; })) << when;
+        EXPECT_EQ(bob->read([](const q::AppState& s) { return shown(s, "stored twice"); }), 1u) << when;
+    };
+    once("as it came");
+    ASSERT_TRUE(bob->disk_settled());
+    bob->restart_core();
+    ASSERT_TRUE(bob->wait_for(session_ready, 10s));
+    open_chat();
+    once("bob started again");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace quorvane::msg {
 struct VaultContents {
     std::expected<crypto::UnlockedVault, std::string> vault;
     crypto::GroupKeyStore group_keys;
-    std::vector<crypto::OutboxEntry> outbox;
+    crypto::LoadedOutbox outbox;
 };
 
 }  // namespace quorvane::msg

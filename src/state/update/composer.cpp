@@ -79,6 +79,7 @@ Effect submit_edit(AppState& state, const std::string& text) {
         if (edited != c.messages.end()) {
             payload.att_key = edited->att_key;
             payload.att_nonce = edited->att_nonce;
+            payload.copy_id = edited->copy_id;  // its other stored copy still shows as one with it
         }
         if (group_keyed(c.selected_conversation_kind)) {
             const auto* store = state.crypto.group_keys ? &*state.crypto.group_keys : nullptr;
@@ -102,7 +103,10 @@ Effect submit_edit(AppState& state, const std::string& text) {
                 return Effect::none();
             }
             // A message that shows at its written time keeps it through the edit.
-            if (edited != c.messages.end() && edited->stored_at) payload.sent_at = edited->sent_at;
+            if (edited != c.messages.end() && edited->stored_at) {
+                payload.sent_at = edited->sent_at;
+                payload.seen_at = edited->seen_at;
+            }
             c.mention_suggestions.clear();
             remember_pending(state, message_id, c.editing_encrypted);
             return Effect::task(CryptoJob{job::SealDirectBody{state.local, std::move(*history), std::move(payload),

@@ -97,10 +97,11 @@ Effect vault_unlocked(AppState& state, msg::VaultUnlocked& m) {
             effects.push_back(Effect::task(CryptoJob{std::move(publish)}));
         }
     }
+    notices.insert(notices.end(), read.outbox.notices.begin(), read.outbox.notices.end());
     show_store_notices(state, notices);
     // Copies a stopped run left unsent go first: entries of this run, if any, follow them.
     auto& outbox = state.conversations.outbox;
-    outbox.insert(outbox.begin(), read.outbox.begin(), read.outbox.end());
+    outbox.insert(outbox.begin(), read.outbox.entries.begin(), read.outbox.entries.end());
     effects.push_back(open_conversation_key(state));
     effects.push_back(outbox_flush(state));
     return Effect::batch(std::move(effects));

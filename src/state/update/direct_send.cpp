@@ -1,5 +1,6 @@
 // A direct message: it goes over the live peer link (the link checks come first), shows as a
 // live echo until the stored history has it, and leaves an encrypted history copy.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "state/update/message_handlers.hpp"
 #include "state/update/outbox.hpp"
 #include "state/update/peer_handlers.hpp"
+#include "state/update/written_order.hpp"
 #include "util/shell_text.hpp"
 #include "util/time_text.hpp"
 
@@ -73,6 +75,10 @@ Effect submit_direct(AppState& state, const std::string& text) {
         c.chat_error = "Secure channel is not running";
         return Effect::none();
     }
+    if ((!text.empty() || c.composer_attachment) && outbox_full(state, text, c.composer_attachment)) {
+        c.chat_error = std::string(outbox_full_notice);
+        return Effect::none();
+    }
     auto attachment = std::exchange(c.composer_attachment, std::nullopt);
     if (text.empty() && !attachment) return Effect::none();
     if (!c.selected_conversation_id) {
@@ -102,7 +108,9 @@ Effect history_copy_effect(AppState& state, const std::string& text, const std::
     const auto& session = state.connection.session;
     if (!session || !session->store_chat_history || !c.conversation_store) return Effect::none();
     if (!c.selected_conversation_id || !c.selected_peer_user_id || !state.connection.client) return Effect::none();
-    crypto::MessagePayload payload{.text = text};
+    const auto now = util::now_millis();
+    std::string id = "out-" + std::to_string(now) + "-" + std::to_string(c.outbox.size());
+    crypto::MessagePayload payload{.text = text, .copy_id = id};
     std::optional<api::FileUpload> upload;
     if (attachment) {
         auto sealed = crypto::encrypt_attachment(attachment->bytes);
@@ -115,8 +123,10 @@ Effect history_copy_effect(AppState& state, const std::string& text, const std::
     c.sending = true;
     Effect seal = Effect::task(CryptoJob{job::SealDirectBody{state.local, std::move(*history), std::move(payload),
                                                              std::nullopt, std::move(upload)}});
-    const auto now = util::now_millis();
-    Effect keep = outbox_add(state, "out-" + std::to_string(now) + "-" + std::to_string(c.outbox.size()), text, now, attachment);
+    // What the sender had seen is what the conversation showed of the stored history (none yet: 0).
+    std::int64_t seen_at = 0;
+    for (const auto& m : c.messages) seen_at = std::max(seen_at, stored_time(m));
+    Effect keep = outbox_add(state, std::move(id), text, now, attachment, seen_at);
     return Effect::batch({std::move(keep), std::move(seal)});
 }
 

@@ -126,6 +126,7 @@ Effect direct_page_decrypted(AppState& state, msg::DirectPageDecrypted m) {
     auto& c = state.conversations;
     show_store_notices(state, m.notices);
     if (c.selected_conversation_id != m.conversation_id) return Effect::none();
+    drop_repeated_copies(m.messages);
     place_by_written_time(m.messages);
     if (m.pinned) {
         if (c.waiting_pins != m.ticket) return Effect::none();

@@ -102,6 +102,7 @@ Effect put_older_page(AppState& state, std::vector<api::Message> page) {
     std::erase_if(page, [&](const api::Message& m) {
         return stored_time(m) > oldest || (stored_time(m) == oldest && std::ranges::find(held, m.id) != held.end());
     });
+    drop_repeated_copies(page, c.messages);
     if (page.empty()) {
         if (!full || c.older_strict) return Effect::none();
         // A whole page of that one millisecond, all held: step past it rather than ask again.

@@ -21,8 +21,14 @@ Effect save_outbox(const AppState& state) {
 
 }  // namespace
 
+bool outbox_full(const AppState& state, const std::string& text, const std::optional<ComposerAttachment>& attachment) {
+    const auto& session = state.connection.session;
+    if (!session || !session->store_chat_history) return false;  // nothing waits in the outbox
+    return !crypto::outbox_has_room(state.conversations.outbox, text.size(), attachment ? attachment->bytes.size() : 0);
+}
+
 Effect outbox_add(AppState& state, std::string id, const std::string& text, std::int64_t sent_at,
-                  const std::optional<ComposerAttachment>& attachment) {
+                  const std::optional<ComposerAttachment>& attachment, std::optional<std::int64_t> seen_at) {
     auto& c = state.conversations;
     if (!c.selected_conversation_id || !c.selected_peer_user_id) return Effect::none();
     crypto::OutboxEntry entry{id, *c.selected_conversation_id, *c.selected_peer_user_id, text, sent_at};
@@ -30,6 +36,7 @@ Effect outbox_add(AppState& state, std::string id, const std::string& text, std:
         entry.attachment = std::make_shared<const std::vector<std::uint8_t>>(attachment->bytes);
         entry.attachment_mime = attachment->mime;
     }
+    entry.seen_at = seen_at;
     c.outbox.push_back(std::move(entry));
     c.outbox_in_flight = std::move(id);
     c.outbox_resending = false;
@@ -67,7 +74,9 @@ Effect outbox_flush(AppState& state) {
     c.outbox_in_flight = entry.id;
     c.outbox_resending = true;
     // Stored this late, the copy says when it was written, so that both sides show it in its place.
-    crypto::MessagePayload payload{.text = entry.text, .sent_at = entry.sent_at};
+    // It carries the id of the first copy too, so that a copy the backend stored before the
+    // stop shows once with this one.
+    crypto::MessagePayload payload{.text = entry.text, .sent_at = entry.sent_at, .copy_id = entry.id, .seen_at = entry.seen_at};
     std::optional<api::FileUpload> upload;
     if (entry.attachment) {
         auto sealed = crypto::encrypt_attachment(*entry.attachment);

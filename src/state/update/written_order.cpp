@@ -2,19 +2,36 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <utility>
 #include <string>
 
 namespace quorvane::update {
 
+namespace {
+
+// The latest time a message before `at` shows, of those the sender had seen (stored by `seen`, or
+// all of them when it is not known).
+std::int64_t seen_bound(const std::vector<api::Message>& page, std::size_t at, std::optional<std::int64_t> seen) {
+    std::int64_t bound = INT64_MIN;
+    for (std::size_t i = 0; i < at; ++i)
+        if (!seen || stored_time(page[i]) <= *seen) bound = std::max(bound, page[i].sent_at);
+    return bound;
+}
+
+}  // namespace
+
 void place_by_written_time(std::vector<api::Message>& page) {
     bool moved = false;
     std::map<std::string, std::int64_t, std::less<>> author_shows;  // the time each author's last message shows
-    for (auto& m : page) {
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        auto& m = page[i];
         const auto previous = author_shows.find(m.author_id);
         if (m.written_at && !m.stored_at) {
             const std::int64_t written = *m.written_at, stored = m.sent_at;
             const bool fits = written <= stored && stored - written <= written_time_window_ms &&
-                              (previous == author_shows.end() || written >= previous->second);
+                              (previous == author_shows.end() || written >= previous->second) &&
+                              written >= seen_bound(page, i, m.seen_at);
             if (fits && written != stored) {
                 m.stored_at = stored;
                 m.sent_at = written;
@@ -27,6 +44,13 @@ void place_by_written_time(std::vector<api::Message>& page) {
             previous->second = m.sent_at;
     }
     if (moved) std::ranges::stable_sort(page, {}, &api::Message::sent_at);
+}
+
+void drop_repeated_copies(std::vector<api::Message>& page, std::span<const api::Message> shown) {
+    std::set<std::pair<std::string, std::string>> copies;
+    for (const auto& m : shown)
+        if (m.copy_id) copies.emplace(m.author_id, *m.copy_id);
+    std::erase_if(page, [&](const api::Message& m) { return m.copy_id && !copies.emplace(m.author_id, *m.copy_id).second; });
 }
 
 std::int64_t oldest_stored_time(const std::vector<api::Message>& messages) {

@@ -4,6 +4,7 @@
 // it inside. It shows by that time, within bounds, so that no sender can put a message anywhere
 // it likes; the backend's own time still says where pages begin.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "records/message_records.hpp"
@@ -15,10 +16,16 @@ namespace quorvane::update {
 inline constexpr std::int64_t written_time_window_ms = 7LL * 24 * 60 * 60 * 1000;
 
 //! Each message of a page in the backend's order shows at its written time when that is no
-//! later than the backend's time, at most the window before it, and not before the time its
-//! author's previous message on the page shows; otherwise at the backend's time. The page is then
-//! in the order of the times it shows (equal times keep the backend's order).
+//! later than the backend's time, at most the window before it, not before the time its author's
+//! previous message on the page shows, and not before any message the sender had seen when it
+//! wrote it (those the backend stored by its `seen_at`); a copy that does not say what its sender
+//! had seen jumps no message at all. Otherwise it shows at the backend's time. The page is then in
+//! the order of the times it shows (equal times keep the backend's order).
 void place_by_written_time(std::vector<api::Message>& page);
+
+//! Leaves out of `page` every message whose author and copy id a message before it in the page,
+//! or one of `shown`, already has: the copies of one message stored twice show as one.
+void drop_repeated_copies(std::vector<api::Message>& page, std::span<const api::Message> shown = {});
 
 //! The backend's time of a message, whatever time it shows.
 inline std::int64_t stored_time(const api::Message& m) { return m.stored_at.value_or(m.sent_at); }
