@@ -8,8 +8,11 @@
 #include <functional>
 #include <memory>
 
+#include "crypto/stores/outbox_file.hpp"
+#include "crypto/stores/protected_file.hpp"
 #include "relay_server/test_relay.hpp"
 #include "runtime/runtime.hpp"
+#include "state/update/outbox.hpp"
 #include "two_friends.hpp"
 #include "ui/rows/message_rows.hpp"
 #include "util/env_guard.hpp"
@@ -192,6 +195,31 @@ protected:
         ASSERT_TRUE(alice->wait_for([&](const q::AppState&) { return copies_asked() > asked; }));
         world.backend().clear_answers();
     }
+    // The time the backend gave the stored message `body`, as the sender's conversation shows it.
+    std::int64_t stored_time_of(LoopHarness& h, const std::string& body) {
+        return h.read([&](const q::AppState& s) {
+            const auto& m = s.conversations.messages;
+            const auto it = std::ranges::find(m, body, &q::api::Message::body);
+            return it == m.end() ? std::int64_t{-1} : it->stored_at.value_or(it->sent_at);
+        });
+    }
+    // Each side shows the texts of the conversation in this order within ten seconds.
+    void both_show(const std::vector<std::string>& in_place, const std::string& when) {
+        for (auto* h : {alice.get(), bob.get()}) {
+            const std::string peer = h == alice.get() ? bob_id : alice_id;
+            EXPECT_TRUE(h->wait_for([&](const q::AppState& s) { return shown_order(s, peer) == in_place; }, 10s))
+                << when << ", " << (h == alice.get() ? "alice" : "bob") << " shows "
+                << joined(h->read([&](const q::AppState& s) { return shown_order(s, peer); }));
+        }
+    }
+    // Alice starts again with her chat with Bob open, `between` done to her files meanwhile.
+    void alice_again(const std::function<void(const std::filesystem::path&)>& between) {
+        ASSERT_TRUE(alice->disk_settled());
+        alice->restart_core(between);
+        ASSERT_TRUE(alice->wait_for(session_ready, 10s));
+        open_direct(*alice, bob_id);
+    }
+    void dated_just_after_its_previous(const std::function<std::optional<std::int64_t>(std::int64_t)>& seen);
     std::size_t stored_count() {
         std::size_t n = 0;
         world.backend().with_data([&](fx::BackendData& d) {
@@ -510,5 +538,129 @@ INSTANTIATE_TEST_SUITE_P(Relay, SpoiledFrame, ::testing::Values(Tamper::Alter, T
                                  default: return std::string("Truncated");
                              }
                          });
+
+// A copy stored late whose written time says it came just after its author's previous message,
+// before two answers the other side wrote later, with what its sender says it had seen when it
+// wrote it (nothing said: a copy of an earlier version, or one made up). It shows on neither side
+// above the answers: its written time is not taken, and it stays where the backend put it.
+void PeerRelink::dated_just_after_its_previous(const std::function<std::optional<std::int64_t>(std::int64_t)>& seen) {
+    ASSERT_TRUE(linked_within(20s));
+    say_stored(*alice, "written before");
+    cut_off([&] { say(*alice, "dated early"); });
+    say_stored(*bob, "answer one");
+    say_stored(*bob, "answer two");
+    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) {
+        return std::ranges::count(s.conversations.messages, std::string("answer two"), &q::api::Message::body) == 1;
+    }, 10s));
+    const auto previous = stored_time_of(*alice, "written before");
+    const auto last_answer = stored_time_of(*alice, "answer two");
+    alice_again([&](const std::filesystem::path& data) {
+        auto outbox = q::crypto::load_outbox(data, alice_id).entries;
+        ASSERT_EQ(outbox.size(), 1u);
+        outbox[0].sent_at = previous + 1;
+        outbox[0].seen_at = seen(last_answer);
+        ASSERT_TRUE(q::crypto::save_outbox(data, alice_id, outbox));
+    });
+    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return s.conversations.outbox.empty(); }, 10s));
+    const std::vector<std::string> in_place{"written before", "answer one", "answer two", "dated early"};
+    both_show(in_place, "the copy stored");
+    start_again(*bob);
+    ASSERT_TRUE(bob->wait_for(session_ready, 10s));
+    open_direct(*bob, alice_id);
+    both_show(in_place, "bob started again");
+}
+
+TEST_F(PeerRelink, ALateCopyThatSaysNothingOfWhatItsSenderSawJumpsNoMessage) {
+    dated_just_after_its_previous([](std::int64_t) { return std::nullopt; });
+}
+
+TEST_F(PeerRelink, ALateCopyShowsAfterWhatItsSenderHadSeen) {
+    dated_just_after_its_previous([](std::int64_t last_answer) { return last_answer; });
+}
+
+// An outbox Alice's client cannot open (sealed under a key it does not have now) is set aside
+// and a new one begun: her next sends are kept as ever (one cut off is stored at her next start),
+// and once the set-aside file opens again its message is stored too, each shown once. The outbox
+// folder is Alice's alone.
+TEST_F(PeerRelink, AnOutboxThatCannotBeOpenedIsSetAsideAndItsMessagesSentOnceItOpens) {
+    ASSERT_TRUE(linked_within(20s));
+    say_stored(*alice, "written before");
+    cut_off([&] { say(*alice, "in the sealed outbox"); });
+    const auto folder = alice->data_dir() / "outbox";
+    EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+    std::optional<q::crypto::Bytes> sealed;
+    alice_again([&](const std::filesystem::path& data) {
+        const auto file = data / "outbox" / (alice_id + ".json");
+        sealed = q::crypto::read_file(file);
+        // The same file as another key sealed it: the client cannot open it now.
+        auto other = *sealed;
+        for (std::size_t i = 8; i < other.size(); ++i) other[i] ^= 0x5a;
+        ASSERT_TRUE(q::crypto::write_file_atomic(file, other));
+    });
+    ASSERT_TRUE(sealed);
+    ASSERT_TRUE(linked_within(15s));
+    say_stored(*alice, "sent as ever");
+    cut_off([&] { say(*alice, "in the new outbox"); });
+    EXPECT_FALSE(alice->read([](const q::AppState& s) {
+        return s.toast.toast && s.toast.toast->starts_with("Could not save the outbox");
+    })) << *alice->read([](const q::AppState& s) { return s.toast.toast; });
+    alice_again({});
+    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return s.conversations.outbox.empty(); }, 10s));
+    // Bob still shows the message of the set-aside outbox as it came over the link.
+    for (const auto* text : {"written before", "sent as ever", "in the new outbox"}) shown_once_on_both(text);
+    // Its key is back: the set-aside file opens.
+    alice_again([&](const std::filesystem::path& data) {
+        std::vector<std::filesystem::path> aside;
+        for (const auto& e : std::filesystem::directory_iterator(data / "outbox"))
+            if (e.path().filename().string().starts_with(alice_id + ".json.unreadable-")) aside.push_back(e.path());
+        ASSERT_EQ(aside.size(), 1u);
+        ASSERT_TRUE(q::crypto::write_file_atomic(aside[0], *sealed));
+    });
+    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return s.conversations.outbox.empty(); }, 10s));
+    // After its author's later messages, as any copy stored after them: it may not show above them.
+    both_show({"written before", "sent as ever", "in the new outbox", "in the sealed outbox"}, "the set-aside one sent");
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{alice_id + ".json"});
+}
+
+// An outbox at its bound (100 entries, or 50 MB of texts and attachments, here waiting for a
+// friend the client does not know yet) takes no further message: a send says so and leaves the
+// text in the composer, and nothing goes over the link.
+TEST_F(PeerRelink, AFullOutboxRefusesTheNextSend) {
+    ASSERT_TRUE(linked_within(20s));
+    const auto waiting = [](std::size_t count, std::size_t attachment_bytes) {
+        std::vector<q::crypto::OutboxEntry> out;
+        for (std::size_t i = 0; i < count; ++i) {
+            out.push_back({"out-1-" + std::to_string(i), "c-elsewhere", "u-carol", "waiting", 1700000000000});
+            if (attachment_bytes) {
+                out.back().attachment = std::make_shared<const q::crypto::Bytes>(attachment_bytes, std::uint8_t{7});
+                out.back().attachment_mime = "image/png";
+            }
+        }
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::vector<q::crypto::OutboxEntry> entries;
+    } cases[] = {{"100 entries", waiting(q::crypto::outbox_entry_limit, 0)},
+                 {"50 MB", waiting(10, q::crypto::outbox_byte_limit / 10)}};
+    for (const auto& c : cases) {
+        alice_again([&](const std::filesystem::path& data) { ASSERT_TRUE(q::crypto::save_outbox(data, alice_id, c.entries)); });
+        ASSERT_TRUE(alice->wait_for([&](const q::AppState& s) { return s.conversations.outbox.size() == c.entries.size(); }));
+        ASSERT_TRUE(linked_within(15s)) << c.name;
+        const auto before = stored_count();
+        alice->post(message(msg::MainViewInput2Changed{"one too many"}));
+        alice->post(message(msg::SubmitComposer{}));
+        EXPECT_TRUE(alice->wait_for([](const q::AppState& s) {
+            return s.conversations.chat_error == q::update::outbox_full_notice;
+        })) << c.name << ": " << rows(*alice, bob_id);
+        EXPECT_EQ(alice->read([](const q::AppState& s) { return s.conversations.composer_text; }), "one too many") << c.name;
+        say_stored(*bob, std::string("after ") + c.name);
+        EXPECT_EQ(bob->read([](const q::AppState& s) { return shown(s, alice_id, "one too many"); }), 0u) << c.name;
+        EXPECT_EQ(stored_count(), before + 1) << c.name;
+        alice->post(message(msg::MainViewInput2Changed{""}));
+    }
+}
 
 }  // namespace
