@@ -30,9 +30,12 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/media/screenshare/screen_capture.cpp
   src/media/screenshare/share_sources.cpp
   src/media/screenshare/x11_screen.cpp
+  src/media/webrtc/connection_stats.cpp
+  src/media/webrtc/data_channel.cpp
   src/media/webrtc/gst_functions.cpp
   src/media/webrtc/peer_connection.cpp
   src/media/webrtc/sdp_text.cpp
+  src/media/webrtc/voice_pad.cpp
 )
 # Units of the test build.
 quorvane_unit_sources(quorvane_core media_audio
@@ -55,4 +58,5 @@ quorvane_unit_sources(quorvane_core media_share
   src/media/screenshare/share_sources.cpp src/media/screenshare/x11_screen.cpp)
 # GStreamer's headers; the table of its functions (gst_functions.cpp) compiles alone.
 quorvane_unit_sources(quorvane_core media_webrtc
-  src/media/webrtc/peer_connection.cpp src/media/webrtc/sdp_text.cpp)
+  src/media/webrtc/peer_connection.cpp src/media/webrtc/voice_pad.cpp src/media/webrtc/data_channel.cpp
+  src/media/webrtc/connection_stats.cpp src/media/webrtc/sdp_text.cpp)

@@ -299,6 +299,111 @@ runtime::Task<void> event_loop(Call& c, runtime::Receiver<FrameEvent>& inbox) {
     }
 }
 
+// --- the steps of a call's start, in their order; a step that fails says why
+
+// Without a microphone or a speaker there is no call to make: it says so before anything starts,
+// and the other side never rings. False when it said so.
+runtime::Task<bool> find_call_devices(const CallSession& session, CallEventSender& events) {
+    auto looking = off_runtime([in = session.input_host, in_name = session.input_device, out = session.output_host,
+                                out_name = session.output_device] {
+        return missing_call_devices(in.get(), in_name, out.get(), out_name);
+    });
+    auto missing = co_await std::move(looking);
+    if (!missing) co_return true;
+    api::CallEvent failed = api::call_event::Failed{std::move(*missing), true};
+    auto sent = events.send(std::move(failed));
+    co_await std::move(sent);
+    co_return false;
+}
+
+// The peer connection with our codec and the ICE servers. webrtcbin carries its own RTP
+// interceptors, so codec and interceptor set-up cannot fail apart from the connection.
+std::optional<std::string> open_call_connection(Call& c) {
+    webrtc::PeerConfig config;
+    config.ice_servers = call_ice_servers();
+    auto made = webrtc::PeerConnection::create(c.ex, std::move(config));
+    if (!made) return "Could not start call: " + made.error();
+    c.pc = *made;
+    if (!c.pc->add_audio_track()) return std::string("Could not attach microphone track");
+    return std::nullopt;
+}
+
+// The speaker, and what plays on it: the peer's voice, delayed as the statistics measure the
+// network, and the system audio of the peer's screen share.
+runtime::Task<std::optional<std::string>> open_call_speaker(Call& c) {
+    auto buffer = std::make_shared<SpeakerBuffer>();
+    c.speaker = buffer;
+    auto speaker_channel = make_stop_channel();
+    c.speaker_stop.emplace(std::move(speaker_channel.first));
+    auto opening_speaker = off_runtime([host = c.in.output_host, name = c.in.output_device, buffer,
+                                        deafen = c.in.deafened, stop = std::move(speaker_channel.second)]() mutable {
+        return open_speaker(host.get(), name, buffer, deafen, std::move(stop));
+    });
+    auto speaker = co_await std::move(opening_speaker);
+    if (!speaker) co_return speaker.error();
+
+    c.network_delay = std::make_shared<std::atomic<float>>(0.0f);
+    c.stats.emplace(runtime::spawn(c.ex, poll_call_stats(c.pc, c.network_delay, c.in.timings.stats_period)));
+    c.pc->on_track([buffer, gains = c.in.peer_gains, delay = c.network_delay](std::shared_ptr<webrtc::RemoteTrack> t) {
+        receive_call_audio_on_stream(*t, buffer, gains, delay);
+    });
+    c.pc->on_data_channel([ex = c.ex, events = c.events, channels = c.channels, audio = c.share_audio,
+                           buffer](std::shared_ptr<webrtc::DataChannel> channel) {
+        runtime::spawn(ex, attach_screen_share_receiver(channel, events, audio, buffer));
+        channels->set(std::move(channel));
+    });
+    co_return std::nullopt;
+}
+
+// The microphone's packets go out from its own thread: a hop through the runtime would wake one
+// more thread every 20 ms.
+runtime::Task<std::optional<std::string>> open_call_microphone(Call& c) {
+    auto sender = call_audio_sender(c.pc);
+    auto mic_channel = make_stop_channel();
+    c.mic_stop.emplace(std::move(mic_channel.first));
+    auto opening_mic = off_runtime([host = c.in.input_host, name = c.in.input_device, mute = c.in.mic_muted,
+                                    gate = c.in.noise_gate, sender,
+                                    stop = std::move(mic_channel.second)]() mutable {
+        PacketSink packets = [sender](std::vector<std::uint8_t> payload) { sender->send(payload); };
+        return open_microphone(host.get(), name, mute, gate, std::move(packets), std::move(stop));
+    });
+    auto mic = co_await std::move(opening_mic);
+    if (!mic) co_return mic.error();
+    c.keepalive.emplace(runtime::spawn(c.ex, keep_rtp_alive(sender, rtp_keepalive_period)));
+    co_return std::nullopt;
+}
+
+// Our candidates go to the backend once the call has its id; the connection's states and the
+// watches for a connection that never comes up or falls silent report to the reducer.
+void start_call_watches(Call& c) {
+    auto candidates = runtime::make_channel<webrtc::IceCandidateInit>();
+    c.pc->on_ice_candidate([connection = c.connection, tx = std::move(candidates.first)](
+                               std::optional<webrtc::IceCandidateInit> candidate) {
+        if (!candidate) return;  // the end of gathering
+        ++connection->local_candidates;
+        tx.send(std::move(*candidate));
+    });
+    auto call_id = runtime::make_channel<std::string>();
+    c.call_id_tx.emplace(std::move(call_id.first));
+    runtime::spawn(c.ex, forward_call_ice(c.in.session_token, std::move(candidates.second), c.in.client,
+                                          std::move(call_id.second)));
+    c.pc->on_ice_connection_state([connection = c.connection](webrtc::IceConnectionState s) { connection->set_ice_state(s); });
+    c.pc->on_connection_state([ex = c.ex, events = c.events, connection = c.connection](webrtc::PeerConnectionState s) {
+        if (auto event = on_call_connection_state(*connection, s)) runtime::spawn(ex, post_call_event(events, std::move(*event)));
+    });
+    runtime::spawn(c.ex, watch_call_connection(c.connection, c.events, c.in.timings.connect_timeout));
+    runtime::spawn(c.ex, watch_call_silence(c.pc, c.connection, c.events, c.in.timings.silence_timeout));
+}
+
+runtime::Task<std::optional<std::string>> signal_call(Call& c) {
+    if (std::holds_alternative<api::call_role::Caller>(c.in.role)) {
+        auto signalling = signal_as_caller(c);
+        co_return co_await std::move(signalling);
+    }
+    auto signalling = signal_as_callee(c);
+    co_return co_await std::move(signalling);
+}
+
 }  // namespace
 
 runtime::Task<void> run_call_session(CallSession session, CallEventSender events) {
@@ -309,115 +414,34 @@ runtime::Task<void> run_call_session(CallSession session, CallEventSender events
     client::start_connection_once(session.client);
     runtime::Receiver<FrameEvent> inbox = subscribe_frames(session.client, ex);
 
-    // Without a microphone or a speaker there is no call to make: it says so before anything
-    // starts, and the other side never rings.
-    auto looking = off_runtime([in = session.input_host, in_name = session.input_device, out = session.output_host,
-                                out_name = session.output_device] {
-        return missing_call_devices(in.get(), in_name, out.get(), out_name);
-    });
-    auto missing = co_await std::move(looking);
-    if (missing) {
-        api::CallEvent failed = api::call_event::Failed{std::move(*missing), true};
-        auto sent = events.send(std::move(failed));
-        co_await std::move(sent);
-        co_return;
-    }
-
-    // The peer connection with our codec and the ICE servers. webrtcbin carries its own RTP
-    // interceptors, so codec and interceptor set-up cannot fail apart from the connection.
-    webrtc::PeerConfig config;
-    config.ice_servers = call_ice_servers();
-    auto made = webrtc::PeerConnection::create(ex, std::move(config));
-    if (!made) {
-        auto failed = post_call_failure(events, "Could not start call: " + made.error());
+    auto finding = find_call_devices(session, events);
+    if (!co_await std::move(finding)) co_return;
+    if (auto failure = open_call_connection(c)) {
+        auto failed = post_call_failure(events, std::move(*failure));
         co_await std::move(failed);
         co_return;
     }
-    c.pc = *made;
-    if (!c.pc->add_audio_track()) {
-        auto failed = post_call_failure(events, "Could not attach microphone track");
-        co_await std::move(failed);
-        co_return;
-    }
-
-    auto buffer = std::make_shared<SpeakerBuffer>();
-    c.speaker = buffer;
-    auto speaker_channel = make_stop_channel();
-    c.speaker_stop.emplace(std::move(speaker_channel.first));
-    auto opening_speaker = off_runtime([host = session.output_host, name = session.output_device, buffer,
-                                        deafen = session.deafened, stop = std::move(speaker_channel.second)]() mutable {
-        return open_speaker(host.get(), name, buffer, deafen, std::move(stop));
-    });
-    auto speaker = co_await std::move(opening_speaker);
-    if (!speaker) {
-        auto failed = post_call_failure(events, speaker.error());
+    auto opening_speaker = open_call_speaker(c);
+    if (auto failure = co_await std::move(opening_speaker)) {
+        auto failed = post_call_failure(events, std::move(*failure));
         co_await std::move(failed);
         c.pc->close();
         co_return;
     }
-
-    c.network_delay = std::make_shared<std::atomic<float>>(0.0f);
-    c.stats.emplace(runtime::spawn(ex, poll_call_stats(c.pc, c.network_delay, session.timings.stats_period)));
-    c.pc->on_track([buffer, gains = session.peer_gains, delay = c.network_delay](std::shared_ptr<webrtc::RemoteTrack> t) {
-        receive_call_audio_on_stream(*t, buffer, gains, delay);
-    });
-    c.pc->on_data_channel([ex, events, channels = c.channels, audio = c.share_audio, buffer](std::shared_ptr<webrtc::DataChannel> channel) {
-        runtime::spawn(ex, attach_screen_share_receiver(channel, events, audio, buffer));
-        channels->set(std::move(channel));
-    });
-
-    // The microphone's packets go out from its own thread: a hop through the runtime would wake
-    // one more thread every 20 ms.
-    auto sender = call_audio_sender(c.pc);
-    auto mic_channel = make_stop_channel();
-    c.mic_stop.emplace(std::move(mic_channel.first));
-    auto opening_mic = off_runtime([host = session.input_host, name = session.input_device, mute = session.mic_muted,
-                                    gate = session.noise_gate, sender,
-                                    stop = std::move(mic_channel.second)]() mutable {
-        PacketSink packets = [sender](std::vector<std::uint8_t> payload) { sender->send(payload); };
-        return open_microphone(host.get(), name, mute, gate, std::move(packets), std::move(stop));
-    });
-    auto mic = co_await std::move(opening_mic);
-    if (!mic) {
-        auto failed = post_call_failure(events, mic.error());
+    auto opening_mic = open_call_microphone(c);
+    if (auto failure = co_await std::move(opening_mic)) {
+        auto failed = post_call_failure(events, std::move(*failure));
         co_await std::move(failed);
         c.speaker_stop->send();
         c.pc->close();
         co_return;
     }
-    c.keepalive.emplace(runtime::spawn(ex, keep_rtp_alive(sender, rtp_keepalive_period)));
-
-    auto candidates = runtime::make_channel<webrtc::IceCandidateInit>();
-    c.pc->on_ice_candidate([connection = c.connection, tx = std::move(candidates.first)](
-                               std::optional<webrtc::IceCandidateInit> candidate) {
-        if (!candidate) return;  // the end of gathering
-        ++connection->local_candidates;
-        tx.send(std::move(*candidate));
-    });
-    auto call_id = runtime::make_channel<std::string>();
-    c.call_id_tx.emplace(std::move(call_id.first));
-    runtime::spawn(ex, forward_call_ice(session.session_token, std::move(candidates.second), session.client,
-                                        std::move(call_id.second)));
-    c.pc->on_ice_connection_state([connection = c.connection](webrtc::IceConnectionState s) { connection->set_ice_state(s); });
-    c.pc->on_connection_state([ex, events, connection = c.connection](webrtc::PeerConnectionState s) {
-        if (auto event = on_call_connection_state(*connection, s)) runtime::spawn(ex, post_call_event(events, std::move(*event)));
-    });
-    runtime::spawn(ex, watch_call_connection(c.connection, events, session.timings.connect_timeout));
-    runtime::spawn(ex, watch_call_silence(c.pc, c.connection, events, session.timings.silence_timeout));
+    start_call_watches(c);
 
     auto connecting = post_call_event(events, api::call_event::Connecting{});
     co_await std::move(connecting);
-
-    const bool is_caller = std::holds_alternative<api::call_role::Caller>(session.role);
-    std::optional<std::string> failure;
-    if (is_caller) {
-        auto signalling = signal_as_caller(c);
-        failure = co_await std::move(signalling);
-    } else {
-        auto signalling = signal_as_callee(c);
-        failure = co_await std::move(signalling);
-    }
-    if (failure) {
+    auto signalling = signal_call(c);
+    if (auto failure = co_await std::move(signalling)) {
         auto failed = post_call_failure(events, std::move(*failure));
         co_await std::move(failed);
         co_return;

@@ -1,19 +1,15 @@
+// The pipeline with webrtcbin, its signals and the session descriptions; the voice pad, the data
+// channels and the statistics have files of their own.
 #include "media/webrtc/peer_connection.hpp"
 
-#include <algorithm>
-#include <atomic>
-#include <mutex>
 #include <random>
 #include <utility>
 
+#include "media/webrtc/peer_connection_impl.hpp"
 #include "media/webrtc/sdp_text.hpp"
-#include "runtime/timer.hpp"
 #include "util/log.hpp"
-#include "media/webrtc/gst_functions.hpp"
 
 namespace quorvane::webrtc {
-
-namespace asio = runtime::asio;
 
 std::string_view ice_state_name(IceConnectionState state) {
     switch (state) {
@@ -56,11 +52,6 @@ PeerConnectionState peer_state_of(GstWebRTCPeerConnectionState s) {
     return PeerConnectionState::Unspecified;
 }
 
-// A promise's answer, copied out of webrtcbin's thread. `replied` false: interrupted or expired.
-struct PromiseReply {
-    bool replied = false;
-    std::shared_ptr<GstStructure> reply;  // null for a reply without a structure
-};
 using ReplySender = runtime::Sender<PromiseReply>;
 
 GstPromise* promise_to(ReplySender tx) {
@@ -121,203 +112,6 @@ std::string stun_uri(const std::string& url) {
     return "stun://" + rest;
 }
 
-template <class F>
-gulong connect(gpointer instance, const char* signal, F callback, gpointer data, GClosureNotify destroy) {
-    return g_signal_connect_data(instance, signal, G_CALLBACK(callback), data, destroy, GConnectFlags(0));
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Data channels
-
-struct DataChannel::Impl {
-    runtime::Executor executor;
-    GstWebRTCDataChannel* channel = nullptr;
-    std::mutex m;
-    std::optional<runtime::Sender<ChannelMessage>> inbox;  // dropped when the channel closes
-    std::optional<runtime::Receiver<ChannelMessage>> outbox_reader;
-    std::atomic<bool> closed{false};
-    std::vector<gulong> signals;
-    std::size_t queued = 0;  // what the inbox holds, by `cost`
-    bool dropping = false;   // said once until the inbox has room again
-
-    static std::size_t cost(const ChannelMessage& message) { return message.bytes.size() + message_overhead_bytes; }
-
-    void deliver(ChannelMessage message) {
-        const std::size_t size = cost(message);
-        const std::size_t limit =
-            message.bytes.size() <= small_message_bytes ? inbox_limit_bytes + small_message_reserve : inbox_limit_bytes;
-        bool first_drop = false;
-        {
-            std::lock_guard lock(m);
-            if (!inbox) return;
-            if (queued + size > limit) {
-                first_drop = !dropping;
-                dropping = true;
-            } else {
-                queued += size;
-                inbox->send(std::move(message));
-            }
-        }
-        if (first_drop) log::line("[webrtc] a data channel's inbox is full: the peer's messages are dropped");
-    }
-    void taken(const ChannelMessage& message) {
-        std::lock_guard lock(m);
-        queued -= std::min(queued, cost(message));
-        if (queued < inbox_limit_bytes / 2) dropping = false;
-    }
-    void end() {
-        closed = true;
-        std::lock_guard lock(m);
-        inbox.reset();
-    }
-
-    ~Impl() {
-        for (gulong id : signals) g_signal_handler_disconnect(channel, id);
-        gst().gst_object_unref(channel);
-    }
-};
-
-namespace {
-
-using WeakChannel = std::weak_ptr<DataChannel::Impl>;
-
-void drop_weak_channel(gpointer d, GClosure*) { delete static_cast<WeakChannel*>(d); }
-
-std::shared_ptr<DataChannel::Impl> wrap_channel(GstWebRTCDataChannel* channel, runtime::Executor executor) {
-    auto impl = std::make_shared<DataChannel::Impl>();
-    impl->executor = std::move(executor);
-    impl->channel = GST_WEBRTC_DATA_CHANNEL(gst().gst_object_ref(channel));
-    auto [tx, rx] = runtime::make_channel<ChannelMessage>();
-    impl->inbox.emplace(std::move(tx));
-    impl->outbox_reader.emplace(std::move(rx));
-    // Each handler queues the message on the channel's own inbox; nothing else runs here.
-    impl->signals.push_back(connect(
-        channel, "on-message-data",
-        +[](GstWebRTCDataChannel*, GBytes* bytes, gpointer d) {
-            auto impl = static_cast<WeakChannel*>(d)->lock();
-            if (!impl || !bytes) return;
-            gsize size = 0;
-            const auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes, &size));
-            impl->deliver(ChannelMessage{std::vector<std::uint8_t>(data, data + size), true});
-        },
-        new WeakChannel(impl), drop_weak_channel));
-    impl->signals.push_back(connect(
-        channel, "on-message-string",
-        +[](GstWebRTCDataChannel*, gchar* text, gpointer d) {
-            auto impl = static_cast<WeakChannel*>(d)->lock();
-            if (!impl || !text) return;
-            const std::string_view s(text);
-            impl->deliver(ChannelMessage{std::vector<std::uint8_t>(s.begin(), s.end()), false});
-        },
-        new WeakChannel(impl), drop_weak_channel));
-    impl->signals.push_back(connect(
-        channel, "on-close",
-        +[](GstWebRTCDataChannel*, gpointer d) {
-            if (auto impl = static_cast<WeakChannel*>(d)->lock()) impl->end();
-        },
-        new WeakChannel(impl), drop_weak_channel));
-    return impl;
-}
-
-}  // namespace
-
-DataChannel::DataChannel(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
-DataChannel::~DataChannel() = default;
-
-std::string DataChannel::label() const {
-    gchar* label = nullptr;
-    g_object_get(impl_->channel, "label", &label, nullptr);
-    std::string out = label ? label : "";
-    g_free(label);
-    return out;
-}
-
-bool DataChannel::is_open() const {
-    GstWebRTCDataChannelState state{};
-    g_object_get(impl_->channel, "ready-state", &state, nullptr);
-    return state == GST_WEBRTC_DATA_CHANNEL_STATE_OPEN;
-}
-
-runtime::Task<bool> DataChannel::wait_open(std::chrono::milliseconds limit) {
-    auto impl = impl_;
-    const auto deadline = runtime::Clock::now() + limit;
-    for (;;) {
-        if (is_open()) co_return true;
-        if (impl->closed || runtime::Clock::now() >= deadline) co_return false;
-        co_await runtime::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-std::expected<void, std::string> DataChannel::send(std::vector<std::uint8_t> bytes) {
-    // webrtcbin 1.22 crashes on a send before the channel's SCTP stream exists.
-    if (!is_open()) return std::unexpected(std::string("the data channel is not open"));
-    GBytes* data = g_bytes_new(bytes.data(), bytes.size());
-    GError* error = nullptr;
-    const gboolean sent = gst().gst_webrtc_data_channel_send_data_full(impl_->channel, data, &error);
-    g_bytes_unref(data);
-    if (sent) return {};
-    std::string text = error && error->message ? error->message : "the data channel refused the message";
-    if (error) g_error_free(error);
-    return std::unexpected(std::move(text));
-}
-
-std::uint64_t DataChannel::buffered_amount() const {
-    guint64 amount = 0;
-    g_object_get(impl_->channel, "buffered-amount", &amount, nullptr);
-    return amount;
-}
-
-runtime::Task<std::optional<ChannelMessage>> DataChannel::recv() {
-    auto impl = impl_;
-    auto next = impl->outbox_reader->recv();
-    auto message = co_await std::move(next);
-    if (message) impl->taken(*message);
-    co_return message;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The peer connection
-
-namespace {
-
-// What webrtcbin's threads may reach: the handlers, behind one lock, and the executor.
-struct Shared {
-    runtime::Executor executor;
-    std::mutex m;
-    bool closed = false;
-    PeerConnection::CandidateHandler candidate;
-    PeerConnection::IceStateHandler ice_state;
-    PeerConnection::StateHandler state;
-    PeerConnection::TrackHandler track;
-    PeerConnection::DataChannelHandler data_channel;
-    std::string local_sdp;  // the mids and user fragment of our candidates
-    GstElement* pipeline = nullptr;
-    // Whether the connection is up: until its transport is, webrtcbin holds what is pushed into
-    // it, and so the thread that pushes, however long that takes.
-    std::atomic<bool> connected{false};
-
-    // Runs `f(*this)` on the executor unless the connection has closed by then.
-    template <class F>
-    static void post(const std::shared_ptr<Shared>& s, F f) {
-        asio::post(s->executor, [weak = std::weak_ptr<Shared>(s), f = std::move(f)]() mutable {
-            auto s = weak.lock();
-            if (!s) return;
-            {
-                std::lock_guard lock(s->m);
-                if (s->closed) return;
-            }
-            f(*s);
-        });
-    }
-    template <class H>
-    H handler(H Shared::*member) {
-        std::lock_guard lock(m);
-        return this->*member;
-    }
-};
-
 using WeakShared = std::weak_ptr<Shared>;
 void drop_weak_shared(gpointer d, GClosure*) { delete static_cast<WeakShared*>(d); }
 
@@ -345,174 +139,147 @@ GstFlowReturn on_sample(GstAppSink* sink, gpointer d) {
 
 }  // namespace
 
-struct PeerConnection::Impl {
-    std::shared_ptr<Shared> shared;
-    PeerConfig config;
-    GstElement* pipeline = nullptr;
-    GstElement* webrtc = nullptr;
-    // The audio track's source: a pad of ours, linked to webrtcbin, pushed by `write_rtp`.
-    GstPad* source = nullptr;
-    std::mutex push;  // a pad takes one pushing thread at a time
-    std::uint32_t ssrc = 0;
-    std::atomic<int> send_payload_type{-1};  // negotiated; -1 until then or when refused
-    std::vector<gulong> signals;
-    std::shared_ptr<std::atomic<std::uint64_t>> arrivals;  // once counted
-
-    // The elements outlive the pipeline until the connection itself goes: a task that still
-    // holds the connection (a microphone sender, a statistics poll) may call it after close, and
-    // then meets an element that has stopped, not freed memory.
-    ~Impl() {
-        stop();
-        if (source) {
-            gst().gst_pad_set_active(source, FALSE);
-            if (GstPad* peer = gst().gst_pad_get_peer(source)) {
-                gst().gst_pad_unlink(source, peer);
-                gst().gst_object_unref(peer);
-            }
-            gst().gst_object_unref(source);
+PeerConnection::Impl::~Impl() {
+    stop();
+    if (source) {
+        gst().gst_pad_set_active(source, FALSE);
+        if (GstPad* peer = gst().gst_pad_get_peer(source)) {
+            gst().gst_pad_unlink(source, peer);
+            gst().gst_object_unref(peer);
         }
-        if (webrtc) gst().gst_object_unref(webrtc);
+        gst().gst_object_unref(source);
     }
+    if (webrtc) gst().gst_object_unref(webrtc);
+}
 
-    void stop() {
-        {
-            std::lock_guard lock(shared->m);
-            if (shared->closed) return;
-            shared->closed = true;
-        }
-        for (gulong id : signals) g_signal_handler_disconnect(webrtc, id);
-        signals.clear();
-        gst().gst_element_set_state(pipeline, GST_STATE_NULL);
-        gst().gst_object_unref(pipeline);
-    }
-
-    bool is_closed() {
+void PeerConnection::Impl::stop() {
+    {
         std::lock_guard lock(shared->m);
-        return shared->closed;
+        if (shared->closed) return;
+        shared->closed = true;
     }
+    for (gulong id : signals) g_signal_handler_disconnect(webrtc, id);
+    signals.clear();
+    gst().gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst().gst_object_unref(pipeline);
+}
 
-    GstCaps* track_caps(bool with_ssrc) const {
-        GstCaps* caps = gst().gst_caps_new_simple(
-            "application/x-rtp", "media", G_TYPE_STRING, "audio", "encoding-name", G_TYPE_STRING,
-            config.codec.encoding_name.c_str(), "clock-rate", G_TYPE_INT, int(config.codec.clock_rate), "payload",
-            G_TYPE_INT, int(config.codec.payload_type), nullptr);
-        if (with_ssrc) gst().gst_caps_set_simple(caps, "ssrc", G_TYPE_UINT, guint(ssrc), nullptr);
-        return caps;
-    }
+bool PeerConnection::Impl::is_closed() {
+    std::lock_guard lock(shared->m);
+    return shared->closed;
+}
 
-    void install_signals() {
-        auto weak = [&] { return new WeakShared(shared); };
-        signals.push_back(connect(
-            webrtc, "on-ice-candidate",
-            +[](GstElement*, guint mline, gchar* text, gpointer d) {
-                auto s = static_cast<WeakShared*>(d)->lock();
-                if (!s || !text) return;
-                Shared::post(s, [mline, text = std::string(text)](Shared& s) {
-                    IceCandidateInit c;
-                    c.candidate = text.starts_with("a=") ? text.substr(2) : text;
-                    c.sdp_mline_index = static_cast<std::uint16_t>(mline);
-                    std::string local;
-                    {
-                        std::lock_guard lock(s.m);
-                        local = s.local_sdp;
-                    }
-                    const auto mids = media_ids(local);
-                    if (mline < mids.size() && !mids[mline].empty()) c.sdp_mid = mids[mline];
-                    if (auto ufrag = ice_ufrag(local); !ufrag.empty()) c.username_fragment = std::move(ufrag);
-                    if (auto h = s.handler(&Shared::candidate)) h(std::move(c));
-                });
-            },
-            weak(), drop_weak_shared));
-        signals.push_back(connect(
-            webrtc, "notify::ice-gathering-state",
-            +[](GstElement* e, GParamSpec*, gpointer d) {
-                GstWebRTCICEGatheringState state{};
-                g_object_get(e, "ice-gathering-state", &state, nullptr);
-                auto s = static_cast<WeakShared*>(d)->lock();
-                if (!s || state != GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE) return;
-                Shared::post(s, [](Shared& s) {
-                    if (auto h = s.handler(&Shared::candidate)) h(std::nullopt);
-                });
-            },
-            weak(), drop_weak_shared));
-        signals.push_back(connect(
-            webrtc, "notify::ice-connection-state",
-            +[](GstElement* e, GParamSpec*, gpointer d) {
-                GstWebRTCICEConnectionState state{};
-                g_object_get(e, "ice-connection-state", &state, nullptr);
-                auto s = static_cast<WeakShared*>(d)->lock();
-                if (!s) return;
-                Shared::post(s, [state = ice_state_of(state)](Shared& s) {
-                    if (auto h = s.handler(&Shared::ice_state)) h(state);
-                });
-            },
-            weak(), drop_weak_shared));
-        signals.push_back(connect(
-            webrtc, "notify::connection-state",
-            +[](GstElement* e, GParamSpec*, gpointer d) {
-                GstWebRTCPeerConnectionState state{};
-                g_object_get(e, "connection-state", &state, nullptr);
-                auto s = static_cast<WeakShared*>(d)->lock();
-                if (!s) return;
-                s->connected = state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED;
-                Shared::post(s, [state = peer_state_of(state)](Shared& s) {
-                    if (auto h = s.handler(&Shared::state)) h(state);
-                });
-            },
-            weak(), drop_weak_shared));
-        signals.push_back(connect(
-            webrtc, "on-data-channel",
-            +[](GstElement*, GstWebRTCDataChannel* channel, gpointer d) {
-                auto s = static_cast<WeakShared*>(d)->lock();
-                if (!s || !channel) return;
-                // Wrapped here, before the first message can arrive; handed over on the executor.
-                auto wrapped = std::make_shared<DataChannel>(wrap_channel(channel, s->executor));
-                Shared::post(s, [wrapped](Shared& s) {
-                    if (auto h = s.handler(&Shared::data_channel)) h(wrapped);
-                });
-            },
-            weak(), drop_weak_shared));
-        // A received stream: its pad is linked to an appsink at once (an unlinked pad stops the
-        // stream); the packets go to the track's queue.
-        signals.push_back(connect(
-            webrtc, "pad-added",
-            +[](GstElement*, GstPad* pad, gpointer d) {
-                auto s = static_cast<WeakShared*>(d)->lock();
-                if (!s || GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
-                GstElement* sink = gst().gst_element_factory_make("appsink", nullptr);
-                if (!sink) return;
-                g_object_set(sink, "sync", FALSE, "async", FALSE, "max-buffers", 0u, nullptr);
-                auto [tx, rx] = runtime::make_channel<std::vector<std::uint8_t>>();
-                auto tap = std::make_shared<RemoteTrack::Tap>();
-                GstAppSinkCallbacks callbacks{};
-                callbacks.new_sample = on_sample;
-                gst().gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new TrackSink{std::move(tx), tap},
-                                           [](gpointer p) { delete static_cast<TrackSink*>(p); });
-                gst().gst_bin_add(GST_BIN(s->pipeline), sink);
-                gst().gst_element_sync_state_with_parent(sink);
-                GstPad* sinkpad = gst().gst_element_get_static_pad(sink, "sink");
-                if (gst().gst_pad_link(pad, sinkpad) != GST_PAD_LINK_OK) log::line("[webrtc] could not link a received stream");
-                gst().gst_object_unref(sinkpad);
-                auto track = std::make_shared<RemoteTrack>(std::move(rx), std::move(tap));
-                Shared::post(s, [track](Shared& s) {
-                    if (auto h = s.handler(&Shared::track)) h(track);
-                });
-            },
-            weak(), drop_weak_shared));
-    }
+void PeerConnection::Impl::install_signals() {
+    auto weak = [&] { return new WeakShared(shared); };
+    signals.push_back(connect(
+        webrtc, "on-ice-candidate",
+        +[](GstElement*, guint mline, gchar* text, gpointer d) {
+            auto s = static_cast<WeakShared*>(d)->lock();
+            if (!s || !text) return;
+            Shared::post(s, [mline, text = std::string(text)](Shared& s) {
+                IceCandidateInit c;
+                c.candidate = text.starts_with("a=") ? text.substr(2) : text;
+                c.sdp_mline_index = static_cast<std::uint16_t>(mline);
+                std::string local;
+                {
+                    std::lock_guard lock(s.m);
+                    local = s.local_sdp;
+                }
+                const auto mids = media_ids(local);
+                if (mline < mids.size() && !mids[mline].empty()) c.sdp_mid = mids[mline];
+                if (auto ufrag = ice_ufrag(local); !ufrag.empty()) c.username_fragment = std::move(ufrag);
+                if (auto h = s.handler(&Shared::candidate)) h(std::move(c));
+            });
+        },
+        weak(), drop_weak_shared));
+    signals.push_back(connect(
+        webrtc, "notify::ice-gathering-state",
+        +[](GstElement* e, GParamSpec*, gpointer d) {
+            GstWebRTCICEGatheringState state{};
+            g_object_get(e, "ice-gathering-state", &state, nullptr);
+            auto s = static_cast<WeakShared*>(d)->lock();
+            if (!s || state != GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE) return;
+            Shared::post(s, [](Shared& s) {
+                if (auto h = s.handler(&Shared::candidate)) h(std::nullopt);
+            });
+        },
+        weak(), drop_weak_shared));
+    signals.push_back(connect(
+        webrtc, "notify::ice-connection-state",
+        +[](GstElement* e, GParamSpec*, gpointer d) {
+            GstWebRTCICEConnectionState state{};
+            g_object_get(e, "ice-connection-state", &state, nullptr);
+            auto s = static_cast<WeakShared*>(d)->lock();
+            if (!s) return;
+            Shared::post(s, [state = ice_state_of(state)](Shared& s) {
+                if (auto h = s.handler(&Shared::ice_state)) h(state);
+            });
+        },
+        weak(), drop_weak_shared));
+    signals.push_back(connect(
+        webrtc, "notify::connection-state",
+        +[](GstElement* e, GParamSpec*, gpointer d) {
+            GstWebRTCPeerConnectionState state{};
+            g_object_get(e, "connection-state", &state, nullptr);
+            auto s = static_cast<WeakShared*>(d)->lock();
+            if (!s) return;
+            s->connected = state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED;
+            Shared::post(s, [state = peer_state_of(state)](Shared& s) {
+                if (auto h = s.handler(&Shared::state)) h(state);
+            });
+        },
+        weak(), drop_weak_shared));
+    signals.push_back(connect(
+        webrtc, "on-data-channel",
+        +[](GstElement*, GstWebRTCDataChannel* channel, gpointer d) {
+            auto s = static_cast<WeakShared*>(d)->lock();
+            if (!s || !channel) return;
+            // Wrapped here, before the first message can arrive; handed over on the executor.
+            auto wrapped = wrap_data_channel(channel, s->executor);
+            Shared::post(s, [wrapped](Shared& s) {
+                if (auto h = s.handler(&Shared::data_channel)) h(wrapped);
+            });
+        },
+        weak(), drop_weak_shared));
+    // A received stream: its pad is linked to an appsink at once (an unlinked pad stops the
+    // stream); the packets go to the track's queue.
+    signals.push_back(connect(
+        webrtc, "pad-added",
+        +[](GstElement*, GstPad* pad, gpointer d) {
+            auto s = static_cast<WeakShared*>(d)->lock();
+            if (!s || GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
+            GstElement* sink = gst().gst_element_factory_make("appsink", nullptr);
+            if (!sink) return;
+            g_object_set(sink, "sync", FALSE, "async", FALSE, "max-buffers", 0u, nullptr);
+            auto [tx, rx] = runtime::make_channel<std::vector<std::uint8_t>>();
+            auto tap = std::make_shared<RemoteTrack::Tap>();
+            GstAppSinkCallbacks callbacks{};
+            callbacks.new_sample = on_sample;
+            gst().gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new TrackSink{std::move(tx), tap},
+                                       [](gpointer p) { delete static_cast<TrackSink*>(p); });
+            gst().gst_bin_add(GST_BIN(s->pipeline), sink);
+            gst().gst_element_sync_state_with_parent(sink);
+            GstPad* sinkpad = gst().gst_element_get_static_pad(sink, "sink");
+            if (gst().gst_pad_link(pad, sinkpad) != GST_PAD_LINK_OK) log::line("[webrtc] could not link a received stream");
+            gst().gst_object_unref(sinkpad);
+            auto track = std::make_shared<RemoteTrack>(std::move(rx), std::move(tap));
+            Shared::post(s, [track](Shared& s) {
+                if (auto h = s.handler(&Shared::track)) h(track);
+            });
+        },
+        weak(), drop_weak_shared));
+}
 
-    // Emits a promise action and waits for its reply on the executor.
-    runtime::Task<PromiseReply> ask(const char* action, GstWebRTCSessionDescription* description) {
-        auto [tx, rx] = runtime::make_channel<PromiseReply>();
-        GstPromise* promise = promise_to(std::move(tx));
-        if (description) g_signal_emit_by_name(webrtc, action, description, promise);
-        else g_signal_emit_by_name(webrtc, action, nullptr, promise);
-        gst().gst_mini_object_unref(GST_MINI_OBJECT_CAST(promise));
-        auto next = rx.recv();
-        auto reply = co_await std::move(next);
-        co_return reply ? std::move(*reply) : PromiseReply{};
-    }
-};
+runtime::Task<PromiseReply> PeerConnection::Impl::ask(const char* action, GstWebRTCSessionDescription* description) {
+    auto [tx, rx] = runtime::make_channel<PromiseReply>();
+    GstPromise* promise = promise_to(std::move(tx));
+    if (description) g_signal_emit_by_name(webrtc, action, description, promise);
+    else g_signal_emit_by_name(webrtc, action, nullptr, promise);
+    gst().gst_mini_object_unref(GST_MINI_OBJECT_CAST(promise));
+    auto next = rx.recv();
+    auto reply = co_await std::move(next);
+    co_return reply ? std::move(*reply) : PromiseReply{};
+}
 
 std::expected<std::shared_ptr<PeerConnection>, std::string> PeerConnection::create(runtime::Executor executor,
                                                                                    PeerConfig config) {
@@ -583,98 +350,6 @@ std::expected<std::shared_ptr<PeerConnection>, std::string> PeerConnection::crea
 
 PeerConnection::PeerConnection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 PeerConnection::~PeerConnection() = default;
-
-namespace {
-
-// The track's pad answers the latency query as a live source does (an appsrc with "is-live"):
-// what it sends is made as it goes, with no delay of its own.
-gboolean answer_source_query(GstPad* pad, GstObject* parent, GstQuery* query) {
-    if (GST_QUERY_TYPE(query) == GST_QUERY_LATENCY) {
-        gst().gst_query_set_latency(query, TRUE, 0, GST_CLOCK_TIME_NONE);
-        return TRUE;
-    }
-    return gst().gst_pad_query_default(pad, parent, query);
-}
-
-}  // namespace
-
-std::expected<void, std::string> PeerConnection::add_audio_track() {
-    Impl& im = *impl_;
-    if (im.is_closed()) return std::unexpected(std::string("the connection is closed"));
-    if (im.source) return std::unexpected(std::string("the connection has an audio track already"));
-    // A pad of our own rather than an appsrc: a packet goes into webrtcbin on the thread that
-    // writes it (the microphone's), where an appsrc hands each one to a streaming thread of its
-    // own, which then wakes once a packet.
-    GstPad* source = gst().gst_pad_new("voice", GST_PAD_SRC);
-    if (!source) return std::unexpected(std::string("no pad for the audio track"));
-    gst().gst_object_ref_sink(source);
-    gst().gst_pad_set_query_function_full(source, answer_source_query, nullptr, nullptr);
-    gst().gst_pad_set_active(source, TRUE);
-    GstCaps* caps = im.track_caps(true);
-    GstPadTemplate* templ = gst().gst_element_class_get_pad_template(GST_ELEMENT_GET_CLASS(im.webrtc), "sink_%u");
-    GstPad* sinkpad = gst().gst_element_request_pad(im.webrtc, templ, nullptr, caps);
-    const bool linked = sinkpad && gst().gst_pad_link(source, sinkpad) == GST_PAD_LINK_OK;
-    GstWebRTCRTPTransceiver* transceiver = nullptr;
-    if (sinkpad) g_object_get(sinkpad, "transceiver", &transceiver, nullptr);
-    if (transceiver) {
-        GstCaps* preferences = im.track_caps(false);
-        g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, "codec-preferences",
-                     preferences, nullptr);
-        gst().gst_mini_object_unref(GST_MINI_OBJECT_CAST(preferences));
-        gst().gst_object_unref(transceiver);
-    }
-    if (!linked || !transceiver) {
-        if (linked) gst().gst_pad_unlink(source, sinkpad);
-        if (sinkpad) {
-            gst().gst_element_release_request_pad(im.webrtc, sinkpad);
-            gst().gst_object_unref(sinkpad);
-        }
-        gst().gst_pad_set_active(source, FALSE);
-        gst().gst_object_unref(source);
-        gst().gst_mini_object_unref(GST_MINI_OBJECT_CAST(caps));
-        return std::unexpected(std::string("webrtcbin refused the audio track"));
-    }
-    gst().gst_object_unref(sinkpad);
-    // What a stream starts with, held by the pad until the first packet takes it along.
-    gst().gst_pad_push_event(source, gst().gst_event_new_stream_start("voice"));
-    gst().gst_pad_push_event(source, gst().gst_event_new_caps(caps));
-    gst().gst_mini_object_unref(GST_MINI_OBJECT_CAST(caps));
-    GstSegment segment;
-    gst().gst_segment_init(&segment, GST_FORMAT_TIME);
-    gst().gst_pad_push_event(source, gst().gst_event_new_segment(&segment));
-    im.source = source;
-    return {};
-}
-
-bool PeerConnection::write_rtp(std::vector<std::uint8_t> packet) {
-    Impl& im = *impl_;
-    const int pt = im.send_payload_type.load();
-    if (!im.source || pt < 0 || packet.size() < 12 || !im.shared->connected || im.is_closed()) return false;
-    packet[1] = static_cast<std::uint8_t>((packet[1] & 0x80) | pt);
-    for (int i = 0; i < 4; ++i) packet[8 + i] = static_cast<std::uint8_t>(im.ssrc >> (24 - 8 * i));
-    GstBuffer* buffer = gst().gst_buffer_new_memdup(packet.data(), packet.size());
-    // Stamped with the pipeline's running time now, as a live source stamps what it captures.
-    // webrtcbin is held until the connection goes; the pipeline only until it closes.
-    if (GstClock* clock = gst().gst_element_get_clock(im.webrtc)) {
-        const GstClockTime now = gst().gst_clock_get_time(clock);
-        const GstClockTime base = gst().gst_element_get_base_time(im.webrtc);
-        GST_BUFFER_PTS(buffer) = GST_BUFFER_DTS(buffer) = now > base ? now - base : 0;
-        gst().gst_object_unref(clock);
-    }
-    std::lock_guard lock(im.push);
-    return gst().gst_pad_push(im.source, buffer) == GST_FLOW_OK;
-}
-
-std::expected<std::shared_ptr<DataChannel>, std::string> PeerConnection::create_data_channel(const std::string& label) {
-    Impl& im = *impl_;
-    if (im.is_closed()) return std::unexpected(std::string("the connection is closed"));
-    GstWebRTCDataChannel* channel = nullptr;
-    g_signal_emit_by_name(im.webrtc, "create-data-channel", label.c_str(), nullptr, &channel);
-    if (!channel) return std::unexpected(std::string("webrtcbin refused the data channel"));
-    auto wrapped = std::make_shared<DataChannel>(wrap_channel(channel, im.shared->executor));
-    gst().gst_object_unref(channel);
-    return wrapped;
-}
 
 namespace {
 
@@ -789,86 +464,6 @@ std::expected<void, std::string> PeerConnection::add_ice_candidate(const IceCand
     if (mline >= lines) return std::unexpected(std::string("the candidate names no m-line of the remote description"));
     g_signal_emit_by_name(im.webrtc, "add-ice-candidate", mline, text.c_str());
     return {};
-}
-
-runtime::Task<std::optional<RemoteInboundStats>> PeerConnection::remote_inbound_stats() {
-    Impl& im = *impl_;
-    if (im.is_closed()) co_return std::nullopt;
-    auto asked = im.ask("get-stats", nullptr);
-    PromiseReply reply = co_await std::move(asked);
-    if (!reply.reply) co_return std::nullopt;
-    struct Found {
-        std::optional<RemoteInboundStats> stats;
-    } found;
-    gst().gst_structure_foreach(
-        reply.reply.get(),
-        [](GQuark, const GValue* value, gpointer d) -> gboolean {
-            auto& found = *static_cast<Found*>(d);
-            if (found.stats || !G_VALUE_HOLDS(value, gst().gst_structure_get_type())) return TRUE;
-            const GstStructure* s = gst().gst_value_get_structure(value);
-            GstWebRTCStatsType type{};
-            if (!gst().gst_structure_get(s, "type", gst().gst_webrtc_stats_type_get_type(), &type, nullptr) ||
-                type != GST_WEBRTC_STATS_REMOTE_INBOUND_RTP)
-                return TRUE;
-            RemoteInboundStats stats;
-            double number = 0;
-            if (gst().gst_structure_get_double(s, "round-trip-time", &number)) stats.round_trip_time = number;
-            if (gst().gst_structure_get_double(s, "fraction-lost", &number)) stats.fraction_lost = number;
-            found.stats = stats;
-            return TRUE;
-        },
-        &found);
-    co_return found.stats;
-}
-
-namespace {
-
-using Arrivals = std::shared_ptr<std::atomic<std::uint64_t>>;
-
-// On the transport's streaming thread: one more packet from the peer.
-GstPadProbeReturn count_arrival(GstPad*, GstPadProbeInfo*, gpointer d) {
-    (*static_cast<Arrivals*>(d))->fetch_add(1, std::memory_order_relaxed);
-    return GST_PAD_PROBE_OK;
-}
-
-bool is_ice_source(GstElement* element) {
-    GstElementFactory* factory = gst().gst_element_get_factory(element);
-    return factory && std::string_view(GST_OBJECT_NAME(factory)) == "nicesrc";
-}
-
-}  // namespace
-
-std::shared_ptr<const std::atomic<std::uint64_t>> PeerConnection::count_arrivals() {
-    Impl& im = *impl_;
-    if (im.arrivals) return im.arrivals;
-    im.arrivals = std::make_shared<std::atomic<std::uint64_t>>(0);
-    if (im.is_closed()) return im.arrivals;
-    // Whatever the peer sends comes out of the ICE transport's receiving element.
-    GstIterator* it = gst().gst_bin_iterate_recurse(GST_BIN(im.webrtc));
-    GValue item = G_VALUE_INIT;
-    for (bool more = true; more;) {
-        switch (gst().gst_iterator_next(it, &item)) {
-            case GST_ITERATOR_OK: {
-                auto* element = GST_ELEMENT(g_value_get_object(&item));
-                GstPad* pad = is_ice_source(element) ? gst().gst_element_get_static_pad(element, "src") : nullptr;
-                if (pad) {
-                    gst().gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
-                                      count_arrival, new Arrivals(im.arrivals),
-                                      [](gpointer d) { delete static_cast<Arrivals*>(d); });
-                    gst().gst_object_unref(pad);
-                }
-                g_value_reset(&item);
-                break;
-            }
-            // A source counted twice still counts only while the peer sends.
-            case GST_ITERATOR_RESYNC: gst().gst_iterator_resync(it); break;
-            case GST_ITERATOR_DONE:
-            case GST_ITERATOR_ERROR: more = false; break;
-        }
-    }
-    g_value_unset(&item);
-    gst().gst_iterator_free(it);
-    return im.arrivals;
 }
 
 void PeerConnection::close() { impl_->stop(); }

@@ -1,6 +1,6 @@
 #pragma once
 // A WebRTC peer connection with one audio track and data channels, over GStreamer's webrtcbin.
-// GStreamer stays inside peer_connection.cpp. Everything webrtcbin reports on its own threads
+// GStreamer stays inside its files (peer_connection_impl.hpp). Everything webrtcbin reports on its own threads
 // (candidates, states, remote tracks, data channels, messages, promise replies) is handed to the
 // runtime and returns at once: handlers run on the executor the connection was made with, and
 // the operations are coroutines that wait for webrtcbin's answer there; a remote track's packets

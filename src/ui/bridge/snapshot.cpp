@@ -106,12 +106,7 @@ std::vector<api::PeopleSearchResult> live_search_results(const FriendsState& f) 
     return results;
 }
 
-HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Server* server, const SharedFromLast& last) {
-    HomeSnapshot h;
-    h.own_user = me;
-    h.peer_avatar_key = peer_avatar_key(s);
-    if (server != nullptr) h.selected_server = *server;
-    h.my_permissions = s.servers.my_permissions;
+void copy_friends(const AppState& s, HomeSnapshot& h) {
     h.friends_filter = s.friends.friends_filter;
     h.incoming_requests = s.friends.incoming_requests;
     h.outgoing_requests = s.friends.outgoing_requests;
@@ -134,12 +129,20 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     h.group_pick.insert(s.conversations.group_members.begin(), s.conversations.group_members.end());
     h.group_create_open = s.conversations.group_create_open;
     h.group_create_error = s.conversations.group_error;
+}
+
+void copy_servers(const AppState& s, const api::Server* server, HomeSnapshot& h) {
+    if (server != nullptr) h.selected_server = *server;
+    h.my_permissions = s.servers.my_permissions;
     h.add_server_open = s.servers.add_server_open;
     h.server_error = s.servers.server_error;
     h.create_channel_open = s.servers.create_channel_open;
     h.create_channel_voice = s.servers.new_channel_voice;
     h.create_channel_category = s.servers.new_channel_category;
     h.categories = s.servers.channel_categories;
+}
+
+void copy_conversation(const AppState& s, const SharedFromLast& last, HomeSnapshot& h) {
     h.selected_conversation_id = s.conversations.selected_conversation_id;
     h.selected_conversation_kind = s.conversations.selected_conversation_kind;
     h.dm_peer_id = s.conversations.selected_peer_user_id;
@@ -165,6 +168,11 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     h.chat_wipe_prompt = c.clear_chat_confirm;
     h.pinned_open = c.conversation_overlay_open;
     h.failed_images.insert(s.images.failed_image_urls.begin(), s.images.failed_image_urls.end());
+    for (const auto& [id, ttl] : s.settings.chat_ttl_seconds) h.disappear_seconds.emplace(id, ttl);
+    h.pad_messages = s.settings.e2ee_pad_messages;
+}
+
+void copy_voice_and_call(const AppState& s, HomeSnapshot& h) {
     h.voice_participants = s.voice.voice_participants;
     h.joined_voice_id = s.voice.voice_channel_id;
     h.voice_status = s.voice.voice_status;
@@ -180,6 +188,9 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     h.share_feed = s.calls.share_feed;
     h.mic_muted = s.calls.mic_muted->load();
     h.deafened = s.calls.speaker_muted->load();
+}
+
+void copy_admin(const AppState& s, HomeSnapshot& h) {
     const auto& a = s.admin;
     h.reports = a.admin_reports;
     h.admin_user_search = a.admin_user_search;
@@ -188,11 +199,20 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     h.admin_user_detail = a.admin_user_detail;
     h.admin_action_status = a.admin_notice;
     h.admin_reports_error = a.admin_reports_error;
+}
+
+HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Server* server, const SharedFromLast& last) {
+    HomeSnapshot h;
+    h.own_user = me;
+    h.peer_avatar_key = peer_avatar_key(s);
     h.section = s.navigation.section;
-    for (const auto& [id, ttl] : s.settings.chat_ttl_seconds) h.disappear_seconds.emplace(id, ttl);
     h.members_panel_pos = s.panels.members_panel_pos;
     h.sidebar_width = s.panels.sidebar_width;
-    h.pad_messages = s.settings.e2ee_pad_messages;
+    copy_friends(s, h);
+    copy_servers(s, server, h);
+    copy_conversation(s, last, h);
+    copy_voice_and_call(s, h);
+    copy_admin(s, h);
     copy_peer_links(s.peer, h);
     return h;
 }

@@ -130,11 +130,21 @@ void WindowSync::sync_home_views(const HomeSnapshot& h, const ListParts& lists, 
 }
 
 SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ListParts& lists, const StorePtr& store_ptr) {
-    const ImageStore& store = *store_ptr;
-    auto& w = *window_.home();
-    copy_fields(w, h);
+    copy_fields(*window_.home(), h);
     const std::int64_t now = util::now_millis();
-    // Section and title: a selected server shows itself unless the friends, invites or admin page is up.
+    const SidebarSection section = sync_section(h, lists);
+    sync_server_list(h, lists, store_ptr);
+    sync_conversation_list(h, lists);
+    sync_friend_lists(h, lists, *store_ptr, now);
+    sync_channel_list(h, lists);
+    sync_admin_lists(h, lists, now);
+    sync_own_user(h, *store_ptr);
+    return section;
+}
+
+// Section and title: a selected server shows itself unless the friends, invites or admin page is up.
+SidebarSection WindowSync::sync_section(const HomeSnapshot& h, const ListParts& lists) {
+    auto& w = *window_.home();
     auto section = static_cast<SidebarSection>(std::min<int>(h.section, 4));
     QString title = QString::fromLatin1(section_title(section));
     if (h.selected_server && (section == SectionDirect || section == SectionServer)) {
@@ -145,10 +155,6 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ListParts& li
     w.write_direct_unread_total(static_cast<int>(std::ranges::count_if(*lists.conversations, [](const api::Conversation& c) {
         return (c.kind == "direct" || c.kind == "group") && c.unread;
     })));
-    const std::string selected_server_id = h.selected_server ? h.selected_server->server_id : std::string();
-    if (servers_built_.changed(lists.servers, selected_server_id, store_ptr)) {
-        apply_with_images(w.servers_model(), build_server_items(*lists.servers, selected_server_id), images_, store);
-    }
     w.write_friends_online_count(static_cast<int>(h.social_stats.friends_online));
     w.write_section_is_friends(section == SectionFriends);
     w.write_section_is_invites(section == SectionInvites);
@@ -158,7 +164,19 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ListParts& li
     w.write_section(static_cast<int>(section));
     w.write_section_title(title);
     w.write_server_selected(h.selected_server.has_value());
+    return section;
+}
 
+void WindowSync::sync_server_list(const HomeSnapshot& h, const ListParts& lists, const StorePtr& store_ptr) {
+    const std::string selected_server_id = h.selected_server ? h.selected_server->server_id : std::string();
+    if (servers_built_.changed(lists.servers, selected_server_id, store_ptr)) {
+        apply_with_images(window_.home()->servers_model(), build_server_items(*lists.servers, selected_server_id),
+                          images_, *store_ptr);
+    }
+}
+
+void WindowSync::sync_conversation_list(const HomeSnapshot& h, const ListParts& lists) {
+    auto& w = *window_.home();
     if (group_pick_built_.changed(lists.friends, h.group_pick)) {
         w.group_pick_friends_model().apply(build_group_pick_items(*lists.friends, h.group_pick));
     }
@@ -166,7 +184,11 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ListParts& li
     if (conversations_built_.changed(lists.conversations, open)) {
         w.conversations_model().apply(build_conversation_items(*lists.conversations, open));
     }
+}
 
+void WindowSync::sync_friend_lists(const HomeSnapshot& h, const ListParts& lists, const ImageStore& store,
+                                   std::int64_t now) {
+    auto& w = *window_.home();
     const auto& st = h.social_stats;
     w.write_social_counts_line(QStringLiteral("%1 · %2 online · %3 in · %4 out")
                                  .arg(qs(counted(st.friends_total, "friend", "friends")))
@@ -179,7 +201,11 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ListParts& li
     w.blocked_users_model().apply(build_blocked_items(h.blocked_users));
     apply_with_images(w.incoming_requests_model(), build_request_items(h.incoming_requests, now), images_, store);
     apply_with_images(w.outgoing_requests_model(), build_outgoing_request_items(h.outgoing_requests, now), images_, store);
+}
 
+// The selected server's head and its channels.
+void WindowSync::sync_channel_list(const HomeSnapshot& h, const ListParts& lists) {
+    auto& w = *window_.home();
     if (const auto& s = h.selected_server) {
         w.write_server_name(qs(s->name));
         const std::string count = counted(lists.channels->size(), "channel", "channels");
@@ -196,11 +222,14 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ListParts& li
     }
     w.write_can_manage_channels((h.my_permissions & api::permission::manage_channels) != 0);
     w.create_channel_categories_model().apply(build_category_items(h.categories, h.create_channel_category.value_or(std::string())));
+    const std::string open = h.selected_conversation_id.value_or("");
     if (channels_built_.changed(lists.channels, open)) {
         w.text_channels_model().apply(build_channel_items(*lists.channels, false, open));
         w.voice_channels_model().apply(build_channel_items(*lists.channels, true, open));
     }
+}
 
+void WindowSync::sync_admin_lists(const HomeSnapshot& h, const ListParts& lists, std::int64_t now) {
     auto& admin = *window_.admin();
     copy_fields(admin, h);
     if (admin_users_built_.changed(lists.admin_users, h.admin_user_search, h.own_user.username)) {
@@ -229,10 +258,13 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ListParts& li
     admin.write_admin_detail_rank_locked(h.admin_user_detail &&
                                      admin_rank_locked(h.admin_user_detail->role, h.admin_user_detail->username,
                                                        h.own_user.username));
-
-    const auto& me = h.own_user;
     // Ranks are the admins' to change: a moderator's console offers none.
-    admin.write_own_is_staff(me.is_admin);
+    admin.write_own_is_staff(h.own_user.is_admin);
+}
+
+void WindowSync::sync_own_user(const HomeSnapshot& h, const ImageStore& store) {
+    auto& w = *window_.home();
+    const auto& me = h.own_user;
     w.write_own_display_name(qs(me.display_name));
     w.write_own_initial(avatar_initial(me.display_name));
     w.write_own_color(parse_hex_color(me.avatar_color));
@@ -244,7 +276,6 @@ SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ListParts& li
     w.write_own_badge(badge.text);
     w.write_own_badge_color(badge.fill);
     w.write_own_badge_text_color(badge.text_color);
-    return section;
 }
 
 void WindowSync::sync_conversation(const HomeSnapshot& h, const ListParts& lists, SidebarSection section,

@@ -58,6 +58,14 @@ private:
     void sync_home_views(const HomeSnapshot& h, const ListParts& lists, const StorePtr& store);
     // The phases of the home screen.
     SidebarSection sync_lists(const HomeSnapshot& h, const ListParts& lists, const StorePtr& store);
+    // The lists of the first phase, one each.
+    SidebarSection sync_section(const HomeSnapshot& h, const ListParts& lists);
+    void sync_server_list(const HomeSnapshot& h, const ListParts& lists, const StorePtr& store);
+    void sync_conversation_list(const HomeSnapshot& h, const ListParts& lists);
+    void sync_friend_lists(const HomeSnapshot& h, const ListParts& lists, const ImageStore& store, std::int64_t now);
+    void sync_channel_list(const HomeSnapshot& h, const ListParts& lists);
+    void sync_admin_lists(const HomeSnapshot& h, const ListParts& lists, std::int64_t now);
+    void sync_own_user(const HomeSnapshot& h, const ImageStore& store);
     void sync_conversation(const HomeSnapshot& h, const ListParts& lists, SidebarSection section, const ImageStore& store);
     void sync_messages(const HomeSnapshot& h, const StorePtr& store);
     void sync_composer(const HomeSnapshot& h, const ListParts& lists);

@@ -188,127 +188,168 @@ const MessageList& empty_message_list() {
     return empty;
 }
 
+namespace {
+
+// The walk as the rows of the last build left it, as `add_message` walks on.
+Walk walk_from(const std::vector<std::string>& days, int day, const std::string* author) {
+    return Walk{day < 0 ? std::nullopt : std::optional<std::string>(days[static_cast<std::size_t>(day)]),
+                author ? std::optional<std::string>(*author) : std::nullopt};
+}
+
+// A kept row's "pinged …" age, which moves with the clock; true when it changed.
+bool refresh_ping(MessageItem& row, const api::Message& m, std::int64_t now_ms) {
+    if (!row.mentions_me && !row.mentions_everyone) return false;
+    QString ping = ping_caption(m.sent_at, now_ms);
+    if (ping == row.ping) return false;
+    row.ping = std::move(ping);
+    return true;
+}
+
+}  // namespace
+
+//! One build: what it was given, and the walk over the stored messages without building rows.
+struct MessageRowCache::Pass {
+    const std::vector<MessagePtr>& stored;
+    std::span<const api::Message> live;
+    const MessageViewer& viewer;
+    std::vector<std::string> names;
+    std::int64_t now_ms;
+    std::vector<Entry> next{};
+    std::vector<bool> kept{};  // the rows built last time for that message still hold
+    Walked walk{};
+    std::size_t at = 0;     // the rows of the stored messages
+    std::size_t shift = 0;  // an older page put above: the messages of the last build follow it
+    bool same_layout = false;
+};
+
 MessageRowCache::Result MessageRowCache::build(const MessageList& stored_list, std::span<const api::Message> live,
                                                const MessageViewer& viewer, std::int64_t now_ms) {
     const std::vector<MessagePtr>& stored = stored_list ? *stored_list : *empty_message_list();
-    if (live_out_of_place(stored, live, [](const MessagePtr& m) { return m->sent_at; })) {
-        // Rare: the rows are built afresh, each message in its place, and nothing is kept.
-        std::vector<api::Message> plain;
-        plain.reserve(stored.size());
-        for (const auto& m : stored) plain.push_back(*m);
-        entries_.clear();
-        stored_rows_ = 0;
-        held_ = empty_message_list();
-        rows_ = build_message_items(plain, live, viewer, now_ms);
-        return {rows_, false, {}};
-    }
-    // Day texts ("Today", "Yesterday") move with the date, and every row with the viewer.
+    if (live_out_of_place(stored, live, [](const MessagePtr& m) { return m->sent_at; }))
+        return build_afresh(stored, live, viewer, now_ms);
+    forget_on_new_date_or_viewer(viewer, now_ms);
+    Pass pass{stored, live, viewer, viewer_names(viewer), now_ms};
+    walk(pass);
+    std::vector<std::size_t> touched;
+    if (pass.same_layout) touched = update_in_place(pass);
+    else lay_out_again(pass);
+    entries_ = std::move(pass.next);
+    held_ = stored_list ? stored_list : empty_message_list();
+    return {rows_, pass.same_layout, std::move(touched)};
+}
+
+// Rare: the rows are built afresh, each message in its place, and nothing is kept.
+MessageRowCache::Result MessageRowCache::build_afresh(const std::vector<MessagePtr>& stored,
+                                                      std::span<const api::Message> live, const MessageViewer& viewer,
+                                                      std::int64_t now_ms) {
+    std::vector<api::Message> plain;
+    plain.reserve(stored.size());
+    for (const auto& m : stored) plain.push_back(*m);
+    entries_.clear();
+    stored_rows_ = 0;
+    held_ = empty_message_list();
+    rows_ = build_message_items(plain, live, viewer, now_ms);
+    return {rows_, false, {}};
+}
+
+// Day texts ("Today", "Yesterday") move with the date, and every row with the viewer.
+void MessageRowCache::forget_on_new_date_or_viewer(const MessageViewer& viewer, std::int64_t now_ms) {
     std::string date = util::format_date_time(now_ms).substr(0, 10);
     std::string key = viewer_key(viewer);
-    if (date != date_key_ || key != viewer_key_) {
-        entries_.clear();
-        rows_.clear();
-        days_.clear();
-        stored_rows_ = 0;
-        date_key_ = std::move(date);
-        viewer_key_ = std::move(key);
-    }
-    const auto names = viewer_names(viewer);
-    const auto walk_of = [&](const Walked& w) {
-        return Walk{w.day < 0 ? std::nullopt : std::optional<std::string>(days_[static_cast<std::size_t>(w.day)]),
-                    w.author ? std::optional<std::string>(*w.author) : std::nullopt};
-    };
+    if (date == date_key_ && key == viewer_key_) return;
+    entries_.clear();
+    rows_.clear();
+    days_.clear();
+    stored_rows_ = 0;
+    date_key_ = std::move(date);
+    viewer_key_ = std::move(key);
+}
 
-    // The walk over the messages without building rows: where each one's rows go and whether the
-    // rows built last time still hold.
-    std::vector<Entry> next;
-    next.reserve(stored.size());
-    std::vector<bool> kept(stored.size(), false);
-    Walked walk;
-    std::size_t at = 0;
-    bool same_layout = live.empty() && stored_rows_ == rows_.size();
-    // An older page put above: the messages of the last build follow it, `shift` places on.
-    std::size_t shift = 0;
+// Where each stored message's rows go and whether the rows built last time still hold.
+void MessageRowCache::walk(Pass& pass) {
+    const auto& stored = pass.stored;
+    pass.next.reserve(stored.size());
+    pass.kept.assign(stored.size(), false);
+    pass.same_layout = pass.live.empty() && stored_rows_ == rows_.size();
     if (!entries_.empty() && stored.size() > entries_.size() &&
         stored[stored.size() - entries_.size()].get() == entries_.front().message)
-        shift = stored.size() - entries_.size();
+        pass.shift = stored.size() - entries_.size();
+    Walked& walk = pass.walk;
     for (std::size_t i = 0; i < stored.size(); ++i) {
         const api::Message* m = stored[i].get();
-        const Entry* old = i >= shift && i - shift < entries_.size() ? &entries_[i - shift] : nullptr;
+        const Entry* old = i >= pass.shift && i - pass.shift < entries_.size() ? &entries_[i - pass.shift] : nullptr;
         const bool same_record = old != nullptr && old->message == m;
         // A record seen last time is not read again: its day and kind are the entry's, and on a
         // long conversation reading every record would bring all of them into the cache.
         Entry e{m,
                 walk,
-                same_record ? old->day : day_number(util::format_day_separator(m->sent_at, now_ms)),
-                at,
+                same_record ? old->day : day_number(util::format_day_separator(m->sent_at, pass.now_ms)),
+                pass.at,
                 1,
                 same_record && old->pings,
                 same_record ? old->call : m->kind == "call"};
-        kept[i] = same_record && old->before == walk;
+        pass.kept[i] = same_record && old->before == walk;
         if (walk.day != e.day) {
             ++e.count;
             walk = {e.day, nullptr};
         }
         walk.author = e.call ? nullptr : &m->author_id;
-        same_layout = same_layout && old != nullptr && old->start == e.start && old->count == e.count;
-        at += e.count;
-        next.push_back(std::move(e));
+        pass.same_layout = pass.same_layout && old != nullptr && old->start == e.start && old->count == e.count;
+        pass.at += e.count;
+        pass.next.push_back(std::move(e));
     }
-    same_layout = same_layout && next.size() == entries_.size();
+    pass.same_layout = pass.same_layout && pass.next.size() == entries_.size();
+}
 
+// The message's own row comes last of its rows.
+void MessageRowCache::build_rows(std::vector<MessageItem>& out, Entry& e, const Pass& pass) {
+    Walk w = walk_from(days_, e.before.day, e.before.author);
+    add_message(out, *e.message, days_[static_cast<std::size_t>(e.day)], pass.viewer, pass.names, w, pass.now_ms);
+    e.pings = out.back().mentions_me || out.back().mentions_everyone;
+}
+
+// Every row stays at its index: the changed messages' rows are built again, and the kept rows
+// with a ping get their age.
+std::vector<std::size_t> MessageRowCache::update_in_place(Pass& pass) {
     std::vector<std::size_t> touched;
-    const auto refresh_ping = [&](MessageItem& row, const api::Message& m) {
-        if (!row.mentions_me && !row.mentions_everyone) return false;
-        QString ping = ping_caption(m.sent_at, now_ms);
-        if (ping == row.ping) return false;
-        row.ping = std::move(ping);
-        return true;
-    };
-    // The message's own row comes last of its rows.
-    const auto build_one = [&](std::vector<MessageItem>& out, Entry& e) {
-        Walk w = walk_of(e.before);
-        add_message(out, *e.message, days_[static_cast<std::size_t>(e.day)], viewer, names, w, now_ms);
-        e.pings = out.back().mentions_me || out.back().mentions_everyone;
-    };
-    if (same_layout) {
-        for (std::size_t i = 0; i < next.size(); ++i) {
-            Entry& e = next[i];
-            if (kept[i]) {
-                // Only a row with a ping is looked at: the rows are large, and reading each one's
-                // flags would bring every row of a long conversation into the cache.
-                if (e.pings && refresh_ping(rows_[e.start + e.count - 1], *e.message))
-                    touched.push_back(e.start + e.count - 1);
-                continue;
-            }
-            std::vector<MessageItem> fresh;
-            build_one(fresh, e);
-            for (std::size_t k = 0; k < fresh.size(); ++k) {
-                rows_[e.start + k] = std::move(fresh[k]);
-                touched.push_back(e.start + k);
-            }
+    for (std::size_t i = 0; i < pass.next.size(); ++i) {
+        Entry& e = pass.next[i];
+        if (pass.kept[i]) {
+            // Only a row with a ping is looked at: the rows are large, and reading each one's
+            // flags would bring every row of a long conversation into the cache.
+            if (e.pings && refresh_ping(rows_[e.start + e.count - 1], *e.message, pass.now_ms))
+                touched.push_back(e.start + e.count - 1);
+            continue;
         }
-    } else {
-        std::vector<MessageItem> rows;
-        rows.reserve(at + live.size() + 8);
-        for (std::size_t i = 0; i < next.size(); ++i) {
-            Entry& e = next[i];
-            if (kept[i]) {
-                const Entry& old = entries_[i - shift];
-                for (std::size_t k = 0; k < old.count; ++k) rows.push_back(std::move(rows_[old.start + k]));
-                if (e.pings) refresh_ping(rows.back(), *e.message);
-                continue;
-            }
-            build_one(rows, e);
+        std::vector<MessageItem> fresh;
+        build_rows(fresh, e, pass);
+        for (std::size_t k = 0; k < fresh.size(); ++k) {
+            rows_[e.start + k] = std::move(fresh[k]);
+            touched.push_back(e.start + k);
         }
-        stored_rows_ = rows.size();
-        Walk w = walk_of(walk);
-        add_rows(rows, live, viewer, names, w, now_ms);
-        rows_ = std::move(rows);
     }
-    entries_ = std::move(next);
-    held_ = stored_list ? stored_list : empty_message_list();
-    return {rows_, same_layout, std::move(touched)};
+    return touched;
+}
+
+// The rows move: the kept ones are taken over from the last build, the others built, and the
+// live messages follow.
+void MessageRowCache::lay_out_again(Pass& pass) {
+    std::vector<MessageItem> rows;
+    rows.reserve(pass.at + pass.live.size() + 8);
+    for (std::size_t i = 0; i < pass.next.size(); ++i) {
+        Entry& e = pass.next[i];
+        if (pass.kept[i]) {
+            const Entry& old = entries_[i - pass.shift];
+            for (std::size_t k = 0; k < old.count; ++k) rows.push_back(std::move(rows_[old.start + k]));
+            if (e.pings) refresh_ping(rows.back(), *e.message, pass.now_ms);
+            continue;
+        }
+        build_rows(rows, e, pass);
+    }
+    stored_rows_ = rows.size();
+    Walk w = walk_from(days_, pass.walk.day, pass.walk.author);
+    add_rows(rows, pass.live, pass.viewer, pass.names, w, pass.now_ms);
+    rows_ = std::move(rows);
 }
 
 std::vector<ImageRequest> message_image_requests(std::span<const api::Message> messages) {

@@ -74,6 +74,14 @@ private:
         bool call = false;      // a call notice, which ends the author's run
     };
     int day_number(std::string day);
+    struct Pass;  // one build's inputs and its walk (message_rows.cpp)
+    Result build_afresh(const std::vector<MessagePtr>& stored, std::span<const api::Message> live,
+                        const MessageViewer& viewer, std::int64_t now_ms);
+    void forget_on_new_date_or_viewer(const MessageViewer& viewer, std::int64_t now_ms);
+    void walk(Pass& pass);
+    void build_rows(std::vector<MessageItem>& out, Entry& e, const Pass& pass);
+    std::vector<std::size_t> update_in_place(Pass& pass);
+    void lay_out_again(Pass& pass);
     std::vector<std::string> days_;
     std::vector<MessageItem> rows_;
     std::vector<Entry> entries_;
