@@ -1,4 +1,4 @@
-// Tables of functions filled from libraries opened at their first use.
+// Libraries opened at their first use, and their functions found by name.
 #include "platform/loaded_library.hpp"
 
 #include <gtest/gtest.h>
@@ -8,28 +8,14 @@
 
 namespace platform = quorvane::platform;
 
-namespace {
-
-struct StringFunctions {
-    decltype(&::strlen) strlen = nullptr;
-};
-constexpr platform::FunctionSlot<StringFunctions> string_slots[] = {QUORVANE_FUNCTION_SLOT(StringFunctions, strlen)};
-constexpr platform::FunctionSlot<StringFunctions> with_a_missing_slot[] = {
-    QUORVANE_FUNCTION_SLOT(StringFunctions, strlen){"quorvane_no_such_function", [](StringFunctions&, void*) {}}};
-
-}  // namespace
-
-TEST(LoadedLibrary, FillsTheTableWithTheLibrarysFunctionsAndNamesWhatIsMissing) {
+TEST(LoadedLibrary, FindsTheLibrarysFunctionsByNameAndNothingElse) {
     constexpr std::array files = {"libc.so.6"};
     const auto opened = platform::open_libraries(files, "C");
     ASSERT_TRUE(opened) << opened.error();
-    const auto table = platform::fill_functions(*opened, string_slots, "C");
-    ASSERT_TRUE(table) << table.error();
-    EXPECT_EQ(table->strlen("four"), 4u);
-
-    const auto partial = platform::fill_functions(*opened, with_a_missing_slot, "C");
-    ASSERT_FALSE(partial);
-    EXPECT_EQ(partial.error(), "C's libraries have no quorvane_no_such_function");
+    const auto strlen_of = reinterpret_cast<decltype(&::strlen)>(opened->find("strlen"));
+    ASSERT_NE(strlen_of, nullptr);
+    EXPECT_EQ(strlen_of("four"), 4u);
+    EXPECT_EQ(opened->find("quorvane_no_such_function"), nullptr);
 }
 
 TEST(LoadedLibrary, ALibraryThatIsNotInstalledIsNamedInTheError) {

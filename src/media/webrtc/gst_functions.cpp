@@ -24,14 +24,17 @@ std::expected<GstFunctions, std::string> resolve() {
 constexpr std::array libraries = {"libgstreamer-1.0.so.0", "libgstapp-1.0.so.0", "libgstsdp-1.0.so.0",
                                   "libgstwebrtc-1.0.so.0"};
 
-#define QUORVANE_GST_SLOT(name) QUORVANE_FUNCTION_SLOT(GstFunctions, name)
-constexpr platform::FunctionSlot<GstFunctions> slots[] = {QUORVANE_GST_FUNCTIONS(QUORVANE_GST_SLOT)};
-#undef QUORVANE_GST_SLOT
-
 std::expected<GstFunctions, std::string> resolve() {
     auto opened = platform::open_libraries(libraries, "GStreamer");
     if (!opened) return std::unexpected(opened.error());
-    return platform::fill_functions(*opened, slots, "GStreamer");
+    GstFunctions table;
+    // Each function found by its name and typed as the member that holds it.
+#define QUORVANE_GST_FOUND(name)                                                       \
+    if (!(table.name = reinterpret_cast<decltype(table.name)>(opened->find(#name)))) \
+        return std::unexpected(std::string("GStreamer's libraries have no " #name));
+    QUORVANE_GST_FUNCTIONS(QUORVANE_GST_FOUND)
+#undef QUORVANE_GST_FOUND
+    return table;
 }
 
 #endif

@@ -8,9 +8,6 @@
 #include <expected>
 #include <string>
 
-// The headers' checked casts (GST_BIN(x)) call each type's get_type function by its own name;
-// the peer connection casts only objects whose types it knows.
-#define G_DISABLE_CAST_CHECKS
 #define GST_USE_UNSTABLE_API
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
