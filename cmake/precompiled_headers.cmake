@@ -47,5 +47,5 @@ set(QUORVANE_PCH_QT ${QUORVANE_PCH_STD}
   <QtQml/QJSEngine> <QtQml/QJSValue> <QtQml/QQmlEngine> <QtQuick/QQuickItem>)
 
 # The test programs: the asynchronous layers' headers and GoogleTest.
-set(QUORVANE_PCH_TESTS ${QUORVANE_PCH_ASYNC} <gtest/gtest.h> <gmock/gmock.h>)
+set(QUORVANE_PCH_TESTS ${QUORVANE_PCH_ASYNC} <gtest/gtest.h>)
 set(QUORVANE_PCH_QT_TESTS ${QUORVANE_PCH_TESTS} ${QUORVANE_PCH_QT})

@@ -10,9 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <set>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -74,6 +80,39 @@ std::pair<QObject*, QMetaMethod> find_callback(ui::MainWindow& w, std::string_vi
     return {nullptr, {}};
 }
 
+//! Every QML file of the program, by its path under ui/, with its text.
+std::map<std::string, std::string> program_qml() {
+    std::map<std::string, std::string> files;
+    const std::filesystem::path root = std::filesystem::path(QT_TESTCASE_SOURCEDIR) / ".." / ".." / "ui";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.path().extension() != ".qml") continue;
+        std::ifstream in(entry.path());
+        std::ostringstream text;
+        text << in.rdbuf();
+        files[std::filesystem::relative(entry.path(), root).string()] = text.str();
+    }
+    return files;
+}
+
+//! The window or the area whose QML type is `type` (MainWindow, HomeArea, ...); null for none.
+QObject* part_of_type(ui::MainWindow& w, const std::string& type) {
+    for (QObject* part : interface_parts(w)) {
+        const std::string name = part->metaObject()->className();
+        if (name == type || name.ends_with("::" + type)) return part;
+    }
+    return nullptr;
+}
+
+//! Whether QML can reach `name` on `part`: a property, a callback or signal, or a property's
+//! change signal as QML names it.
+bool has_member(const QObject& part, const std::string& name) {
+    const QMetaObject* meta = part.metaObject();
+    if (meta->indexOfProperty(name.c_str()) >= 0) return true;
+    for (int i = 0; i < meta->methodCount(); ++i)
+        if (meta->method(i).name().toStdString() == name) return true;
+    return name.ends_with("Changed") && meta->indexOfProperty(name.substr(0, name.size() - 7).c_str()) >= 0;
+}
+
 }  // namespace
 
 TEST(MainWindow, TheInterfaceHasEveryNameOnce) {
@@ -97,17 +136,57 @@ TEST(MainWindow, TheInterfaceHasEveryNameOnce) {
             ++callback_count;
         }
     }
-    EXPECT_EQ(property_count, 321u);
     EXPECT_EQ(properties.size(), property_count);
-    EXPECT_EQ(callback_count, 238u);
     EXPECT_EQ(callbacks.size(), callback_count);
-    EXPECT_EQ(ui::callback_table.size(), 238u);
+    EXPECT_EQ(ui::callback_table.size(), callback_count);
     EXPECT_EQ(w.home()->sidebar_width(), 320.0);
     EXPECT_EQ(w.conversation()->composer_send_label(), "Send");
     EXPECT_EQ(w.admin()->admin_report_status(), "pending");
     EXPECT_EQ(w.user_settings()->profile_edit_color_index(), -1);
     EXPECT_EQ(w.home()->own_color(), QColor(0x8B, 0x5C, 0xF6));
     EXPECT_TRUE(w.home()->members_panel_collapsed());
+}
+
+// Each name a screen reads or calls through a typed window or area exists there, and each
+// property the bridge writes is read by some screen: a renamed or a forgotten one shows here.
+TEST(MainWindow, TheScreensAndTheInterfaceAgreeOnEveryName) {
+    gui_app();
+    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
+    ui::MainWindow w(tx);
+    const auto files = program_qml();
+    ASSERT_FALSE(files.empty());
+    const std::regex typed(R"(property\s+([A-Z]\w*)\s+(\w+))");
+    std::size_t checked = 0;
+    for (const auto& [path, text] : files) {
+        for (std::sregex_iterator d(text.begin(), text.end(), typed), end; d != end; ++d) {
+            QObject* part = part_of_type(w, (*d)[1].str());
+            if (part == nullptr) continue;  // a component of the screens' own (ChatArea)
+            const std::regex use("(^|\\W)" + (*d)[2].str() + R"(\.(\w+))");
+            for (std::sregex_iterator u(text.begin(), text.end(), use); u != end; ++u) {
+                EXPECT_TRUE(has_member(*part, (*u)[2].str())) << path << ": " << (*d)[2].str() << "." << (*u)[2].str();
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 100u);  // the screens were read
+
+    // Declared for the window's own users, not for a screen: the tray's state is the desktop
+    // session's, the two editing ids only pick the rows, and one flag stays false.
+    const std::set<std::string> read_elsewhere = {"tray_available", "overwrites_channel_id", "editing_role_id",
+                                                  "conversation_reserved_flag"};
+    for (QObject* part : interface_parts(w)) {
+        const QMetaObject* meta = part->metaObject();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            if (part == &w && area_at(w, i) != nullptr) continue;
+            const std::string name = meta->property(i).name();
+            // Read by name, or followed by a handler of its change signal (QML's or the C++ one).
+            std::string on = "on" + name;
+            on[2] = static_cast<char>(std::toupper(static_cast<unsigned char>(on[2])));
+            const std::regex word("\\b(" + name + "|" + on + "Changed|" + on + "_changed)\\b");
+            const bool read = std::ranges::any_of(files, [&](const auto& f) { return std::regex_search(f.second, word); });
+            EXPECT_EQ(read, !read_elsewhere.contains(name)) << name;
+        }
+    }
 }
 
 TEST(MainWindow, EveryWiredCallbackPostsExactlyOneMessage) {
@@ -272,7 +351,7 @@ TEST(MainWindow, PeopleAndServerCallbacksBuildTheirPayloads) {
              EXPECT_EQ(r.request_id, "r1");
              EXPECT_FALSE(r.accept);
          }},
-        {"profile respond accepts", [&] { w.profile_respond_friend_request(s("r2")); },
+        {"profile respond accepts", [&] { w.profile()->profile_respond_friend_request(s("r2")); },
          [](const q::StateMsg& m) {
              const auto& r = std::get<msg::RespondFriendRequest>(std::get<q::FriendsMsg>(m));
              EXPECT_EQ(r.request_id, "r2");
@@ -460,7 +539,7 @@ TEST(MainWindow, SettingsMessageAndStaffCallbacksBuildTheirPayloads) {
          [](const q::StateMsg& m) {
              EXPECT_EQ(std::get<msg::VoiceSettingInput1Changed>(std::get<q::SettingsMsg>(m)).device, "");
          }},
-        {"the profile card's message action", [&] { w.profile_open_direct_message(s("u7")); },
+        {"the profile card's message action", [&] { w.profile()->profile_open_direct_message(s("u7")); },
          [](const q::StateMsg& m) {
              EXPECT_EQ(std::get<msg::OpenDirectMessage>(std::get<q::ConversationsMsg>(m)).user_id, "u7");
          }},

@@ -46,3 +46,21 @@ function loaded(item, name) {
     const loader = find(item, name);
     return loader && shows_part(loader) ? loader.item : null;
 }
+
+//! The visible texts below `item` drawn beyond their box over what stands beside them: letters
+//! wider than the box with no elision, no wrap and no clip of the text or its box to end them at
+//! its edge. Each by its object name, or its text.
+function overflowing_texts(item, out) {
+    out = out || [];
+    if (!item) return out;
+    for (let i = 0; i < item.children.length; ++i) {
+        const c = item.children[i];
+        if (!c.visible) continue;
+        // Text.ElideNone is 3 and Text.NoWrap 0; a TextInput has no elide and scrolls instead.
+        const over = typeof c.text === "string" && c.text !== "" && c.elide === 3 && c.wrapMode === 0 &&
+                     c.contentWidth > c.width + 1 && !c.clip && !c.parent.clip;
+        if (over) out.push(c.objectName || c.text);
+        overflowing_texts(c, out);
+    }
+    return out;
+}

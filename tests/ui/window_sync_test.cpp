@@ -310,10 +310,10 @@ TEST(WindowSync, ProfileCardFollowsTheLoadedProfile) {
     auto s = owner_signed_in();
     f.apply(s);
     auto& w = f.w();
-    EXPECT_FALSE(w.profile_loading());
+    EXPECT_FALSE(w.profile()->profile_loading());
     s.profile.profile_requested = "u2";
     f.apply(s);
-    EXPECT_TRUE(w.profile_loading());
+    EXPECT_TRUE(w.profile()->profile_loading());
     EXPECT_EQ(w.app_screen(), 3);
 
     api::UserProfile p;
@@ -330,17 +330,17 @@ TEST(WindowSync, ProfileCardFollowsTheLoadedProfile) {
     s.friends.blocked_users = {api::UserBrief{.user_id = "u2", .display_name = "zed q"}};
     s.friends.block_confirm_user = "u2";
     f.apply(s);
-    EXPECT_FALSE(w.profile_loading());
-    EXPECT_EQ(w.profile_user_id(), "u2");
-    EXPECT_EQ(w.profile_initial(), "Z");
-    EXPECT_EQ(w.profile_color(), QColor(0x11, 0x22, 0x33));
-    EXPECT_TRUE(w.profile_is_dnd());
-    EXPECT_FALSE(w.profile_is_online());
-    EXPECT_TRUE(w.profile_is_other());
-    EXPECT_TRUE(w.profile_can_support_dm());
-    EXPECT_TRUE(w.profile_is_blocked());
-    EXPECT_TRUE(w.profile_block_confirm());
-    EXPECT_EQ(w.profile_mutual_servers_line(), "Servers in common: Guild, Den");
+    EXPECT_FALSE(w.profile()->profile_loading());
+    EXPECT_EQ(w.profile()->profile_user_id(), "u2");
+    EXPECT_EQ(w.profile()->profile_initial(), "Z");
+    EXPECT_EQ(w.profile()->profile_color(), QColor(0x11, 0x22, 0x33));
+    EXPECT_TRUE(w.profile()->profile_is_dnd());
+    EXPECT_FALSE(w.profile()->profile_is_online());
+    EXPECT_TRUE(w.profile()->profile_is_other());
+    EXPECT_TRUE(w.profile()->profile_can_support_dm());
+    EXPECT_TRUE(w.profile()->profile_is_blocked());
+    EXPECT_TRUE(w.profile()->profile_block_confirm());
+    EXPECT_EQ(w.profile()->profile_mutual_servers_line(), "Servers in common: Guild, Den");
 
     struct Case {
         const char* presence;
@@ -353,26 +353,26 @@ TEST(WindowSync, ProfileCardFollowsTheLoadedProfile) {
         s.profile.profile_card->presence = c.presence;
         s.profile.profile_card->last_seen_at = c.seen_ago_ms == 0 ? 0 : now - c.seen_ago_ms;
         f.apply(s);
-        EXPECT_EQ(w.profile_is_online(), c.online) << c.presence << " " << c.seen_ago_ms;
+        EXPECT_EQ(w.profile()->profile_is_online(), c.online) << c.presence << " " << c.seen_ago_ms;
     }
-    EXPECT_TRUE(w.profile_is_online());
+    EXPECT_TRUE(w.profile()->profile_is_online());
 
     // Looking at oneself: no support chat and not another user.
     s.profile.profile_card->user_id = "me";
     s.profile.profile_card->mutual_servers.clear();
     f.apply(s);
-    EXPECT_FALSE(w.profile_can_support_dm());
-    EXPECT_FALSE(w.profile_is_other());
-    EXPECT_FALSE(w.profile_block_confirm());
-    EXPECT_EQ(w.profile_mutual_servers_line(), "");
+    EXPECT_FALSE(w.profile()->profile_can_support_dm());
+    EXPECT_FALSE(w.profile()->profile_is_other());
+    EXPECT_FALSE(w.profile()->profile_block_confirm());
+    EXPECT_EQ(w.profile()->profile_mutual_servers_line(), "");
 
     // A failed reload shows its error over the card it had.
     s.profile.profile_card.reset();
     s.profile.profile_error = "User not found";
     f.apply(s);
-    EXPECT_FALSE(w.profile_loading());
-    EXPECT_EQ(w.profile_error(), "User not found");
-    EXPECT_EQ(w.profile_user_id(), "me");
+    EXPECT_FALSE(w.profile()->profile_loading());
+    EXPECT_EQ(w.profile()->profile_error(), "User not found");
+    EXPECT_EQ(w.profile()->profile_user_id(), "me");
 }
 
 // The friends panel's and the server area's own lines and dialogs follow the state, and go back
@@ -543,11 +543,11 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
              s.friends.friend_request_sending = true;
          },
          [](ui::MainWindow& w) {
-             EXPECT_TRUE(w.profile_has_server_role());
-             EXPECT_EQ(w.profile_server_role_title(), "Role in Guild");
-             EXPECT_TRUE(w.profile_member_is_owner());
-             EXPECT_EQ(w.profile_member_roles()->rowCount(), 2);
-             EXPECT_TRUE(w.profile_friend_request_pending());
+             EXPECT_TRUE(w.profile()->profile_has_server_role());
+             EXPECT_EQ(w.profile()->profile_server_role_title(), "Role in Guild");
+             EXPECT_TRUE(w.profile()->profile_member_is_owner());
+             EXPECT_EQ(w.profile()->profile_member_roles()->rowCount(), 2);
+             EXPECT_TRUE(w.profile()->profile_friend_request_pending());
          }},
         {"a profile of someone outside the server",
          [](q::AppState& s) {
@@ -555,7 +555,7 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
              p.user_id = "u3";
              s.profile.profile_card = p;
          },
-         [](ui::MainWindow& w) { EXPECT_FALSE(w.profile_has_server_role()); }},
+         [](ui::MainWindow& w) { EXPECT_FALSE(w.profile()->profile_has_server_role()); }},
         {"the settings window's pages and profile editor",
          [](q::AppState& s) {
              s.settings_window.user_settings_tab = 3;
@@ -891,7 +891,7 @@ TEST(WindowSync, TheProfileAndTheSettingsOpenAndCloseThroughTheLoop) {
          [](const q::AppState& s) { return !s.settings_window.user_settings_open; }, 2},
         {"open the own profile", [&] { w.open_profile(QStringLiteral("u-ann")); },
          [](const q::AppState& s) { return s.profile.profile_card.has_value(); }, 3},
-        {"back from the profile", [&] { w.profile_card_action(); },
+        {"back from the profile", [&] { w.profile()->profile_card_action(); },
          [](const q::AppState& s) { return !s.profile.profile_card && !s.profile.profile_error; }, 2},
     };
     for (const auto& step : steps) {
@@ -901,7 +901,7 @@ TEST(WindowSync, TheProfileAndTheSettingsOpenAndCloseThroughTheLoop) {
         bridge.apply(h.read([](const q::AppState& s) { return ui::build_ui_snapshot(s); }));
         EXPECT_EQ(w.app_screen(), step.screen);
     }
-    EXPECT_EQ(w.profile_username(), "ann");
+    EXPECT_EQ(w.profile()->profile_username(), "ann");
 }
 
 // The QR picture keeps its address while the code stays, so the page does not load it again on

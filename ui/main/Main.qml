@@ -76,7 +76,7 @@ Window {
         active: root.screen === 3
         visible: active
         anchors.fill: parent
-        Component.onCompleted: setSource("qrc:/qt/qml/Quorvane/ProfilePage.qml", {window_interface: root.bridge})
+        Component.onCompleted: setSource("qrc:/qt/qml/Quorvane/ProfilePage.qml", {area: root.bridge.profile})
     }
 
     UserSettingsHost {

@@ -1,58 +1,20 @@
 import QtQuick
+import Quorvane
 
 // The loaded profile card: a 420 px card centred on the page with the banner and the avatar, the
 // names and the presence, the sections that have something to show, the relation actions and the
-// block row. It keeps nothing: every value is the page's, every action one of the page's signals.
+// block row. It keeps nothing: every value and every action is the profile area's.
 Item {
     id: card_host
-    property string user_id: ""
-    property string username: ""
-    property string display_name: ""
-    property string initial: ""
-    property color color: Theme.accent
-    property var avatar: ""
-    property var banner: ""
-    property bool has_banner: false
-    property bool is_online: false
-    property bool is_idle: false
-    property bool is_dnd: false
-    property string presence_label: "Offline"
-    property string status_message: ""
-    property string activity: ""
-    property string activity_icon: ""
-    property string bio: ""
-    property bool is_staff: false
-    property bool is_friend: false
-    property bool is_favorite: false
-    property string relation: ""
-    property string request_id: ""
-    property bool friend_request_pending: false
-    property bool is_other: false
-    property bool is_blocked: false
-    property bool block_confirm: false
-    property bool can_support_dm: false
-    property string mutual_servers_line: ""
-    property bool has_server_role: false
-    property string server_role_title: ""
-    property bool member_is_owner: false
-    property var member_roles: null
-
-    signal open_direct_message(string user_id)
-    signal open_support_dm(string user_id)
-    signal toggle_favorite(string user_id)
-    signal send_friend_request(string username)
-    signal respond_friend_request(string request_id)
-    signal ask_block_user(string user_id)
-    signal block_user(string user_id)
-    signal cancel_block()
-    signal unblock_user(string user_id)
+    required property ProfileArea area
 
     readonly property real s: UiScale.scale
-    readonly property bool sections_shown: status_message !== "" || activity !== "" || bio !== ""
-                                           || has_server_role || mutual_servers_line !== ""
-    readonly property bool unblock_shown: is_other && is_blocked
-    readonly property bool block_shown: is_other && !is_blocked && !block_confirm
-    readonly property bool confirm_shown: is_other && !is_blocked && block_confirm
+    readonly property bool sections_shown: area.profile_status_message !== "" || area.profile_activity !== ""
+                                           || area.profile_bio !== "" || area.profile_has_server_role
+                                           || area.profile_mutual_servers_line !== ""
+    readonly property bool unblock_shown: area.profile_is_other && area.profile_is_blocked
+    readonly property bool block_shown: area.profile_is_other && !area.profile_is_blocked && !area.profile_block_confirm
+    readonly property bool confirm_shown: area.profile_is_other && !area.profile_is_blocked && area.profile_block_confirm
 
     implicitWidth: 420
     implicitHeight: card.height
@@ -91,15 +53,15 @@ Item {
                 objectName: "ProfileBanner"
                 width: 420
                 height: 96
-                color: card_host.color
+                color: card_host.area.profile_color
                 Loader {
                     objectName: "ProfileBannerImage"
-                    active: card_host.has_banner
+                    active: card_host.area.profile_has_banner
                     visible: active
                     anchors.fill: parent
                     sourceComponent: Image {
                         // Only a picture of the client's image shelf: never an address from the record.
-                        source: String(card_host.banner).startsWith("image://") ? card_host.banner : ""
+                        source: String(card_host.area.profile_banner).startsWith("image://") ? card_host.area.profile_banner : ""
                         sourceSize.width: 420
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
@@ -122,12 +84,12 @@ Item {
                     x: 6
                     y: 6
                     size: 80
-                    color: card_host.color
-                    initial: card_host.initial
-                    image: card_host.avatar
-                    online: card_host.is_online
-                    idle: card_host.is_idle
-                    dnd: card_host.is_dnd
+                    color: card_host.area.profile_color
+                    initial: card_host.area.profile_initial
+                    image: card_host.area.profile_avatar
+                    online: card_host.area.profile_is_online
+                    idle: card_host.area.profile_is_idle
+                    dnd: card_host.area.profile_is_dnd
                     show_status: true
                 }
             }
@@ -144,7 +106,7 @@ Item {
             Text {
                 objectName: "ProfileDisplayName"
                 width: 380
-                text: card_host.display_name
+                text: card_host.area.profile_display_name
                 textFormat: Text.PlainText
                 font.family: Theme.font_medium
                 font.pixelSize: Theme.font_24
@@ -157,7 +119,7 @@ Item {
             Text {
                 objectName: "ProfileUsername"
                 width: 380
-                text: "@" + card_host.username
+                text: "@" + card_host.area.profile_username
                 textFormat: Text.PlainText
                 font.pixelSize: Theme.font_12
                 color: Theme.text_muted
@@ -172,14 +134,14 @@ Item {
                 height: 20
                 spacing: 8 * card_host.s
                 ProfilePresencePill {
-                    label: card_host.presence_label
-                    online: card_host.is_online
-                    idle: card_host.is_idle
-                    dnd: card_host.is_dnd
+                    label: card_host.area.profile_presence_label
+                    online: card_host.area.profile_is_online
+                    idle: card_host.area.profile_is_idle
+                    dnd: card_host.area.profile_is_dnd
                 }
                 Loader {
                     objectName: "ProfileStaffBadge"
-                    active: card_host.is_staff
+                    active: card_host.area.profile_is_staff
                     visible: active
                     sourceComponent: Badge {
                         text: "STAFF"
@@ -197,34 +159,34 @@ Item {
                 visible: active
                 width: 380
                 sourceComponent: ProfileSections {
-                    status_message: card_host.status_message
-                    activity: card_host.activity
-                    activity_icon: card_host.activity_icon
-                    bio: card_host.bio
-                    has_server_role: card_host.has_server_role
-                    server_role_title: card_host.server_role_title
-                    member_is_owner: card_host.member_is_owner
-                    member_roles: card_host.member_roles
-                    mutual_servers_line: card_host.mutual_servers_line
+                    status_message: card_host.area.profile_status_message
+                    activity: card_host.area.profile_activity
+                    activity_icon: card_host.area.profile_activity_icon
+                    bio: card_host.area.profile_bio
+                    has_server_role: card_host.area.profile_has_server_role
+                    server_role_title: card_host.area.profile_server_role_title
+                    member_is_owner: card_host.area.profile_member_is_owner
+                    member_roles: card_host.area.profile_member_roles
+                    mutual_servers_line: card_host.area.profile_mutual_servers_line
                 }
             }
 
             ProfileActionRow {
                 objectName: "ProfileActionRow"
                 width: 380
-                user_id: card_host.user_id
-                username: card_host.username
-                is_friend: card_host.is_friend
-                is_favorite: card_host.is_favorite
-                relation: card_host.relation
-                request_id: card_host.request_id
-                friend_request_pending: card_host.friend_request_pending
-                can_support_dm: card_host.can_support_dm
-                onOpen_support_dm: (id) => card_host.open_support_dm(id)
-                onOpen_direct_message: (id) => card_host.open_direct_message(id)
-                onToggle_favorite: (id) => card_host.toggle_favorite(id)
-                onRespond_friend_request: (id) => card_host.respond_friend_request(id)
-                onSend_friend_request: (name) => card_host.send_friend_request(name)
+                user_id: card_host.area.profile_user_id
+                username: card_host.area.profile_username
+                is_friend: card_host.area.profile_is_friend
+                is_favorite: card_host.area.profile_is_favorite
+                relation: card_host.area.profile_relation
+                request_id: card_host.area.profile_request_id
+                friend_request_pending: card_host.area.profile_friend_request_pending
+                can_support_dm: card_host.area.profile_can_support_dm
+                onOpen_support_dm: (id) => card_host.area.open_support_dm(id)
+                onOpen_direct_message: (id) => card_host.area.profile_open_direct_message(id)
+                onToggle_favorite: (id) => card_host.area.profile_toggle_favorite(id)
+                onRespond_friend_request: (id) => card_host.area.profile_respond_friend_request(id)
+                onSend_friend_request: (name) => card_host.area.profile_send_friend_request_to(name)
             }
 
             Loader {
@@ -240,7 +202,7 @@ Item {
                         width: 90
                         height: 34
                         label: "Unblock"
-                        onClicked: card_host.unblock_user(card_host.user_id)
+                        onClicked: card_host.area.profile_unblock_user(card_host.area.profile_user_id)
                     }
                 }
             }
@@ -257,7 +219,7 @@ Item {
                         width: 90
                         height: 34
                         label: "Block"
-                        onClicked: card_host.ask_block_user(card_host.user_id)
+                        onClicked: card_host.area.profile_ask_block_user(card_host.area.profile_user_id)
                     }
                 }
             }
@@ -268,8 +230,8 @@ Item {
                 width: 380
                 sourceComponent: BlockConfirmPrompt {
                     width: 380
-                    onConfirm: card_host.block_user(card_host.user_id)
-                    onCancel: card_host.cancel_block()
+                    onConfirm: card_host.area.profile_block_user(card_host.area.profile_user_id)
+                    onCancel: card_host.area.profile_cancel_block_user()
                 }
             }
         }

@@ -119,7 +119,7 @@ void WindowSync::sync_invite_scan(const UiSnapshot& s) {
 }
 
 void WindowSync::sync_profile(const ProfileSnapshot& snap, const ImageStore& store) {
-    auto& w = window_;
+    auto& w = *window_.profile();
     w.write_profile_loading(snap.loading);
     w.write_profile_error(qs(snap.error.value_or(std::string())));
     if (!snap.profile) return;  // a failed load keeps the card it showed

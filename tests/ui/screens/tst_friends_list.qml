@@ -151,8 +151,8 @@ Item {
 
             // Profile opens ben's card.
             click(Tree.find(friend(w, "ben"), "FriendProfileButton"));
-            tryCompare(b, "profile_user_id", harness.user_id("ben"), 10000);
-            b.profile_card_action();
+            tryCompare(b.profile, "profile_user_id", harness.user_id("ben"), 10000);
+            b.profile.profile_card_action();
             tryCompare(b, "app_screen", 2, 10000);
 
             // Remove takes cara away at once, with no question.
@@ -208,23 +208,26 @@ Item {
             compare(harness.requests_to("DELETE", "/blocks/" + harness.user_id("ben")), 1);
         }
 
-        // The UI scale grows the scaled texts and corners; fields, tabs and buttons keep their heights.
+        // At twice the scale the names, the counts line and the corners are twice their size and
+        // the details keep theirs; fields, tabs, buttons and the banner keep their heights, and
+        // no text runs over its neighbours.
         function test_the_ui_scale_grows_texts_not_heights() {
             const w = open_friends();
             const row = friend(w, "ben");
             const name = Tree.find(row, "FriendName");
             const detail = Tree.find(row, "FriendDetail");
+            const counts = ui.part("SocialCountsLine");
+            const kept = [Tree.find(w.contentItem, "PeopleSearchField"), Tree.find(w.contentItem, "AllFriendsTab"),
+                          Tree.find(row, "FriendRemoveButton"), ui.part("FriendsBanner")];
+            const grows = () => [name.font.pixelSize, counts.font.pixelSize, row.radius];
+            const stays = () => [detail.font.pixelSize].concat(kept.map((k) => k.height));
             compare(name.font.pixelSize, 14);
+            const grown = grows().map((v) => 2 * v), stayed = stays();
             UiScale.scale = 2;
-            compare(name.font.pixelSize, 28);
-            compare(detail.font.pixelSize, 11);
-            compare(row.radius, 16);
-            compare(Tree.find(w.contentItem, "PeopleSearchField").height, 38);
-            compare(Tree.find(w.contentItem, "AllFriendsTab").height, 26);
-            compare(Tree.find(row, "FriendRemoveButton").height, 26);
-            compare(ui.part("FriendsBanner").height, 96);
-            compare(ui.part("SocialCountsLine").font.pixelSize, 20);
+            compare(grows(), grown);
+            compare(stays(), stayed);
             waitForRendering(w.contentItem);
+            compare(Tree.overflowing_texts(w.contentItem), []);
             harness.screenshot(w, "friends-scale-2");
         }
 

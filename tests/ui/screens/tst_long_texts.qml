@@ -106,7 +106,7 @@ Item {
             harness.screenshot(w, "enormous-friend-name");
 
             b.home.call_open_profile(harness.user_id("ada"));
-            tryCompare(b, "profile_display_name", cut, 10000);
+            tryCompare(b.profile, "profile_display_name", cut, 10000);
             const page = Tree.find(w.contentItem, "ProfilePage");
             tryVerify(() => page.item !== null, 10000);
             waitForRendering(w.contentItem);

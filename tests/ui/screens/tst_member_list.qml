@@ -187,7 +187,7 @@ Item {
             // A click on a row opens that member's profile.
             mouseClick(Tree.find(olga, "MemberAvatar"));
             tryCompare(b, "app_screen", 3, 10000);
-            tryCompare(b, "profile_user_id", harness.user_id("olga"), 10000);
+            tryCompare(b.profile, "profile_user_id", harness.user_id("olga"), 10000);
         }
 
         // A server handed to a member keeps that member's roles on its row: the name stays in
@@ -233,27 +233,31 @@ Item {
             compare(Tree.find(panel, "BotsGroupHeader").item.text, "BOTS \u2014 1");
         }
 
+        // At twice the scale the name and the counts line are twice their size and the paddings,
+        // gaps and corners follow; the avatar, the tags, the group headers and the collapse button
+        // keep their pixels, and no text runs over its neighbours.
         function test_lengths_that_follow_the_ui_scale_and_those_that_do_not() {
             const w = open_window();
             const b = harness.bridge;
             const g = open_guild(w, b);
-            UiScale.scale = 2.0;
             const panel = g.panel;
             const boss = row_of(panel, "boss");
-            // The avatar and the tags keep their pixels; paddings, corners and fonts double.
-            compare(Tree.find(boss, "MemberAvatar").width, 32);
-            compare(Tree.find(boss, "MemberAvatar").x, 24);
-            compare(Tree.find(boss, "MemberName").font.pixelSize, 24);
-            compare(Tree.find(boss, "MemberRoleBadge").item.height, 14);
-            compare(Tree.find(boss, "MemberRoleBadge").item.radius, 8);
-            compare(boss.height, Math.max(32, Tree.find(boss, "MemberName").height) + 32);
-            compare(Tree.find(panel, "MemberCountsLine").x, 24);
-            compare(Tree.find(panel, "MemberCountsLine").font.pixelSize, 20);
-            compare(Tree.find(panel, "OfflineGroupGap").height, 16);
-            compare(Tree.find(panel, "OnlineGroupHeader").height, 28);
+            const avatar = Tree.find(boss, "MemberAvatar");
+            const name = Tree.find(boss, "MemberName");
+            const badge = () => Tree.find(boss, "MemberRoleBadge").item;
+            const counts = Tree.find(panel, "MemberCountsLine");
             const collapse = Tree.find(panel, "MemberPanelCollapseButton");
-            compare(collapse.width, 20);
-            compare(collapse.height, 20);
+            const padding = () => boss.height - Math.max(avatar.height, name.height);
+            const grows = () => [avatar.x, name.font.pixelSize, badge().radius, padding(), counts.x,
+                                 counts.font.pixelSize, Tree.find(panel, "OfflineGroupGap").height];
+            const stays = () => [avatar.width, badge().height, Tree.find(panel, "OnlineGroupHeader").height,
+                                 collapse.width, collapse.height];
+            const grown = grows().map((v) => 2 * v), stayed = stays();
+            UiScale.scale = 2.0;
+            compare(grows(), grown);
+            compare(stays(), stayed);
+            waitForRendering(w.contentItem);
+            compare(Tree.overflowing_texts(panel), []);
         }
 
         function test_the_keyboard_reaches_rows_and_buttons_by_name() {
@@ -278,7 +282,7 @@ Item {
             tryVerify(() => olga.activeFocus);
             harness.key_click(w, Qt.Key_Return);
             tryCompare(b, "app_screen", 3, 10000);
-            tryCompare(b, "profile_user_id", harness.user_id("olga"), 10000);
+            tryCompare(b.profile, "profile_user_id", harness.user_id("olga"), 10000);
         }
 
         // A server of hundreds: the column shows at once, the presence of the rows in view (and

@@ -37,7 +37,7 @@ Item {
         // The card of the open profile page, once loaded for `user_id`.
         function card_of(w, b, user_id) {
             tryCompare(b, "app_screen", 3, 10000);
-            tryCompare(b, "profile_user_id", user_id, 10000);
+            tryCompare(b.profile, "profile_user_id", user_id, 10000);
             const page = Tree.find(w.contentItem, "ProfilePage");
             tryVerify(() => page.item !== null);
             const host = Tree.find(page.item, "ProfilePopup");
@@ -123,7 +123,7 @@ Item {
             compare(Tree.find(prompt, "BlockConfirmQuestion").text, "Block this person?");
             mouseClick(Tree.find(prompt, "BlockConfirmCancel"));
             tryVerify(() => shown(card, "BlockButton") && !shown(card, "BlockConfirmPrompt"));
-            compare(b.profile_block_confirm, false);
+            compare(b.profile.profile_block_confirm, false);
 
             // "Yes, block" blocks: Unblock takes the place of both.
             click_part(w, card, "BlockButton");
@@ -186,7 +186,7 @@ Item {
             compare(fav().label, "\u2606 Fav");
             compare(harness.accessible_text(fav(), "name"), "Add to favourites");
             mouseClick(fav());
-            tryCompare(b, "profile_is_favorite", true, 10000);
+            tryCompare(b.profile, "profile_is_favorite", true, 10000);
             tryCompare(fav(), "label", "\u2605 Fav");
 
             // Message opens the direct conversation with the friend.

@@ -38,25 +38,25 @@ Item {
 
         function test_the_error_box_then_the_card_and_back() {
             const b = signed_in();
-            const page = createTemporaryObject(profile_page, root, {window_interface: b});
+            const page = createTemporaryObject(profile_page, root, {area: b.profile});
             harness.answer("GET", "/users/me", 500, '{"error":"Profile unavailable"}');
             b.open_profile("u-viewer");
             tryVerify(() => block(page, "ProfileBannerPart") !== null, 10000);
             verify(!block(page, "ProfilePopup") && !block(page, "ProfileLoading"));
-            compare(ui.find(page, "ProfileErrorText").text, b.profile_error);
-            verify(b.profile_error !== "");
+            compare(ui.find(page, "ProfileErrorText").text, b.profile.profile_error);
+            verify(b.profile.profile_error !== "");
 
             harness.clear_answers();
             b.open_profile("u-viewer");
             tryVerify(() => block(page, "ProfilePopup") !== null, 10000);
             verify(!block(page, "ProfileBannerPart") && !block(page, "ProfileLoading"));
-            compare(page.user_id, "u-viewer");
-            compare(page.username, "viewer");
+            compare(b.profile.profile_user_id, "u-viewer");
+            compare(ui.find(page, "ProfileUsername").text, "@viewer");
 
             // Back closes the profile: nothing loads, and the window leaves the profile screen.
             mouseClick(ui.find(page, "ProfileBackButton"));
             tryCompare(b, "app_screen", 2, 10000);
-            verify(!b.profile_loading);
+            verify(!b.profile.profile_loading);
         }
 
         // In the window: "Loading profile…" while the profile is on its way; Back leaves it, and
@@ -88,7 +88,7 @@ Item {
         }
 
         function test_the_bar_scales_its_texts_but_not_the_button() {
-            const page = createTemporaryObject(profile_page, root, {window_interface: harness.bridge});
+            const page = createTemporaryObject(profile_page, root, {area: harness.bridge.profile});
             UiScale.scale = 2.0;
             const button = ui.find(page, "ProfileBackButton");
             compare(button.width, 90);
