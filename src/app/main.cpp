@@ -168,6 +168,7 @@ std::expected<StartPlan, int> plan_start(std::span<const char* const> args, cons
     // The plain settings files are read once, here: the renderer and the scale are needed before
     // the first frame, and the loop takes the rest (and any notice about an unreadable file).
     plan.files = q::app::read_start_files(data_dir);
+    plan.files.address_hint = q::app::builtin_address_hint(api_env != nullptr ? api_env : "", data_dir);
     choose_renderer(plan.files.settings.renderer);
     return plan;
 }

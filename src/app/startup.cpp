@@ -60,6 +60,11 @@ std::expected<std::string, std::string> check_api_url(std::string_view raw, std:
     return url;
 }
 
+std::optional<std::string> builtin_address_hint(std::string_view raw, const std::filesystem::path& data_dir) {
+    if (!raw.empty()) return std::nullopt;
+    return "No API_URL is set, so the built-in address is tried: set API_URL in " + (data_dir / ".env").string();
+}
+
 int hand_to_running_instance(const fs::path& instance_dir, const std::optional<std::string>& link) {
     // The launcher's busy cursor ends here: the running window shows itself.
     platform::end_launch_feedback();

@@ -22,6 +22,10 @@ std::optional<std::string> deep_link_arg(std::span<const char* const> args);
 //! the session token never travels in clear to another host.
 std::expected<std::string, std::string> check_api_url(std::string_view raw, std::string_view fallback = builtin_api_url);
 
+//! Where the backend's address is set, said on the sign-in view when API_URL is unset or empty
+//! (the built-in address is in use): the data folder's ".env", as `--help` says.
+std::optional<std::string> builtin_address_hint(std::string_view raw, const std::filesystem::path& data_dir);
+
 //! A second start: hands its link, or without one the request to bring the window forward, to
 //! the running instance; gives the exit status. A link the instance did not take is said on
 //! standard error with status 1; a window that did not come forward is only said.

@@ -42,6 +42,8 @@ struct StartFiles {
     crypto::PersistedSettings settings;
     crypto::PanelWidths panels;
     std::vector<std::string> notices;
+    //! Where the backend's address is set, when none was: the built-in one is in use.
+    std::optional<std::string> address_hint;
 };
 
 struct AppState {

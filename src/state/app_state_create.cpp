@@ -14,6 +14,7 @@ std::pair<AppState, Effect> AppState::create(std::string api_url, StartFiles fil
     AppState& state = out.first;
     std::string connect_url = api_url;
     state.connection.api_url = std::move(api_url);
+    state.connection.address_hint = std::move(files.address_hint);
     state.local = std::move(files.folder);
     const auto& widths = files.panels;
     state.panels.sidebar_width = widths.sidebar;

@@ -38,6 +38,7 @@ runtime::Task<StateMsg> run(job::Call<PrefsTask> j) { return run_prefs_call(std:
 runtime::Task<StateMsg> run(job::Call<ServerTask> j) { return run_server_call(std::move(j)); }
 runtime::Task<StateMsg> run(job::Call<CallsTask> j) { return run_calls_call(std::move(j)); }
 runtime::Task<StateMsg> run(job::Connect job) { return session_store::connect(std::move(job.api_url)); }
+runtime::Task<StateMsg> run(job::AskServer job) { return session_store::ask_server(std::move(job.client)); }
 runtime::Task<StateMsg> run(job::PickAvatarImage j) { return task_pick_avatar_image(std::move(j)); }
 runtime::Task<StateMsg> run(job::PickAttachmentImage j) { return task_pick_attachment_image(std::move(j)); }
 runtime::Task<StateMsg> run(job::SetAvatarImage j) { return task_profile_set_avatar_image(std::move(j)); }

@@ -9,6 +9,7 @@
 #include "net/dispatch/router.hpp"
 #include "ringtone_door.hpp"
 #include "runtime/runtime.hpp"
+#include "toasts.hpp"
 #include "two_friends.hpp"
 
 namespace q = quorvane;
@@ -204,4 +205,65 @@ TEST_F(CallRoad, ABlockedUserCannotRingAndACallFromOneIsDeclinedUnheard) {
     tell_bob({{"type", "call.incoming"}, {"payload", {{"call_id", "call-y"}, {"caller_display_name", "carol"}}}});
     ASSERT_TRUE(bob.wait_for(rings));
     EXPECT_EQ(ringtone.starts(), 1u);
+}
+
+// Bob's program dies while his call rings at Alice's: no hang-up comes, only his socket closes.
+// Within the backend's offline grace the call ends there and rings no more here, as a missed
+// call; and his presence says he went offline.
+TEST(GonePeerRoad, ACallWhoseCallersProgramDiedStopsRingingWithinTheGrace) {
+    q::testing::RingtoneDoor ringtone;
+    LoopHarness alice{alice_options()};
+    auto bob = std::make_unique<LoopHarness>(bob_options(alice));
+    sign_in_both(alice, *bob);
+    alice.backend().with_data([](fx::BackendData& d) {
+        fx::World::Conversation direct;
+        direct.id = "c-ab";
+        direct.kind = "direct";
+        direct.members = {alice_id, bob_id};
+        d.world.conversations.push_back(direct);
+        d.world.add_session(bob_id, "tok-bob-phone");
+    });
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) {
+        return std::ranges::any_of(s.friends.friends, [](const q::api::Friend& f) {
+            return f.user_id == bob_id && f.presence != "offline" && !f.presence.empty();
+        });
+    }));
+    // Bob's phone places the call: his desktop client holds his only socket.
+    q::runtime::Runtime rt(1);
+    auto phone = std::make_shared<q::client::ApiClient>(rt.executor(), alice.backend().base_url());
+    q::client::set_session_token(*phone, "tok-bob-phone");
+    q::client::BackendCall place{"calls:startCall",
+                                 {{"sessionToken", q::api::BackendValue("tok-bob-phone")},
+                                  {"conversationId", q::api::BackendValue("c-ab")},
+                                  {"calleeId", q::api::BackendValue(alice_id)},
+                                  {"offerSdp", q::api::BackendValue("offer-from-bob")}},
+                                 phone};
+    auto placed = q::runtime::asio::co_spawn(rt.executor(), q::client::call_backend(std::move(place)),
+                                             q::runtime::asio::use_future)
+                      .get();
+    ASSERT_TRUE(placed && placed->value.as_string());
+    const std::string call_id = *placed->value.as_string();
+    ASSERT_TRUE(alice.wait_for(rings));
+    ASSERT_TRUE(ringtone.rings());
+
+    bob.reset();  // killed
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return !s.calls.my_call; }, std::chrono::seconds(10)));
+    EXPECT_FALSE(ringtone.rings());
+    EXPECT_EQ(alice.read([](const q::AppState& s) { return q::testing::last_toast(s); }), "Missed call from bob");
+    // The backend holds the call as ended, not as ringing on.
+    q::client::BackendCall look{"calls:getCall",
+                                {{"sessionToken", q::api::BackendValue("tok-bob-phone")},
+                                 {"callId", q::api::BackendValue(call_id)}},
+                                phone};
+    auto record = q::runtime::asio::co_spawn(rt.executor(), q::client::call_backend(std::move(look)),
+                                             q::runtime::asio::use_future)
+                      .get();
+    ASSERT_TRUE(record);
+    const auto* call = record->value.as_object();
+    ASSERT_TRUE(call && call->contains("status"));
+    EXPECT_EQ(*call->at("status").as_string(), "ended");
+    EXPECT_TRUE(alice.wait_for([](const q::AppState& s) {
+        return std::ranges::any_of(s.friends.friends,
+                                   [](const q::api::Friend& f) { return f.user_id == bob_id && f.presence == "offline"; });
+    }));
 }

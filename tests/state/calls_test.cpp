@@ -10,6 +10,7 @@
 #include "rt/subscriptions/call_events.hpp"
 #include "rt/subscriptions/room_voice_events.hpp"
 #include "ringtone_door.hpp"
+#include "toasts.hpp"
 #include "state/update/reduce.hpp"
 
 namespace q = quorvane;
@@ -535,4 +536,147 @@ TEST(CallReducer, EachCallGetsItsOwnCommandChannel) {
     first_slot->receiver.reset();
     EXPECT_FALSE(first_tx.send(q::api::call_command::StopShare{}));
     EXPECT_TRUE(s.calls.call_command_tx->send(q::api::call_command::StopShare{}));
+}
+
+namespace {
+
+// The backend's friends list, with Bob's presence as given.
+q::Effect bob_is(q::AppState& s, const char* presence) {
+    auto friends = s.friends.friends;
+    friends.front().presence = presence;
+    return q::update::reduce(s, q::ResultMsg{msg::FriendsLoaded{std::move(friends)}});
+}
+
+// The request to end the call at the backend that an effect (or a batch of them) asks for.
+std::optional<std::string> ended_at_backend(const q::Effect& e) {
+    if (const auto* batch = std::get_if<std::vector<q::Effect>>(&e.kind)) {
+        for (const auto& part : *batch)
+            if (auto id = ended_at_backend(part)) return id;
+        return std::nullopt;
+    }
+    const auto request = call_request(e);
+    if (!request || request->task != q::CallsTask::EndFailedCall) return std::nullopt;
+    return text_arg(*request, "callId");
+}
+
+}  // namespace
+
+// Bob's presence turns offline while a call with him rings, is placed or runs: it ends here at
+// once, with the line the conversation shows for him ("Bob went offline"), and at the backend.
+TEST(CallReducer, ACallWithAPeerTheBackendReportsOfflineEndsHere) {
+    struct Case {
+        const char* name;
+        std::function<void(q::AppState&)> call;
+        bool ended_at_backend;
+        const char* line;  // none for a call that only rang here: a missed call
+    };
+    const Case cases[] = {
+        {"ringing here", [](q::AppState& s) { loaded(s, ringing_from_bob()); }, false, nullptr},
+        {"answered here",
+         [](q::AppState& s) {
+             loaded(s, ringing_from_bob());
+             post(s, msg::AcceptIncomingCall{});
+             event(s, ev::Connected{});
+         },
+         true, "Bob went offline"},
+        {"placed here, ringing there",
+         [](q::AppState& s) {
+             post(s, msg::StartCall{});
+             event(s, ev::Placed{"call-9"});
+         },
+         true, "Bob went offline"},
+        {"placed here, running",
+         [](q::AppState& s) {
+             post(s, msg::StartCall{});
+             event(s, ev::Placed{"call-9"});
+             event(s, ev::Connected{});
+         },
+         true, "Bob went offline"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        q::testing::RingtoneDoor door;
+        q::AppState s = in_direct_chat();
+        s.friends.friends.front().presence = "online";
+        loaded(s, std::nullopt);
+        c.call(s);
+        if (s.calls.my_call) s.calls.my_call->peer_user_id = "u-bob";  // as the call's record names him
+        const q::Effect e = bob_is(s, "offline");
+        EXPECT_FALSE(s.calls.active_call);
+        EXPECT_FALSE(s.calls.call_key);
+        EXPECT_FALSE(s.calls.my_call);
+        EXPECT_FALSE(s.calls.placed_call);
+        EXPECT_FALSE(door.rings());
+        EXPECT_EQ(ended_at_backend(e).has_value(), c.ended_at_backend);
+        if (c.line) {
+            EXPECT_EQ(s.calls.call_status, c.line);
+            EXPECT_EQ(s.conversations.chat_error, c.line);
+        } else {
+            EXPECT_EQ(q::testing::last_toast(s), "Missed call from Bob");
+            // Reported again by a backend that still holds it, it rings no more.
+            auto again = ringing_from_bob();
+            again.peer_user_id = "u-bob";
+            loaded(s, again);
+            EXPECT_FALSE(door.rings());
+        }
+    }
+}
+
+// The backend ends a gone user's call as it tells their presence, so the session's end may come
+// first: the line follows with the presence. A call that ended with a word of its own, or long
+// before, is not explained by it; an offline word for someone else changes nothing.
+TEST(CallReducer, AQuietEndExplainedByThePresenceThatFollows) {
+    q::AppState s = in_direct_chat();
+    s.friends.friends.front().presence = "online";
+    post(s, msg::StartCall{});
+    event(s, ev::Placed{"call-9"});
+    event(s, ev::Connected{});
+    event(s, ev::Ended{});
+    EXPECT_FALSE(s.conversations.chat_error);
+    bob_is(s, "offline");
+    EXPECT_EQ(s.conversations.chat_error, "Bob went offline");
+
+    bob_is(s, "online");
+    post(s, msg::StartCall{});
+    EXPECT_FALSE(s.conversations.chat_error) << "the next call clears the line";
+    event(s, ev::Ended{"Call declined"});
+    EXPECT_EQ(s.conversations.chat_error, "Call declined");
+    bob_is(s, "offline");
+    EXPECT_EQ(s.conversations.chat_error, "Call declined");
+}
+
+// "Call declined" and "No answer" belong to the call that ended: the next call, placed or
+// ringing in, clears them, and so does opening another conversation; a line of something else
+// stays.
+TEST(CallReducer, AStaleFailureLineClearsAtTheNextCall) {
+    struct Case {
+        const char* name;
+        std::function<void(q::AppState&)> next;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"a new call placed", [](q::AppState& s) { post(s, msg::StartCall{}); }, true},
+        {"a call ringing in", [](q::AppState& s) { loaded(s, ringing_from_bob()); }, true},
+        {"the same call reported again", [](q::AppState& s) { loaded(s, std::nullopt); }, false},
+    };
+    for (const char* failure : {"Call declined", "No answer"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(failure) + ", " + c.name);
+            q::AppState s = in_direct_chat();
+            post(s, msg::StartCall{});
+            event(s, ev::Placed{"call-9"});
+            if (std::string_view(failure) == "No answer") event(s, ev::Failed{failure, true});
+            else event(s, ev::Ended{failure});
+            ASSERT_EQ(s.conversations.chat_error, failure);
+            c.next(s);
+            EXPECT_EQ(!s.conversations.chat_error.has_value(), c.cleared);
+        }
+    }
+    // Another line set since is not the call's to clear.
+    q::AppState s = in_direct_chat();
+    post(s, msg::StartCall{});
+    event(s, ev::Ended{"Call declined"});
+    s.conversations.chat_error = "Message is too long (max 4000 characters)";
+    post(s, msg::StartCall{});
+    EXPECT_EQ(s.conversations.chat_error, "Message is too long (max 4000 characters)");
 }

@@ -1,4 +1,6 @@
 #include "net/client/client.hpp"
+#include "rt/subscriptions/connection_watch.hpp"
+#include "state/rules/auth_form.hpp"
 #include "state/update/reduce.hpp"
 
 #include "loop_harness.hpp"
@@ -12,7 +14,7 @@ using quorvane::testing::LoopHarness;
 TEST(Connection, TheLoopConnectsToTheBackendAtStart) {
     LoopHarness h;
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.client != nullptr; }));
-    EXPECT_TRUE(h.read([&](const q::AppState& s) {
+    EXPECT_TRUE(h.wait_for([&](const q::AppState& s) {
         return s.connection.status == "Connected to server" && s.connection.client->base_url == h.backend().base_url();
     }));
 }
@@ -36,15 +38,62 @@ TEST(DeepLink, ALinkBeforeTheClientWaitsForServerConnected) {
     q::Effect e = q::update::reduce(s, q::ConnectionMsg{msg::ServerConnected{handle}});
     EXPECT_EQ(s.connection.client, handle);
     EXPECT_FALSE(s.links.pending_link);
-    const auto* job = e.job();
-    ASSERT_TRUE(job);
-    const auto& emitted = *std::get<q::job::Emit>(*job).msg;
-    EXPECT_EQ(std::get<msg::OpenLink>(std::get<q::LinksMsg>(emitted)).link, "ozmira://join/abc");
+    // Beside the question to the backend, the link goes on as if it came anew.
+    const auto emitted = [](const q::Effect& effect) -> const q::StateMsg* {
+        const auto* batch = std::get_if<std::vector<q::Effect>>(&effect.kind);
+        if (!batch) return nullptr;
+        for (const auto& part : *batch)
+            if (const auto* emit = part.job() ? std::get_if<q::job::Emit>(part.job()) : nullptr) return &*emit->msg;
+        return nullptr;
+    };
+    const auto* link = emitted(e);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(std::get<msg::OpenLink>(std::get<q::LinksMsg>(*link)).link, "ozmira://join/abc");
 
     // With the client up, nothing is kept back any more.
     q::update::reduce(s, q::LinksMsg{msg::OpenLink{"ozmira://join/later"}});
     EXPECT_FALSE(s.links.pending_link);
-    EXPECT_TRUE(q::update::reduce(s, q::ConnectionMsg{msg::ServerConnected{handle}}).is_none());
+    const q::Effect again = q::update::reduce(s, q::ConnectionMsg{msg::ServerConnected{handle}});
+    EXPECT_FALSE(emitted(again));
+    ASSERT_TRUE(again.job());
+    EXPECT_FALSE(std::holds_alternative<q::job::Emit>(*again.job()));
+}
+
+// The client alone has reached nothing: the sign-in view says "Connected to server" only once
+// the backend answers, names the address it cannot reach meanwhile (with Retry), and follows a
+// backend that comes up later by itself.
+TEST(Connection, ConnectedOnlyOnceTheBackendAnswers) {
+    q::fixtures::LoopbackBackend later;
+    later.go_away();
+    LoopHarness::Options o;
+    o.api_url = later.base_url();
+    o.restore_backoff = q::subscriptions::RestoreBackoff{std::chrono::milliseconds(50), std::chrono::milliseconds(200)};
+    LoopHarness h(o);
+    const std::string line = "Cannot reach the server at " + later.base_url() +
+                             " \u2014 check that it is running and try again";
+    ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
+        return s.connection.status == "Cannot reach the server" && s.auth.auth_error == line;
+    }));
+    EXPECT_TRUE(h.read([](const q::AppState& s) {
+        return q::auth_form::offers_retry(true, s.connection.reach == q::ConnectionState::Reach::Unreachable,
+                                          s.auth.auth_error.value_or(""));
+    }));
+
+    later.come_back();
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.connection.status == "Connected to server" && !s.auth.auth_error;
+    }));
+}
+
+// A copy on the built-in address says where the address is set.
+TEST(Connection, TheBuiltInAddressSaysWhereTheAddressIsSet) {
+    q::StartFiles files;
+    files.address_hint = "Set API_URL in /x/.env";
+    auto [s, first] = q::AppState::create("http://127.0.0.1:9", std::move(files));
+    s.connection.client = std::make_shared<q::client::ApiClient>(q::runtime::Executor(), "http://127.0.0.1:9");
+    q::update::reduce(s, q::ConnectionMsg{msg::ServerAnswered{"request failed: connection failed: Connection refused"}});
+    EXPECT_EQ(s.auth.auth_error, "Cannot reach the server at http://127.0.0.1:9. Set API_URL in /x/.env");
+    EXPECT_EQ(s.connection.status, "Cannot reach the server");
 }
 
 TEST(IgnoredMessages, ChangeNothingAndStartNothing) {

@@ -191,6 +191,12 @@ TEST(PeerLinksReducer, TransportWordsBecomePlainTexts) {
         {"io error: connection reset by peer", dropped},
         {"connection failed: relay: timeout: waiting for relay peer timed out", dropped},
         {"Could not offer the link: refused", "Could not offer the link: refused"},
+        // A request to the backend that did not get through is the server's trouble.
+        {"Could not offer the link: request failed: connection failed: Connection refused", "Reconnecting to the server\u2026"},
+        {"Could not offer the link: read failed: io error: end of stream", "Reconnecting to the server\u2026"},
+        {"request failed: connection failed: Connection refused", "Reconnecting to the server\u2026"},
+        {"session closed: io error: eof", "Reconnecting to the server\u2026"},
+        {"keepalive: io error: broken pipe", "Reconnecting to the server\u2026"},
         {"Still waiting for the other side to connect…", "Still waiting for the other side to connect…"},
         {"the key file for secure links is damaged", "the key file for secure links is damaged"},
     };
@@ -231,43 +237,56 @@ TEST(PeerLinksReducer, StatusThroughConnectionErrorAndClose) {
     FakeLinkEnd again;
     t.step(msg::PeerLinkStarted{"p1", again.channel.first});
     t.event("p1", peer::ev::Connected{"x", "relay", "unknown"});
-    t.event("p1", peer::ev::Error{"session closed: io error: eof"});
-    EXPECT_EQ(t.s.conversations.chat_error, "session closed: io error: eof");
+    t.event("p1", peer::ev::Error{"photo recv: unexpected during photo: Ping"});
+    EXPECT_EQ(t.s.conversations.chat_error, "Could not set up the secure link");
     t.event("p1", peer::ev::Closed{});
-    EXPECT_EQ(t.s.peer.peer_link_status["p1"], "session closed: io error: eof");
+    EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Could not set up the secure link");
 }
 
-// The peer's side of the session went away (they quit): the header and the composer say they went
-// offline, by the name the friends list or the direct conversation gives them.
-TEST(PeerLinksReducer, APeerWhoseSessionClosedWentOffline) {
+// The session under a link ended: the link cannot tell the peer's leave from the relay's or the
+// network's, so the line is the server's until the backend's presence says the peer left, by the
+// name the friends list or the direct conversation gives them. The transport's text stays out.
+TEST(PeerLinksReducer, AnEndedSessionIsTheServersUntilTheBackendSaysThePeerLeft) {
+    const auto presence = [](q::AppState& s, const char* p) { s.friends.friends.front().presence = p; };
     struct Case {
         const char* name;
-        std::function<void(q::AppState&)> named;
+        std::function<void(q::AppState&)> before;  // the world when the session ends
+        std::function<void(q::AppState&)> after;   // what the backend says next
+        const char* at_end;
         const char* shown;
     } cases[] = {
-        {"a friend", [](q::AppState&) {}, "Pat went offline"},
-        {"a direct conversation", [](q::AppState& s) {
-             s.friends.friends.clear();
+        {"the backend still lists the peer online", [&](q::AppState& s) { presence(s, "online"); },
+         [](q::AppState&) {}, "Reconnecting to the server\u2026", "Reconnecting to the server\u2026"},
+        {"the backend reports the peer offline later", [&](q::AppState& s) { presence(s, "online"); },
+         [&](q::AppState& s) {
+             auto friends = s.friends.friends;
+             friends.front().presence = "offline";
+             q::update::reduce(s, q::StateMsg{q::ResultMsg{msg::FriendsLoaded{friends}}});
+         },
+         "Reconnecting to the server\u2026", "Pat went offline"},
+        {"the backend reported it already", [&](q::AppState& s) { presence(s, "offline"); }, [](q::AppState&) {},
+         "Pat went offline", "Pat went offline"},
+        {"named by the direct conversation", [&](q::AppState& s) {
+             presence(s, "offline");
+             s.friends.friends.front().display_name.clear();
              s.conversations.conversations.front().title = "pat.k";
-         }, "pat.k went offline"},
-        {"nobody known", [](q::AppState& s) {
-             s.friends.friends.clear();
-             s.conversations.conversations.clear();
-         }, "The other side went offline"},
+         }, [](q::AppState&) {}, "pat.k went offline", "pat.k went offline"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Signed t;
         t.open("p1");
-        c.named(t.s);
+        c.before(t.s);
         FakeLinkEnd end;
         t.step(msg::PeerLinkStarted{"p1", end.channel.first});
         t.event("p1", peer::ev::Connected{"x", "relay", "unknown"});
         t.event("p1", peer::ev::Error{"session closed: io error: unexpected end of file", true});
+        EXPECT_EQ(t.s.peer.peer_link_status["p1"], c.at_end);
+        EXPECT_EQ(t.s.conversations.chat_error, c.at_end);
+        t.event("p1", peer::ev::Closed{});
+        c.after(t.s);
         EXPECT_EQ(t.s.peer.peer_link_status["p1"], c.shown);
         EXPECT_EQ(t.s.conversations.chat_error, c.shown);
-        t.event("p1", peer::ev::Closed{});
-        EXPECT_EQ(t.s.peer.peer_link_status["p1"], c.shown);
     }
 }
 

@@ -99,7 +99,10 @@ runtime::Task<bool> membership_pass(Room& room) {
         auto adding = add_member(room, peer);
         co_await std::move(adding);
     }
-    auto said = report(room, api::VoiceRoomEvent::status(in_voice_line(room.links.size())));
+    // While a link is up the line stays "Voice connected": a count between two ICE passes would
+    // only make it flicker (and the band move) in a room that does not change.
+    auto said = report(room, room.watch->connected > 0 ? api::VoiceRoomEvent::of(Kind::Connected)
+                                                       : api::VoiceRoomEvent::status(in_voice_line(room.links.size())));
     co_await std::move(said);
     co_return true;
 }

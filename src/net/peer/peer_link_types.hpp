@@ -57,9 +57,10 @@ struct PhotoReceived {
 };
 struct Error {
     std::string text;
-    //! The session with the peer ended under the link (they quit, or their network went): the
-    //! user is told the peer went offline, the text goes to the log.
-    bool peer_gone = false;
+    //! The session with the peer ended under the link: the peer, the relay or either side's
+    //! network went, which the link cannot tell apart. The backend's presence says whether the
+    //! peer left; the text goes to the log.
+    bool session_ended = false;
     bool operator==(const Error&) const = default;
 };
 struct Closed { bool operator==(const Closed&) const = default; };

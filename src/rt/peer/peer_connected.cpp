@@ -129,7 +129,7 @@ runtime::Task<bool> handle_command(LinkContext& link, tessaloy::Session& session
         auto sending = session.send(std::move(text));
         auto sent = co_await std::move(sending);
         if (sent) co_return true;
-        auto failing = emit(link, ev::Error{"send: " + sent.error().to_string()});
+        auto failing = emit(link, ev::Error{"send: " + sent.error().to_string(), true});
         co_await std::move(failing);
         co_return false;
     }
@@ -203,7 +203,7 @@ runtime::Task<void> connected_loop(LinkContext& link, tessaloy::Session& session
             auto pinging = session.send(std::move(ping));
             auto pinged = co_await std::move(pinging);
             if (!pinged) {
-                auto failing = emit(link, ev::Error{"keepalive: " + pinged.error().to_string()});
+                auto failing = emit(link, ev::Error{"keepalive: " + pinged.error().to_string(), true});
                 co_await std::move(failing);
                 go_on = false;
             }

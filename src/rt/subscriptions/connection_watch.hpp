@@ -27,7 +27,8 @@ runtime::Task<void> watch_link(client::ApiHandle client, AppSender tx);
 //! "session-watch": `SessionRefused`, with the backend's reason, once a reply refuses `token`.
 runtime::Task<void> watch_session(client::ApiHandle client, AppSender tx, std::string token);
 
-//! "restore-retry": `RetryRestore` after each wait of the back-off, for as long as it is wanted.
+//! "restore-retry" (and "server-retry", for a backend that could not be reached): `RetryRestore`
+//! after each wait of the back-off, for as long as it is wanted.
 runtime::Task<void> restore_retry_timer(AppSender tx, RestoreBackoff backoff);
 
 }  // namespace quorvane::subscriptions

@@ -203,6 +203,9 @@ std::vector<rt::Subscription> subscriptions(const AppState& state, const AppSend
     }
     if (conn.client && conn.restore_retrying && !conn.session) {
         b.out.push_back({"restore-retry", subscriptions::restore_retry_timer(tx, backoff)});
+    } else if (conn.client && conn.reach == ConnectionState::Reach::Unreachable && !conn.session && !conn.saved_session) {
+        // The same back-off asks an unreachable backend again, so the sign-in view follows it.
+        b.out.push_back({"server-retry", subscriptions::restore_retry_timer(tx, backoff)});
     }
     const bool signed_in = conn.client && conn.session && conn.session->email_verified;
     if (signed_in) b.signed_in();

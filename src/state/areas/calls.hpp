@@ -1,6 +1,7 @@
 #pragma once
 // The calls area: the one-to-one call, its screen share and the joined voice room.
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,16 @@ struct ScreenShareState {
 //! The one-to-one call.
 struct CallState {
     std::optional<std::string> call_status;
+    //! The line the last call's end put above the composer ("Call declined"); the next call
+    //! clears it.
+    std::optional<std::string> failure_line;
+    //! The call that ended without a word (the backend ended it, or the peer hung up): whom it
+    //! was with and when (ms). The peer's presence turning offline just after says why.
+    struct QuietEnd {
+        std::string peer_id;
+        std::int64_t at_ms = 0;
+    };
+    std::optional<QuietEnd> quiet_end;
     std::optional<api::MyCall> my_call;  // as the call subscription last reported it
     //! The call this user placed, shown until its session ends: the backend reports a call to
     //! the callee only.

@@ -1,5 +1,6 @@
 #pragma once
 // The connection area: the backend, the session and the realtime link's state.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,11 @@ struct ConnectionState {
     //! Why "session.txt" is there but could not be opened (its key cannot be had now): it is read
     //! again on the restore's back-off and on Retry until it opens or the user signs in.
     std::optional<std::string> saved_session_notice;
+    //! Whether the backend has answered this client: "Connected to server" is said only once it has.
+    enum class Reach : std::uint8_t { Asking, Answered, Unreachable };
+    Reach reach = Reach::Asking;
+    //! Where the backend's address is set, for a copy that runs on the built-in one.
+    std::optional<std::string> address_hint;
 };
 
 }  // namespace quorvane

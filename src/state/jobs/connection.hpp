@@ -27,9 +27,11 @@ namespace job {
 //! Make the shared backend client for `api_url` (trailing "/" removed); ends with
 //! `ServerConnected`.
 struct Connect { std::string api_url; };
+//! One request that any backend answers, whatever its status; ends with `ServerAnswered`.
+struct AskServer { client::ApiHandle client; };
 }  // namespace job
 
-using ConnectionJobVariant = std::variant<job::Connect, job::Call<ConnectionTask>>;
+using ConnectionJobVariant = std::variant<job::Connect, job::Call<ConnectionTask>, job::AskServer>;
 //! Its copies, moves and destruction are compiled once, in jobs/connection.cpp.
 using ConnectionJob = AreaVariant<ConnectionJobVariant>;
 

@@ -69,6 +69,9 @@ struct SavedSessionLoaded {
     std::optional<std::string> token;
     std::optional<std::string> notice;
 };
+//! The backend answered a request of the client (none), or could not be reached (the
+//! transport's text, for the log).
+struct ServerAnswered { std::optional<std::string> error; };
 }  // namespace msg
 
 using ConnectionMsgVariant =
@@ -79,7 +82,7 @@ using ConnectionMsgVariant =
                         msg::VerifyInput2Changed, msg::ResendVerificationEmail, msg::VerificationEmailSent,
                         msg::SubmitVerificationCode, msg::EmailVerified, msg::VerifyViewAction, msg::SignInViewAction,
                         msg::SignOut, msg::SignedOut, msg::RetryRestore, msg::LinkChanged, msg::SessionRefused,
-                        msg::SavedSessionLoaded>;
+                        msg::SavedSessionLoaded, msg::ServerAnswered>;
 using ConnectionMsg = AreaVariant<ConnectionMsgVariant>;
 
 }  // namespace quorvane

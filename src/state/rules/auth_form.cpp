@@ -70,9 +70,9 @@ bool has_status(std::string_view error, std::string_view status) {
 }
 }  // namespace
 
-bool offers_retry(bool has_client, bool restore_waiting, std::string_view error) {
+bool offers_retry(bool has_client, bool retry_wanted, std::string_view error) {
     if (error.empty()) return false;
-    return !has_client || restore_waiting || error == convex_parse::network_error;
+    return !has_client || retry_wanted || error == convex_parse::network_error;
 }
 
 bool refuses_session(std::string_view error) {

@@ -49,9 +49,9 @@ ResetErrors check_new_password(std::string_view code, std::string_view password,
 std::string digits_only(std::string_view text, std::size_t limit);
 
 //! Whether the form's error is a connection failure, which Retry answers by connecting again or
-//! asking again for the saved sign-in: no backend client yet, a restore that could not reach the
-//! backend, or a request that failed on the network. A refusal of what was entered is none.
-bool offers_retry(bool has_client, bool restore_waiting, std::string_view error);
+//! asking again: no backend client yet, a restore or a backend that could not be reached
+//! (`retry_wanted`), or a request that failed on the network. A refusal of what was entered is none.
+bool offers_retry(bool has_client, bool retry_wanted, std::string_view error);
 
 //! Whether a failed restore means the backend refused the token (a 401 or 403 reply, or the
 //! backend's word for an unknown or expired session), as opposed to the backend being

@@ -47,9 +47,26 @@ void give_the_call_new_switches(AppState& state) {
     calls.speaker_muted = std::make_shared<std::atomic<bool>>(false);
 }
 
+// The line an earlier call's end left above the composer ("Call declined") is not this call's.
+void clear_failure_line(AppState& state) {
+    auto& calls = state.calls;
+    auto& line = state.conversations.chat_error;
+    if (calls.failure_line && line == calls.failure_line) line.reset();
+    calls.failure_line.reset();
+}
+
+// An end the user did not make themselves says so where the call was.
+void show_failure_line(AppState& state, std::string line) {
+    state.calls.call_status = line;
+    state.calls.failure_line = line;
+    state.conversations.chat_error = std::move(line);
+}
+
 void start_session(AppState& state, api::CallRole role, std::string key, std::string status) {
     give_the_call_new_switches(state);
+    clear_failure_line(state);
     auto& calls = state.calls;
+    calls.quiet_end.reset();
     calls.call_status = std::move(status);
     calls.active_call = std::move(role);
     calls.call_key = std::move(key);
@@ -83,6 +100,18 @@ Effect end_orphaned_call(AppState& state, const api::CallEvent& event) {
     return call_request(state, CallsTask::EndFailedCall, placed->call_id);
 }
 
+// Whom the call of this client is with: the callee it placed a call to, else the backend's record.
+std::optional<std::string> call_peer(const CallState& calls) {
+    const auto* caller = calls.active_call ? std::get_if<api::call_role::Caller>(&*calls.active_call) : nullptr;
+    if (caller) return caller->callee_user_id;
+    if (calls.my_call && !calls.my_call->peer_user_id.empty()) return calls.my_call->peer_user_id;
+    return std::nullopt;
+}
+
+// The backend ends the calls of a user it counts as gone as it tells everyone their presence:
+// the end may come first.
+constexpr std::int64_t quiet_end_explained_ms = 5'000;
+
 struct MediaEvents {
     AppState& state;
 
@@ -104,12 +133,12 @@ struct MediaEvents {
         return Effect::none();
     }
     Effect operator()(const api::call_event::Ended& ended) {
-        end_local_session(state.calls);
+        auto& calls = state.calls;
+        if (const auto peer = call_peer(calls); peer && ended.notice.empty())
+            calls.quiet_end = CallState::QuietEnd{*peer, util::now_millis()};
+        end_local_session(calls);
         // An end the user did not make themselves says so where the call was ("Call declined").
-        if (!ended.notice.empty()) {
-            state.calls.call_status = ended.notice;
-            state.conversations.chat_error = ended.notice;
-        }
+        if (!ended.notice.empty()) show_failure_line(state, ended.notice);
         return Effect::none();
     }
     Effect operator()(const api::call_event::Failed& failed) {
@@ -121,8 +150,7 @@ struct MediaEvents {
         const bool answered_here = callee && calls.my_call && calls.my_call->call_id == callee->call_id;
         end_local_session(calls);
         if (answered_here) calls.my_call.reset();
-        calls.call_status = line;
-        state.conversations.chat_error = std::move(line);
+        show_failure_line(state, std::move(line));
         // The backend still holds the call: end it there too, whatever that answers.
         if (!call_id || !can_call(state)) return Effect::none();
         return call_request(state, CallsTask::EndFailedCall, *call_id);
@@ -195,10 +223,7 @@ struct CallsHandlers {
     }
     Effect operator()(msg::CallRequestDone& done) {
         // A failed request shows in the call's status line and in the conversation it belongs to.
-        if (done.error) {
-            state.calls.call_status = *done.error;
-            state.conversations.chat_error = std::move(*done.error);
-        }
+        if (done.error) show_failure_line(state, std::move(*done.error));
         // Refused because the backend no longer has the call: its card goes.
         auto& call = state.calls.my_call;
         if (done.gone_call && call && call->call_id == *done.gone_call) call.reset();
@@ -316,6 +341,7 @@ Effect my_call_loaded(AppState& state, std::optional<api::MyCall> call) {
         return call_request(state, CallsTask::DeclineUnheard, call->call_id);
     }
     Effect effect = Effect::none();
+    if (rings && !was_ringing) clear_failure_line(state);
     if (rings && !was_ringing)
         effect = Effect::task(MessageJob{job::Notify{"Incoming call", call->peer_display_name + " is calling you", false}});
     // A call that rang here and went without the user answering or declining it: a missed call.
@@ -329,6 +355,32 @@ Effect my_call_loaded(AppState& state, std::optional<api::MyCall> call) {
     calls.my_call = std::move(call);
     follow_ringtone(calls, state.settings.output_device);
     return effect;
+}
+
+Effect end_call_with_gone_peer(AppState& state, const std::string& peer_id, std::string line) {
+    auto& calls = state.calls;
+    if (call_peer(calls) != peer_id) {
+        // Its end came just before the word of why: the line says it now.
+        const auto& quiet = calls.quiet_end;
+        if (quiet && quiet->peer_id == peer_id && util::now_millis() - quiet->at_ms <= quiet_end_explained_ms) {
+            calls.quiet_end.reset();
+            show_failure_line(state, std::move(line));
+        }
+        return Effect::none();
+    }
+    const auto call_id = known_call_id(calls);
+    if (rings_here(calls.my_call) && !calls.active_call) {
+        // It never ran here: a missed call, which rings no more even if it is reported again.
+        Effect missed = my_call_loaded(state, std::nullopt);
+        if (call_id) calls.silenced_call = *call_id;
+        return missed;
+    }
+    end_local_session(calls);
+    calls.my_call.reset();
+    follow_ringtone(calls, state.settings.output_device);
+    show_failure_line(state, std::move(line));
+    if (!call_id || !can_call(state)) return Effect::none();
+    return call_request(state, CallsTask::EndFailedCall, *call_id);
 }
 
 Effect reduce_calls(AppState& state, CallsMsg msg) {

@@ -19,6 +19,20 @@ namespace quorvane::update {
 namespace {
 
 using convex_parse::clean_error;
+using Reach = ConnectionState::Reach;
+
+constexpr std::string_view connected_status = "Connected to server";
+constexpr std::string_view unreachable_status = "Cannot reach the server";
+
+// The sign-in view's line while the backend cannot be reached: the address tried, and where it
+// is set when the built-in one is in use.
+std::string unreachable_line(const ConnectionState& c) {
+    std::string line = "Cannot reach the server at " + c.api_url;
+    if (c.address_hint) return line + ". " + *c.address_hint;
+    return line + " \u2014 check that it is running and try again";
+}
+
+Effect ask_server(const ConnectionState& c) { return Effect::task(ConnectionJob{job::AskServer{c.client}}); }
 
 Effect connection_task(ConnectionJob job) { return Effect::task(std::move(job)); }
 
@@ -43,16 +57,17 @@ Effect session_file_job(const AppState& state, std::optional<std::string> token)
 
 Effect server_connected(AppState& state, msg::ServerConnected m) {
     auto& c = state.connection;
-    c.status = "Connected to server";
+    // Connected only once the backend answers: the client alone has reached nothing yet.
+    c.status = "Connecting to server...";
+    c.reach = Reach::Asking;
     c.client = std::move(m.client);
-    std::vector<Effect> effects;
+    std::vector<Effect> effects{ask_server(c)};
     // A saved sign-in still being read starts its restore when it arrives.
     if (c.saved_session) effects.push_back(start_restore(c));
     // A link given at launch came before the client; it is handled now, as if it came anew.
     if (auto link = std::exchange(state.links.pending_link, std::nullopt)) {
         effects.push_back(emit_message(LinksMsg{msg::OpenLink{std::move(*link)}}));
     }
-    if (effects.empty()) return Effect::none();
     if (effects.size() == 1) return std::move(effects.front());
     return Effect::batch(std::move(effects));
 }
@@ -67,6 +82,33 @@ void forget_saved_session_notice(AppState& state) {
     if (auto notice = std::exchange(c.saved_session_notice, std::nullopt); notice && state.auth.auth_error == notice)
         state.auth.auth_error.reset();
     c.restore_retrying = c.restore_retrying && c.saved_session.has_value();
+}
+
+// What the backend's answer, or its silence, makes true on the sign-in view. A session is its
+// own proof that the backend answers.
+Effect server_answered(AppState& state, msg::ServerAnswered m) {
+    auto& c = state.connection;
+    auto& error = state.auth.auth_error;
+    if (!m.error) {
+        c.reach = Reach::Answered;
+        if (!c.restore_retrying && !c.link_lost) c.status = connected_status;
+        // The lines that said it could not be reached are stale now.
+        if (error == unreachable_line(c) || error == convex_parse::network_error) error.reset();
+        return Effect::none();
+    }
+    if (c.session) return Effect::none();
+    c.reach = Reach::Unreachable;
+    if (c.restore_retrying) return Effect::none();
+    c.status = unreachable_status;
+    if (!state.auth.auth_busy && (!error || *error == convex_parse::network_error)) error = unreachable_line(c);
+    return Effect::none();
+}
+
+// A request of the sign-in view that did not reach the backend: its line is not "Connected".
+void note_unreachable(ConnectionState& c, const std::string& error) {
+    if (error != convex_parse::network_error || c.session) return;
+    c.reach = Reach::Unreachable;
+    c.status = unreachable_status;
 }
 
 // "session.txt" read at start: restored at once when the client is up, else when it comes. A
@@ -102,13 +144,14 @@ Effect retry_connection(AppState& state) {
         c.status = "Reconnecting\u2026";
         return Effect::batch({std::move(again), connection_task(job::Connect{c.api_url})});
     }
-    if (c.client && !c.saved_session) {
+    if (c.client && !c.saved_session && c.reach != Reach::Unreachable) {
         c.status = "Already connected";
         return Effect::none();
     }
     c.status = "Reconnecting\u2026";
     state.auth.auth_error.reset();
-    if (c.client) return start_restore(c);
+    if (c.client && c.saved_session) return start_restore(c);
+    if (c.client) return ask_server(c);
     return connection_task(job::Connect{c.api_url});
 }
 
@@ -116,6 +159,8 @@ Effect retry_connection(AppState& state) {
 // meanwhile, or a restore already under way, leaves it nothing to do.
 Effect retry_restore(AppState& state) {
     auto& c = state.connection;
+    if (c.client && !c.session && !c.saved_session && !c.saved_session_notice && c.reach == Reach::Unreachable)
+        return ask_server(c);
     if (!c.restore_retrying || !c.client || c.session) return Effect::none();
     if (c.saved_session_notice && !c.saved_session) return read_saved_session_again(state);
     if (!c.saved_session) return Effect::none();
@@ -255,9 +300,12 @@ Effect signed_in(AppState& state, msg::SignedIn m) {
     f.auth_busy = false;
     if (!m.result) {
         f.auth_error = clean_error(m.result.error());
+        note_unreachable(state.connection, *f.auth_error);
         return Effect::none();
     }
     api::AuthSession session = std::move(*m.result);
+    state.connection.reach = Reach::Answered;
+    state.connection.status = connected_status;
     f.auth_password.clear();
     f.auth_email.clear();
     f.auth_error.reset();
@@ -285,7 +333,8 @@ Effect current_user_loaded(AppState& state, msg::CurrentUserLoaded m) {
     c.restore_retrying = false;
     if (m.result) {
         // A retried restore said "Reconnecting…" until now.
-        if (c.client) c.status = "Connected to server";
+        c.reach = Reach::Answered;
+        if (c.client) c.status = connected_status;
         take_session(state, std::move(*m.result));
         return unlock_local_history_vault(state);
     }
@@ -313,6 +362,7 @@ Effect reset_request_done(AuthFormState& f, AppState& state, msg::PasswordResetR
     f.auth_busy = false;
     if (m.error) {
         f.auth_error = clean_error(*m.error);
+        note_unreachable(state.connection, *f.auth_error);
         return Effect::none();
     }
     f.reset_code_sent = true;
@@ -325,6 +375,7 @@ Effect reset_done(AuthFormState& f, AppState& state, msg::PasswordResetDone m) {
     f.auth_busy = false;
     if (m.error) {
         f.auth_error = clean_error(*m.error);
+        note_unreachable(state.connection, *f.auth_error);
         return Effect::none();
     }
     f.auth_password.clear();
@@ -436,6 +487,7 @@ Effect reduce_connection(AppState& state, ConnectionMsg msg) {
         Effect operator()(msg::LinkChanged& m) { return link_changed(s, m); }
         Effect operator()(msg::SessionRefused& m) { return session_refused(s, std::move(m)); }
         Effect operator()(msg::SavedSessionLoaded& m) { return saved_session_loaded(s, std::move(m)); }
+        Effect operator()(msg::ServerAnswered& m) { return server_answered(s, std::move(m)); }
     };
     return std::visit(ConnectionHandlers{state}, msg);
 }

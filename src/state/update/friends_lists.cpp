@@ -78,10 +78,18 @@ void play_message_sound(const AppState& state) {
 Effect friends_loaded(AppState& state, msg::FriendsLoaded m) {
     std::vector<Effect> batch;
     batch.push_back(fetch_missing_images(state, urls_of(m.friends, &api::Friend::avatar_image_url)));
+    // The friends whose presence turned offline with this delivery: the backend says they left.
+    std::vector<std::string> gone;
+    for (const auto& f : m.friends) {
+        const auto& old = state.friends.friends;
+        const auto was = std::ranges::find(old, f.user_id, &api::Friend::user_id);
+        if (reported_offline(f) && was != old.end() && !reported_offline(*was)) gone.push_back(f.user_id);
+    }
     state.friends.friends = std::move(m.friends);
     // A friend's new name reaches the messages shown at once.
     follow_author_names(state, state.conversations.messages);
     for (auto& ask : ensure_direct_conversations(state)) batch.push_back(std::move(ask));
+    for (const auto& id : gone) batch.push_back(peer_went_offline(state, id));
     prune_peer_links(state);
     check_published_keys(state);
     batch.push_back(outbox_flush(state));

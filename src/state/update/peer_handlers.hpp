@@ -51,6 +51,18 @@ Effect publish_invites_awaiting_chat(AppState& state);
 //! invite replaces an earlier one).
 void deliver_peer_invite_to_link(AppState& state, const std::string& peer_id, std::string invite);
 
+//! What a link, an attempt or a request to the backend that could not get through says while
+//! the server cannot be reached: the connection, not the friend, is gone.
+inline constexpr std::string_view reconnecting_to_server = "Reconnecting to the server\u2026";
+
+//! The backend's own word that the friend is gone: their presence reads "offline". An old
+//! last-seen time alone is no such word.
+inline bool reported_offline(const api::Friend& f) { return f.presence == "offline"; }
+
+//! The backend reports the friend offline: a link that ended waiting for that word says they
+//! went offline ("{name} went offline"), and a call with them ends with the same line.
+Effect peer_went_offline(AppState& state, const std::string& peer_id);
+
 //! After a friends delivery: the links of users who are no longer online friends end, and all
 //! their per-peer state goes; the open direct conversation's peer keeps its link.
 void prune_peer_links(AppState& state);

@@ -8,7 +8,9 @@
 #include "net/peer/relay_notice.hpp"
 #include "state/msg/peer.hpp"
 #include "state/update/area.hpp"
+#include "state/update/call_area.hpp"
 #include "state/update/peer_handlers.hpp"
+#include "util/log.hpp"
 
 namespace quorvane::update {
 
@@ -68,14 +70,23 @@ std::string gone_text(const AppState& state, const std::string& peer_id) {
 }
 
 // The transport's own words ("io error: …", "identity error: …") become the plain texts the
-// link says elsewhere; the link writes them whole to the log.
+// link says elsewhere, and go whole to the log. A request to the backend that did not go is the
+// server's trouble, not the link's.
 std::string plain_link_text(std::string text) {
     struct Plain {
         std::string_view prefix;
         std::string_view text;
     };
     static constexpr std::string_view unreadable = "The other side's offer could not be read";
-    static constexpr std::array<Plain, 12> transport{{
+    static constexpr std::string_view offer_failed = "Could not offer the link: ";
+    if (text.starts_with(offer_failed)) {
+        const std::string_view why = std::string_view(text).substr(offer_failed.size());
+        if (why.starts_with("request failed: ") || why.starts_with("read failed: ")) {
+            log::line("Quorvane live link: " + text);
+            return std::string(reconnecting_to_server);
+        }
+    }
+    static constexpr std::array<Plain, 19> transport{{
         {"identity error: ", crypto::security_key_changed},
         {"invalid invite: ", unreadable},
         {"invite expired at unix ", unreadable},
@@ -88,11 +99,32 @@ std::string plain_link_text(std::string text) {
         {"connection failed: ", setup_failed},
         {"relay error: ", setup_failed},
         {"protocol error: ", setup_failed},
+        {"request failed: ", reconnecting_to_server},
+        {"read failed: ", reconnecting_to_server},
+        {"session closed: ", reconnecting_to_server},
+        {"keepalive: ", reconnecting_to_server},
+        {"send: ", reconnecting_to_server},
+        {"photo: ", reconnecting_to_server},
+        {"photo recv: ", setup_failed},
     }};
     const auto found = std::ranges::find_if(transport, [&](const Plain& p) { return text.starts_with(p.prefix); });
     if (found == transport.end()) return text;
-    if (peer::is_relay_drop_error(text)) return peer::describe_relay_error(text);
+    log::line("Quorvane live link: " + text);
+    if (found->text != reconnecting_to_server && peer::is_relay_drop_error(text)) return peer::describe_relay_error(text);
     return std::string(found->text);
+}
+
+// The link's line, in the header and, for the open conversation, above the composer.
+void show_link_line(AppState& state, const std::string& peer_id, std::string text) {
+    state.peer.peer_link_status[peer_id] = text;
+    if (is_open(state, peer_id)) state.conversations.chat_error = std::move(text);
+}
+
+// Whether the backend reports the friend offline; one it does not list is not known to be.
+bool friend_reported_offline(const AppState& state, const std::string& peer_id) {
+    const auto& friends = state.friends.friends;
+    const auto f = std::ranges::find(friends, peer_id, &api::Friend::user_id);
+    return f != friends.end() && reported_offline(*f);
 }
 
 Effect link_event(AppState& state, const std::string& peer_id, peer::PeerEvent event) {
@@ -114,9 +146,15 @@ Effect link_event(AppState& state, const std::string& peer_id, peer::PeerEvent e
             } else if constexpr (std::is_same_v<E, peer::ev::Error>) {
                 p.peer_link_up[peer_id] = false;
                 p.peer_link_failed.insert(peer_id);
-                std::string text = e.peer_gone ? gone_text(state, peer_id) : plain_link_text(std::move(e.text));
-                p.peer_link_status[peer_id] = text;
-                if (is_open(state, peer_id)) state.conversations.chat_error = std::move(text);
+                // The session's end alone does not say who went: until the backend reports the
+                // peer offline, the line is the server's.
+                if (e.session_ended) {
+                    log::line("Quorvane live link: " + e.text);
+                    show_link_line(state, peer_id, std::string(reconnecting_to_server));
+                    if (friend_reported_offline(state, peer_id)) return peer_went_offline(state, peer_id);
+                } else {
+                    show_link_line(state, peer_id, plain_link_text(std::move(e.text)));
+                }
             } else {
                 // A closed link never keeps an earlier status such as "Secure channel ready":
                 // sending would then fail with that text. Only the error that ended it stays.
@@ -131,6 +169,16 @@ Effect link_event(AppState& state, const std::string& peer_id, peer::PeerEvent e
 }
 
 }  // namespace
+
+Effect peer_went_offline(AppState& state, const std::string& peer_id) {
+    std::string text = gone_text(state, peer_id);
+    // Only a link that ended waiting for this word says it; one still up carries on.
+    const auto status = state.peer.peer_link_status.find(peer_id);
+    if (status != state.peer.peer_link_status.end() && status->second == reconnecting_to_server &&
+        state.peer.peer_link_failed.contains(peer_id))
+        show_link_line(state, peer_id, text);
+    return end_call_with_gone_peer(state, peer_id, std::move(text));
+}
 
 Effect reduce_peer(AppState& state, PeerMsg msg) {
     return std::visit(
@@ -161,7 +209,7 @@ Effect reduce_peer(AppState& state, PeerMsg msg) {
                     if (h) peer::send_peer_command(*h, peer::cmd::InvitePublished{});
                     else p.pending_publish_results.insert_or_assign(m.peer_user_id, std::nullopt);
                 } else {
-                    p.peer_link_status[m.peer_user_id] = "Could not offer the link: " + m.result.error();
+                    p.peer_link_status[m.peer_user_id] = plain_link_text("Could not offer the link: " + m.result.error());
                     if (h) peer::send_peer_command(*h, peer::cmd::InvitePublishFailed{m.result.error()});
                     else p.pending_publish_results.insert_or_assign(m.peer_user_id, m.result.error());
                 }

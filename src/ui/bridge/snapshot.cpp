@@ -488,8 +488,10 @@ UiSnapshot build_ui_snapshot(const AppState& s, const SharedFromLast& last) {
     u.app_screen = static_cast<std::uint8_t>(screen_of(s, server));
     u.auth_mode = s.auth.auth_mode;
     u.auth_error = or_empty(s.auth.auth_error);
-    u.auth_retry = auth_form::offers_retry(
-        s.connection.client != nullptr, s.connection.saved_session || s.connection.saved_session_notice, u.auth_error);
+    // An unreachable backend is asked again by Retry, as a restore waiting for it is.
+    const bool retry_wanted =
+        s.connection.saved_session.has_value() || s.connection.saved_session_notice.has_value() || s.connection.reach == ConnectionState::Reach::Unreachable;
+    u.auth_retry = auth_form::offers_retry(s.connection.client != nullptr, retry_wanted, u.auth_error);
     u.auth_username_error = or_empty(s.auth.auth_username_error);
     u.auth_password_error = or_empty(s.auth.auth_password_error);
     u.auth_email_error = or_empty(s.auth.auth_email_error);

@@ -351,6 +351,18 @@ TEST_F(VoiceRooms, ThreeMembersHearEachOtherMixedAndTheTwoLeftKeepTheirLink) {
         EXPECT_TRUE(m->wait_for(Kind::Connected)) << m->lines();
         EXPECT_EQ(m->count(Kind::Error) + m->count(Kind::RoomFull) + m->count(Kind::Ended), 0u) << m->lines();
     }
+    // A room that stands still keeps its line through the ten seconds' passes: no count between
+    // two ICE passes, which would alternate with "Voice connected" and move the band.
+    const auto status_lines_since = [](const Member& m, std::size_t from) {
+        const auto events = m.events();
+        return std::count_if(events.begin() + static_cast<std::ptrdiff_t>(std::min(from, events.size())), events.end(),
+                             [](const q::api::VoiceRoomEvent& e) { return e.kind == Kind::Status; });
+    };
+    for (const Member* m : {&ann, &bob, &cat}) {
+        const auto events = m->events();
+        const auto first = std::ranges::find(events, q::api::VoiceRoomEvent::of(Kind::Connected));
+        EXPECT_EQ(status_lines_since(*m, static_cast<std::size_t>(first - events.begin())), 0) << m->user << "\n" << m->lines();
+    }
     EXPECT_EQ(w.links_between("u-ann", "u-bob").size(), 1u);
     EXPECT_EQ(w.links_between("u-ann", "u-bob").at(0)["offerer_id"], "u-ann") << "the id that sorts first offers";
     EXPECT_EQ(w.links_between("u-bob", "u-cat").at(0)["offerer_id"], "u-bob");
@@ -372,12 +384,18 @@ TEST_F(VoiceRooms, ThreeMembersHearEachOtherMixedAndTheTwoLeftKeepTheirLink) {
     const std::string ann_bob = w.links_between("u-ann", "u-bob").at(0)["id"];
     const std::size_t ann_mark = ann.events().size(), bob_mark = bob.events().size();
     leave(cat);
-    EXPECT_TRUE(ann.wait_for_line("In voice · 1 connection(s)", ann_mark)) << ann.lines();
-    EXPECT_TRUE(bob.wait_for_line("In voice · 1 connection(s)", bob_mark)) << bob.lines();
+    const auto ended_with_cat = [&](const char* who) {
+        const auto links = w.links_between(who, "u-cat");
+        return std::ranges::all_of(links, [](const q::fixtures::Json& l) { return l["status"] == "ended"; });
+    };
+    EXPECT_TRUE(q::testing::pump_until([&] { return ended_with_cat("u-ann") && ended_with_cat("u-bob"); }, 15.0));
     at_ann = wait_hearing("room_a_out", {bob_tone}, {cat_tone, ann_tone});
     EXPECT_TRUE(sounds(at_ann, bob_tone) && !sounds(at_ann, cat_tone)) << describe_heard(at_ann);
     at_bob = wait_hearing("room_b_out", {ann_tone}, {cat_tone, bob_tone});
     EXPECT_TRUE(sounds(at_bob, ann_tone) && !sounds(at_bob, cat_tone)) << describe_heard(at_bob);
+    // Their link still up, their line stays "Voice connected".
+    EXPECT_EQ(status_lines_since(ann, ann_mark), 0) << ann.lines();
+    EXPECT_EQ(status_lines_since(bob, bob_mark), 0) << bob.lines();
     const auto kept = w.links_between("u-ann", "u-bob");
     ASSERT_EQ(kept.size(), 1u) << "no new link between the two who stayed";
     EXPECT_EQ(kept[0]["id"], ann_bob);

@@ -116,7 +116,7 @@ TEST(PeerLink, LinkUpTextsAndPhotosBothWaysThenShutdown) {
     const auto guest_errors = all_of<ev::Error>(*guest.log);
     ASSERT_EQ(guest_errors.size(), 1u);
     EXPECT_EQ(guest_errors[0].text.rfind("session closed: ", 0), 0u) << guest_errors[0].text;
-    EXPECT_TRUE(guest_errors[0].peer_gone) << "the peer's side went away";
+    EXPECT_TRUE(guest_errors[0].session_ended) << "the session ended under the link";
     EXPECT_TRUE(std::holds_alternative<ev::Closed>(guest.log->events().back()));
 }
 
