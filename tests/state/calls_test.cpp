@@ -643,6 +643,19 @@ TEST(CallReducer, AQuietEndExplainedByThePresenceThatFollows) {
     EXPECT_EQ(s.conversations.chat_error, "Call declined");
     bob_is(s, "offline");
     EXPECT_EQ(s.conversations.chat_error, "Call declined");
+
+    // A call answered here that the backend reports gone, just before his presence.
+    s = in_direct_chat();
+    s.friends.friends.front().presence = "online";
+    auto ringing = ringing_from_bob();
+    ringing.peer_user_id = "u-bob";
+    loaded(s, ringing);
+    post(s, msg::AcceptIncomingCall{});
+    event(s, ev::Connected{});
+    loaded(s, std::nullopt);
+    EXPECT_FALSE(s.calls.active_call);
+    bob_is(s, "offline");
+    EXPECT_EQ(s.conversations.chat_error, "Bob went offline");
 }
 
 // "Call declined" and "No answer" belong to the call that ended: the next call, placed or

@@ -112,6 +112,10 @@ std::optional<std::string> call_peer(const CallState& calls) {
 // the end may come first.
 constexpr std::int64_t quiet_end_explained_ms = 5'000;
 
+void note_quiet_end(CallState& calls) {
+    if (const auto peer = call_peer(calls)) calls.quiet_end = CallState::QuietEnd{*peer, util::now_millis()};
+}
+
 struct MediaEvents {
     AppState& state;
 
@@ -134,8 +138,7 @@ struct MediaEvents {
     }
     Effect operator()(const api::call_event::Ended& ended) {
         auto& calls = state.calls;
-        if (const auto peer = call_peer(calls); peer && ended.notice.empty())
-            calls.quiet_end = CallState::QuietEnd{*peer, util::now_millis()};
+        if (ended.notice.empty()) note_quiet_end(calls);
         end_local_session(calls);
         // An end the user did not make themselves says so where the call was ("Call declined").
         if (!ended.notice.empty()) show_failure_line(state, ended.notice);
@@ -351,7 +354,10 @@ Effect my_call_loaded(AppState& state, std::optional<api::MyCall> call) {
     }
     // The session of a call placed here is not the backend's report to end: it ends by its own
     // events or by hanging up.
-    if (!call && !calls.placed_call) end_local_session(calls);
+    if (!call && !calls.placed_call) {
+        if (calls.active_call) note_quiet_end(calls);
+        end_local_session(calls);
+    }
     calls.my_call = std::move(call);
     follow_ringtone(calls, state.settings.output_device);
     return effect;

@@ -100,7 +100,10 @@ Effect server_answered(AppState& state, msg::ServerAnswered m) {
     c.reach = Reach::Unreachable;
     if (c.restore_retrying) return Effect::none();
     c.status = unreachable_status;
-    if (!state.auth.auth_busy && (!error || *error == convex_parse::network_error)) error = unreachable_line(c);
+    // A certificate that does not check out is said as such: the address answers, untrusted.
+    const bool untrusted = clean_error(*m.error) == convex_parse::certificate_untrusted;
+    if (!state.auth.auth_busy && (!error || *error == convex_parse::network_error))
+        error = untrusted ? std::string(convex_parse::certificate_untrusted) : unreachable_line(c);
     return Effect::none();
 }
 

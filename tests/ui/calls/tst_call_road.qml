@@ -72,6 +72,12 @@ Item {
             tryCompare(harness.bridge.conversation, "chat_error", "Call declined", 5000);
             // Ben declined it himself: no missed call.
             verify(harness.second_bridge.toast_text.indexOf("Missed call") < 0, harness.second_bridge.toast_text);
+            // The line is that call's: Ann's next call clears it.
+            tryVerify(() => two.part(two.first, "CallButton"), 5000, "the header offers a call again");
+            waitForRendering(two.first.contentItem);
+            mouseClick(two.part(two.first, "CallButton"));
+            tryVerify(() => band(two.first).height > 0, 10000, "Ann calls again");
+            compare(harness.bridge.conversation.chat_error, "");
         }
 
         // Nobody answers: after the shipped 25 s Ann's call ends in "No answer" (the transport's
@@ -101,6 +107,45 @@ Item {
             tryCompare(band(ben), "height", 0, 10000);
             tryCompare(band(ann), "height", 0, 15000);
             compare(harness.bridge.conversation.chat_error, "");
+        }
+
+        // Ben presses Call in his window's header; Ann's window rings.
+        function ben_calls_ann() {
+            two.open(main_window, root, "ann", "ben");
+            two.open_direct();
+            tryVerify(() => two.part(two.second, "CallButton"), 5000, "Ben's header offers a call");
+            press(two.second, "CallButton");
+            tryVerify(() => shown(two.first, "AcceptCallButton"), 15000, "Ann's window rings");
+            waitForRendering(two.first.contentItem);
+        }
+
+        // A program that dies sends no hang-up: its socket only closes. Within the backend's
+        // offline grace the other side's call ends, both ways, and says what the line above it
+        // says of the peer.
+        function test_the_callees_program_dies_mid_call() {
+            call_ben();
+            const ann = two.first, ben = two.second;
+            press(ben, "AcceptCallButton");
+            tryCompare(two.part(ann, "CallStatusLine"), "text", "Connected", 20000);
+            harness.kill_second();
+            tryCompare(band(ann), "height", 0, 9000);
+            tryCompare(harness.bridge.conversation, "chat_error", "ben went offline", 9000);
+        }
+
+        function test_the_callers_program_dies_mid_call() {
+            ben_calls_ann();
+            press(two.first, "AcceptCallButton");
+            tryCompare(two.part(two.first, "CallStatusLine"), "text", "Connected", 20000);
+            harness.kill_second();
+            tryCompare(band(two.first), "height", 0, 9000);
+            tryCompare(harness.bridge.conversation, "chat_error", "ben went offline", 9000);
+        }
+
+        function test_the_callers_program_dies_while_it_rings() {
+            ben_calls_ann();
+            harness.kill_second();
+            tryCompare(band(two.first), "height", 0, 9000);
+            tryCompare(harness.bridge, "toast_text", "Missed call from ben", 5000);
         }
 
         function test_ann_cancels_before_ben_answers() {

@@ -224,7 +224,7 @@ struct ScreenHarness::Core {
     fx::LoopbackBackend backend{announcing(untrusted_tls)};
     std::unique_ptr<Client> client;
 
-    Core(const QVariantMap& files, bool pair, bool untrusted) : pair_links(pair), untrusted_tls(untrusted) {
+    Core(const QVariantMap& files, bool pair, bool untrusted, bool away) : pair_links(pair), untrusted_tls(untrusted) {
         std::filesystem::create_directories(home.data_dir());
         for (auto it = files.begin(); it != files.end(); ++it) {
             const auto path = home.data_dir() / it.key().toStdString();
@@ -232,6 +232,7 @@ struct ScreenHarness::Core {
             std::ofstream(path) << it.value().toString().toStdString();
         }
         fx::add_every_route(backend);
+        if (away) backend.go_away();
         client = std::make_unique<Client>(backend.base_url(), home.data_dir());
     }
 };
@@ -389,14 +390,14 @@ void ScreenHarness::restart_with_files(const QVariantMap& files) { start_core(fi
 
 void ScreenHarness::restart_untrusted() { start_core({}, false, true); }
 
-void ScreenHarness::start_core(const QVariantMap& files, bool pair_links, bool untrusted_tls) {
+void ScreenHarness::start_core(const QVariantMap& files, bool pair_links, bool untrusted_tls, bool backend_away) {
     while (!audio_modules_.empty()) unload_audio_module(static_cast<int>(audio_modules_.back()));
     // The homes' variables are put back newest first, before the new home sets its own.
     end_third();
     const bool had_second = second_ != nullptr;
     second_.reset();
     core_.reset();
-    core_ = std::make_unique<Core>(files, pair_links, untrusted_tls);
+    core_ = std::make_unique<Core>(files, pair_links, untrusted_tls, backend_away);
     {
         std::lock_guard lock(notified_->mutex);
         notified_->shown.clear();
@@ -434,6 +435,15 @@ void ScreenHarness::start_third() {
 }
 
 void ScreenHarness::kill_third() { end_third(); }
+
+void ScreenHarness::kill_second() {
+    end_third();
+    if (!second_) return;
+    second_.reset();
+    emit second_changed();
+}
+
+void ScreenHarness::restart_with_backend_away() { start_core({}, false, false, true); }
 
 void ScreenHarness::end_third() {
     if (!third_) return;

@@ -63,6 +63,11 @@ public:
     //! Stops the third client's core as a killed program stops: no leave, no sign-out, its
     //! sockets simply close.
     Q_INVOKABLE void kill_third();
+    //! Stops the second client's core in the same way: its program died.
+    Q_INVOKABLE void kill_second();
+    //! As restart(), with the backend away from the start (its port refuses connections) until
+    //! backend_back(): a client started before its backend.
+    Q_INVOKABLE void restart_with_backend_away();
     //! restart() followed by start_second(): two clients on one fresh backend world.
     Q_INVOKABLE void restart_two();
     //! As restart(), with a backend that serves TLS under a certificate the client does not trust.
@@ -312,7 +317,7 @@ private:
     struct Second;
     void install_image_provider();
     void start_private_audio();
-    void start_core(const QVariantMap& files, bool pair_links, bool untrusted_tls = false);
+    void start_core(const QVariantMap& files, bool pair_links, bool untrusted_tls = false, bool backend_away = false);
     void end_third();
     void store_message(const QString& conversation_id, const QString& username, const QString& body, qint64 sent_at);
     QQmlEngine* engine_;

@@ -75,7 +75,9 @@ Item {
         function test_a_connection_failure_offers_retry() {
             harness.add_user("cut", "pw-123456", "cut@example.org", true);
             const w = ui.open(main_window, root);
+            // The backend stops answering: the form's request and the client's own question both.
             harness.drop("POST", "/auth/login");
+            harness.drop("GET", "/");
             ui.type_into("UsernameField", "cut");
             ui.type_into("PasswordField", "pw-123456");
             ui.click("SubmitButton");
@@ -83,16 +85,46 @@ Item {
             compare(ui.find(ui.part("AuthErrorLine"), "ErrorText").text,
                     "Network error \u2014 check your connection and try again");
             verify(ui.shown("RetryButton"));
+            // The card does not say "Connected to server" under it.
+            tryCompare(harness.bridge, "connection_status", "Cannot reach the server");
             waitForRendering(w.contentItem);
             harness.screenshot(w, "sign-in-connection-error");
-            // The client is there: Retry says so and the error stays.
-            mouseClick(ui.find(ui.part("RetryButton"), "RetryFace"));
-            tryCompare(harness.bridge, "connection_status", "Already connected");
-            verify(ui.shown("AuthErrorLine"));
-            // The backend answers again: the same form signs in.
+            // The backend answers again: Retry asks it, and the card says so.
             harness.clear_answers();
+            mouseClick(ui.find(ui.part("RetryButton"), "RetryFace"));
+            tryCompare(harness.bridge, "connection_status", "Connected to server", 10000);
+            tryVerify(() => !ui.shown("AuthErrorLine"));
+            // The same form signs in.
             ui.click("SubmitButton");
             tryCompare(harness.bridge, "app_screen", 2, 10000);
+        }
+
+        // A client started before its backend: the card names the address it tries and says it
+        // cannot reach it, with Retry; it never says "Connected to server" until the backend
+        // answers, and then it does by itself.
+        function test_the_card_names_the_address_it_cannot_reach_until_the_backend_starts() {
+            harness.restart_with_backend_away();
+            const w = createTemporaryObject(main_window, root, {bridge: harness.bridge});
+            ui.window = w;
+            const line = "Cannot reach the server at " + harness.api_url +
+                         " \u2014 check that it is running and try again";
+            tryVerify(() => ui.shown("AuthErrorLine"), 10000);
+            compare(ui.find(ui.part("AuthErrorLine"), "ErrorText").text, line);
+            compare(harness.bridge.connection_status, "Cannot reach the server");
+            verify(ui.shown("RetryButton"));
+            waitForRendering(w.contentItem);
+            harness.screenshot(w, "sign-in-unreachable");
+            // Retry while it is still away asks again and says the same.
+            mouseClick(ui.find(ui.part("RetryButton"), "RetryFace"));
+            tryVerify(() => ui.shown("AuthErrorLine") &&
+                            ui.find(ui.part("AuthErrorLine"), "ErrorText").text === line, 10000);
+            verify(harness.bridge.connection_status !== "Connected to server");
+
+            // The backend starts: the shipped back-off asks it again, no Retry pressed.
+            harness.backend_back();
+            tryCompare(harness.bridge, "connection_status", "Connected to server", 15000);
+            verify(!ui.shown("AuthErrorLine"));
+            verify(!ui.shown("RetryButton"));
         }
 
         // What a proxy or a broken backend answers shows as a short text, never as markup or
@@ -125,7 +157,15 @@ Item {
         // transport's own text stays out of the window.
         function test_an_untrusted_certificate_is_said_in_words() {
             harness.restart_untrusted();
-            const w = ui.open(main_window, root);
+            const w = createTemporaryObject(main_window, root, {bridge: harness.bridge});
+            ui.window = w;
+            const untrusted = "The server's certificate is not trusted \u2014 check the server address and your network";
+            // The client's own question meets the certificate first: the card says so, not "Connected".
+            tryVerify(() => ui.shown("AuthErrorLine"), 10000);
+            compare(ui.find(ui.part("AuthErrorLine"), "ErrorText").text, untrusted);
+            compare(harness.bridge.connection_status, "Cannot reach the server");
+            w.requestActivate();
+            tryVerify(() => w.active);
             ui.type_into("UsernameField", "someone");
             ui.type_into("PasswordField", "pw-123456");
             ui.click("SubmitButton");
