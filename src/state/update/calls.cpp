@@ -6,12 +6,14 @@
 
 #include "platform/sound_requests.hpp"
 #include "records/rules/presence.hpp"
+#include "records/value/convex_parse.hpp"
 #include "state/jobs/calls.hpp"
 #include "state/jobs/messages.hpp"
 #include "state/msg/calls.hpp"
 #include "state/update/area.hpp"
 #include "state/update/call_area.hpp"
 #include "state/update/voice_area.hpp"
+#include "util/log.hpp"
 #include "util/time_text.hpp"
 
 namespace quorvane::update {
@@ -55,8 +57,14 @@ void clear_failure_line(AppState& state) {
     calls.failure_line.reset();
 }
 
-// An end the user did not make themselves says so where the call was.
+// An end the user did not make themselves says so where the call was, in the client's words:
+// a request's transport failure goes to the log.
 void show_failure_line(AppState& state, std::string line) {
+    if (convex_parse::names_a_transport_failure(line)) {
+        log::line("Quorvane call: " + line);
+        const std::string_view failed = "Call failed: ";
+        line = (line.starts_with(failed) ? std::string(failed) : std::string()) + std::string(convex_parse::network_error);
+    }
     state.calls.call_status = line;
     state.calls.failure_line = line;
     state.conversations.chat_error = std::move(line);
