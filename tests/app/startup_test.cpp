@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <functional>
 #include <thread>
 
 namespace app = quorvane::app;
@@ -449,4 +450,44 @@ TEST(FirstScreen, PastTheSignInScreensTheDeviceLayerComesUp) {
     std::string asked;
     for (const auto& r : backend.requests()) asked += r.method + " " + r.target + "\n";
     EXPECT_TRUE(run.reached) << run.said << asked;
+}
+
+// The real program started before its backend: it says which address it cannot reach (the
+// transport's detail only in the log), and asks again by itself until the backend, started
+// later on that address, answers. A copy with no API_URL is told where the address is set.
+TEST(FirstScreen, TheProgramAsksABackendStartedLaterAgain) {
+    QuietDesktop desktop;
+    quorvane::fixtures::LoopbackBackend later;
+    later.go_away();
+    EnvGuard api("API_URL", later.base_url().c_str());
+    std::string program = QUORVANE_EXECUTABLE;
+    char* argv[] = {program.data(), nullptr};
+    const auto err = desktop.home.path() / "stderr.txt";
+    const pid_t pid = spawn_with_stderr(argv, err);
+    ASSERT_GT(pid, 0);
+    const auto said = [&] {
+        std::ifstream in(err);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const auto wait_until = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 600 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return done();
+    };
+    const std::string unreachable = "Quorvane: cannot reach the server at " + later.base_url() + ": ";
+    EXPECT_TRUE(wait_until([&] { return said().find(unreachable) != std::string::npos; })) << said();
+    later.come_back();
+    EXPECT_TRUE(wait_until([&] {
+        for (const auto& r : later.requests())
+            if (r.method == "GET" && r.target == "/") return true;
+        return false;
+    })) << said();
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
+TEST(BuiltInAddress, ACopyWithoutApiUrlIsToldWhereItIsSet) {
+    EXPECT_EQ(app::builtin_address_hint("", "/home/ann/.config/Quorvane"),
+              "No API_URL is set, so the built-in address is tried: set API_URL in /home/ann/.config/Quorvane/.env");
+    EXPECT_EQ(app::builtin_address_hint("http://127.0.0.1:9", "/home/ann/.config/Quorvane"), std::nullopt);
 }
