@@ -6,6 +6,7 @@
 
 #include "crypto/stores/trust_store.hpp"
 #include "net/peer/relay_notice.hpp"
+#include "records/value/convex_parse.hpp"
 #include "state/msg/peer.hpp"
 #include "state/update/area.hpp"
 #include "state/update/call_area.hpp"
@@ -79,12 +80,9 @@ std::string plain_link_text(std::string text) {
     };
     static constexpr std::string_view unreadable = "The other side's offer could not be read";
     static constexpr std::string_view offer_failed = "Could not offer the link: ";
-    if (text.starts_with(offer_failed)) {
-        const std::string_view why = std::string_view(text).substr(offer_failed.size());
-        if (why.starts_with("request failed: ") || why.starts_with("read failed: ")) {
-            log::line("Quorvane live link: " + text);
-            return std::string(reconnecting_to_server);
-        }
+    if (text.starts_with(offer_failed) && convex_parse::names_a_transport_failure(text)) {
+        log::line("Quorvane live link: " + text);
+        return std::string(reconnecting_to_server);
     }
     static constexpr std::array<Plain, 19> transport{{
         {"identity error: ", crypto::security_key_changed},
