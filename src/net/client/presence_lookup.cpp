@@ -4,12 +4,12 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <mutex>
 
-#include <boost/asio/deferred.hpp>
-#include <boost/asio/experimental/parallel_group.hpp>
 
 #include "records/value/json_readers.hpp"
 #include "records/value/value_readers.hpp"
+#include "runtime/watch.hpp"
 
 namespace quorvane::client {
 
@@ -44,12 +44,20 @@ struct Batch {
     std::vector<std::string> ids;
     std::vector<Result> results;
     std::atomic<std::size_t> next{0};
+    //! Set when the waiter is gone: the workers take no further id.
+    std::atomic<bool> abandoned{false};
+    //! Workers still running; the last one to end tells the waiter through `ended`.
+    std::atomic<std::size_t> running{0};
+    runtime::Watch<bool> ended{false};
+    std::mutex failed_lock;
+    std::exception_ptr failure;
 };
 
 //! Takes the next id until none is left; so the batch never has more requests in flight than workers.
 template <class Result>
 runtime::Task<void> worker(std::shared_ptr<Batch<Result>> batch) {
     for (;;) {
+        if (batch->abandoned.load()) co_return;
         const std::size_t i = batch->next.fetch_add(1);
         if (i >= batch->ids.size()) co_return;
         auto pending = batch->lookup(batch->client, batch->ids[i]);
@@ -59,6 +67,16 @@ runtime::Task<void> worker(std::shared_ptr<Batch<Result>> batch) {
 }
 
 template <class Result>
+struct Abandon {
+    Batch<Result>& batch;
+    ~Abandon() { batch.abandoned.store(true); }
+};
+
+// The workers are joined by a count, not by asio's parallel group: on the multi-threaded runtime
+// the group forwarded a cancellation of its waiter into a worker finishing on another thread, a
+// crash in the worker's cancellation slot. These workers take no cancellation: an aborted waiter
+// leaves each to end after the lookup it is in.
+template <class Result>
 runtime::Task<std::vector<Result>> run_batch(ApiHandle client, Lookup<Result> lookup, std::vector<std::string> ids,
                                             std::size_t in_flight) {
     auto batch = std::make_shared<Batch<Result>>();
@@ -67,17 +85,23 @@ runtime::Task<std::vector<Result>> run_batch(ApiHandle client, Lookup<Result> lo
     batch->results.resize(ids.size());
     batch->ids = std::move(ids);
     const std::size_t workers = std::min(std::max<std::size_t>(in_flight, 1), batch->ids.size());
-    if (workers > 0) {
-        auto executor = co_await asio::this_coro::executor;
-        using Op = decltype(asio::co_spawn(executor, worker(batch), asio::deferred));
-        std::vector<Op> ops;
-        ops.reserve(workers);
-        for (std::size_t w = 0; w < workers; ++w) ops.push_back(asio::co_spawn(executor, worker(batch), asio::deferred));
-        auto waited = co_await asio::experimental::make_parallel_group(std::move(ops))
-                          .async_wait(asio::experimental::wait_for_all(), runtime::use_awaitable);
-        for (const auto& failure : std::get<1>(waited))
-            if (failure) std::rethrow_exception(failure);
+    if (workers == 0) co_return std::move(batch->results);
+    const Abandon<Result> abandon{*batch};
+    auto ended = batch->ended.subscribe();
+    batch->running.store(workers);
+    auto executor = co_await asio::this_coro::executor;
+    for (std::size_t w = 0; w < workers; ++w) {
+        asio::co_spawn(executor, worker(batch), [batch](std::exception_ptr failure) {
+            if (failure) {
+                std::lock_guard noted(batch->failed_lock);
+                if (!batch->failure) batch->failure = failure;
+            }
+            if (batch->running.fetch_sub(1) == 1) batch->ended.set(true);
+        });
     }
+    while (!batch->ended.get()) co_await ended.changed();
+    std::lock_guard noted(batch->failed_lock);
+    if (batch->failure) std::rethrow_exception(batch->failure);
     co_return std::move(batch->results);
 }
 
