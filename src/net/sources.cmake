@@ -25,7 +25,6 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/net/dispatch/servers/dispatch_servers_overwrites.cpp
   src/net/dispatch/servers/dispatch_servers_roles.cpp
   src/net/dispatch/servers/dispatch_servers_server.cpp
-  src/net/dispatch/servers/members_ahead.cpp
   src/net/dispatch/misc/dispatch_misc.cpp
   src/net/dispatch/misc/dispatch_misc_admin.cpp
   src/net/dispatch/media/dispatch_media.cpp
@@ -46,7 +45,7 @@ quorvane_unit_sources(quorvane_core net_client
 quorvane_unit_sources(quorvane_core net_servers
   src/net/dispatch/servers/dispatch_servers.cpp src/net/dispatch/servers/dispatch_servers_channels.cpp
   src/net/dispatch/servers/dispatch_servers_overwrites.cpp src/net/dispatch/servers/dispatch_servers_roles.cpp
-  src/net/dispatch/servers/dispatch_servers_server.cpp src/net/dispatch/servers/members_ahead.cpp)
+  src/net/dispatch/servers/dispatch_servers_server.cpp)
 quorvane_unit_sources(quorvane_core net_conv
   src/net/dispatch/auth/dispatch_auth.cpp src/net/dispatch/conv/dispatch_conv.cpp
   src/net/dispatch/conv/dispatch_conv_conversations.cpp src/net/dispatch/conv/dispatch_conv_messages.cpp)

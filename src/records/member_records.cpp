@@ -329,127 +329,7 @@ std::size_t take_checked_entry(std::string_view text, std::size_t at, std::size_
     return end;
 }
 
-using Ahead = MemberReadAhead;
-
-//! Whether what is unfinished at `from` still waits for more of the text, or has run so far that
-//! reading ahead ends.
-bool waits(Ahead& ahead, std::string_view text, std::size_t from) {
-    if (text.size() - from > read_ahead_reach) ahead.stage = Ahead::Stage::Done;
-    return false;
-}
-
-//! One step of the document before its list: the member at `ahead.at`, passed over whole, or the
-//! list's opening. False when it waits for more of the text or reading ahead is over.
-bool document_step(Ahead& ahead, std::string_view text) {
-    std::size_t p = json_space_end(text, ahead.at);
-    if (p >= text.size()) return false;
-    if (ahead.at == 0) {
-        // Only a document that is an object is read ahead.
-        if (text[p] != '{') ahead.stage = Ahead::Stage::Done;
-        ahead.at = p + 1;
-        return ahead.stage != Ahead::Stage::Done;
-    }
-    if (ahead.first && text[p] == '}') {
-        ahead.stage = Ahead::Stage::Done;
-        return false;
-    }
-    const std::size_t key_end = json_checked_string_end(text, p);
-    if (key_end == 0) return waits(ahead, text, p);
-    std::string scratch;
-    const bool ours = json_string_view(text.substr(p, key_end - p), scratch) == "members";
-    const std::size_t colon = json_space_end(text, key_end);
-    if (colon >= text.size()) return false;
-    const std::size_t value = json_space_end(text, colon + 1);
-    if (text[colon] != ':') {
-        ahead.stage = Ahead::Stage::Done;
-        return false;
-    }
-    if (value >= text.size()) return false;
-    if (ours && text[value] == '[') {
-        ahead.stage = Ahead::Stage::Entries;
-        ahead.at = value + 1;
-        ahead.first = true;
-        return true;
-    }
-    const std::size_t end = json_checked_value_end(text, value, 1);
-    if (end == 0) return waits(ahead, text, p);
-    const std::size_t next = json_space_end(text, end);
-    if (next >= text.size()) return false;
-    if (text[next] != ',') {
-        ahead.stage = Ahead::Stage::Done;  // the document's end, or no JSON: nothing more ahead
-        return false;
-    }
-    ahead.at = next + 1;
-    ahead.first = false;
-    return true;
-}
-
-//! One entry of the list, read into its record, or the list's end. False when it waits for more
-//! of the text or the list is over.
-bool entry_step(Ahead& ahead, std::string_view text, std::string_view base_url, PendingRecords& records) {
-    std::size_t p = json_space_end(text, ahead.at);
-    if (p >= text.size()) return false;
-    if (text[p] == ']' || (!ahead.first && text[p] != ',')) {
-        ahead.stage = Ahead::Stage::Done;
-        return false;
-    }
-    if (!ahead.first) p = json_space_end(text, p + 1);
-    if (p >= text.size()) return false;
-    const std::size_t end = take_checked_entry(text, p, 2, base_url, records);
-    if (end == 0) return waits(ahead, text, p);
-    ahead.entries.emplace_back(p, end);
-    ahead.at = end;
-    ahead.first = false;
-    // Room for as many records as the declared reply holds.
-    if (ahead.entries.size() == sampled_entries && ahead.declared > end)
-        reserve_for_rest(records.members, ahead.entries.front().first, end, ahead.declared);
-    return true;
-}
-
 }  // namespace
-
-bool read_members_ahead(MemberReadAhead& ahead, std::string_view arrived, std::string_view base_url,
-                        std::size_t most) {
-    if (ahead.stage == Ahead::Stage::Done || arrived.empty()) return false;
-    if (ahead.text == nullptr) ahead.text = arrived.data();
-    if (ahead.text != arrived.data()) {
-        ahead.stage = Ahead::Stage::Done;  // another text: what was read stands for nothing of it
-        return false;
-    }
-    PendingRecords records{std::move(ahead.members), std::move(ahead.role_ids)};
-    bool moved = false;
-    for (std::size_t read = 0; read < most; ++read) {
-        const bool step = ahead.stage == Ahead::Stage::Document ? document_step(ahead, arrived)
-                          : ahead.stage == Ahead::Stage::Entries ? entry_step(ahead, arrived, base_url, records)
-                                                                  : false;
-        if (!step) break;
-        moved = true;
-    }
-    ahead.members = std::move(records.members);
-    ahead.role_ids = std::move(records.role_ids);
-    return moved;
-}
-
-std::size_t member_entry_guess(std::string_view text, std::size_t from) {
-    for (std::size_t p = from; p < text.size(); ++p) {
-        p = text.find('}', p);
-        if (p == std::string_view::npos) break;
-        std::size_t next = json_space_end(text, p + 1);
-        if (next >= text.size() || text[next] != ',') continue;
-        next = json_space_end(text, next + 1);
-        if (next < text.size() && text[next] == '{') return next;
-    }
-    return std::string_view::npos;
-}
-
-MemberReadAhead members_ahead_at(std::string_view text, std::size_t at) {
-    MemberReadAhead ahead;
-    ahead.text = text.data();
-    ahead.declared = text.size();
-    ahead.stage = Ahead::Stage::Entries;
-    ahead.at = at;
-    return ahead;
-}
 
 std::optional<MemberEntry> read_member_entry_text(std::string_view entry) {
     entry = without_leading_space(entry);
@@ -551,37 +431,9 @@ std::expected<ServerMemberList, std::string> read_server_members(std::string_vie
 
 std::expected<std::vector<Member>, std::string> read_member_records(std::string_view reply_text,
                                                                    std::string_view base_url,
-                                                                   const LastSeenMap& last_seen,
-                                                                   MemberReadAhead ahead, MemberTail tail) {
+                                                                   const LastSeenMap& last_seen) {
     PendingRecords records;
     std::size_t first_at = 0;  // where the list's first entry begins
-    // The entries read ahead of this text count as they are met, in their order, each where it
-    // began; met elsewhere, what came of them is left from there on. Those of the tail take the
-    // place of the first ones where this pass comes to the tail's start.
-    const auto of_this_text = [&](const MemberReadAhead& read) {
-        return read.text == reply_text.data() && !read.entries.empty() && read.entries.back().second <= reply_text.size();
-    };
-    bool ahead_counts = of_this_text(ahead);
-    std::size_t met = 0;
-    std::size_t ahead_base = 0;  // the index of the first record of what is being met
-    const auto leave_ahead = [&] {
-        ahead_counts = false;
-        if (met == 0) return;
-        const std::size_t kept = ahead_base + met;
-        records.members.erase(records.members.begin() + static_cast<std::ptrdiff_t>(kept), records.members.end());
-        std::erase_if(records.role_ids, [&](const auto& ids) { return ids.first >= kept; });
-    };
-    const auto take_ahead_records = [&] {
-        if (ahead_base == 0) {
-            records.members = std::move(ahead.members);
-            records.role_ids = std::move(ahead.role_ids);
-            return;
-        }
-        records.members.insert(records.members.end(), std::make_move_iterator(ahead.members.begin()),
-                               std::make_move_iterator(ahead.members.end()));
-        for (auto& [at, ids] : ahead.role_ids)
-            records.role_ids.emplace_back(static_cast<std::uint32_t>(ahead_base + at), std::move(ids));
-    };
     const StreamedList members{
         .key = "members",
         .item_text = [&](std::string_view entry) {
@@ -589,29 +441,6 @@ std::expected<std::vector<Member>, std::string> read_member_records(std::string_
         },
         // Each entry is read as it is checked, straight into its record.
         .item_checked = [&](std::string_view text, std::size_t at, std::size_t depth) -> std::size_t {
-            if (tail.take && at >= tail.from) {
-                // Its reading ends here whether or not this is the entry it began at.
-                MemberReadAhead read = std::exchange(tail.take, nullptr)();
-                if (at == tail.from && of_this_text(read) && (!ahead_counts || met == ahead.entries.size())) {
-                    ahead = std::move(read);
-                    ahead_counts = true;
-                    met = 0;
-                    ahead_base = records.members.size();
-                }
-            }
-            if (ahead_counts) {
-                // The first of them only where what is met begins: the first ahead as the list's
-                // first entry.
-                if (met < ahead.entries.size() && ahead.entries[met].first == at && depth == 2 &&
-                    (met > 0 || records.members.size() == ahead_base)) {
-                    if (met == 0) {
-                        take_ahead_records();
-                        if (ahead_base == 0) first_at = at;
-                    }
-                    return ahead.entries[met++].second;
-                }
-                leave_ahead();
-            }
             if (records.members.empty()) first_at = at;
             const std::size_t end = take_checked_entry(text, at, depth, base_url, records);
             if (end != 0 && records.members.size() == sampled_entries)
@@ -621,12 +450,9 @@ std::expected<std::vector<Member>, std::string> read_member_records(std::string_
         .start = [&] {
             records.members.clear();
             records.role_ids.clear();
-            // A list under a later key: what was read ahead was of the one before.
-            if (met > 0) ahead_counts = false;
         },
     };
     auto rest = parse_rest_json(reply_text, members);
-    if (tail.take) tail.take();  // the pass never came to it: its reading ends unused
     if (!rest) return std::unexpected(std::move(rest.error()));
     // Room the rest of the text did not fill with entries (a long tail after the list) is given
     // back rather than held with the list.

@@ -81,54 +81,11 @@ std::expected<ServerMemberList, std::string> read_server_members(std::string_vie
 std::vector<Member> member_records(std::vector<MemberEntry> entries, std::string_view owner_id,
                                    std::span<const RestValue> roles, std::string_view base_url,
                                    const LastSeenMap& last_seen);
-//! A server's member entries read from its detail while the rest of it is still coming in, so
-//! that the reply, once whole, has only what came last left to read. Nothing read ahead is taken
-//! for the reply unless the reply is the very text it was read from and its reading meets each of
-//! those entries where they stood.
-struct MemberReadAhead {
-    enum class Stage : std::uint8_t { Document, Entries, Done };
-    //! The text read, which grows only at its end; none before the first piece.
-    const char* text = nullptr;
-    //! The length the reply declared: room for as many records as it may hold is taken at once.
-    std::size_t declared = 0;
-    Stage stage = Stage::Document;
-    std::size_t at = 0;  // where reading goes on: at a member of the document or after an entry
-    bool first = true;   // nothing of the object or the list read yet, whose end may come next
-    //! Each record read, with where its entry began and ended, in the list's order.
-    std::vector<Member> members;
-    std::vector<std::pair<std::size_t, std::size_t>> entries;
-    std::vector<std::pair<std::uint32_t, std::vector<std::string>>> role_ids;  // by the record's index
-};
-//! A value or an entry still unfinished this many bytes past its start ends reading ahead: each
-//! piece that comes reads the unfinished one again from its start.
-inline constexpr std::size_t read_ahead_reach = std::size_t{256} << 10;
-//! Reads ahead in `arrived`, the text so far (the same text as before, grown at its end), at most
-//! `most` more entries: false when it read none and waits for more of the text.
-bool read_members_ahead(MemberReadAhead& ahead, std::string_view arrived, std::string_view base_url,
-                        std::size_t most);
-
-//! Where an entry of a list plausibly begins at or after `from` in a whole text: an object's
-//! opening after another's close and a comma. Only a reading of the text from its start can
-//! tell whether an entry of the list begins there; none (npos) when no such place comes.
-std::size_t member_entry_guess(std::string_view text, std::size_t from);
-//! Reading ahead of a whole text from `at`, taken to be where an entry of the list begins.
-MemberReadAhead members_ahead_at(std::string_view text, std::size_t at);
-
-//! A list's last part read beside the pass over the whole text: from `from` on (a guess of
-//! member_entry_guess), taken by `take`, which ends that reading, once the pass comes so far.
-struct MemberTail {
-    std::size_t from = std::string_view::npos;
-    std::function<MemberReadAhead()> take;
-};
-
 //! As member_records of read_server_members' list, in one pass: each entry made its record as it
-//! is read, with room for all of them taken at once. The entries `ahead` read of this very text,
-//! and those `tail` read of it, are taken as they were read.
+//! is read, with room for all of them taken at once.
 std::expected<std::vector<Member>, std::string> read_member_records(std::string_view reply_text,
                                                                    std::string_view base_url,
-                                                                   const LastSeenMap& last_seen,
-                                                                   MemberReadAhead ahead = {},
-                                                                   MemberTail tail = {});
+                                                                   const LastSeenMap& last_seen);
 //! A member record as `servers:listMembers` answers it (camelCase keys).
 BackendValue member_value(const Member& member);
 

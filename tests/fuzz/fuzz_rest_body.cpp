@@ -250,24 +250,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (members.has_value() != reply.has_value()) std::abort();
     const auto records = read_member_records(body, base, {});
     if (records.has_value() != reply.has_value() || (!records && records.error() != reply.error())) std::abort();
-    // Read ahead as the body comes in pieces, the records and the failure are those of the whole.
-    {
-        MemberReadAhead ahead;
-        ahead.declared = body.size();
-        for (std::size_t came = 0, step = 1; came < body.size(); step = step % 13 + 1) {
-            came = std::min(body.size(), came + step);
-            while (read_members_ahead(ahead, body.substr(0, came), base, 1 + step % 3)) {
-            }
-        }
-        if (read_member_records(body, base, {}, std::move(ahead)) != records) std::abort();
-    }
-    // And with the list's last part read apart, from where an entry is guessed to begin halfway.
-    if (const std::size_t from = member_entry_guess(body, body.size() / 2); from != std::string_view::npos) {
-        MemberReadAhead tail = members_ahead_at(body, from);
-        while (read_members_ahead(tail, body, base, 7)) {
-        }
-        if (read_member_records(body, base, {}, {}, {from, [&] { return std::move(tail); }}) != records) std::abort();
-    }
     if (members) (void)member_records(std::move(members->entries), members->owner_id, members->roles, "https://x", {});
     if (read_suggestions(body, "https://x").has_value() != reply.has_value()) std::abort();
     if (!reply) {

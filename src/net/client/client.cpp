@@ -79,7 +79,7 @@ std::expected<api::RestValue, std::string> detail::parse_json(const std::string&
 Task<std::expected<detail::RawReply, std::string>> detail::send_raw(ApiHandle client, http::verb method,
                                                                     std::string url, std::string content_type,
                                                                     std::vector<boost::asio::const_buffer> body,
-                                                                    Sign sign, std::shared_ptr<const BodyWatch> watch) {
+                                                                    Sign sign) {
     HttpRequest request;
     request.method = method;
     request.url = std::move(url);
@@ -88,7 +88,6 @@ Task<std::expected<detail::RawReply, std::string>> detail::send_raw(ApiHandle cl
     if (!content_type.empty()) request.headers.emplace_back("Content-Type", std::move(content_type));
     request.body = std::move(body);
     request.body_filter = reply_body_filter();
-    request.body_watch = std::move(watch);
 
     auto reply = co_await client->http.send(std::move(request));
     if (!reply) {
@@ -107,8 +106,7 @@ Task<std::expected<detail::RawReply, std::string>> detail::send_raw(ApiHandle cl
 }
 
 Task<std::expected<std::string, RestFailure>> send_rest_text(ApiHandle client, Method method, std::string path,
-                                                             std::optional<api::RestValue> body, Sign sign,
-                                                             std::shared_ptr<const BodyWatch> watch) {
+                                                             std::optional<api::RestValue> body, Sign sign) {
     // No encoding of such an id is safe for every server: it never leaves.
     if (has_dot_segment(path)) co_return std::unexpected(RestFailure{0, "Invalid id", {}, Failure::Kind::Local});
     std::string payload;
@@ -120,7 +118,7 @@ Task<std::expected<std::string, RestFailure>> send_rest_text(ApiHandle client, M
     }
     std::string url = client->base_url + path;
     auto raw = co_await detail::send_raw(std::move(client), verb_of(method), std::move(url),
-                                         body ? "application/json" : "", std::move(buffers), sign, std::move(watch));
+                                         body ? "application/json" : "", std::move(buffers), sign);
     // The user reads a short text for these; the log keeps what actually happened. The query
     // (a search's words) stays out of it.
     const auto note = [&](std::string_view detail) {

@@ -110,13 +110,11 @@ runtime::Task<std::expected<api::RestValue, RestFailure>> send_rest(ApiHandle cl
                                                                    std::optional<api::RestValue> body = {},
                                                                    Sign sign = Sign::WithSession);
 //! send_rest's request, answering the text of a 2xx body as it came (UTF-8 made whole), for a
-//! reader that takes a long reply as it streams rather than as one document; `watch` is told of
-//! the body as it comes in.
+//! reader that takes a long reply as it streams rather than as one document.
 runtime::Task<std::expected<std::string, RestFailure>> send_rest_text(ApiHandle client, Method method,
                                                                       std::string path,
                                                                       std::optional<api::RestValue> body = {},
-                                                                      Sign sign = Sign::WithSession,
-                                                                      std::shared_ptr<const BodyWatch> watch = {});
+                                                                      Sign sign = Sign::WithSession);
 //! send_rest with the failure as its text only.
 runtime::Task<std::expected<api::RestValue, std::string>> send_request(ApiHandle client, Method method,
                                                                        std::string path,
@@ -142,8 +140,7 @@ struct RawReply {
 runtime::Task<std::expected<RawReply, std::string>> send_raw(ApiHandle client, boost::beast::http::verb method,
                                                              std::string url, std::string content_type,
                                                              std::vector<boost::asio::const_buffer> body,
-                                                             Sign sign = Sign::WithSession,
-                                                             std::shared_ptr<const BodyWatch> watch = {});
+                                                             Sign sign = Sign::WithSession);
 //! What of a reply's body is kept: its long texts are cut as it comes in, so no text of
 //! megabytes is ever held whole.
 BodyFilter reply_body_filter();

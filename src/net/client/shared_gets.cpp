@@ -11,7 +11,6 @@ namespace quorvane::client {
 
 struct SharedGets::Pending {
     runtime::Watch<SharedReply> reply{nullptr};
-    std::shared_ptr<const BodyWatch> watch;  // under the gathering's lock until the request goes
 
     // The one read of the reply its readers share. `reading` is the first one asked for; an asker
     // of another reads alone.
@@ -33,14 +32,12 @@ runtime::Task<void> send_shared(ApiHandle client, std::string path, std::shared_
     SharedReply reply;
     try {
         co_await runtime::sleep_for(gets.gather);
-        std::shared_ptr<const BodyWatch> watch;
         {
             std::lock_guard closed(gets.lock);
             if (const auto at = gets.gathering.find(path); at != gets.gathering.end() && at->second == pending)
                 gets.gathering.erase(at);
-            watch = pending->watch;
         }
-        auto sending = send_rest_text(client, Method::Get, path, {}, Sign::WithSession, std::move(watch));
+        auto sending = send_rest_text(client, Method::Get, path);
         reply = std::make_shared<const SharedText>(co_await std::move(sending));
     } catch (const std::exception& e) {
         reply = std::make_shared<const SharedText>(
@@ -58,7 +55,7 @@ struct Joined {
 // Joins the request of `path` still gathering, or starts one. A reader's wish is noted while the
 // request has not gone out, so the read that comes after the reply knows every one.
 Joined join(SharedGets& gets, const std::string& path, shared_reads::ErasedReading reading,
-            const std::optional<std::string>& wish, std::shared_ptr<const BodyWatch> watch = {}) {
+            const std::optional<std::string>& wish) {
     Joined out;
     std::lock_guard joined(gets.lock);
     auto& slot = gets.gathering[path];
@@ -67,7 +64,6 @@ Joined join(SharedGets& gets, const std::string& path, shared_reads::ErasedReadi
         out.first = true;
     }
     out.pending = slot;
-    if (watch && !slot->watch) slot->watch = std::move(watch);
     if (reading != nullptr) {
         std::lock_guard noted(slot->lock);
         if (slot->reading == nullptr) slot->reading = reading;
@@ -101,9 +97,8 @@ void publish(SharedGets::Pending& pending, shared_reads::Erased read) {
 
 }  // namespace
 
-runtime::Task<SharedReply> shared_get_text(ApiHandle client, std::string path,
-                                           std::shared_ptr<const BodyWatch> watch) {
-    const Joined joined = join(*client->shared_gets, path, nullptr, std::nullopt, std::move(watch));
+runtime::Task<SharedReply> shared_get_text(ApiHandle client, std::string path) {
+    const Joined joined = join(*client->shared_gets, path, nullptr, std::nullopt);
     co_return co_await reply_of(std::move(client), std::move(path), joined);
 }
 

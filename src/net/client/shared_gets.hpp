@@ -33,10 +33,8 @@ struct SharedGets {
 };
 
 //! The text of GET `path` (as send_rest_text gives it), shared with the other tasks of `client`
-//! that ask for the same path before its request goes out. The first `watch` given before then
-//! is told of the reply's body as it comes in.
-runtime::Task<SharedReply> shared_get_text(ApiHandle client, std::string path,
-                                           std::shared_ptr<const BodyWatch> watch = {});
+//! that ask for the same path before its request goes out.
+runtime::Task<SharedReply> shared_get_text(ApiHandle client, std::string path);
 
 // shared_get_read without its type: a reading is known by the address of its erased form, so
 // askers of one reply that read it differently read alone.

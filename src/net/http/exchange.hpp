@@ -38,7 +38,6 @@ struct KeptBody {
     struct value_type {
         std::string text;
         const BodyFilter* filter = nullptr;
-        const BodyWatch* watch = nullptr;
     };
 
     class reader {
@@ -47,8 +46,6 @@ struct KeptBody {
         reader(boost::beast::http::header<isRequest, Fields>&, value_type& body) : body_(body) {}
         reader(const reader&) = delete;
         reader& operator=(const reader&) = delete;
-        // The parser gives the text up after this one is gone: the watch hears of it first.
-        ~reader() { stop_watching(); }
 
         void init(const boost::optional<std::uint64_t>& length, boost::system::error_code& ec) {
             ec = {};
@@ -56,11 +53,6 @@ struct KeptBody {
             // again at every step, and each new block's pages are faulted in afresh.
             const std::size_t most = body_.filter == nullptr ? body_.text.max_size() : filtered_body_room;
             if (length && *length <= most) body_.text.reserve(static_cast<std::size_t>(*length));
-            // A text with its room taken stays where it is: a watch may read it as it grows.
-            if (body_.watch != nullptr && length && *length <= most && !watching_) {
-                watching_ = true;
-                body_.watch->begun(body_.text.data(), *length);
-            }
         }
 
         template <class ConstBufferSequence>
@@ -71,8 +63,6 @@ struct KeptBody {
                  ++it) {
                 const boost::asio::const_buffer piece = *it;
                 const std::string_view bytes(static_cast<const char*>(piece.data()), piece.size());
-                // No filter keeps more than came, so this holds for a body the length it declared.
-                if (body_.text.size() + bytes.size() > body_.text.capacity()) stop_watching();
                 if (body_.filter != nullptr) {
                     (*body_.filter)(bytes, body_.text);
                 } else {
@@ -80,21 +70,13 @@ struct KeptBody {
                 }
                 taken += bytes.size();
             }
-            if (watching_) body_.watch->arrived(body_.text.size());
             return taken;
         }
 
         void finish(boost::system::error_code& ec) { ec = {}; }
 
     private:
-        void stop_watching() {
-            if (!watching_) return;
-            watching_ = false;
-            body_.watch->closed();
-        }
-
         value_type& body_;
-        bool watching_ = false;
     };
 };
 
@@ -116,7 +98,7 @@ template <class Stream>
 runtime::Task<Attempt> exchange(Stream& s, boost::beast::flat_buffer& buffer,
                                 boost::beast::http::request<boost::beast::http::empty_body>& head,
                                 const std::vector<boost::asio::const_buffer>& body, std::size_t body_limit,
-                                const BodyFilter* filter = nullptr, const BodyWatch* watch = nullptr) {
+                                const BodyFilter* filter = nullptr) {
     namespace asio = boost::asio;
     namespace beast = boost::beast;
     namespace http = beast::http;
@@ -147,7 +129,6 @@ runtime::Task<Attempt> exchange(Stream& s, boost::beast::flat_buffer& buffer,
     // head is read, so the declared length can be read before the body is refused.
     http::response_parser<KeptBody> parser;
     parser.get().body().filter = filter != nullptr && *filter ? filter : nullptr;
-    parser.get().body().watch = watch;
     parser.body_limit(boost::none);
     auto over_limit = [&parser](const std::string& description, std::optional<std::uint64_t> declared) {
         HttpFailure failure{HttpFailure::Stage::Read, description, true, declared, parser.get().result_int()};

@@ -114,15 +114,15 @@ Task<std::expected<std::unique_ptr<Connection>, std::string>> open_connection(st
 // The whole exchange runs under the request's time limit.
 Task<Attempt> exchange_on(Connection& c, http::request<http::empty_body>& head,
                           const std::vector<asio::const_buffer>& body, const BodyFilter& filter,
-                          const BodyWatch* watch, const HttpSettings& settings) {
+                          const HttpSettings& settings) {
     auto& lowest = c.plain ? *c.plain : beast::get_lowest_layer(*c.secure);
     lowest.expires_after(settings.request_timeout);
     if (c.secure) {
-        Attempt a = co_await exchange(*c.secure, c.buffer, head, body, settings.body_limit, &filter, watch);
+        Attempt a = co_await exchange(*c.secure, c.buffer, head, body, settings.body_limit, &filter);
         lowest.expires_never();
         co_return a;
     }
-    Attempt a = co_await exchange(*c.plain, c.buffer, head, body, settings.body_limit, &filter, watch);
+    Attempt a = co_await exchange(*c.plain, c.buffer, head, body, settings.body_limit, &filter);
     lowest.expires_never();
     co_return a;
 }
@@ -171,8 +171,7 @@ Task<HttpResult> HttpClient::send(HttpRequest request) {
             if (!opened) co_return std::unexpected(HttpFailure{HttpFailure::Stage::Send, opened.error()});
             conn = std::move(*opened);
         }
-        Attempt a =
-            co_await exchange_on(*conn, head, request.body, request.body_filter, request.body_watch.get(), sh->settings);
+        Attempt a = co_await exchange_on(*conn, head, request.body, request.body_filter, sh->settings);
         if (a.result) {
             if (a.reusable) sh->give_back(pool_key(*target), std::move(conn));
             co_return std::move(a.result);

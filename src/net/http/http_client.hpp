@@ -30,20 +30,6 @@ namespace quorvane::client {
 //! piece: `kept` is the body the reply gives back. The body limit counts the bytes that came.
 using BodyFilter = std::function<void(std::string_view piece, std::string& kept)>;
 
-//! Told of a reply's body while it comes in, for a reader that reads it on another thread as the
-//! rest arrives. Each is called on the exchange's thread.
-struct BodyWatch {
-    //! The body's text (what the filter keeps) begins at `text`, with room for `length` bytes,
-    //! the length the head declared: it stays there and grows only at its end until `closed`.
-    //! Not told when the length is unknown, or too long to take room for at once.
-    std::function<void(const char* text, std::uint64_t length)> begun;
-    //! How much of the text has come, after each piece.
-    std::function<void(std::size_t kept)> arrived;
-    //! The text goes away or on to the reply: it must not be read from its return on. Told once
-    //! after `begun`, whatever became of the exchange.
-    std::function<void()> closed;
-};
-
 struct HttpRequest {
     boost::beast::http::verb method = boost::beast::http::verb::get;
     //! Absolute http:// or https:// URL; anything else fails the request.
@@ -54,8 +40,6 @@ struct HttpRequest {
     std::vector<boost::asio::const_buffer> body;
     //! What of the reply's body is kept; none keeps it whole.
     BodyFilter body_filter;
-    //! Told of the reply's body as it comes; none for a request nobody reads ahead.
-    std::shared_ptr<const BodyWatch> body_watch;
 };
 
 struct HttpResponse {

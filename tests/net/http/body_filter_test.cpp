@@ -21,7 +21,7 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 
 client::Attempt exchange_with(const std::string& reply, std::size_t body_limit, const client::BodyFilter* filter,
-                              std::size_t read_size = 3, const client::BodyWatch* watch = nullptr) {
+                              std::size_t read_size = 3) {
     asio::io_context io;
     beast::test::stream ours(io);
     beast::test::stream server(io);
@@ -34,7 +34,7 @@ client::Attempt exchange_with(const std::string& reply, std::size_t body_limit, 
     beast::flat_buffer buffer;
     const std::vector<asio::const_buffer> no_body;
     std::optional<client::Attempt> done;
-    asio::co_spawn(io, client::exchange(ours, buffer, head, no_body, body_limit, filter, watch),
+    asio::co_spawn(io, client::exchange(ours, buffer, head, no_body, body_limit, filter),
                    [&](std::exception_ptr e, client::Attempt a) {
                        EXPECT_FALSE(e);
                        done = std::move(a);
@@ -123,76 +123,6 @@ TEST(BodyFilter, AFilteredBodyTakesTheRoomItsHeadDeclares) {
     ASSERT_TRUE(cut_name.result) << cut_name.result.error().description;
     EXPECT_EQ(cut_name.result->body, "[\"" + std::string(api::reply_string_limit, 'n') + "\"]");
     EXPECT_LT(cut_name.result->body.capacity(), 4 * api::reply_string_limit);
-}
-
-// A watch is shown the kept text where it lies as it grows, a piece at a time, and told once
-// when the exchange gives it up, whether the reply came whole or not; a body whose length is
-// unknown, or too long to take room for, is never shown.
-TEST(BodyFilter, AWatchSeesTheKeptTextGrowWhereItLiesUntilTheExchangeEnds) {
-    const std::string body = R"({"members":[{"user_id":"a","display_name":"abcdefghij"}]})";
-    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
-    const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n[\"abc\r\n6\r\ndefgh\"\r\n1\r\n]\r\n0\r\n\r\n";
-    const std::string too_long = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(client::filtered_body_room + 1) +
-                                 "\r\n\r\n" + body;
-    const auto cut = [](std::string_view text) {
-        std::string kept;
-        api::JsonTextCut(4).feed(text, kept);
-        return kept;
-    };
-    struct Case {
-        const char* name;
-        std::string reply;
-        bool filtered;
-        bool whole;   // the exchange gives the body back
-        bool shown;   // the watch is shown it
-        std::string kept;
-    } cases[] = {
-        {"sized, whole", head + body, false, true, true, body},
-        {"sized, filtered", head + body, true, true, true, cut(body)},
-        {"cut short", head + body.substr(0, 20), true, false, true, cut(body.substr(0, 20))},
-        {"chunked", chunked, true, true, false, ""},
-        {"declared longer than room is taken for", too_long, true, false, false, ""},
-    };
-    for (const auto& c : cases) {
-        const char* text = nullptr;
-        std::vector<std::string> seen;
-        int begun = 0, closed = 0;
-        client::BodyWatch watch;
-        watch.begun = [&](const char* t, std::uint64_t length) {
-            ++begun;
-            text = t;
-            EXPECT_EQ(length, body.size()) << c.name;
-        };
-        watch.arrived = [&](std::size_t kept) {
-            EXPECT_EQ(closed, 0) << c.name;
-            seen.emplace_back(text, kept);
-        };
-        watch.closed = [&] { ++closed; };
-        const client::BodyFilter filter = [cut = api::JsonTextCut(4)](std::string_view piece, std::string& kept) mutable {
-            cut.feed(piece, kept);
-        };
-        const auto got = exchange_with(c.reply, 64'000'000, c.filtered ? &filter : nullptr, 3, &watch);
-        ASSERT_EQ(got.result.has_value(), c.whole) << c.name;
-        EXPECT_EQ(begun, c.shown ? 1 : 0) << c.name;
-        EXPECT_EQ(closed, begun) << c.name;
-        if (!c.shown) {
-            EXPECT_TRUE(seen.empty()) << c.name;
-            continue;
-        }
-        ASSERT_FALSE(seen.empty()) << c.name;
-        EXPECT_GT(seen.size(), 3u) << c.name;  // piece by piece
-        for (std::size_t i = 0; i < seen.size(); ++i) {
-            EXPECT_TRUE(c.kept.starts_with(seen[i])) << c.name << ": " << seen[i];
-            if (i > 0) {
-                EXPECT_GE(seen[i].size(), seen[i - 1].size()) << c.name;
-            }
-        }
-        EXPECT_EQ(seen.back(), c.kept) << c.name;
-        if (c.whole) {
-            EXPECT_EQ(got.result->body, c.kept) << c.name;
-            EXPECT_EQ(got.result->body.data(), text) << c.name;  // the reply's text where the watch read it
-        }
-    }
 }
 
 }  // namespace

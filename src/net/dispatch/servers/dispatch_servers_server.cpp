@@ -9,7 +9,6 @@
 #include "records/member_records.hpp"
 #include "net/client/presence_lookup.hpp"
 #include "net/client/shared_gets.hpp"
-#include "net/dispatch/servers/members_ahead.hpp"
 #include "records/server_records.hpp"
 #include "records/value/value_readers.hpp"
 #include "records/rules/sort_orders.hpp"
@@ -46,23 +45,12 @@ const RestValue& member_or_null(const RestValue& object, std::string_view key) {
 runtime::Task<std::expected<std::vector<api::Member>, RestFailure>> fetch_member_list(client::ApiHandle client,
                                                                              std::string server_id) {
     const std::string base_url = client->base_url;
-    // A large server's entries are read as its detail comes in; whatever becomes of this task,
-    // that reading ends with it.
-    const auto ahead = std::make_shared<MembersAhead>(client->executor, base_url);
-    const MembersAheadEnd ending{*ahead};
     // Read with the server's other lists, which ask for the same detail at the same time.
-    auto sending = client::shared_get_text(client, path("/servers/", server_id), members_ahead_watch(ahead));
+    auto sending = client::shared_get_text(client, path("/servers/", server_id));
     client::SharedReply reply = co_await std::move(sending);
     if (!*reply) co_return std::unexpected(reply->error());
     if (text::trim(**reply).empty()) co_return std::vector<api::Member>();
-    api::MemberReadAhead read_ahead = take_members_ahead(*ahead);
-    // What is left of a large list is read in two halves at once: a reader beside this one reads
-    // the second.
-    std::shared_ptr<MembersAhead> tail;
-    api::MemberTail tail_reading = members_tail(client, **reply, read_ahead, tail);
-    std::optional<MembersAheadEnd> tail_ending;
-    if (tail) tail_ending.emplace(*tail);
-    auto records = api::read_member_records(**reply, base_url, {}, std::move(read_ahead), std::move(tail_reading));
+    auto records = api::read_member_records(**reply, base_url, {});
     if (!records) co_return std::unexpected(RestFailure{0, std::move(records.error()), {}, client::Failure::Kind::BadReply});
     co_return std::move(*records);
 }
