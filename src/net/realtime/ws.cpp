@@ -13,6 +13,7 @@
 
 #include "net/client/client.hpp"
 #include "net/http/connect.hpp"
+#include "records/value/json_text_cut.hpp"
 #include "runtime/channel.hpp"
 #include "runtime/timer.hpp"
 
@@ -43,17 +44,44 @@ Task<void> open(Stream& ws, const client::Target& target, std::chrono::steady_cl
     co_await ws.async_handshake(target.host_header, target.path_and_query, use_awaitable);
 }
 
-// Reads messages into `inbox` until the stream fails; an empty optional marks the end. It is the
+// The bytes read in the current second, against the most a second may bring.
+struct ReadPace {
+    std::size_t limit;
+    runtime::Clock::time_point since = runtime::Clock::now();
+    std::size_t read = 0;
+
+    bool take(std::size_t n) {
+        if (const auto now = runtime::Clock::now(); now - since >= std::chrono::seconds(1)) {
+            since = now;
+            read = 0;
+        }
+        read += n;
+        return read <= limit;
+    }
+};
+
+// Reads messages into `inbox` until the stream fails or brings more than its pace allows; an
+// empty optional marks the end. A message comes a piece at a time, its long texts cut as they
+// come (the same cut as a REST reply's), so a frame of megabytes is never held whole. It is the
 // only reader of the stream, so the select loop never cancels a read.
 template <class Stream>
-Task<void> read_into(std::shared_ptr<Stream> ws, runtime::Sender<std::optional<std::string>> inbox) {
+Task<void> read_into(std::shared_ptr<Stream> ws, std::size_t limit_per_second,
+                     runtime::Sender<std::optional<std::string>> inbox) {
+    ws->read_message_max(frame_limit);
     beast::flat_buffer buffer;
-    for (;;) {
-        beast::error_code ec;
-        co_await ws->async_read(buffer, asio::redirect_error(use_awaitable, ec));
-        if (ec) break;
-        if (ws->got_text()) inbox.send(beast::buffers_to_string(buffer.data()));
-        buffer.consume(buffer.size());
+    ReadPace pace{limit_per_second};
+    for (bool open = true; open;) {
+        std::string kept;
+        api::JsonTextCut cut;
+        do {
+            beast::error_code ec;
+            const std::size_t n = co_await ws->async_read_some(buffer, read_piece, asio::redirect_error(use_awaitable, ec));
+            open = !ec && pace.take(n);
+            const auto piece = buffer.data();  // a flat buffer's bytes lie in one piece
+            cut.feed(std::string_view(static_cast<const char*>(piece.data()), piece.size()), kept);
+            buffer.consume(buffer.size());
+        } while (open && !ws->is_message_done());
+        if (open && ws->got_text()) inbox.send(std::move(kept));
     }
     inbox.send(std::nullopt);
 }
@@ -65,7 +93,7 @@ Task<Outcome> serve(std::shared_ptr<Stream> ws, const SocketSettings& settings, 
                     TokenReceiver& cell, const runtime::Broadcast<api::RealtimeFrame>& events) {
     auto ex = co_await asio::this_coro::executor;
     auto [tx, inbox] = runtime::make_channel<std::optional<std::string>>();
-    asio::co_spawn(ex, read_into(ws, std::move(tx)), asio::detached);
+    asio::co_spawn(ex, read_into(ws, settings.read_limit_per_second, std::move(tx)), asio::detached);
 
     // The first ping leaves one period after the socket opened.
     auto next_ping = runtime::Clock::now() + settings.ping_period;

@@ -3,6 +3,7 @@
 // its URL, publishing the frames it reads and its reconnect pacing. What a frame means is read in
 // records/frame_records.hpp.
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,15 @@ inline constexpr std::size_t realtime_capacity = 256;
 //! The application-level keep-alive: the socket's only outgoing message.
 inline constexpr std::string_view ping_text = R"({"type":"ping"})";
 inline constexpr std::chrono::seconds ping_period{25};
+
+//! The longest message the socket reads; a longer one ends the connection, which reopens after
+//! the reconnect wait.
+inline constexpr std::size_t frame_limit = std::size_t{16} << 20;
+//! The most bytes the socket reads in a second: a flood past it ends the connection as a message
+//! over the limit does, so that reading it never holds a core for longer than the flood lasts.
+inline constexpr std::size_t read_per_second = 2 * frame_limit;
+//! A message is read and its long texts cut this much at a time: it is never held whole.
+inline constexpr std::size_t read_piece = std::size_t{64} << 10;
 
 inline constexpr std::chrono::milliseconds first_reconnect_delay{1000};
 inline constexpr std::chrono::milliseconds max_reconnect_delay{30000};
