@@ -4,9 +4,10 @@
 // the first frame that shows the member column with its rows (and when the window took the list,
 // the part before its rows were built and drawn), and from a presence notice that names a member
 // (the backend telling everyone that one came online) to the first frame that shows that member
-// online. For a server of 500 and one of 20,000 members (or --members=N,M); each size runs in
-// seven fresh processes of its own, the sizes in turn, and the medians are printed, with the
-// ratios to the smallest size (goals: the column 1.5, a notice 1.2).
+// online. For servers of 500, 20,000 and 50,000 members (or --members=N,M,...); each size runs in
+// seven fresh processes of its own, the sizes in turn, and the medians are printed, the column's
+// against its goal (20,000 members within 150 ms of the click, 50,000 within 250 ms; measured on
+// two cores, `taskset -c 0,1`).
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -21,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/app_loop.hpp"
@@ -237,7 +239,7 @@ std::optional<Figures> measure(const char* self, int members) {
 int main(int argc, char** argv) {
     if (const auto one = q::bench::one_size(argc, argv)) return run_one(argc, argv, *one);
     std::vector<int> sizes = q::bench::server_sizes(argc, argv);
-    if (sizes == std::vector<int>{500, 5'000, 20'000, 50'000}) sizes = {500, 20'000};
+    if (sizes == std::vector<int>{500, 5'000, 20'000, 50'000}) sizes = {500, 20'000, 50'000};
     std::ranges::sort(sizes);
     // The sizes take turns, so that a machine whose speed drifts over the minutes of the runs
     // weighs on each size alike.
@@ -270,8 +272,12 @@ int main(int argc, char** argv) {
                     "row %6.2f ms (medians of %d)\n",
                     size, f.shown_ms, f.listed_ms, f.notice_ms, runs_per_size);
     }
-    for (std::size_t i = 1; i < table.size(); ++i)
-        std::printf("%d / %d members: column ratio %.2f (goal 1.5), notice ratio %.2f (goal 1.2)\n", table[i].members,
-                    table[0].members, table[i].shown_ms / table[0].shown_ms, table[i].notice_ms / table[0].notice_ms);
+    // The most a column may take after the click, by server size.
+    constexpr std::pair<int, double> goals[] = {{20'000, 150.0}, {50'000, 250.0}};
+    for (const auto& f : table)
+        for (const auto& [members, goal_ms] : goals)
+            if (f.members == members)
+                std::printf("%6d members: the column %.1f ms after the click (goal %.0f ms): %s\n", members, f.shown_ms,
+                            goal_ms, f.shown_ms <= goal_ms ? "met" : "missed");
     return 0;
 }

@@ -5,8 +5,7 @@
 // snapshot holds its member list, the presence requests made once the rows in view are known,
 // and a presence notice for one member in view, from the frame until a snapshot shows it. Also
 // the time the loopback backend takes to seed a server of 50,000 members. Prints each size's
-// figures and the ratios to the smallest size's (goals: the column 1.5, a notice 1.2; at most a
-// few hundred presence requests).
+// figures (goal: at most a few hundred presence requests).
 #include <algorithm>
 #include <optional>
 #include <chrono>
@@ -150,7 +149,7 @@ std::optional<Figures> run(int members) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // 500 and 20,000 unless --members (or QUORVANE_MEMBERS) names others; the smallest is the base.
+    // 500 and 20,000 unless --members (or QUORVANE_MEMBERS) names others.
     std::vector<int> sizes = q::bench::server_sizes(argc, argv);
     if (sizes == std::vector<int>{500, 5'000, 20'000, 50'000}) sizes = {500, 20'000};
     std::ranges::sort(sizes);
@@ -173,8 +172,5 @@ int main(int argc, char** argv) {
         std::printf("%6d members: column %8.2f ms, presence requests %4zu, a notice %6.2f ms\n", size, f->column_ms,
                     f->presence_requests, f->notice_ms);
     }
-    for (std::size_t i = 1; i < rows.size(); ++i)
-        std::printf("%d / %d members: column ratio %.2f (goal 1.5), notice ratio %.2f (goal 1.2)\n", sizes[i], sizes[0],
-                    rows[i].column_ms / rows[0].column_ms, rows[i].notice_ms / rows[0].notice_ms);
     return 0;
 }

@@ -253,12 +253,6 @@ std::size_t value_end(std::string_view text, std::size_t at, std::size_t depth) 
 
 }  // namespace
 
-std::size_t json_checked_string_end(std::string_view text, std::size_t at) { return string_end(text, at); }
-
-std::size_t json_checked_value_end(std::string_view text, std::size_t at, std::size_t depth) {
-    return value_end(text, at, depth);
-}
-
 std::optional<std::size_t> json_string_end(std::string_view text, std::size_t at) {
     if (const std::size_t end = string_end(text, at)) return end;
     return std::nullopt;

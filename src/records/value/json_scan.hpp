@@ -29,12 +29,6 @@ std::optional<std::size_t> json_string_end(std::string_view text, std::size_t at
 //! those around it, or holds a number so large that the reader might find it out of range.
 std::optional<std::size_t> json_value_end(std::string_view text, std::size_t at, std::size_t depth);
 
-//! As json_string_end and json_value_end, 0 for none (no value ends at offset 0). For loops
-//! over many values: g++ 12 returns an optional offset through memory, a store and a load
-//! that stall every call.
-std::size_t json_checked_string_end(std::string_view text, std::size_t at);
-std::size_t json_checked_value_end(std::string_view text, std::size_t at, std::size_t depth);
-
 //! Checks the object whose "{" is at `at`, which `depth` arrays and objects hold, as
 //! json_value_end does, and calls `each(key, value)` for its members in the same pass: the
 //! key's text decoded (valid until the next call) and the value's JSON text. The offset after
@@ -86,7 +80,7 @@ std::size_t for_each_checked_json_member(std::string_view text, std::size_t at, 
     std::size_t p = json_space_end(text, at + 1);
     if (p < text.size() && text[p] == '}') return p + 1;
     for (;;) {
-        const std::size_t key_end = json_checked_string_end(text, p);
+        const std::size_t key_end = json_string_end(text, p).value_or(0);
         if (key_end == 0) return 0;
         std::string_view key = text.substr(p + 1, key_end - p - 2);
         if (json_bytes::find_quote_or_backslash(key, 0) != key.size())
@@ -96,8 +90,8 @@ std::size_t for_each_checked_json_member(std::string_view text, std::size_t at, 
         const std::size_t value_at = json_space_end(text, p + 1);
         // Strings, most values of a reply's entries, are checked without the general step.
         const std::size_t value_end = value_at < text.size() && text[value_at] == '"'
-                                          ? json_checked_string_end(text, value_at)
-                                          : json_checked_value_end(text, value_at, depth + 1);
+                                          ? json_string_end(text, value_at).value_or(0)
+                                          : json_value_end(text, value_at, depth + 1).value_or(0);
         if (value_end == 0) return 0;
         each(key, text.substr(value_at, value_end - value_at));
         p = json_space_end(text, value_end);

@@ -90,7 +90,7 @@ std::optional<std::size_t> scan_items(std::string_view text, std::size_t at, std
     for (;;) {
         std::size_t end = reading ? reading->item_checked(text, p, depth + 1) : 0;
         if (end == 0) {
-            end = json_checked_value_end(text, p, depth + 1);
+            end = json_value_end(text, p, depth + 1).value_or(0);
             if (end == 0) return std::nullopt;
             if (reading) reading->item_text(text.substr(p, end - p));
             else if (items) items->push_back(text.substr(p, end - p));

@@ -3,13 +3,13 @@
 // aborts its list: every batch that ends whole answers every id, and none brings the process down.
 #include <atomic>
 #include <chrono>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "net/aborted_rounds.hpp"
 #include "net/backend_harness.hpp"
 #include "net/client/presence_lookup.hpp"
 #include "runtime/runtime.hpp"
@@ -43,36 +43,18 @@ TEST_F(PresenceBatchLoad, AbortedAndWholeBatchesAtOnceOnManyWorkers) {
     runtime::Runtime workers(6);
     auto c = std::make_shared<client::ApiClient>(workers.executor(), backend.base_url());
     std::atomic<int> whole{0}, wrong{0};
-    std::mt19937 random(83);
     constexpr int rounds = 12, batches = 24;
-    for (int round = 0; round < rounds; ++round) {
-        std::vector<runtime::TaskHandle> tasks;
-        for (int b = 0; b < batches; ++b) {
-            tasks.push_back(runtime::spawn(workers.executor(), [](client::ApiHandle c, std::atomic<int>& whole,
-                                                                  std::atomic<int>& wrong) -> runtime::Task<void> {
-                auto looking = client::fetch_last_seen_of(c, ids());
-                const auto seen = co_await std::move(looking);
-                bool right = seen.size() == std::size_t{users};
-                for (std::size_t i = 0; right && i < seen.size(); ++i)
-                    right = seen[i] == client::LastSeen{"u" + std::to_string(i), 1000 + static_cast<std::int64_t>(i)};
-                ++(right ? whole : wrong);
-            }(c, whole, wrong)));
-        }
-        // Half the batches are aborted, each at its own moment while its lookups come and go.
-        std::uniform_int_distribution<int> at(0, 3000);
-        for (int b = 0; b < batches; b += 2) {
-            std::this_thread::sleep_for(std::chrono::microseconds(at(random)));
-            tasks[b].abort();
-        }
-        const auto give_up = std::chrono::steady_clock::now() + 30s;
-        auto all_done = [&] {
-            for (const auto& t : tasks)
-                if (!t.is_finished()) return false;
-            return true;
-        };
-        while (!all_done() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(1ms);
-        ASSERT_TRUE(all_done()) << "round " << round;
-    }
+    // Half the batches are aborted, each at its own moment while its lookups come and go.
+    EXPECT_TRUE(aborted_rounds(workers.executor(), rounds, batches, 3000us, [&] {
+        return [](client::ApiHandle c, std::atomic<int>& whole, std::atomic<int>& wrong) -> runtime::Task<void> {
+            auto looking = client::fetch_last_seen_of(c, ids());
+            const auto seen = co_await std::move(looking);
+            bool right = seen.size() == std::size_t{users};
+            for (std::size_t i = 0; right && i < seen.size(); ++i)
+                right = seen[i] == client::LastSeen{"u" + std::to_string(i), 1000 + static_cast<std::int64_t>(i)};
+            ++(right ? whole : wrong);
+        }(c, whole, wrong);
+    }));
     EXPECT_EQ(wrong.load(), 0);
     // The batches nobody aborted all answered.
     EXPECT_GE(whole.load(), rounds * batches / 2);

@@ -2,60 +2,12 @@
 // frame of megabytes costs the client at most twice its size while it is read, a message over
 // the limit and more bytes in a second than the socket reads both end the connection, which
 // reopens after the reconnect wait, and the frames that came before still arrive.
-#include <malloc.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include <gtest/gtest.h>
 
 #include "net/backend_harness.hpp"
 #include "net/realtime/ws.hpp"
+#include "net/thread_heap.hpp"
 #include "runtime/task.hpp"
-
-namespace {
-
-// The heap held by what the test thread allocates while `counted` is set: the client's socket
-// runs on that thread, the backend on threads of its own.
-thread_local bool counted = false;
-long long held = 0;
-long long peak = 0;
-
-void note(void* p, long long sign) {
-    if (!counted || p == nullptr) return;
-    held += sign * static_cast<long long>(malloc_usable_size(p));
-    if (held > peak) peak = held;
-}
-
-void* counted_new(std::size_t size) {
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) throw std::bad_alloc();
-    note(p, 1);
-    return p;
-}
-
-void counted_delete(void* p) noexcept {
-    note(p, -1);
-    std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return counted_new(size); }
-void* operator new[](std::size_t size) { return counted_new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return counted_new(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { counted_delete(p); }
-void operator delete[](void* p) noexcept { counted_delete(p); }
-void operator delete(void* p, std::size_t) noexcept { counted_delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { counted_delete(p); }
 
 namespace quorvane::testing {
 namespace {
@@ -115,10 +67,9 @@ TEST_F(LargeFrames, AFrameOfMegabytesCostsAtMostTwiceItsSize) {
     start();
     const std::size_t size = ws::frame_limit - 1024;
     backend.push_socket_text(frame_of(size));
-    held = peak = 0;
-    counted = true;
+    thread_heap::watch();
     const auto got = frames(rx, 1);
-    counted = false;
+    const long long peak = thread_heap::stop();
     EXPECT_EQ(got, std::vector<std::string>{"v1"});
     EXPECT_LE(peak, 2 * static_cast<long long>(size)) << "peak " << (peak >> 20) << " MB";
     EXPECT_TRUE(waits.empty());

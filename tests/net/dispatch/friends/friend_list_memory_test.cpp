@@ -1,62 +1,13 @@
 // What the friend list costs the client when a friend's display name runs to 10 MB: the heap of
 // the client's thread (the test's own, where the harness runs the client; the backend serves from
 // threads of its own) counted by this program's operator new while the list is read.
-#include <malloc.h>
-
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "net/dispatch/social_harness.hpp"
+#include "net/thread_heap.hpp"
 #include "records/value/json_text_cut.hpp"
-
-namespace {
-
-// Counted only while a test watches, and only on its thread.
-thread_local bool watching = false;
-thread_local long long heap_now = 0;
-thread_local long long heap_peak = 0;
-
-void* counted_new(std::size_t size) {
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) throw std::bad_alloc();
-    if (watching) {
-        heap_now += static_cast<long long>(malloc_usable_size(p));
-        if (heap_now > heap_peak) heap_peak = heap_now;
-    }
-    return p;
-}
-
-void* counted_new_nothrow(std::size_t size) noexcept {
-    try {
-        return counted_new(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
-void counted_delete(void* p) noexcept {
-    if (p == nullptr) return;
-    if (watching) heap_now -= static_cast<long long>(malloc_usable_size(p));
-    std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return counted_new(size); }
-void* operator new[](std::size_t size) { return counted_new(size); }
-// The nothrow forms too: a library's nothrow new would otherwise come from another allocator
-// than the free below.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted_new_nothrow(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted_new_nothrow(size); }
-void operator delete(void* p) noexcept { counted_delete(p); }
-void operator delete[](void* p) noexcept { counted_delete(p); }
-void operator delete(void* p, std::size_t) noexcept { counted_delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { counted_delete(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { counted_delete(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { counted_delete(p); }
 
 namespace quorvane::testing {
 namespace {
@@ -75,11 +26,9 @@ protected:
 
     //! The call, and the most this thread's heap held above its start while the call ran.
     std::pair<client::Outcome, long long> watched_call(const std::string& name) {
-        heap_now = heap_peak = 0;
-        watching = true;
+        thread_heap::watch();
         auto outcome = call(name);
-        watching = false;
-        return {std::move(outcome), heap_peak};
+        return {std::move(outcome), thread_heap::stop()};
     }
 };
 

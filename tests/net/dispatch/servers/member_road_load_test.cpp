@@ -5,13 +5,11 @@
 // answers every member, and none brings the process down.
 #include <atomic>
 #include <chrono>
-#include <random>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "net/aborted_rounds.hpp"
 #include "net/dispatch/servers_harness.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/task.hpp"
@@ -42,33 +40,15 @@ TEST_F(MemberRoadLoad, ManyCallsAtOnceSomeAbortedOnManyWorkers) {
     auto c = std::make_shared<client::ApiClient>(workers.executor(), backend.base_url());
     client::set_session_token(*c, alice_token);
     std::atomic<int> whole{0}, wrong{0};
-    std::mt19937 random(7);
     constexpr int rounds = 8, calls = 16;
-    for (int round = 0; round < rounds; ++round) {
-        std::vector<runtime::TaskHandle> tasks;
-        for (int n = 0; n < calls; ++n) {
-            tasks.push_back(runtime::spawn(workers.executor(), [](client::ApiHandle c, std::atomic<int>& whole,
-                                                                  std::atomic<int>& wrong) -> runtime::Task<void> {
-                client::BackendCall call{"servers:listMembers", {{"serverId", "srv-a"}}, c};
-                const client::Outcome listed = co_await client::call_backend(std::move(call));
-                const auto* members = listed ? listed->value.as_array() : nullptr;
-                ++(members && members->size() == std::size_t{added + 4} ? whole : wrong);
-            }(c, whole, wrong)));
-        }
-        std::uniform_int_distribution<int> at(0, 40000);
-        for (int n = 0; n < calls; n += 2) {
-            std::this_thread::sleep_for(std::chrono::microseconds(at(random)));
-            tasks[n].abort();
-        }
-        const auto give_up = std::chrono::steady_clock::now() + 60s;
-        auto all_done = [&] {
-            for (const auto& t : tasks)
-                if (!t.is_finished()) return false;
-            return true;
-        };
-        while (!all_done() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(1ms);
-        ASSERT_TRUE(all_done()) << "round " << round;
-    }
+    EXPECT_TRUE(aborted_rounds(workers.executor(), rounds, calls, 40000us, [&] {
+        return [](client::ApiHandle c, std::atomic<int>& whole, std::atomic<int>& wrong) -> runtime::Task<void> {
+            client::BackendCall call{"servers:listMembers", {{"serverId", "srv-a"}}, c};
+            const client::Outcome listed = co_await client::call_backend(std::move(call));
+            const auto* members = listed ? listed->value.as_array() : nullptr;
+            ++(members && members->size() == std::size_t{added + 4} ? whole : wrong);
+        }(c, whole, wrong);
+    }));
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_GE(whole.load(), rounds * calls / 2);
     c.reset();
