@@ -1,5 +1,5 @@
 // Large messages on the realtime socket, through the real socket against the loopback backend: a
-// frame of megabytes costs the client at most twice its size while it is read, a message over
+// frame of megabytes costs the client at most twice its size while it is read; a message over
 // the limit and more bytes in a second than the socket reads both end the connection, which
 // reopens after the reconnect wait, and the frames that came before still arrive.
 #include <gtest/gtest.h>
@@ -75,39 +75,28 @@ TEST_F(LargeFrames, AFrameOfMegabytesCostsAtMostTwiceItsSize) {
     EXPECT_TRUE(waits.empty());
 }
 
-// With what the socket ships with: a message over the limit, and more bytes in a second than it
-// reads (three of the longest messages at once), each end the connection, which reopens after
-// the reconnect wait; what came whole before then is published.
-TEST_F(LargeFrames, AMessageOverTheLimitOrAFloodEndsTheConnection) {
-    struct Case {
-        const char* name;
-        std::vector<std::size_t> sizes;
-        std::size_t published;
-    };
-    const std::vector<Case> cases = {
-        {"one message over the limit", {100, ws::frame_limit + 1}, 1},
-        {"a second's bytes and more", {ws::frame_limit - 1000, ws::frame_limit - 1000, ws::frame_limit - 1000}, 2},
-    };
+// With the limit the socket ships with: a message over it ends the connection, which reopens
+// after the reconnect wait; what came whole before it is published, and the next connection
+// reads on.
+TEST_F(LargeFrames, AMessageOverTheLimitEndsTheConnection) {
+    auto rx = events.subscribe();
     start();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto rx = events.subscribe();
-        waits.clear();
-        const std::size_t opened = backend.socket_tokens().size();
-        for (std::size_t i = 0; i < c.sizes.size(); ++i) backend.push_socket_text(frame_of(c.sizes[i], std::to_string(i)));
-        ASSERT_TRUE(run_until(io, [&] { return backend.socket_tokens().size() == opened + 1; }, 20s));
-        EXPECT_EQ(waits.size(), 1u);  // the reconnect wait, doubled after each loss
-        EXPECT_EQ(frames(rx, c.published).size(), c.published);
-        ASSERT_TRUE(run_until(io, [&] { return backend.open_sockets() == 1; }, 10s));
-        // The connection after it reads on.
-        backend.push_socket_text(frame_of(200, "after"));
-        EXPECT_EQ(frames(rx, 1), std::vector<std::string>{"after"});
-    }
+    backend.push_socket_text(frame_of(100, "before"));
+    backend.push_socket_text(frame_of(ws::frame_limit + 1));
+    ASSERT_TRUE(run_until(io, [&] { return backend.socket_tokens().size() == 2; }, 20s));
+    EXPECT_EQ(waits, std::vector<std::chrono::milliseconds>{1ms});
+    EXPECT_EQ(frames(rx, 1), std::vector<std::string>{"before"});
+    ASSERT_TRUE(run_until(io, [&] { return backend.open_sockets() == 1; }, 10s));
+    backend.push_socket_text(frame_of(200, "after"));
+    EXPECT_EQ(frames(rx, 1), std::vector<std::string>{"after"});
 }
 
 // The bound counts every byte of a second, whatever the messages: under it the connection
-// stays, one byte past it the connection ends.
+// stays, past it the connection ends and reopens after the reconnect wait. The socket ships
+// with two of the longest messages a second.
 TEST_F(LargeFrames, TheBytesOfASecondAreBoundedWhateverTheMessages) {
+    const ws::SocketSettings shipped;
+    EXPECT_EQ(shipped.read_limit_per_second, 2 * ws::frame_limit);
     auto rx = events.subscribe();
     const std::size_t frame = 20000;
     start(3 * frame);
