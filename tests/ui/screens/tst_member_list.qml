@@ -37,6 +37,13 @@ Item {
             return loader.item;
         }
 
+        // A server is chosen from the rail once the rail lists it, as a user can only click what
+        // is shown: a choice of a server the client does not know yet is ignored.
+        function select(b, server) {
+            tryVerify(() => harness.row_values(b.home.servers, "id").indexOf(server) >= 0, 10000, "the server is listed");
+            b.home.select_server(server);
+        }
+
         function add(name) { harness.add_user(name, "secret-pass-1", name + "@example.org", true); }
 
         // The guild of "boss": Olga online with the role Lead, Oscar offline and a moderator of the
@@ -95,7 +102,7 @@ Item {
         function open_guild(w, b) {
             const server = seed_guild();
             sign_in(b, "boss");
-            b.home.select_server(server);
+            select(b, server);
             const home = home_of(w);
             const panel = panel_of(dock_of(home));
             tryCompare(b.home, "member_count", 5, 10000);
@@ -219,7 +226,7 @@ Item {
             harness.add_member(server, "beep", {is_bot: true});
             harness.add_member(server, "a_member_with_a_name_far_too_long_for_the_column", {role: "moderator"});
             sign_in(b, "keeper");
-            b.home.select_server(server);
+            select(b, server);
             const panel = panel_of(dock_of(home_of(w)));
             tryCompare(b.home, "member_count", 3, 10000);
             const long_row = () => row_of(panel, "a_member_with_a_name_far_too_long_for_the_column");
@@ -300,7 +307,7 @@ Item {
             }
             for (const name of ["boss", "m001", "m290"]) harness.seen_now(name);
             sign_in(b, "boss");
-            b.home.select_server(server);
+            select(b, server);
             const panel = panel_of(dock_of(home_of(w)));
             tryCompare(b.home, "member_count", 301, 10000);
             const online = () => harness.row_values(b.home.members_online, "name");
@@ -362,7 +369,7 @@ Item {
             harness.start_third();
             sign_in_elsewhere(harness.second_bridge, "cara");
             sign_in_elsewhere(harness.third_bridge, "ben");
-            b.home.select_server(server);
+            select(b, server);
             tryCompare(b.home, "member_count", 3, 10000);
             tryVerify(() => online_names() === "ben,boss,cara", 10000, "the three show online: " + online_names());
             compare(b.home.members_online_count, 3);
@@ -384,7 +391,7 @@ Item {
             const server = seed_den();
             harness.answer("GET", "/presence/{}", 200, JSON.stringify({status: "offline", last_seen_at: 1}));
             sign_in(b, "boss");
-            b.home.select_server(server);
+            select(b, server);
             tryCompare(b.home, "member_count", 3, 10000);
             tryVerify(() => harness.requests_to("GET", "/presence/" + harness.user_id("ben")) > 0, 10000);
             wait(300);
@@ -400,7 +407,7 @@ Item {
             const server = seed_den();
             harness.seen_now("ben");
             sign_in(b, "boss");
-            b.home.select_server(server);
+            select(b, server);
             tryVerify(() => online_names() === "ben,boss", 10000, online_names());
             wait(500);
             const lists = () => harness.request_log().filter(r => r.startsWith("GET /servers/" + server)).length;
@@ -429,22 +436,22 @@ Item {
             harness.seen_now("ben");
             sign_in(b, "boss");
             const asked = () => harness.requests_to("GET", "/presence/" + harness.user_id("cara"));
-            b.home.select_server(server);
+            select(b, server);
             tryVerify(() => asked() > 0, 10000, "cara's presence is looked up");
             tryVerify(() => online_names() === "ben,boss", 10000, online_names());
             // Another server a moment: back here, the rows show what came, the user among them.
-            b.home.select_server(yard);
+            select(b, yard);
             tryCompare(b.home, "member_count", 1, 10000);
-            b.home.select_server(server);
+            select(b, server);
             tryCompare(b.home, "member_count", 3, 10000);
             tryCompare(b.home, "members_online_count", 2, 2000);
             compare(online_names(), "ben,boss");
             // Away longer than the refresh period (30 s): back here, the rows in view are asked again.
-            b.home.select_server(yard);
+            select(b, yard);
             tryCompare(b.home, "member_count", 1, 10000);
             wait(31000);
             const old = asked();
-            b.home.select_server(server);
+            select(b, server);
             tryCompare(b.home, "member_count", 3, 10000);
             tryVerify(() => asked() > old, 3000, "cara is asked about again");
             verify(online_names().indexOf("boss") >= 0);
@@ -468,7 +475,7 @@ Item {
             }
             harness.seen_now("boss");
             sign_in(b, "boss");
-            b.home.select_server(server);
+            select(b, server);
             const panel = panel_of(dock_of(home_of(w)));
             tryCompare(b.home, "member_count", 404, 10000);
             const list = Tree.find(panel, "StatusMemberList");
@@ -520,7 +527,7 @@ Item {
             }
             harness.seen_now("boss");
             sign_in(b, "boss");
-            b.home.select_server(server);
+            select(b, server);
             const panel = panel_of(dock_of(home_of(w)));
             tryCompare(b.home, "member_count", 1001, 10000);
             const list = Tree.find(panel, "StatusMemberList");
@@ -625,7 +632,7 @@ Item {
             const w2 = open_window();
             const b2 = harness.bridge;
             tryCompare(b2, "app_screen", 2, 10000);
-            b2.home.select_server(g.server);
+            select(b2, g.server);
             tryCompare(b2.home, "members_panel_width", 300);
             const dock2 = dock_of(home_of(w2));
             tryCompare(dock2, "width", 304);
