@@ -83,6 +83,7 @@ Item {
             const lead = harness.add_role(server, "Lead", String(Theme.palette.amber));
             harness.add_member(server, "nina", {role_ids: [lead]});
             sign_in(b, "vera");
+            tryVerify(() => harness.row_values(b.home.servers, "id").indexOf(server) >= 0, 10000, "the rail lists the server");
             b.home.select_server(server);
             tryVerify(() => member_row(w, "nina") !== null, 10000);
             waitForRendering(w.contentItem);
@@ -266,6 +267,7 @@ Item {
             harness.add_role(server, "Lead", String(Theme.palette.mint_deep));
             harness.add_member(server, "hugo");
             sign_in(b, "vera");
+            tryVerify(() => harness.row_values(b.home.servers, "id").indexOf(server) >= 0, 10000, "the rail lists the server");
             b.home.select_server(server);
             tryVerify(() => member_row(w, "hugo") !== null && member_row(w, "vera") !== null, 10000);
             waitForRendering(w.contentItem);
