@@ -80,13 +80,16 @@ std::expected<MasterKey, ProtectFailure> read_key_file(const std::filesystem::pa
         OPENSSL_cleanse(key.data(), key.size());
         return std::unexpected(why);
     };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return failed(ProtectFailure::NoKey);
+    if (::fstat(fd, &st) != 0) return failed(ProtectFailure::NoKey);
+    if (!S_ISREG(st.st_mode)) return failed(ProtectFailure::KeyFileNotAKey);
     if (st.st_uid != ::getuid()) return failed(ProtectFailure::KeyFileNotYours);
     // The user's own key restored with a looser umask is still the key: made private, then used.
     if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
         return failed(ProtectFailure::KeyFileNotPrivate);
+    // A key cut short by a crash or a partial restore is no key, and no new key may replace it:
+    // files sealed under the whole one would be set aside.
     if (st.st_size != static_cast<off_t>(key.size()) || !read_exact(fd, key.data(), key.size()))
-        return failed(ProtectFailure::NoKey);
+        return failed(ProtectFailure::KeyFileNotAKey);
     ::close(fd);
     make_folder_private(file.parent_path());
     return key;

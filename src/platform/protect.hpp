@@ -26,6 +26,7 @@ enum class ProtectFailure {
     Refused,            // the blob does not open under the key (another user's, or damaged)
     KeyFileNotYours,    // the key file belongs to another user
     KeyFileNotPrivate,  // the key file is a link, or others may open it and it could not be made private
+    KeyFileNotAKey,     // the key file is no regular file of a key's size (cut short, or something else)
 };
 
 //! Seals `plain` for the current user, creating the user's master key on first use.
@@ -50,7 +51,7 @@ std::optional<std::filesystem::path> default_key_file();
 //! (0700 folder, 0600 file, never replacing a file another start created meanwhile). This
 //! user's file that others may open is made 0600 first (and its folder 0700). A file that
 //! exists but does not qualify is never replaced: another user's gives KeyFileNotYours, a link
-//! KeyFileNotPrivate, and one that is no regular 32-byte file NoKey.
+//! KeyFileNotPrivate, and one that is no regular 32-byte file KeyFileNotAKey.
 std::expected<MasterKey, ProtectFailure> key_file_master_key(const std::filesystem::path& file, bool create);
 
 //! Outcome of asking the Secret Service.

@@ -107,11 +107,21 @@ TEST(ProtectedFile, FailedProtectionLeavesTheOldFile) {
     PrivateHome home;
     const fs::path file = platform::app_data_folder() / "session.txt";
     write_raw(file, "old-token");
-    // The key file's place is taken by a folder: no key can be had.
-    fs::create_directories(home.path() / "data" / "quorvane-keys" / "protect.key");
+    // The key's folder cannot be made (a file holds its name): no key can be had.
+    const fs::path keys = home.path() / "data" / "quorvane-keys";
+    write_raw(keys, "not a folder");
     const auto written = crypto::write_protected_file(file, bytes("new-token"));
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error(), "DPAPI CryptProtectData failed");
+    EXPECT_EQ(read_raw(file), "old-token");
+
+    // A folder where the key file should be is no key, and says so.
+    fs::remove(keys);
+    fs::create_directories(keys / "protect.key");
+    const auto refused = crypto::write_protected_file(file, bytes("new-token"));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "The key file " + (keys / "protect.key").string() +
+                                   " is not a key: nothing is opened or replaced until it is.");
     EXPECT_EQ(read_raw(file), "old-token");
 }
 

@@ -98,8 +98,8 @@ TEST(KeyFile, UnfitFilesAreRefusedAndNeverReplaced) {
         mode_t mode;
         platform::ProtectFailure why;
     } cases[] = {
-        {"short", std::string(31, 'k'), 0600, platform::ProtectFailure::NoKey},
-        {"long", std::string(33, 'k'), 0600, platform::ProtectFailure::NoKey},
+        {"short", std::string(31, 'k'), 0600, platform::ProtectFailure::KeyFileNotAKey},
+        {"long", std::string(33, 'k'), 0600, platform::ProtectFailure::KeyFileNotAKey},
     };
     for (const auto& c : cases) {
         const fs::path file = home.path() / c.name / "protect.key";

@@ -136,6 +136,16 @@ TEST(PrivateFiles, AKeyFileThatIsNotFitLeavesEveryFileInPlaceAndSaysWhy) {
              fs::remove(key);
              fs::rename(key.string() + ".real", key);
          }},
+        // Cut short, as a crash or a partial restore leaves it: no new key may be made beside it.
+        {"cut short", "not a key",
+         [](const fs::path& key) {
+             fs::copy_file(key, key.string() + ".whole");
+             fs::resize_file(key, 16);
+         },
+         [](const fs::path& key) {
+             fs::remove(key);
+             fs::rename(key.string() + ".whole", key);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -46,6 +46,7 @@ OpenFailure open_failure(platform::ProtectFailure failure) {
         case platform::ProtectFailure::Unavailable: return OpenFailure::KeyringUnavailable;
         case platform::ProtectFailure::KeyFileNotYours: return OpenFailure::KeyFileNotYours;
         case platform::ProtectFailure::KeyFileNotPrivate: return OpenFailure::KeyFileNotPrivate;
+        case platform::ProtectFailure::KeyFileNotAKey: return OpenFailure::KeyFileNotAKey;
         case platform::ProtectFailure::NoKey:
         case platform::ProtectFailure::Refused: break;
     }
@@ -65,6 +66,7 @@ std::string keyring_notice(OpenFailure failure) {
         case OpenFailure::KeyringUnavailable: return std::string(keyring_unavailable);
         case OpenFailure::KeyFileNotYours: return key_file("not yours");
         case OpenFailure::KeyFileNotPrivate: return key_file("not private");
+        case OpenFailure::KeyFileNotAKey: return key_file("not a key");
         case OpenFailure::Refused: break;
     }
     return {};

@@ -42,7 +42,7 @@ std::optional<Bytes> open_stored_content(Bytes stored);
 
 //! Why a protected blob did not open: its key cannot be had now (a locked keyring, one that
 //! does not answer, a key file that is there but not fit to use), or never.
-enum class OpenFailure { KeyringLocked, KeyringUnavailable, KeyFileNotYours, KeyFileNotPrivate, Refused };
+enum class OpenFailure { KeyringLocked, KeyringUnavailable, KeyFileNotYours, KeyFileNotPrivate, KeyFileNotAKey, Refused };
 //! The line for the user about a key that cannot be had now; empty for `Refused`.
 std::string keyring_notice(OpenFailure failure);
 //! The plain content of a protected blob ("VKDP" "1" and the sealed content).
