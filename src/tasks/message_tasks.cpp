@@ -9,6 +9,7 @@
 #include "records/value/reply_text.hpp"
 #include "records/value/value_readers.hpp"
 #include "tasks/task_frame.hpp"
+#include "util/count_text.hpp"
 
 namespace quorvane::tasks {
 
@@ -87,13 +88,13 @@ runtime::Task<StateMsg> task_messages_clear_conversation(job::ClearConversation 
         if (!result) co_return failed(std::move(result.error()));
         total += result->purged;
         if (!result->done) continue;
-        std::string summary = total > 0 ? "Chat cleared \u00b7 " + std::to_string(total) + " messages removed from server"
+        std::string summary = total > 0 ? "Chat cleared \u00b7 " + text::counted(total, "message", "messages") + " removed from server"
                                         : "Chat cleared (server + local caches)";
         co_return MessagesMsg{msg::ChatCleared{job.conversation_id, std::move(summary)}};
     }
     // A backend that keeps saying "not done" would otherwise hold the task for ever.
-    co_return failed("stopped after " + std::to_string(pass_limit) + " passes with " + std::to_string(total) +
-                     " messages removed; some messages may remain on the server");
+    co_return failed("stopped after " + text::counted(pass_limit, "pass", "passes") + " with " +
+                     text::counted(total, "message", "messages") + " removed; some messages may remain on the server");
 }
 
 namespace {

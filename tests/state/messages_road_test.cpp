@@ -418,7 +418,7 @@ TEST_F(MessagesRoad, ClearingOneChatLeavesAnotherChatsMessagesAndFiles) {
     alice.post(message(msg::MainViewAction5{}));
     alice.post(message(msg::ClearChat{}));
     ASSERT_TRUE(alice.wait_for([](const q::AppState& s) {
-        return !s.conversations.clearing_chat && s.toast.toast == "Chat cleared \u00b7 1 messages removed from server";
+        return !s.conversations.clearing_chat && s.toast.toast == "Chat cleared \u00b7 1 message removed from server";
     }));
     EXPECT_TRUE(stored(first).empty());
     EXPECT_EQ(stored(second).size(), 1u);
@@ -479,7 +479,7 @@ TEST_F(MessagesRoad, AClearAnsweredAfterTheUserMovedOnClearsOnlyItsOwnChat) {
     }));
     gate.let_go();
     ASSERT_TRUE(alice.wait_for([](const q::AppState& s) {
-        return !s.conversations.clearing_chat && s.toast.toast == "Chat cleared \u00b7 1 messages removed from server";
+        return !s.conversations.clearing_chat && s.toast.toast == "Chat cleared \u00b7 1 message removed from server";
     }));
     EXPECT_TRUE(std::filesystem::exists(file_of(second)));
     EXPECT_TRUE(alice.wait_for(shows("in the second")));

@@ -111,6 +111,7 @@ TEST(MessageTasks, ClearingSumsWhatTheBackendRemoved) {
         std::string summary;
     };
     for (const auto& c : {Case{3, "Chat cleared \u00b7 3 messages removed from server"},
+                          Case{1, "Chat cleared \u00b7 1 message removed from server"},
                           Case{0, "Chat cleared (server + local caches)"}}) {
         MessageBackend b;
         b.backend.with_data([&](fx::BackendData& d) { d.world.messages[b.conversation].resize(c.stored); });

@@ -27,12 +27,6 @@ TEST(RowText, HexColours) {
     }
 }
 
-TEST(RowText, CountsAgreeInNumber) {
-    EXPECT_EQ(ui::counted(0, "channel", "channels"), "0 channels");
-    EXPECT_EQ(ui::counted(1, "channel", "channels"), "1 channel");
-    EXPECT_EQ(ui::counted(2, "member", "members"), "2 members");
-}
-
 TEST(RowText, PresenceAndRoleLabels) {
     EXPECT_EQ(ui::presence_label("dnd"), "Do not disturb");
     EXPECT_EQ(ui::presence_label("idle"), "Idle");

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "util/comma_locale.hpp"
+#include "util/count_text.hpp"
 
 namespace text = quorvane::text;
 
@@ -75,6 +76,12 @@ TEST(Text, ValidUtf8AnywhereInLongAscii) {
         }
     }
     EXPECT_TRUE(text::is_valid_utf8(std::string(1000, 'a')));
+}
+
+TEST(Text, CountsAgreeInNumber) {
+    EXPECT_EQ(text::counted(0, "channel", "channels"), "0 channels");
+    EXPECT_EQ(text::counted(1, "channel", "channels"), "1 channel");
+    EXPECT_EQ(text::counted(2, "member", "members"), "2 members");
 }
 
 TEST(Text, FixedDecimalWritesAPointUnderEveryLocale) {

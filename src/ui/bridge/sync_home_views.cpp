@@ -13,6 +13,7 @@
 #include "ui/rows/message_rows.hpp"
 #include "ui/rows/row_text.hpp"
 #include "ui/window/main_window_copies.hpp"
+#include "util/count_text.hpp"
 #include "util/mentions.hpp"
 #include "util/time_text.hpp"
 
@@ -191,7 +192,7 @@ void WindowSync::sync_friend_lists(const HomeSnapshot& h, const ListParts& lists
     auto& w = *window_.home();
     const auto& st = h.social_stats;
     w.write_social_counts_line(QStringLiteral("%1 · %2 online · %3 in · %4 out")
-                                 .arg(qs(counted(st.friends_total, "friend", "friends")))
+                                 .arg(qs(text::counted(st.friends_total, "friend", "friends")))
                                  .arg(st.friends_online).arg(st.incoming_pending).arg(st.outgoing_pending));
     apply_with_images(w.people_search_results_model(), build_people_search_items(h.people_search_results), images_, store);
     apply_with_images(w.friend_suggestions_model(), build_suggestion_items(h.friend_suggestions), images_, store);
@@ -208,7 +209,7 @@ void WindowSync::sync_channel_list(const HomeSnapshot& h, const ListParts& lists
     auto& w = *window_.home();
     if (const auto& s = h.selected_server) {
         w.write_server_name(qs(s->name));
-        const std::string count = counted(lists.channels->size(), "channel", "channels");
+        const std::string count = text::counted(lists.channels->size(), "channel", "channels");
         w.write_server_subtitle(qs(s->custom_slug.empty() ? count : "/" + s->custom_slug + " · " + count));
         w.write_server_can_manage(s->is_owner || h.own_user.is_staff);
         w.write_server_invite_code(qs(s->invite_code));

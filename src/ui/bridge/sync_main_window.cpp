@@ -17,6 +17,7 @@
 #include "ui/window/main_window_copies.hpp"
 #include "ui/qr_image.hpp"
 #include "ui/rows/row_text.hpp"
+#include "util/count_text.hpp"
 #include "util/time_text.hpp"
 
 namespace quorvane::ui {
@@ -203,7 +204,7 @@ void WindowSync::sync_server_settings(const ServerSettingsSnapshot& ss, const Li
     const std::string none;
     w.write_server_settings_initial(first_upper(s.name, u"#"));
     w.write_server_settings_icon(images_.url_for(store, s.icon_url));
-    std::string summary = counted(channels.size(), "channel", "channels") + " · " + counted(lists.members->size(), "member", "members");
+    std::string summary = text::counted(channels.size(), "channel", "channels") + " · " + text::counted(lists.members->size(), "member", "members");
     if (!s.custom_slug.empty()) summary += " · /" + s.custom_slug;
     w.write_server_settings_summary(qs(summary));
     // The state says which kind the line is; its words do not ("Slug already taken").

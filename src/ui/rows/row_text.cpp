@@ -13,10 +13,6 @@ bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 
 
 }  // namespace
 
-std::string counted(std::size_t n, std::string_view one, std::string_view many) {
-    return std::to_string(n) + ' ' + std::string(n == 1 ? one : many);
-}
-
 std::string joined(std::span<const std::string> parts, std::string_view separator) {
     std::string out;
     for (const auto& part : parts) {

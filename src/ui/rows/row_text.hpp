@@ -16,9 +16,6 @@ inline QString qs(std::string_view s) { return QString::fromUtf8(s.data(), stati
 //! The parts with `separator` between each two ("" for none).
 std::string joined(std::span<const std::string> parts, std::string_view separator);
 
-//! A count with its noun in agreement: "1 channel", "0 channels", "2 channels".
-std::string counted(std::size_t n, std::string_view one, std::string_view many);
-
 //! The first character of `name`, fully upper-cased (ß gives SS); "?" for an empty name.
 QString avatar_initial(std::string_view name);
 //! As avatar_initial, with `empty` for an empty name (servers show "#").

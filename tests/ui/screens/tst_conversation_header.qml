@@ -422,6 +422,11 @@ Item {
             mouseClick(part(home, "ClearHistoryButton"));
             mouseClick(part(home, "WipeYesButton"));
             tryVerify(() => harness.stored_messages(group) === 0, 10000);
+            // One message went: the toast says so in the singular, after the sign-in's and the local
+            // caches' toasts.
+            tryCompare(b, "toast_text", "Chat cleared \u00b7 1 message removed from server", 20000);
+            tryVerify(() => Tree.find(w.contentItem, "ToastText") !== null, 10000, "the toast shows");
+            compare(Tree.find(w.contentItem, "ToastText").text, b.toast_text);
             tryVerify(() => b.conversation.messages.rowCount() === 0, 10000);
             tryVerify(() => Tree.find(home, "ClearHistoryButton").active, 10000);
             compare(harness.requests_to("DELETE", "/conversations/" + group + "/messages"), 2);
