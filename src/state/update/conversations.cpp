@@ -16,6 +16,7 @@
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/peer_handlers.hpp"
 #include "state/update/server_opening.hpp"
+#include "state/update/settings_area.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::update {
@@ -54,15 +55,20 @@ Effect open_listed(AppState& state, msg::OpenConversation m) {
 }
 
 // A notification's click: the Requests page for a friend request, else the conversation it
-// tells of, in its own server for a channel, whichever server or page is shown now.
+// tells of, in its own server for a channel, whichever server or page is shown now. A settings
+// page or a profile drawn over the main view would hide it, so they close.
 Effect open_notification_target(AppState& state, msg::OpenNotificationTarget m) {
     auto& opens = m.opens;
+    if (!opens.friend_requests && !opens.conversation_id) return Effect::none();
+    close_user_settings(state);
+    state.servers.server_settings_open = false;
+    state.servers.confirm_delete_server = false;
+    state.profile = {};
     if (opens.friend_requests) {
         state.servers.server_to_open.reset();
         state.servers.channel_to_open.reset();
         return emit_message(SettingsMsg{msg::SetSidebarSection{SectionInvites}});
     }
-    if (!opens.conversation_id) return Effect::none();
     if (opens.server_id) return open_server(state, std::move(*opens.server_id), std::move(opens.conversation_id));
     return open_listed(state, msg::OpenConversation{std::move(*opens.conversation_id)});
 }

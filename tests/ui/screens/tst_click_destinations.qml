@@ -54,7 +54,9 @@ Item {
             compare(shown_server(b), "Paste");
         }
 
-        function test_a_notification_opens_what_it_tells_of() {
+        // Ann in the tray with Alpha's "general" open is mentioned there: the notification's
+        // index, and the ids of Beta and of "general".
+        function mentioned_in_general() {
             two.open(main_window, root, "ann", "ben");
             const a = harness.bridge;
             const alpha = harness.add_server("ann", "Alpha", "inv-alpha");
@@ -71,16 +73,24 @@ Item {
             a.home.select_channel(general);
             tryCompare(a.conversation, "chat_conversation_id", general, 10000);
 
-            // In the tray, Ann is mentioned there and then looks at another server.
+            // In the tray, Ann is mentioned there.
             harness.hide_to_tray();
             tryVerify(() => harness.window_commands().indexOf(0) >= 0, 10000, "the window goes into the tray");
             harness.add_old_message(general, "ben", "@ann look at this", 0);
             const mention = () => harness.notifications().findIndex(n => n.indexOf("mentioned you: @ann look at this") >= 0);
             tryVerify(() => mention() >= 0, 10000, harness.notifications().join("\n"));
-            a.home.select_server(beta);
+            return {mention: mention(), beta: beta, general: general};
+        }
+
+        function test_a_notification_opens_what_it_tells_of() {
+            const n = mentioned_in_general();
+            const a = harness.bridge;
+            const general = n.general;
+            // She looks at another server, then clicks.
+            a.home.select_server(n.beta);
             tryVerify(() => shown_server(a) === "Beta", 10000);
 
-            harness.click_notification(mention());
+            harness.click_notification(n.mention);
             tryVerify(() => harness.window_commands().indexOf(1) >= 0, 10000, "the window comes back");
             tryVerify(() => shown_server(a) === "Alpha", 10000, "its server opens: " + shown_server(a));
             tryCompare(a.conversation, "chat_conversation_id", general, 10000);
@@ -98,6 +108,28 @@ Item {
                 const panel = two.part(two.first, "FriendRequestsPanel");
                 return panel !== null && panel.visible;
             }, 10000, "the Requests page shows");
+        }
+
+        // A settings page open over the main view closes, so the conversation is what shows.
+        function test_a_notification_clicked_over_a_settings_page_shows_its_conversation() {
+            const n = mentioned_in_general();
+            const a = harness.bridge;
+            a.home.select_server(n.beta);
+            tryVerify(() => shown_server(a) === "Beta", 10000);
+            a.home.open_user_settings();
+            tryCompare(a, "app_screen", 4, 10000);
+            harness.click_notification(n.mention);
+            tryVerify(() => shown_server(a) === "Alpha", 10000, "its server opens: " + shown_server(a));
+            tryCompare(a.conversation, "chat_conversation_id", n.general, 10000);
+            tryCompare(a, "app_screen", 2, 10000);
+
+            // The server settings of the very server the channel is in.
+            a.home.open_server_settings();
+            tryCompare(a, "app_screen", 5, 10000);
+            harness.click_notification(n.mention);
+            tryCompare(a, "app_screen", 2, 10000);
+            compare(shown_server(a), "Alpha");
+            compare(a.conversation.chat_conversation_id, n.general);
         }
     }
 }
