@@ -18,8 +18,9 @@ constexpr std::string_view help_text =
     "  --version           show the version and exit\n"
     "\n"
     "A start while Quorvane runs brings its window forward. The backend's address is API_URL,\n"
-    "from the environment or from \".env.local\" and \".env\" in the data folder\n"
-    "($XDG_CONFIG_HOME/Quorvane, else ~/.config/Quorvane) or beside the program.\n";
+    "from the environment, else from \".env.local\" and \".env\" beside the program, in the\n"
+    "folder QUORVANE_ENV_DIR names, or in the data folder ($XDG_CONFIG_HOME/Quorvane, else\n"
+    "~/.config/Quorvane), in that order.\n";
 
 }  // namespace
 

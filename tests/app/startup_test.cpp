@@ -235,9 +235,11 @@ TEST(CommandLine, HelpAndVersionPrintAndEndWithoutAWindow) {
     struct Case {
         std::string option;
         std::string starts;
+        std::vector<std::string> names{};  // words the text must hold
     } cases[] = {
         {"--version", "Quorvane 0.1.19\n"},
-        {"--help", "Usage: quorvane [ozmira://join/CODE]\n"},
+        // The help names every place the backend's address is read from.
+        {"--help", "Usage: quorvane [ozmira://join/CODE]\n", {"API_URL", ".env.local", "QUORVANE_ENV_DIR", "~/.config/Quorvane"}},
         {"-h", "Usage: quorvane [ozmira://join/CODE]\n"},
     };
     for (auto& c : cases) {
@@ -257,6 +259,7 @@ TEST(CommandLine, HelpAndVersionPrintAndEndWithoutAWindow) {
         std::ifstream in(out);
         const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_TRUE(printed.starts_with(c.starts)) << printed;
+        for (const auto& name : c.names) EXPECT_NE(printed.find(name), std::string::npos) << name << " in\n" << printed;
     }
     (*first)->stop();
     serving.join();
