@@ -32,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -604,6 +605,111 @@ TEST_F(DesktopSession, AClickOnANotificationOpensItsConversation) {
     };
     EXPECT_TRUE(wait_until(marked_read, 10s)) << client.said();
     EXPECT_TRUE(wait_until([&] { return x.active(*window); }));
+}
+
+// Whether the program asked the backend for `target` (a path, its query left out) with `method`.
+bool asked(const quorvane::fixtures::LoopbackBackend& backend, const std::string& method, const std::string& target) {
+    for (const auto& r : backend.requests())
+        if (r.method == method && r.target.substr(0, r.target.find('?')) == target) return true;
+    return false;
+}
+
+// A channel's news announced while its server was shown is clicked once the user has gone to
+// another server: the program goes back to that server and opens the channel (it fetches the
+// channel's messages and marks it read). Servers are opened as a user does from outside, by a
+// link to a server they are in.
+TEST_F(DesktopSession, AClickOnAChannelsNotificationOpensItInItsServer) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected());
+    quorvane::testing::NotificationService service;
+    const std::shared_ptr<void> registered(nullptr,
+                                           [&](void*) { quorvane::testing::NotificationService::unregister(bus); });
+    ASSERT_TRUE(service.registered_on(bus));
+    XLook x;
+    Home home;
+    quorvane::fixtures::LoopbackBackend backend;
+    quorvane::fixtures::add_every_route(backend);
+    quorvane::fixtures::add_signed_in_user(backend, "u-ann", "ann", "token-ann");
+    backend.with_data([](quorvane::fixtures::BackendData& data) {
+        data.world.add_user("u-bob", "bob");
+        auto& store = data.world.server_store;
+        for (const auto& [id, name, code] : {std::tuple{"srv-alpha", "Alpha", "inv-alpha"}, {"srv-beta", "Beta", "inv-beta"}}) {
+            store.servers.push_back({{"id", id}, {"name", name}, {"owner_id", "u-ann"}, {"invite_code", code},
+                                     {"created_at", 1700000000000}});
+            store.members.push_back({{"server_id", id}, {"user_id", "u-ann"}, {"username", "ann"}, {"role_ids", quorvane::fixtures::Json::array()}});
+        }
+        store.members.push_back({{"server_id", "srv-alpha"}, {"user_id", "u-bob"}, {"username", "bob"}, {"role_ids", quorvane::fixtures::Json::array()}});
+        store.channels.push_back({{"id", "ch-general"}, {"server_id", "srv-alpha"}, {"name", "general"}, {"channel_type", "text"},
+                                  {"position", 0}, {"is_announcement", false}, {"is_system", false}});
+        data.world.conversation("ch-general")->last_message_at = 5;
+    });
+    ASSERT_TRUE(home.save_session("token-ann"));
+    Client client(home.path(), {}, {{"API_URL", backend.base_url()}});
+    const auto window = shown_window(x, client);
+    ASSERT_TRUE(window) << client.said();
+    const auto open_by_link = [&](const std::string& code, const std::string& server) {
+        backend.clear_requests();
+        Client second(home.path(), {"ozmira://join/" + code});
+        EXPECT_EQ(second.exit_code(10s), 0) << second.said();
+        // The server's channels come with its record.
+        return wait_until([&] { return asked(backend, "GET", "/servers/" + server); }, 10s);
+    };
+    ASSERT_TRUE(open_by_link("inv-alpha", "srv-alpha")) << client.said();
+
+    // Bob writes in general while Alpha is shown, until the client announces it.
+    double at = 5;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            backend.with_data([&](quorvane::fixtures::BackendData& data) { data.world.conversation("ch-general")->last_message_at = ++at; });
+            backend.push_socket_text(R"({"type":"message.new","channel":"ch-general"})");
+            return wait_until([&] { return !service.shown().empty(); }, 300ms);
+        },
+        20s))
+        << client.said();
+    EXPECT_EQ(service.shown().front()[4].toString(), QString::fromUtf8("New message \u00b7 general"));
+
+    ASSERT_TRUE(open_by_link("inv-beta", "srv-beta")) << client.said();
+    EXPECT_FALSE(asked(backend, "GET", "/conversations/ch-general/messages"));
+    backend.clear_requests();
+    quorvane::testing::NotificationService::click(bus, 1);
+    EXPECT_TRUE(wait_until([&] { return asked(backend, "GET", "/servers/srv-alpha"); }, 10s)) << client.said();
+    EXPECT_TRUE(wait_until([&] { return asked(backend, "GET", "/conversations/ch-general/messages"); }, 10s));
+    EXPECT_TRUE(wait_until([&] { return asked(backend, "PATCH", "/conversations/ch-general/read"); }, 10s));
+    EXPECT_TRUE(wait_until([&] { return x.active(*window); }));
+}
+
+// A friend request's notification brings the window forward when clicked. The Requests page it
+// opens asks the backend for nothing and the title stays, so nothing outside the window shows
+// which page is up: the screens' click test reads it from the window.
+TEST_F(DesktopSession, AClickOnAFriendRequestsNotificationBringsTheWindowForward) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected());
+    quorvane::testing::NotificationService service;
+    const std::shared_ptr<void> registered(nullptr,
+                                           [&](void*) { quorvane::testing::NotificationService::unregister(bus); });
+    ASSERT_TRUE(service.registered_on(bus));
+    XLook x;
+    Home home;
+    quorvane::fixtures::LoopbackBackend backend;
+    quorvane::fixtures::add_every_route(backend);
+    quorvane::fixtures::add_signed_in_user(backend, "u-ann", "ann", "token-ann");
+    backend.with_data([](quorvane::fixtures::BackendData& data) { data.world.add_user("u-cara", "cara"); });
+    ASSERT_TRUE(home.save_session("token-ann"));
+    Client client(home.path(), {}, {{"API_URL", backend.base_url()}});
+    const auto window = shown_window(x, client);
+    ASSERT_TRUE(window) << client.said();
+    ASSERT_TRUE(wait_until([&] { return asked(backend, "GET", "/friends/requests"); }, 20s)) << client.said();
+
+    backend.with_data([](quorvane::fixtures::BackendData& data) { data.world.request("u-cara", "u-ann", "hello"); });
+    backend.push_socket_text(R"({"type":"friend_request.created"})");
+    ASSERT_TRUE(wait_until([&] { return !service.shown().empty(); }, 20s)) << client.said();
+    EXPECT_EQ(service.shown().front()[3].toString(), "Friend request");
+
+    Beside cover({"xmessage", "-geometry", "1400x900+0+0", "cover"});
+    ASSERT_TRUE(cover.started());
+    ASSERT_TRUE(wait_until([&] { return !x.active(*window); }));
+    quorvane::testing::NotificationService::click(bus, 1);
+    EXPECT_TRUE(wait_until([&] { return x.active(*window); })) << client.said();
 }
 
 // A second start, with or without a link, brings the running window forward and ends with 0;
