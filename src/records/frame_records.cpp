@@ -1,13 +1,15 @@
 #include "records/frame_records.hpp"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 
 #include <nlohmann/json.hpp>
 
+#include "records/value/budgeted_json.hpp"
 #include "records/value/json_readers.hpp"
-#include "records/value/rest_json.hpp"
 #include "records/value/value_readers.hpp"
+#include "util/log.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::api {
@@ -153,11 +155,20 @@ constexpr Wakes unscoped = FriendLists | MemberPresence | MemberList | Conversat
 constexpr Wakes by_server = ServerLists;
 constexpr Wakes by_conversation = Messages | VoiceRoom | GroupKeyMessages;
 
-}  // namespace
-
-std::optional<RealtimeFrame> read_realtime_frame(std::string_view text) {
-    auto parsed = parse_rest_json(text);
-    if (!parsed || !parsed->is_object()) return std::nullopt;
+// The decoders read the frame's members, its payload's and those of the payload's "user": three
+// levels of objects, no arrays. The values are held beside the text, so half its size for them
+// keeps the two within twice it.
+template <class Text>
+std::optional<RealtimeFrame> read_frame(const Text& text) {
+    const JsonBudget budget{std::max(text.size() / 2, frame_value_floor), 3};
+    auto parsed = parse_budgeted_json(text, budget);
+    if (!parsed) {
+        if (parsed.error() == JsonRefusal::OverBudget)
+            log::line("[realtime] dropped a message of " + std::to_string(text.size()) +
+                      " bytes: reading it would hold more than " + std::to_string(budget.bytes));
+        return std::nullopt;
+    }
+    if (!parsed->is_object()) return std::nullopt;
     const RestValue& json = *parsed;
     const RestValue* type = rest_member(json, "type");
     if (!type || !type->is_string()) return std::nullopt;
@@ -170,6 +181,11 @@ std::optional<RealtimeFrame> read_realtime_frame(std::string_view text) {
     const RestValue* payload = rest_member(json, "payload");
     return row->decode(std::move(channel), payload ? *payload : absent);
 }
+
+}  // namespace
+
+std::optional<RealtimeFrame> read_realtime_frame(std::string_view text) { return read_frame(text); }
+std::optional<RealtimeFrame> read_realtime_frame(const std::deque<char>& text) { return read_frame(text); }
 
 std::span<const std::string_view> realtime_frame_types() { return types; }
 

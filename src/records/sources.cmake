@@ -1,6 +1,7 @@
 list(APPEND QUORVANE_CORE_SOURCES
   src/records/value/backend_value.cpp
   src/records/value/ban_refusal.cpp
+  src/records/value/budgeted_json.cpp
   src/records/value/convex_parse.cpp
   src/records/value/file_url.cpp
   src/records/value/json_readers.cpp
@@ -34,7 +35,7 @@ list(APPEND QUORVANE_CORE_SOURCES
 # Units of the test build: files that parse the same readers and records compile together.
 quorvane_unit_sources(quorvane_core records_values
   src/records/value/backend_value.cpp
-  src/records/value/ban_refusal.cpp src/records/value/convex_parse.cpp src/records/value/file_url.cpp
+  src/records/value/ban_refusal.cpp src/records/value/budgeted_json.cpp src/records/value/convex_parse.cpp src/records/value/file_url.cpp
   src/records/value/json_readers.cpp src/records/value/json_scan.cpp src/records/value/json_text_cut.cpp
   src/records/value/reply_text.cpp src/records/value/rest_json.cpp
   src/records/value/user_ref.cpp src/records/value/value_readers.cpp)

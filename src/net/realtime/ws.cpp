@@ -1,6 +1,7 @@
 #include "net/realtime/ws.hpp"
 
 #include <algorithm>
+#include <deque>
 
 #include <boost/asio/detached.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
@@ -30,6 +31,9 @@ using namespace asio::experimental::awaitable_operators;
 namespace {
 
 enum class Outcome { TokenChanged, Lost };
+
+// A text message as the reader hands it over; none marks the end of the stream.
+using Message = std::optional<std::deque<char>>;
 
 using Plain = websocket::stream<client::PlainStream>;
 using Secure = websocket::stream<client::SecureStream>;
@@ -62,23 +66,26 @@ struct ReadPace {
 
 // Reads messages into `inbox` until the stream fails or brings more than its pace allows; an
 // empty optional marks the end. A message comes a piece at a time, its long texts cut as they
-// come (the same cut as a REST reply's), so a frame of megabytes is never held whole. It is the
-// only reader of the stream, so the select loop never cancels a read.
+// come (the same cut as a REST reply's), so a frame of megabytes is never held whole. What is
+// kept grows in blocks, never copied to a larger one, so it holds little more than its size. It
+// is the only reader of the stream, so the select loop never cancels a read.
 template <class Stream>
-Task<void> read_into(std::shared_ptr<Stream> ws, std::size_t limit_per_second,
-                     runtime::Sender<std::optional<std::string>> inbox) {
+Task<void> read_into(std::shared_ptr<Stream> ws, std::size_t limit_per_second, runtime::Sender<Message> inbox) {
     ws->read_message_max(frame_limit);
     beast::flat_buffer buffer;
     ReadPace pace{limit_per_second};
+    std::string piece_kept;
     for (bool open = true; open;) {
-        std::string kept;
+        std::deque<char> kept;
         api::JsonTextCut cut;
         do {
             beast::error_code ec;
             const std::size_t n = co_await ws->async_read_some(buffer, read_piece, asio::redirect_error(use_awaitable, ec));
             open = !ec && pace.take(n);
             const auto piece = buffer.data();  // a flat buffer's bytes lie in one piece
-            cut.feed(std::string_view(static_cast<const char*>(piece.data()), piece.size()), kept);
+            piece_kept.clear();
+            cut.feed(std::string_view(static_cast<const char*>(piece.data()), piece.size()), piece_kept);
+            kept.insert(kept.end(), piece_kept.begin(), piece_kept.end());
             buffer.consume(buffer.size());
         } while (open && !ws->is_message_done());
         if (open && ws->got_text()) inbox.send(std::move(kept));
@@ -92,7 +99,7 @@ template <class Stream>
 Task<Outcome> serve(std::shared_ptr<Stream> ws, const SocketSettings& settings, const std::string& token,
                     TokenReceiver& cell, const runtime::Broadcast<api::RealtimeFrame>& events) {
     auto ex = co_await asio::this_coro::executor;
-    auto [tx, inbox] = runtime::make_channel<std::optional<std::string>>();
+    auto [tx, inbox] = runtime::make_channel<Message>();
     asio::co_spawn(ex, read_into(ws, settings.read_limit_per_second, std::move(tx)), asio::detached);
 
     // The first ping leaves one period after the socket opened.

@@ -23,6 +23,10 @@ void parse_frame(const runtime::Broadcast<api::RealtimeFrame>& events, std::stri
     if (auto frame = api::read_realtime_frame(text)) events.send(std::move(*frame));
 }
 
+void parse_frame(const runtime::Broadcast<api::RealtimeFrame>& events, const std::deque<char>& text) {
+    if (auto frame = api::read_realtime_frame(text)) events.send(std::move(*frame));
+}
+
 std::chrono::milliseconds next_reconnect_delay(std::chrono::milliseconds current,
                                                std::chrono::milliseconds max) {
     return std::min(current * 2, max);

@@ -4,6 +4,7 @@
 // records/frame_records.hpp.
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,8 @@ std::string socket_url(std::string_view base_url, std::string_view token);
 
 //! Reads one text message and publishes its frame, if it carries one, to the receivers of `events`.
 void parse_frame(const runtime::Broadcast<api::RealtimeFrame>& events, std::string_view text);
+//! The same for a message held in blocks, as the socket reads one: growing, it is never moved whole.
+void parse_frame(const runtime::Broadcast<api::RealtimeFrame>& events, const std::deque<char>& text);
 
 //! The wait after the next failed attempt: doubled, at most `max` (30 s in use).
 std::chrono::milliseconds next_reconnect_delay(std::chrono::milliseconds current,

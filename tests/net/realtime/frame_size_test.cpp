@@ -4,6 +4,10 @@
 // reopens after the reconnect wait, and the frames that came before still arrive.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <limits>
+
 #include "net/backend_harness.hpp"
 #include "net/realtime/ws.hpp"
 #include "net/thread_heap.hpp"
@@ -62,16 +66,80 @@ protected:
     std::vector<std::chrono::milliseconds> waits;
 };
 
+// `head`, then items joined by "," up to about `size` bytes, then `tail`.
+std::string filled(const std::string& head, const std::function<std::string(int)>& item, const std::string& tail,
+                   std::size_t size) {
+    std::string text = head;
+    for (int i = 0; text.size() + tail.size() + 200 < size; ++i) text += (i ? "," : "") + item(i);
+    return text + tail;
+}
+
+std::string numbered(const char* prefix, int i) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%07d", i);
+    return prefix + std::string(id);
+}
+
+// A member of a long member list, as a server's member list gives one.
+std::string member(int i) {
+    const std::string id = numbered("u-", i);
+    return R"({"user_id":")" + id + R"(","display_name":")" + numbered("Member ", i) +
+           R"(","avatar_storage_key":"avatars/)" + id + R"(.png","status":"online","roles":["r-admin","r-)" +
+           std::to_string(i % 7) + R"("],"joined_at":1700000000000,"muted":false})";
+}
+
+// A message of a history page: its ciphertext as long as a short message's.
+std::string message(int i) {
+    return R"({"id":")" + numbered("m-", i) +
+           R"(","conversation_id":"c-1","sender_id":"u-0000001","ciphertext":")" + std::string(180, 'Q') +
+           R"(","nonce":"AAAAAAAAAAAAAAAA","created_at":1700000000000,"reactions":[{"emoji":"+1","count":2}]})";
+}
+
+// A message of each shape near the longest the socket reads: the realistic ones arrive, those whose
+// values would cost many times their text are dropped on their own, the connection staying. Either
+// way the client holds at most twice the message's size at its peak.
 TEST_F(LargeFrames, AFrameOfMegabytesCostsAtMostTwiceItsSize) {
-    auto rx = events.subscribe();
-    start();
     const std::size_t size = ws::frame_limit - 1024;
-    backend.push_socket_text(frame_of(size));
-    thread_heap::watch();
-    const auto got = frames(rx, 1);
-    const long long peak = thread_heap::stop();
-    EXPECT_EQ(got, std::vector<std::string>{"v1"});
-    EXPECT_LE(peak, 2 * static_cast<long long>(size)) << "peak " << (peak >> 20) << " MB";
+    const auto around = [&](const std::string& channel, const std::string& payload_head,
+                            const std::function<std::string(int)>& item, const std::string& payload_tail) {
+        return filled(R"({"type":"voice.join","channel":")" + channel + R"(","payload":)" + payload_head, item,
+                      payload_tail + "}", size);
+    };
+    struct Case {
+        std::string name;
+        std::string text;
+        bool arrives;
+    };
+    const Case cases[] = {
+        {"long text", frame_of(size, "long text"), true},
+        {"member list", around("member list", R"({"server_id":"s-1","members":[)", member, "]}"), true},
+        {"history", around("history", R"({"messages":[)", message, "]}"), true},
+        {"small numbers", around("small numbers", R"({"values":[)", [](int i) { return std::to_string(i % 10); }, "]}"),
+         true},
+        {"tiny objects", around("tiny objects", "[", [](int) { return "{}"; }, "]"), false},
+        {"many keys", around("many keys", "{", [](int i) { return "\"" + numbered("k", i) + "\":0"; }, "}"), false},
+        {"deep nesting", around("deep nesting", std::string(size / 2 - 100, '['), [](int) { return ""; },
+                                std::string(size / 2 - 100, ']')),
+         false},
+    };
+    for (const auto& c : cases) ASSERT_LE(c.text.size(), ws::frame_limit) << c.name;
+
+    auto rx = events.subscribe();
+    start(std::numeric_limits<std::size_t>::max());  // the frames come faster than two a second
+    for (const auto& c : cases) {
+        backend.push_socket_text(c.text);
+        backend.push_socket_text(frame_of(100, "after"));
+        thread_heap::watch();
+        const auto got = frames(rx, c.arrives ? 2 : 1);
+        const long long peak = thread_heap::stop();
+        const auto expected = c.arrives ? std::vector<std::string>{c.name, "after"} : std::vector<std::string>{"after"};
+        EXPECT_EQ(got, expected) << c.name;
+        const double ratio = static_cast<double>(peak) / static_cast<double>(c.text.size());
+        std::printf("%-14s %5.1f MB, peak %6.1f MB: %.2f times its size\n", c.name.c_str(),
+                    static_cast<double>(c.text.size()) / 1e6, static_cast<double>(peak) / 1e6, ratio);
+        EXPECT_LE(peak, 2 * static_cast<long long>(c.text.size())) << c.name;
+    }
+    EXPECT_EQ(backend.socket_tokens().size(), 1u);
     EXPECT_TRUE(waits.empty());
 }
 
