@@ -63,6 +63,12 @@ TEST(RealtimeFrames, EachTypeOfTheTableDecodesToItsValue) {
         // A notice that names its user has the column look up that member; the lists stay.
         {R"({"type":"presence","payload":{"user_id":"u7"}})", named_presence("u7")},
         {R"({"type":"presence","payload":{"user":{"id":"u8","display_name":"Ann"}}})", named_presence("u8", "Ann")},
+        // What the decoders read is the same beside lists and deeper objects, which are never built.
+        {R"({"type":"presence","payload":{"friends":[{"user_id":"x"}],"user":{"id":"u8","roles":["r"],"display_name":"Ann",)"
+         R"("profile":{"display_name":"not this"}},"user_id":"u8"},"members":[1,2]})",
+         named_presence("u8", "Ann")},
+        {R"({"type":"server.updated","payload":{"members":[{"server_id":"s0"}],"server_id":"s1","server":{"id":"s2"}}})",
+         notice(W::ServerLists | W::MyServers | W::GroupKeys, "", "s1")},
         // The name and picture a notice gives of its user; a username alone is no display name.
         {R"({"type":"presence","payload":{"user_id":"u9","displayName":"Bo","avatar_storage_key":"k9"}})",
          named_presence("u9", "Bo", "k9")},

@@ -11,7 +11,9 @@
 #include "net/backend_harness.hpp"
 #include "net/realtime/ws.hpp"
 #include "net/thread_heap.hpp"
+#include "records/value/budgeted_json.hpp"
 #include "runtime/task.hpp"
+#include "util/log.hpp"
 
 namespace quorvane::testing {
 namespace {
@@ -95,9 +97,10 @@ std::string message(int i) {
            R"(","nonce":"AAAAAAAAAAAAAAAA","created_at":1700000000000,"reactions":[{"emoji":"+1","count":2}]})";
 }
 
-// A message of each shape near the longest the socket reads: the realistic ones arrive, those whose
-// values would cost many times their text are dropped on their own, the connection staying. Either
-// way the client holds at most twice the message's size at its peak.
+// A message of each shape near the longest the socket reads: the realistic ones arrive; those
+// whose values would cost many times their text are dropped on their own with a log line, and one
+// nested too deep as malformed, the connection staying. Either way the client holds at most twice
+// the message's size at its peak.
 TEST_F(LargeFrames, AFrameOfMegabytesCostsAtMostTwiceItsSize) {
     const std::size_t size = ws::frame_limit - 1024;
     const auto around = [&](const std::string& channel, const std::string& payload_head,
@@ -105,35 +108,44 @@ TEST_F(LargeFrames, AFrameOfMegabytesCostsAtMostTwiceItsSize) {
         return filled(R"({"type":"voice.join","channel":")" + channel + R"(","payload":)" + payload_head, item,
                       payload_tail + "}", size);
     };
+    enum class Fate { Arrives, Logged, Dropped };
     struct Case {
         std::string name;
         std::string text;
-        bool arrives;
+        Fate fate;
     };
     const Case cases[] = {
-        {"long text", frame_of(size, "long text"), true},
-        {"member list", around("member list", R"({"server_id":"s-1","members":[)", member, "]}"), true},
-        {"history", around("history", R"({"messages":[)", message, "]}"), true},
+        {"long text", frame_of(size, "long text"), Fate::Arrives},
+        {"member list", around("member list", R"({"server_id":"s-1","members":[)", member, "]}"), Fate::Arrives},
+        {"history", around("history", R"({"messages":[)", message, "]}"), Fate::Arrives},
         {"small numbers", around("small numbers", R"({"values":[)", [](int i) { return std::to_string(i % 10); }, "]}"),
-         true},
-        {"tiny objects", around("tiny objects", "[", [](int) { return "{}"; }, "]"), false},
-        {"many keys", around("many keys", "{", [](int i) { return "\"" + numbered("k", i) + "\":0"; }, "}"), false},
+         Fate::Arrives},
+        {"tiny objects", around("tiny objects", "[", [](int) { return "{}"; }, "]"), Fate::Logged},
+        {"many keys", around("many keys", "{", [](int i) { return "\"" + numbered("k", i) + "\":0"; }, "}"),
+         Fate::Logged},
+        {"many texts", around("many texts", "{", [](int i) { return "\"" + numbered("k", i) + "\":\"" + std::string(40, 't') + "\""; }, "}"),
+         Fate::Logged},
         {"deep nesting", around("deep nesting", std::string(size / 2 - 100, '['), [](int) { return ""; },
                                 std::string(size / 2 - 100, ']')),
-         false},
+         Fate::Dropped},
     };
     for (const auto& c : cases) ASSERT_LE(c.text.size(), ws::frame_limit) << c.name;
 
     auto rx = events.subscribe();
     start(std::numeric_limits<std::size_t>::max());  // the frames come faster than two a second
     for (const auto& c : cases) {
+        const log::Capture capture;
         backend.push_socket_text(c.text);
         backend.push_socket_text(frame_of(100, "after"));
+        const bool arrives = c.fate == Fate::Arrives;
         thread_heap::watch();
-        const auto got = frames(rx, c.arrives ? 2 : 1);
+        const auto got = frames(rx, arrives ? 2 : 1);
         const long long peak = thread_heap::stop();
-        const auto expected = c.arrives ? std::vector<std::string>{c.name, "after"} : std::vector<std::string>{"after"};
+        const auto expected = arrives ? std::vector<std::string>{c.name, "after"} : std::vector<std::string>{"after"};
         EXPECT_EQ(got, expected) << c.name;
+        EXPECT_EQ(capture.text().starts_with("[realtime] dropped a message of " + std::to_string(c.text.size())),
+                  c.fate == Fate::Logged)
+            << c.name << ": " << capture.text();
         const double ratio = static_cast<double>(peak) / static_cast<double>(c.text.size());
         std::printf("%-14s %5.1f MB, peak %6.1f MB: %.2f times its size\n", c.name.c_str(),
                     static_cast<double>(c.text.size()) / 1e6, static_cast<double>(peak) / 1e6, ratio);
@@ -141,6 +153,41 @@ TEST_F(LargeFrames, AFrameOfMegabytesCostsAtMostTwiceItsSize) {
     }
     EXPECT_EQ(backend.socket_tokens().size(), 1u);
     EXPECT_TRUE(waits.empty());
+}
+
+// What a budget lets through holds no more heap than it: for documents of each kind of value the
+// reader builds, the least budget that reads them against what the value built then holds.
+TEST(FrameBudget, AValueHoldsNoMoreThanTheBudgetThatLetItThrough) {
+    const auto object_of = [](const std::function<std::string(int)>& entry) {
+        std::string text = "{";
+        for (int i = 0; i < 2000; ++i) text += (i ? "," : "") + entry(i);
+        return text + "}";
+    };
+    const std::string documents[] = {
+        object_of([](int i) { return "\"" + std::to_string(i) + "\":" + std::to_string(i); }),
+        // keys and texts on either side of the short-string buffer, and long ones
+        object_of([](int i) { return "\"" + numbered("k-", i) + std::string(6 + i % 2, 'x') + "\":true"; }),
+        object_of([](int i) { return "\"" + std::to_string(i) + "\":\"" + std::string(10 + i % 200, 's') + "\""; }),
+        object_of([](int i) { return "\"" + std::to_string(i) + "\":{\"user\":{\"id\":\"" + numbered("u-", i) + "\"}}"; }),
+        R"({"type":"presence","payload":{"user":{"user_id":"u-1","display_name":"Ann","avatar_storage_key":"a/b.png"}}})",
+    };
+    for (const auto& text : documents) {
+        std::size_t low = 0;
+        std::size_t high = std::size_t{64} << 20;
+        while (low < high) {
+            const std::size_t mid = low + (high - low) / 2;
+            if (api::parse_budgeted_json(std::string_view(text), {mid, 3})) high = mid;
+            else low = mid + 1;
+        }
+        thread_heap::watch();
+        const auto built = api::parse_budgeted_json(std::string_view(text), {low, 3});
+        const long long held = thread_heap::now;
+        thread_heap::stop();
+        ASSERT_TRUE(built) << text.substr(0, 60);
+        EXPECT_LE(held, static_cast<long long>(low)) << text.substr(0, 60);
+        // and not so far under it that a frame would be refused long before its values cost its budget
+        EXPECT_GE(held, static_cast<long long>(low) * 3 / 4) << text.substr(0, 60);
+    }
 }
 
 // With the limit the socket ships with: a message over it ends the connection, which reopens
