@@ -90,15 +90,12 @@ using RealtimeFrame = std::variant<ChangeNotice, TypingNotice, CallSignal, Voice
 //! The frame one text message of the socket carries. None for a message that is not a JSON object
 //! with a non-empty string `type`, for "pong", for a type no row names, and for a payload that
 //! its row cannot read (a typing notice that names no user).
-//! Its values are built as far as the decoders read them, within half the message's size (or
-//! frame_value_floor, for a shorter one): a message that would cost more is dropped with a log line.
+//! Its values are built only as far as the decoders read them, within half the message's size (a
+//! short message within room for the longest text a frame keeps): a message that would cost more
+//! is dropped with a log line.
 std::optional<RealtimeFrame> read_realtime_frame(std::string_view text);
 //! The same for a message held in blocks, as the socket holds one.
 std::optional<RealtimeFrame> read_realtime_frame(const std::deque<char>& text);
-
-//! What a message's values may cost at least: room for the longest text a frame keeps
-//! (reply_string_limit) and what the library's reader holds beside it.
-inline constexpr std::size_t frame_value_floor = std::size_t{1} << 20;
 
 //! The types the table names, in its order; a pattern ending in "." names every type it begins.
 std::span<const std::string_view> realtime_frame_types();
