@@ -6,14 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "records/value/json_text_cut.hpp"
 #include "records/value/rest_json.hpp"
 
 namespace quorvane::api {
 
 namespace {
-
-static_assert(budgeted_json_stretch > reply_string_limit + 8, "a cut text with its quotes and its last escape");
 
 // What glibc's allocator hands out for `n` bytes: a 16-byte step holding them and its 8-byte header.
 constexpr std::size_t heap(std::size_t n) { return (n + 8 + 15) / 16 * 16; }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "records/value/backend_value.hpp"
+#include "records/value/json_text_cut.hpp"
 
 namespace quorvane::api {
 
@@ -24,7 +25,7 @@ struct JsonBudget {
 
 enum class JsonRefusal : std::uint8_t {
     Malformed,   //!< no JSON, or nested deeper than max_json_depth (rest_json.hpp)
-    OverBudget,  //!< building it would pass the budget
+    OverBudget,  //!< building or reading it would pass the budget
 };
 
 //! The whole text as one JSON document built within `budget`. Besides what the budget counts, the
@@ -34,7 +35,7 @@ std::expected<RestValue, JsonRefusal> parse_budgeted_json(std::string_view text,
 //! The same for a text held in blocks, as a message that grew piece by piece is held.
 std::expected<RestValue, JsonRefusal> parse_budgeted_json(const std::deque<char>& text, const JsonBudget& budget);
 
-//! Longer than any text the client keeps of a reply (reply_string_limit, after JsonTextCut).
-inline constexpr std::size_t budgeted_json_stretch = (std::size_t{256} << 10) + 64;
+//! Longer than any text JsonTextCut keeps, with its quotes and its last escape.
+inline constexpr std::size_t budgeted_json_stretch = reply_string_limit + 64;
 
 }  // namespace quorvane::api
