@@ -22,48 +22,12 @@ Item {
 
         function init() { harness.restart(); }
 
-        function open_group(count) {
-            harness.add_friends("reader", "ada");
-            const group = harness.add_group("Archive", ["reader", "ada"]);
-            harness.add_messages(group, "ada", count, "history ");
-            return open_signed_in(group, "history " + (count - 1));
-        }
-        // Signs the reader in and opens `group`, whose newest message is `newest`.
-        function open_signed_in(group, newest) {
-            ui.open(main_window, root);
-            const b = harness.bridge;
-            b.auth_username_edited("reader");
-            b.auth_password_edited("secret-pass-1");
-            b.submit_auth_form();
-            tryCompare(b, "app_screen", 2, 10000);
-            tryVerify(() => harness.row_values(b.home.conversations, "id").indexOf(group) >= 0, 10000, "the group is listed");
-            b.home.open_conversation(group);
-            tryVerify(() => ui.shown("ConversationView"), 10000);
-            tryVerify(() => harness.row_values(b.conversation.messages, "body").indexOf(newest) >= 0, 10000,
-                      "the newest page arrives");
-            tryVerify(() => list().atYEnd && !list().moving, 10000, "the newest message is in view");
-            wait(200);
-            return group;
-        }
-
-        function all_bodies() { return harness.row_values(harness.bridge.conversation.messages, "body"); }
-        function arrived() { return all_bodies().filter(b => b.startsWith("arrived ")); }
-        function older_pages_asked() { return harness.request_log().filter(r => r.indexOf("before=") >= 0).length; }
-        function bodies() { return all_bodies().filter(b => b.startsWith("history ")); }
-        function list() { return ui.part("MessageList"); }
-        function top_line() { return Tree.find(list(), "MessageHistoryTopText").text; }
-        // The rows the list draws, top to bottom. A row kept for reuse stays `visible` but is not
-        // drawn: the list no longer holds it for its index.
-        function drawn_rows() {
-            const l = list();
-            const rows = Tree.find_all(l, "MessageListRow").filter(r => r.visible && r.model && l.itemAtIndex(r.model.index) === r);
-            rows.sort((a, b) => a.y - b.y);
-            return rows;
-        }
+        property HistoryDriver history: HistoryDriver { test: test; ui: test.ui; window: main_window; window_parent: root }
+        function arrived() { return history.all_bodies().filter(b => b.startsWith("arrived ")); }
         // The row in the middle of the list and where it sits in it.
         function middle_row() {
-            const l = list();
-            for (const r of drawn_rows()) {
+            const l = history.list();
+            for (const r of history.drawn_rows()) {
                 const y = r.mapToItem(l, 0, 0).y;
                 if (y <= l.height / 2 && y + r.height > l.height / 2) return {body: r.body, y: y};
             }
@@ -71,7 +35,7 @@ Item {
         }
         // The wheel, notch by notch, until the list is at its top.
         function wheel_to_top() {
-            const l = list();
+            const l = history.list();
             tryVerify(() => {
                 if (!l.atYBeginning) mouseWheel(l, l.width / 2, l.height / 2, 0, 360);
                 return l.atYBeginning && !l.moving;
@@ -81,8 +45,8 @@ Item {
         // Every row in view shows its own message: its text, and its author's name where a run of
         // one author's messages begins (a grouped row shows none). `author_of` names a body's author.
         function rows_in_view_are_whole(author_of) {
-            const l = list();
-            const rows = drawn_rows().filter(r => {
+            const l = history.list();
+            const rows = history.drawn_rows().filter(r => {
                 const y = r.mapToItem(l, 0, 0).y;
                 return r.body.startsWith("run ") && y + r.height > 0 && y < l.height;
             });
@@ -109,9 +73,9 @@ Item {
                 harness.add_messages(group, run % 2 ? "ada" : "reader", 5, "run " + run + " · ");
                 wait(8);  // each run's five milliseconds after the last one's
             }
-            open_signed_in(group, "run " + (runs - 1) + " · 4");
+            history.open_signed_in(group, "run " + (runs - 1) + " · 4");
             const author_of = body => Number(body.split(" ")[1]) % 2 ? "ada" : "reader";
-            const l = list();
+            const l = history.list();
             rows_in_view_are_whole(author_of);
 
             // Up the page and down again to the newest, notch by notch, as the list ships: it
@@ -149,45 +113,43 @@ Item {
         }
 
         function test_scrolling_up_reads_back_to_the_first(data) {
-            open_group(data.count);
+            history.open_group(data.count);
             const b = harness.bridge;
-            compare(bodies().length, 100);
-            verify(top_line() !== "Beginning of the conversation");
+            compare(history.bodies().length, 100);
+            verify(history.top_line() !== "Beginning of the conversation");
 
             // Each older page is held a while: the line shows while it loads, and what the user
             // reads stays in place when the rows come above it, the last page's too.
             harness.hold("GET", "/conversations/{}/messages", 300);
             for (let page = 0; !b.conversation.history_start_shown; ++page) {
                 verify(page < 15, "the first message is reached in 10 older pages");
-                const shown = bodies().length;
+                const shown = history.bodies().length;
                 wheel_to_top();
                 tryCompare(b.conversation, "older_messages_loading", true, 5000);
-                compare(top_line(), "Loading older messages…");
+                compare(history.top_line(), "Loading older messages…");
                 const before = middle_row();
                 verify(before !== null, "a row in the middle of the list");
                 tryVerify(() => !b.conversation.older_messages_loading, 10000, "page " + page + " comes");
-                if (page === 0) compare(bodies().length, Math.min(data.count, 199), "the first older page comes above");
-                verify(bodies().length > shown, "page " + page + " puts rows above");
-                tryVerify(() => !list().moving, 5000);
+                if (page === 0) compare(history.bodies().length, Math.min(data.count, 199), "the first older page comes above");
+                verify(history.bodies().length > shown, "page " + page + " puts rows above");
+                tryVerify(() => !history.list().moving, 5000);
                 wait(100);
                 const after = middle_row();
                 verify(after !== null);
                 compare(after.body, before.body, "the row read on page " + page);
                 verify(Math.abs(after.y - before.y) <= 2, "the row read moved from " + before.y + " to " + after.y + " on page " + page);
-                verify(!list().atYBeginning);
+                verify(!history.list().atYBeginning);
             }
             harness.clear_answers();
 
             // At the first message nothing more is asked for.
-            compare(top_line(), "Beginning of the conversation");
-            const all = bodies();
-            compare(all.length, data.count);
-            for (let i = 0; i < all.length; ++i) if (all[i] !== "history " + i) fail("row " + i + " is " + all[i]);
+            compare(history.top_line(), "Beginning of the conversation");
+            history.compare_all_in_order(data.count);
             wheel_to_top();
-            const asked = harness.request_log().filter(r => r.indexOf("before=") >= 0).length;
+            const asked = history.older_pages_asked();
             // The top: the line, the day, the first message, each drawn once, one under the other.
-            const l = list();
-            const rows = drawn_rows().filter(r => r.mapToItem(l, 0, 0).y < l.height && r.mapToItem(l, 0, r.height).y > 0);
+            const l = history.list();
+            const rows = history.rows_in_view();
             verify(rows.length > 3);
             compare(rows[0].body, "Today");
             compare(rows[1].body, "history 0", "the first message is in view at the top");
@@ -198,7 +160,7 @@ Item {
                 if (Math.abs(rows[i].y - rows[i - 1].y - rows[i - 1].height) > 0.5) fail(rows[i].body + " at " + rows[i].y + " overlaps " + rows[i - 1].body);
             }
             wait(300);
-            compare(harness.request_log().filter(r => r.indexOf("before=") >= 0).length, asked);
+            compare(history.older_pages_asked(), asked);
         }
 
         // Messages that arrive while an older page is on its way (the friend's, the reader's own
@@ -213,19 +175,19 @@ Item {
         }
 
         function test_a_message_arriving_while_an_older_page_loads_leaves_the_row_read(data) {
-            const group = open_group(data.count);
+            const group = history.open_group(data.count);
             const b = harness.bridge;
-            const l = list();
+            const l = history.list();
             // Only the older pages wait, each until the messages have arrived; the newest page,
             // fetched again for each new message, comes at once.
             harness.hold_until_released("GET", "/conversations/{}/messages?before");
             const sent = [];
             for (let page = 0; !b.conversation.history_start_shown; ++page) {
                 verify(page < 6, "the first message is reached in at most 3 older pages");
-                const asked = older_pages_asked();
+                const asked = history.older_pages_asked();
                 wheel_to_top();
                 tryCompare(b.conversation, "older_messages_loading", true, 5000);
-                tryVerify(() => older_pages_asked() > asked, 5000, "the older page is asked for");
+                tryVerify(() => history.older_pages_asked() > asked, 5000, "the older page is asked for");
                 const before = middle_row();
                 verify(before !== null, "a row in the middle of the list");
 
@@ -235,7 +197,7 @@ Item {
                     sent.push(body);
                 }
                 tryVerify(() => String(arrived()) === String(sent), 10000, "the new messages arrive: " + arrived());
-                const shown = all_bodies();
+                const shown = history.all_bodies();
                 compare(shown.slice(shown.length - sent.length), sent, "the new messages are the last rows");
                 verify(b.conversation.older_messages_loading, "the older page is still on its way");
                 // A scroll to the newest would come 80 ms after them: nothing to wait for but time.
@@ -259,11 +221,9 @@ Item {
             }
             harness.clear_answers();
 
-            compare(top_line(), "Beginning of the conversation");
-            const all = bodies();
-            compare(all.length, data.count);
-            for (let i = 0; i < all.length; ++i) if (all[i] !== "history " + i) fail("row " + i + " is " + all[i]);
-            const shown = all_bodies();
+            compare(history.top_line(), "Beginning of the conversation");
+            history.compare_all_in_order(data.count);
+            const shown = history.all_bodies();
             compare(shown.slice(shown.length - sent.length), sent, "the new messages are the last rows");
         }
 
@@ -271,8 +231,8 @@ Item {
         // The list moves by as many notches as the wheel turns, however fast they come: ten
         // notches at once go ten times as far as one.
         function test_the_wheel_moves_the_list_as_far_as_it_is_turned() {
-            open_group(400);
-            const l = list();
+            history.open_group(400);
+            const l = history.list();
             const from = l.contentY;
             mouseWheel(l, l.width / 2, l.height / 2, 0, 120);
             tryVerify(() => !l.moving, 5000);
@@ -301,7 +261,7 @@ Item {
         }
 
         function test_the_scroll_bar_held_at_its_top_reads_back_to_the_first(data) {
-            open_group(data.count);
+            history.open_group(data.count);
             const b = harness.bridge;
             const bar = ui.part("MessageListScrollBar");
             verify(bar.size < 0.5);
@@ -317,10 +277,8 @@ Item {
             tryVerify(() => b.conversation.history_start_shown, 60000, "the first message is reached while the bar is held");
             console.log(data.count + " messages: the first reached " + (Date.now() - started) + " ms after the press");
             mouseRelease(bar, x, 2);
-            const all = bodies();
-            compare(all.length, data.count);
-            for (let i = 0; i < all.length; ++i) if (all[i] !== "history " + i) fail("row " + i + " is " + all[i]);
-            tryVerify(() => top_line() === "Beginning of the conversation", 5000);
+            history.compare_all_in_order(data.count);
+            tryVerify(() => history.top_line() === "Beginning of the conversation", 5000);
         }
 
         function test_a_message_arriving_at_the_end_comes_into_view_data() {
@@ -331,8 +289,8 @@ Item {
         }
 
         function test_a_message_arriving_at_the_end_comes_into_view(data) {
-            const group = open_group(150);
-            const l = list();
+            const group = history.open_group(150);
+            const l = history.list();
             verify(l.atYEnd);
             const body = "arrived at the end from " + data.sender;
             harness.backend_call(data.sender, "messages:send", {conversationId: group, body: body});
@@ -340,11 +298,11 @@ Item {
             // may stand past the end for the frame before the list follows it.
             const whole = (row) => row.mapToItem(l, 0, 0).y >= 0 && row.mapToItem(l, 0, row.height).y <= l.height + 1;
             tryVerify(() => {
-                const rows = drawn_rows();
+                const rows = history.drawn_rows();
                 const last = rows[rows.length - 1];
                 return last && last.body === body && l.atYEnd && !l.moving && whole(last);
             }, 10000, "the new message is the last row drawn, whole, at the list's end");
-            const rows = drawn_rows();
+            const rows = history.drawn_rows();
             const last = rows[rows.length - 1];
             const top = last.mapToItem(l, 0, 0).y;
             const bottom = last.mapToItem(l, 0, last.height).y;

@@ -1,0 +1,219 @@
+import QtQuick
+import QtTest
+import Quorvane
+
+// A long history read back with the pointer and the wheel of the window system: the window is a
+// real X window on a private desktop, and xdotool presses, drags and turns there as the user's
+// own devices do. The scroll bar's handle dragged to its top and held there brings the first of
+// 10,000 messages into view within a minute, each message once and in order; the wheel moves the
+// list as far as it is turned, and never to the end.
+Item {
+    id: root
+    Component { id: main_window; Main {} }
+
+    TestCase {
+        id: test
+        name: "MessageHistoryXWindow"
+        when: windowShown
+
+        property ScreenDriver ui: ScreenDriver { test: test }
+        property HistoryDriver history: HistoryDriver { test: test; ui: test.ui; window: main_window; window_parent: root }
+
+        function init() {
+            verify(typeof x_input !== "undefined", "the file runs on a private X desktop (QUORVANE_TEST_X_WINDOWS)");
+            harness.restart();
+        }
+        function cleanup() { x_input.xdotool(["mouseup", "1"]); }
+
+        // xdotool on the private display; each step is a run of its own, so the window takes the
+        // events as they come, between frames.
+        function xdo(args) { compare(x_input.xdotool(args.map(String)), 0, "xdotool " + args.join(" ")); }
+        // Moves the pointer onto (x, y) of `item`, on the screen.
+        function point_at(item, x, y) {
+            const p = item.mapToGlobal(x, y);
+            xdo(["mousemove", "--sync", Math.round(p.x), Math.round(p.y)]);
+        }
+        // Turns the wheel `notches` notches, up (button 4) or down (5), as fast as a spun wheel.
+        function turn_wheel(notches, up) {
+            xdo(["click", "--repeat", notches, "--delay", 8, up ? 4 : 5]);
+        }
+
+        // Waits until the list has taken the input and come to rest: xdotool is done once the
+        // X server has the events, and the window takes them a moment later.
+        // With `from`, the list is first seen to leave it.
+        function come_to_rest(l, from) {
+            if (from !== undefined) tryVerify(() => l.contentY !== from, 5000, "the list moves from " + from);
+            let last = NaN;
+            for (let waited = 0; waited < 5000; waited += 100) {
+                const y = l.contentY;
+                if (!l.moving && y === last) return;
+                last = y;
+                wait(100);
+            }
+            fail("the list is still moving");
+        }
+
+        function first_message_in_view() {
+            if (!harness.bridge.conversation.history_start_shown) return false;
+            return history.rows_in_view().some(r => r.body === "history 0");
+        }
+
+        // The user presses the handle, drags it to the bar's top (or past it, onto the header
+        // above) and holds it there: the list climbs page by page. It never goes back to the
+        // newest message, and no page is asked for twice.
+        function test_the_handle_dragged_to_the_top_and_held_reaches_the_first_message_data() {
+            return [
+                {tag: "10,000 messages, held at the bar's top", count: 10000, past: 0},
+                {tag: "10,000 messages, dragged past the bar onto the header", count: 10000, past: 40},
+                {tag: "1,000 messages, held at the bar's top", count: 1000, past: 0},
+            ];
+        }
+
+        function test_the_handle_dragged_to_the_top_and_held_reaches_the_first_message(data) {
+            history.open_group(data.count);
+            const b = harness.bridge;
+            const l = history.list();
+            const bar = ui.part("MessageListScrollBar");
+            verify(bar.size < 0.5);
+            const x = bar.width / 2;
+            const handle = (bar.position + bar.size / 2) * bar.height;
+            point_at(bar, x, handle);
+            wait(50);
+
+            const started = Date.now();
+            xdo(["mousedown", "1"]);
+            tryVerify(() => bar.pressed, 5000, "the press reaches the bar");
+            // In steps of 20 px, ending at the top. A move to where the pointer already is would
+            // hold xdotool's --sync for seconds.
+            const top = 2 - data.past;
+            for (let y = handle - 20; y > top + 1; y -= 20) {
+                point_at(bar, x, y);
+                wait(16);
+            }
+            point_at(bar, x, top);
+
+            // Held: watched as the user watches, a frame or so apart.
+            let jumps = 0;
+            while (!first_message_in_view() && Date.now() - started < 60000) {
+                if (l.atYEnd || l.follow_end) ++jumps;
+                wait(20);
+            }
+            const took = Date.now() - started;
+            const pages = history.older_pages();
+            console.log(data.count + " messages: the first in view " + took + " ms after the press, " + pages.length +
+                        " older pages, " + (took / Math.max(pages.length, 1)).toFixed(1) + " ms a page");
+            verify(first_message_in_view(), "the first message is in view within 60 s of the press: " +
+                   history.bodies().length + " messages loaded after " + took + " ms");
+            verify(took < 60000, "the first message came after " + took + " ms");
+            compare(jumps, 0, "the list went to its newest message while the handle was held");
+            verify(bar.pressed, "the bar is held all the way");
+            xdo(["mouseup", "1"]);
+
+            history.compare_all_in_order(data.count);
+            const asked = {};
+            for (const page of pages) {
+                if (asked[page]) fail("asked twice: " + page);
+                asked[page] = true;
+            }
+            // At the first message, held or let go, nothing more is asked for.
+            wait(300);
+            compare(history.older_pages().length, pages.length);
+            compare(history.top_line(), "Beginning of the conversation");
+            verify(l.atYBeginning);
+        }
+
+        // The wheel turned from rest at the newest message: n notches move the list n times as
+        // far as one, upwards, away from the end; the same notches down bring it back to the end,
+        // which it follows again.
+        function test_the_wheel_moves_the_list_in_proportion_to_its_turn() {
+            // The two by turns, each row with its author's name: a newest page tall enough for
+            // a fast spin's notches.
+            harness.add_friends("reader", "ada");
+            const group = harness.add_group("Archive", ["reader", "ada"]);
+            for (let i = 0; i < 150; ++i) {
+                harness.add_message(group, i % 2 ? "ada" : "reader", "history " + i);
+                wait(2);
+            }
+            history.open_signed_in(group, "history 149");
+            const l = history.list();
+            point_at(l, l.width / 2, l.height / 2);
+            wait(50);
+            const turn = (notches, up) => {
+                const from = l.contentY;
+                turn_wheel(notches, up);
+                come_to_rest(l, from);
+                return from - l.contentY;
+            };
+            const one = turn(1, true);
+            verify(one > 20, "one notch moves the list up: " + one);
+            turn(1, false);
+            tryVerify(() => l.atYEnd, 2000, "one notch down is back at the end");
+
+            let last = one;
+            for (const notches of [2, 5, 10, 25]) {
+                verify(l.contentY - l.originY > notches * one + 50,
+                       "room for " + notches + " notches: " + (l.contentY - l.originY) + " px");
+                const up = turn(notches, true);
+                verify(Math.abs(up - notches * one) <= 2 + 0.02 * notches * one,
+                       notches + " notches move the list " + up + " px, one " + one);
+                verify(up > last, notches + " notches move " + up + ", fewer moved " + last);
+                last = up;
+                verify(!l.atYEnd && !l.follow_end, "the list left the end");
+                const down = turn(notches, false);
+                verify(Math.abs(down + up) <= 2 + 0.02 * notches * one, notches + " notches down move " + -down + ", up " + up);
+                tryVerify(() => l.atYEnd && l.follow_end, 2000, notches + " notches down are back at the end");
+            }
+            verify(!harness.bridge.conversation.older_messages_loading);
+            compare(history.older_pages_asked(), 0);
+        }
+
+        // Turned on and on, in bursts of ten notches, the wheel brings the first of 1,000 messages
+        // into view: a burst that does not reach the top moves the list ten notches' distance, at
+        // the top each page comes once, and the list never goes to its newest message.
+        function test_the_wheel_turned_on_reaches_the_first_message() {
+            history.open_group(1000);
+            const b = harness.bridge;
+            const l = history.list();
+            point_at(l, l.width / 2, l.height / 2);
+            wait(50);
+            const one_from = l.contentY;
+            turn_wheel(1, true);
+            come_to_rest(l, one_from);
+            const one = one_from - l.contentY;
+            verify(one > 20, "one notch moves the list: " + one);
+
+            const started = Date.now();
+            let notches = 1;
+            let bursts = 0;
+            while (!first_message_in_view() || !l.atYBeginning) {
+                verify(Date.now() - started < 120000, "the first message is reached by the wheel: " +
+                       history.bodies().length + " messages after " + notches + " notches");
+                const from = l.contentY;
+                const rows = l.count;
+                const room = l.contentY - l.originY;
+                turn_wheel(10, true);
+                notches += 10;
+                come_to_rest(l);
+                verify(!l.atYEnd && !l.follow_end, "the list went to its end after " + notches + " notches");
+                // Ten notches' distance, unless the top stopped it or rows came above meanwhile.
+                if (room > 10 * one + 50 && l.count === rows && !b.conversation.older_messages_loading) {
+                    const moved = from - l.contentY;
+                    verify(Math.abs(moved - 10 * one) <= 2 + 0.02 * 10 * one, "ten notches moved " + moved + ", one " + one);
+                    ++bursts;
+                }
+                if (l.atYBeginning && !b.conversation.history_start_shown)
+                    tryVerify(() => !b.conversation.older_messages_loading && l.count > rows, 10000, "the page before comes");
+            }
+            const pages = history.older_pages();
+            console.log("1,000 messages: the first in view by the wheel after " + notches + " notches in " +
+                        (Date.now() - started) + " ms, " + pages.length + " older pages");
+            verify(bursts > 5, "bursts measured away from the top: " + bursts);
+            history.compare_all_in_order(1000);
+            const asked = {};
+            for (const page of pages) {
+                if (asked[page]) fail("asked twice: " + page);
+                asked[page] = true;
+            }
+        }
+    }
+}
