@@ -23,10 +23,10 @@ Item {
             verify(typeof x_input !== "undefined", "the file runs on a private X desktop (QUORVANE_TEST_X_WINDOWS)");
             harness.restart();
         }
-        function cleanup() { x_input.xdotool(["mouseup", "1"]); }
+        // A case that failed holding the button lets it go.
+        function cleanup() { if (typeof x_input !== "undefined") x_input.xdotool(["mouseup", "1"]); }
 
-        // xdotool on the private display; each step is a run of its own, so the window takes the
-        // events as they come, between frames.
+        // xdotool on the private display, each step a run of its own.
         function xdo(args) { compare(x_input.xdotool(args.map(String)), 0, "xdotool " + args.join(" ")); }
         // Moves the pointer onto (x, y) of `item`, on the screen.
         function point_at(item, x, y) {
@@ -38,17 +38,21 @@ Item {
             xdo(["click", "--repeat", notches, "--delay", 8, up ? 4 : 5]);
         }
 
-        // Waits until the list has taken the input and come to rest: xdotool is done once the
-        // X server has the events, and the window takes them a moment later.
-        // With `from`, the list is first seen to leave it.
+        // Waits until the list has taken the input and come to rest (still for 100 ms): xdotool
+        // is done once the X server has the events, and the window takes them a moment later.
+        // With `from`, the list is first seen to leave it. Gives when it last moved.
         function come_to_rest(l, from) {
             if (from !== undefined) tryVerify(() => l.contentY !== from, 5000, "the list moves from " + from);
-            let last = NaN;
-            for (let waited = 0; waited < 5000; waited += 100) {
-                const y = l.contentY;
-                if (!l.moving && y === last) return;
-                last = y;
-                wait(100);
+            let last = l.contentY;
+            let moved = Date.now();
+            while (Date.now() - moved < 5000) {
+                wait(20);
+                if (l.contentY !== last || l.moving) {
+                    last = l.contentY;
+                    moved = Date.now();
+                } else if (Date.now() - moved >= 100) {
+                    return moved;
+                }
             }
             fail("the list is still moving");
         }
@@ -140,8 +144,10 @@ Item {
             wait(50);
             const turn = (notches, up) => {
                 const from = l.contentY;
+                const started = Date.now();
                 turn_wheel(notches, up);
-                come_to_rest(l, from);
+                const took = come_to_rest(l, from) - started;
+                if (up) console.log(notches + " notches up: " + (from - l.contentY) + " px in " + took + " ms");
                 return from - l.contentY;
             };
             const one = turn(1, true);
