@@ -15,17 +15,12 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,7 +31,6 @@
 #include <utility>
 #include <vector>
 
-#include "crypto/stores/local_settings.hpp"
 #include "every_route.hpp"
 #include "loopback_backend.hpp"
 #include "media/devices/pulse_server.hpp"
@@ -44,10 +38,10 @@
 #include "net/dispatch/router.hpp"
 #include "notification_service.hpp"
 #include "platform/process.hpp"
+#include "real_program.hpp"
 #include "runtime/runtime.hpp"
 #include "util/env_guard.hpp"
 #include "status_notifier_host.hpp"
-#include "util/private_home.hpp"
 #include "x_desktop.hpp"
 
 namespace fs = std::filesystem;
@@ -67,11 +61,6 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds lim
         std::this_thread::sleep_for(10ms);
     }
     return true;
-}
-
-std::string read_text(const fs::path& file) {
-    std::ifstream in(file);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // What a desktop client sees of the X server: the managed windows, their state, the active one.
@@ -183,100 +172,37 @@ int run_tool(const std::vector<std::string>& argv) {
     return pid ? quorvane::platform::wait_program(*pid) : -1;
 }
 
-// One run of the real program in a home of the test's own.
-class Client {
+// One run of the real program in a home of the test's own, on this case's X display and session
+// bus.
+class Client : public quorvane::testing::RealProgram {
 public:
     //! `changed` replaces variables of the run's environment; an empty value leaves one out.
-    Client(const fs::path& home, std::vector<std::string> args = {}, const std::map<std::string, std::string>& changed = {}) {
-        std::vector<std::string> env;
-        std::map<std::string, std::string> set = {
-            {"HOME", home.string()},
-            {"XDG_CONFIG_HOME", (home / "config").string()},
-            {"XDG_DATA_HOME", (home / "data").string()},
-            {"XDG_RUNTIME_DIR", (home / "run").string()},
-            {"DISPLAY", display_name},
-            {"QT_QPA_PLATFORM", "xcb"},
-            {"QUORVANE_RENDERER", "software"},
-            {"DBUS_SESSION_BUS_ADDRESS", bus_address},
-            {"API_URL", "http://127.0.0.1:9"},  // nothing answers: the sign-in screen stays
-            {"PATH", "/nonexistent"},           // no xdg-mime
-        };
-        for (const auto& [name, value] : changed) set[name] = value;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string kv(*e);
-            const std::string name = kv.substr(0, kv.find('='));
-            if (!set.contains(name) && name != "APPDATA" && name != "WAYLAND_DISPLAY") env.push_back(kv);
-        }
-        for (const auto& [name, value] : set)
-            if (!value.empty()) env.push_back(name + "=" + value);
-        std::vector<std::string> argv{QUORVANE_EXECUTABLE};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> cargv, cenv;
-        for (auto& a : argv) cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-        for (auto& e : env) cenv.push_back(e.data());
-        cenv.push_back(nullptr);
-
-        err_ = home / ("stderr-" + std::to_string(++runs) + ".txt");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&pid_, cargv[0], &actions, nullptr, cargv.data(), cenv.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Client() {
-        if (running()) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    Client(const Client&) = delete;
-    Client& operator=(const Client&) = delete;
-
-    pid_t pid() const { return pid_; }
-    bool running() const { return pid_ > 0 && !status_; }
-    std::string said() const { return read_text(err_); }
+    Client(const fs::path& home, std::vector<std::string> args = {}, const std::map<std::string, std::string>& changed = {})
+        : RealProgram(home, on_the_desktop(changed), args) {}
 
     //! Waits for the process to end; its exit code, or none when it is still running (or was
     //! killed by a signal).
     std::optional<int> exit_code(std::chrono::milliseconds limit) {
-        wait_until([&] { return reap(); }, limit);
-        if (!status_ || !WIFEXITED(*status_)) return std::nullopt;
-        return WEXITSTATUS(*status_);
+        wait_until([&] { return !running(); }, limit);
+        return RealProgram::exit_code();
     }
 
 private:
-    bool reap() {
-        if (status_) return true;
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
-        status_ = status;
-        return true;
+    static std::map<std::string, std::string> on_the_desktop(const std::map<std::string, std::string>& changed) {
+        const char* pulse = std::getenv("PULSE_SERVER");
+        std::map<std::string, std::string> set = {
+            {"DISPLAY", display_name},
+            {"QT_QPA_PLATFORM", "xcb"},
+            {"DBUS_SESSION_BUS_ADDRESS", bus_address},
+            {"PULSE_SERVER", pulse != nullptr ? pulse : ""},
+            {"API_URL", "http://127.0.0.1:9"},  // nothing answers: the sign-in screen stays
+        };
+        for (const auto& [name, value] : changed) set[name] = value;
+        return set;
     }
-
-    static inline int runs = 0;
-    pid_t pid_ = -1;
-    std::optional<int> status_;
-    fs::path err_;
 };
 
-// A home with the private runtime folder the single-instance socket lives in.
-struct Home {
-    TempDir dir;
-    Home() { make_runtime_folder(dir.path()); }
-    const fs::path& path() const { return dir.path(); }
-    //! Saves the signed-in session of `token` the way the client, without a session bus, reads it
-    //! back from this home.
-    bool save_session(const std::string& token) const {
-        EnvGuard bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
-        EnvGuard config("XDG_CONFIG_HOME", (path() / "config").c_str());
-        EnvGuard user_home("HOME", path().c_str());
-        EnvGuard data_home("XDG_DATA_HOME", (path() / "data").c_str());
-        return quorvane::crypto::save_session_file(path() / "config" / "Quorvane", token).has_value();
-    }
-    bool instance_socket() const { return fs::exists(dir.path() / "run" / "quorvane" / "instance.sock"); }
-};
+using Home = quorvane::testing::ProgramHome;
 
 // The client's window once the window manager manages it and it shows.
 std::optional<xcb_window_t> shown_window(XLook& x, const Client& client) {

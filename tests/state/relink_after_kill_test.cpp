@@ -5,27 +5,19 @@
 // again and still shows once.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "crypto/stores/local_settings.hpp"
 #include "crypto/stores/outbox_file.hpp"
+#include "real_program.hpp"
 #include "relay_server/test_relay.hpp"
 #include "runtime/runtime.hpp"
 #include "two_friends.hpp"
 #include "util/env_guard.hpp"
-#include "util/private_home.hpp"
 #include "util/time_text.hpp"
 
 namespace q = quorvane;
@@ -33,6 +25,8 @@ namespace msg = quorvane::msg;
 namespace fx = quorvane::fixtures;
 namespace fs = std::filesystem;
 using quorvane::testing::LoopHarness;
+using quorvane::testing::ProgramHome;
+using quorvane::testing::RealProgram;
 using namespace std::chrono_literals;
 using namespace q::testing::two_friends;
 
@@ -45,27 +39,17 @@ bool up(const q::AppState& s, const std::string& peer) {
     return it != s.peer.peer_link_up.end() && it->second;
 }
 
-std::string read_text(const fs::path& file) {
-    std::ifstream in(file);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // Alice's account signed in on the real program: her home holds the saved session, and the
 // outbox a test gives her. Made before any client of the test runs: the files are sealed with the
 // key file the environment names while they are written.
 class AliceProgram {
 public:
     explicit AliceProgram(const std::vector<q::crypto::OutboxEntry>& outbox = {}) {
-        make_runtime_folder(home_.path());
-        EnvGuard bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
-        EnvGuard config("XDG_CONFIG_HOME", (home_.path() / "config").c_str());
-        EnvGuard user_home("HOME", home_.path().c_str());
-        EnvGuard data_home("XDG_DATA_HOME", (home_.path() / "data").c_str());
-        const auto data = home_.path() / "config" / "Quorvane";
-        saved_ = q::crypto::save_session_file(data, alice_token).has_value() &&
-                 (outbox.empty() || q::crypto::save_outbox(data, alice_id, outbox).has_value());
+        saved_ = home_.save_session(alice_token) &&
+                 (outbox.empty() || home_.write_as_program([&](const fs::path& data) {
+                     return q::crypto::save_outbox(data, alice_id, outbox).has_value();
+                 }));
     }
-    ~AliceProgram() { kill(); }
     bool saved() const { return saved_; }
     void set_addresses(std::string api_url, std::string relay_url) {
         api_ = std::move(api_url);
@@ -73,59 +57,21 @@ public:
     }
 
     void start() {
-        const auto h = home_.path();
-        std::map<std::string, std::string> set = {
-            {"HOME", h.string()},
-            {"XDG_CONFIG_HOME", (h / "config").string()},
-            {"XDG_DATA_HOME", (h / "data").string()},
-            {"XDG_RUNTIME_DIR", (h / "run").string()},
-            {"QT_QPA_PLATFORM", "offscreen"},
-            {"QUORVANE_RENDERER", "software"},
-            {"API_URL", api_},
-            {"TESSALOY_RELAY", relay_},
-            {"PATH", "/nonexistent"},
-        };
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string kv(*e);
-            const std::string name = kv.substr(0, kv.find('='));
-            // No session bus (the key file, no keyring) and no sound server.
-            if (!set.contains(name) && name != "DBUS_SESSION_BUS_ADDRESS" && name != "PULSE_SERVER" &&
-                name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "APPDATA")
-                env.push_back(kv);
-        }
-        for (const auto& [name, value] : set) env.push_back(name + "=" + value);
-        std::vector<std::string> argv{QUORVANE_EXECUTABLE};
-        std::vector<char*> cargv, cenv;
-        for (auto& a : argv) cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-        for (auto& e : env) cenv.push_back(e.data());
-        cenv.push_back(nullptr);
-        err_ = h / ("stderr-" + std::to_string(++runs_) + ".txt");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&pid_, cargv[0], &actions, nullptr, cargv.data(), cenv.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        run_.reset();
+        run_ = std::make_unique<RealProgram>(home_.path(), std::map<std::string, std::string>{
+                                                               {"API_URL", api_}, {"TESSALOY_RELAY", relay_}});
     }
-    //! SIGKILL: nothing of the program runs after it.
     void kill() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        if (run_) run_->kill();
     }
-    bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
-    std::string said() const { return read_text(err_); }
+    bool running() const { return run_ && run_->running(); }
+    std::string said() const { return run_ ? run_->said() : std::string(); }
 
 private:
-    TempDir home_;
+    ProgramHome home_;
     std::string api_, relay_;
     bool saved_ = false;
-    pid_t pid_ = -1;
-    int runs_ = 0;
-    fs::path err_;
+    std::unique_ptr<RealProgram> run_;
 };
 
 const std::string conversation_id = "c-alice-bob";
