@@ -24,6 +24,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -47,6 +48,7 @@
 #include "media/played_camera.hpp"
 #include "util/environment.hpp"
 #include "media/qr_pictures.hpp"
+#include "real_program.hpp"
 #include "relay_server/test_relay.hpp"
 #include "runtime/runtime.hpp"
 #include "ui/bridge/ui_bridge.hpp"
@@ -204,6 +206,12 @@ struct ScreenHarness::Client {
     Client& operator=(const Client&) = delete;
 };
 
+// A real program of another user in a home of its own, signed in with a session saved there.
+struct ProgramRun {
+    ProgramHome home;
+    std::unique_ptr<RealProgram> run;
+};
+
 // Members in the order they must start; they end in reverse: the client stops before the
 // backend, and the home whose variables point the core at its folder goes last.
 struct ScreenHarness::Core {
@@ -215,14 +223,19 @@ struct ScreenHarness::Core {
     // the machine, and it pairs no one: a client stopped while its link is connected takes the
     // program down, and the screen tests stop clients at every restart. It runs on a runtime of
     // its own and ends after the clients. A test that asks for pairing ends the links itself.
+    // stop_relay() ends the runtime, which closes the relay's open connections as its process's
+    // end would.
     bool pair_links = false;
     bool untrusted_tls = false;
-    runtime::Runtime relay_runtime{1};
-    tessaloy::test::TestRelay relay{runtime::asio::make_strand(relay_runtime.executor()),
-                                    tessaloy::test::RelayScript{.greeting = {}, .pair = pair_links}};
-    EnvGuard relay_env{"TESSALOY_RELAY", relay.base_url().c_str()};
+    std::unique_ptr<runtime::Runtime> relay_runtime = std::make_unique<runtime::Runtime>(1);
+    std::unique_ptr<tessaloy::test::TestRelay> relay = std::make_unique<tessaloy::test::TestRelay>(
+        runtime::asio::make_strand(relay_runtime->executor()), tessaloy::test::RelayScript{.greeting = {}, .pair = pair_links});
+    std::string relay_url = relay->base_url();
+    EnvGuard relay_env{"TESSALOY_RELAY", relay_url.c_str()};
     fx::LoopbackBackend backend{announcing(untrusted_tls)};
     std::unique_ptr<Client> client;
+    // The real programs of other users: killed before the backend and relay they talk to go.
+    std::map<QString, std::unique_ptr<ProgramRun>> programs;
 
     Core(const QVariantMap& files, bool pair, bool untrusted, bool away) : pair_links(pair), untrusted_tls(untrusted) {
         std::filesystem::create_directories(home.data_dir());
@@ -460,6 +473,8 @@ void ScreenHarness::restart_two_linked() {
     start_core({}, true);
     start_second();
 }
+
+void ScreenHarness::restart_linked() { start_core({}, true); }
 
 void ScreenHarness::install_image_provider() {
     std::vector<std::shared_ptr<ui::ImageShelf>> shelves{core_->client->bridge->shelf()};
@@ -1185,6 +1200,47 @@ void ScreenHarness::scanner_failure(const QString& text) {
 
 void ScreenHarness::scanner_read(const QString& text) {
     core_->client->sender->send(StateMsg{ServersMsg{msg::InviteScanned{text.toStdString()}}});
+}
+
+// The real programs of other users.
+
+bool ScreenHarness::start_program(const QString& username, bool on_desktop) {
+    core_->programs.erase(username);
+    const std::string id = user_id(username).toStdString();
+    if (id.empty() || (on_desktop && start_x_desktop().isEmpty())) return false;
+    auto program = std::make_unique<ProgramRun>();
+    const std::string token = "token-program-" + username.toStdString();
+    core_->backend.with_data([&](fx::BackendData& data) { data.world.add_session(id, token); });
+    if (!program->home.save_session(token)) return false;
+    std::map<std::string, std::string> env = {{"API_URL", core_->backend.base_url()}, {"TESSALOY_RELAY", core_->relay_url}};
+    if (pulse_) env["PULSE_SERVER"] = qEnvironmentVariable("PULSE_SERVER").toStdString();
+    if (on_desktop) {
+        env["DISPLAY"] = x_server_->display();
+        env["QT_QPA_PLATFORM"] = "xcb";
+    }
+    program->run = std::make_unique<RealProgram>(program->home.path(), env);
+    const bool running = program->run->running();
+    core_->programs[username] = std::move(program);
+    return running;
+}
+
+void ScreenHarness::kill_program(const QString& username) {
+    if (auto it = core_->programs.find(username); it != core_->programs.end()) it->second->run->kill();
+}
+
+bool ScreenHarness::program_running(const QString& username) const {
+    const auto it = core_->programs.find(username);
+    return it != core_->programs.end() && it->second->run->running();
+}
+
+QString ScreenHarness::program_said(const QString& username) const {
+    const auto it = core_->programs.find(username);
+    return it == core_->programs.end() ? QString() : QString::fromStdString(it->second->run->said());
+}
+
+void ScreenHarness::stop_relay() {
+    core_->relay.reset();
+    core_->relay_runtime.reset();
 }
 
 }  // namespace quorvane::testing

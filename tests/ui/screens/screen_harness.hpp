@@ -306,6 +306,22 @@ public:
     //! window still has the one it started with.
     Q_INVOKABLE QString window_icon(QObject* window) const;
 
+    //! restart() with a relay that pairs, so the live link between the first client and a real
+    //! program started below comes up.
+    Q_INVOKABLE void restart_linked();
+    //! The real program, a process of its own, signed in as `username` (an account of the world)
+    //! in a home of its own, against this backend and relay, with this file's sound server when
+    //! one runs: offscreen, or on the private X desktop (start_x_desktop()) when `on_desktop`.
+    //! One that user had is killed first; restart() kills them all. Gives whether it started.
+    Q_INVOKABLE bool start_program(const QString& username, bool on_desktop = false);
+    //! SIGKILLs that user's program: nothing of it runs after, the system closes its sockets.
+    Q_INVOKABLE void kill_program(const QString& username);
+    Q_INVOKABLE bool program_running(const QString& username) const;
+    //! What that program wrote to standard error, for failure texts.
+    Q_INVOKABLE QString program_said(const QString& username) const;
+    //! The relay goes as a killed one does: its port refuses, its open connections close.
+    Q_INVOKABLE void stop_relay();
+
 signals:
     void restarted();
     void second_changed();
