@@ -248,6 +248,12 @@ TEST(PeerLinksReducer, StatusThroughConnectionErrorAndClose) {
 // name the friends list or the direct conversation gives them. The transport's text stays out.
 TEST(PeerLinksReducer, AnEndedSessionIsTheServersUntilTheBackendSaysThePeerLeft) {
     const auto presence = [](q::AppState& s, const char* p) { s.friends.friends.front().presence = p; };
+    const auto reported_offline = [](q::AppState& s) {
+        auto friends = s.friends.friends;
+        friends.front().presence = "offline";
+        q::update::reduce(s, q::StateMsg{q::ResultMsg{msg::FriendsLoaded{friends}}});
+    };
+    FakeLinkEnd next;  // the link the client starts again meanwhile
     struct Case {
         const char* name;
         std::function<void(q::AppState&)> before;  // the world when the session ends
@@ -257,11 +263,14 @@ TEST(PeerLinksReducer, AnEndedSessionIsTheServersUntilTheBackendSaysThePeerLeft)
     } cases[] = {
         {"the backend still lists the peer online", [&](q::AppState& s) { presence(s, "online"); },
          [](q::AppState&) {}, "Reconnecting to the server\u2026", "Reconnecting to the server\u2026"},
-        {"the backend reports the peer offline later", [&](q::AppState& s) { presence(s, "online"); },
+        {"the backend reports the peer offline later", [&](q::AppState& s) { presence(s, "online"); }, reported_offline,
+         "Reconnecting to the server\u2026", "Pat went offline"},
+        {"the backend reports it while a new link waits for the peer", [&](q::AppState& s) { presence(s, "online"); },
          [&](q::AppState& s) {
-             auto friends = s.friends.friends;
-             friends.front().presence = "offline";
-             q::update::reduce(s, q::StateMsg{q::ResultMsg{msg::FriendsLoaded{friends}}});
+             q::update::reduce(s, q::StateMsg{q::PeerMsg{msg::PeerLinkStarted{"p1", next.channel.first}}});
+             q::update::reduce(s, q::StateMsg{q::PeerMsg{msg::PeerLinkEvent{"p1", peer::ev::Status{"Connecting to relay"}}}});
+             q::update::reduce(s, q::StateMsg{q::PeerMsg{msg::InvitePublished{"p1", {}}}});
+             reported_offline(s);
          },
          "Reconnecting to the server\u2026", "Pat went offline"},
         {"the backend reported it already", [&](q::AppState& s) { presence(s, "offline"); }, [](q::AppState&) {},

@@ -170,11 +170,15 @@ Effect link_event(AppState& state, const std::string& peer_id, peer::PeerEvent e
 
 Effect peer_went_offline(AppState& state, const std::string& peer_id) {
     std::string text = gone_text(state, peer_id);
-    // Only a link that ended waiting for this word says it; one still up carries on.
-    const auto status = state.peer.peer_link_status.find(peer_id);
-    if (status != state.peer.peer_link_status.end() && status->second == reconnecting_to_server &&
-        state.peer.peer_link_failed.contains(peer_id))
-        show_link_line(state, peer_id, text);
+    // Only a link that ended waiting for this word says it, also while the link started again
+    // waits for the peer under the server's line; one still up carries on.
+    const auto& p = state.peer;
+    const auto up = p.peer_link_up.find(peer_id);
+    const auto status = p.peer_link_status.find(peer_id);
+    const bool ended_waiting =
+        (status != p.peer_link_status.end() && status->second == reconnecting_to_server && p.peer_link_failed.contains(peer_id)) ||
+        (is_open(state, peer_id) && state.conversations.chat_error == reconnecting_to_server);
+    if ((up == p.peer_link_up.end() || !up->second) && ended_waiting) show_link_line(state, peer_id, text);
     return end_call_with_gone_peer(state, peer_id, std::move(text));
 }
 

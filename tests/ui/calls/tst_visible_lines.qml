@@ -5,8 +5,9 @@ import "../screens"
 import "../tree.js" as Tree
 
 // What the windows say when a part of the road goes: the backend killed, then the friend's
-// program. No line carries the transport's or a library's own words (their detail goes to the
-// log), and a dropped server is never read as the friend gone.
+// program; the relay killed under a live link to the friend's real program, and that program
+// killed. No line carries the transport's or a library's own words (their detail goes to the
+// log), and a dropped server or relay is never read as the friend gone.
 Item {
     id: root
     Component { id: main_window; Main {} }
@@ -32,12 +33,13 @@ Item {
             return out;
         }
 
-        function check(w, when) {
+        // `friend_name` is the friend's, when it is not the second client's.
+        function check(w, when, friend_name) {
             const lines = visible_texts(w.contentItem, []);
             verify(lines.length > 0, when + ": the window shows something");
             for (const line of lines)
                 for (const word of denied) verify(!word.test(line), when + ": \"" + line + "\"");
-            verify(lines.indexOf(two.second_name + " went offline") < 0 || when.indexOf("peer") >= 0,
+            verify(lines.indexOf((friend_name || two.second_name) + " went offline") < 0 || when.indexOf("peer") >= 0,
                    when + ": the friend is not said gone");
         }
 
@@ -64,6 +66,67 @@ Item {
             tryVerify(() => harness.row_values(harness.bridge.home.friends, "online").join() === "false", 15000,
                       "the backend reports ben offline");
             check(ann, "peer gone");
+        }
+
+        // The loopback backend's offline grace (LoopbackBackend::Options::offline_grace).
+        readonly property int backend_grace: 3000
+
+        // Ann in a window of this program, Ben on the real program, their direct conversation
+        // open on Ann's side and its live link up through a relay that pairs.
+        function linked_to_bens_program() {
+            harness.restart_linked();
+            harness.add_friends("ann", "ben");
+            const w = createTemporaryObject(main_window, root, {bridge: harness.bridge});
+            const a = harness.bridge;
+            tryCompare(a, "connection_status", "Connected to server", 10000);
+            two.sign_in(a, "ann");
+            verify(harness.start_program("ben"), harness.program_said("ben"));
+            tryVerify(() => harness.has_published_key("ben") && harness.has_published_key("ann"), 30000,
+                      "both publish their keys\n" + harness.program_said("ben"));
+            a.home.open_direct_message(harness.user_id("ben"));
+            tryCompare(a.conversation, "chat_title", "ben", 10000);
+            tryVerify(() => a.conversation.chat_link_ready, 60000,
+                      "the live link comes up: " + a.conversation.chat_error + "\n" + harness.program_said("ben"));
+            waitForRendering(w.contentItem);
+            check(w, "linked", "ben");
+            return w;
+        }
+
+        // Every visible line checked every 100 ms for `ms`.
+        function check_for(w, when, ms) {
+            const until = Date.now() + ms;
+            while (Date.now() < until) {
+                check(w, when, "ben");
+                wait(100);
+            }
+        }
+
+        // The relay dies; Ben's program lives on. Ann's link ends, and her window reads it as
+        // the server's trouble, never as Ben gone, through the time the backend would take to
+        // call a closed socket offline and more: Ben stays online for the backend.
+        function test_the_relay_killed_reads_as_the_server() {
+            const w = linked_to_bens_program();
+            const a = harness.bridge;
+            harness.stop_relay();
+            tryVerify(() => !a.conversation.chat_link_ready, 20000, "the link ends with the relay");
+            tryCompare(a.conversation, "chat_error", "Reconnecting to the server\u2026", 10000);
+            check_for(w, "relay gone", backend_grace + 2000);
+            verify(harness.program_running("ben"), harness.program_said("ben"));
+            compare(harness.row_values(a.home.friends, "online").join(), "true");
+            verify(a.conversation.chat_error.indexOf("went offline") < 0, a.conversation.chat_error);
+            harness.kill_program("ben");
+        }
+
+        // Ben's real program is killed under the live link: Ann's line says he went offline
+        // once the backend says so, in the client's own words, and no line carries the
+        // transport's.
+        function test_the_friends_real_program_killed_says_no_transport_text() {
+            const w = linked_to_bens_program();
+            const a = harness.bridge;
+            harness.kill_program("ben");
+            tryCompare(a.conversation, "chat_error", "ben went offline", backend_grace + 2000);
+            check_for(w, "peer gone", 2000);
+            compare(harness.row_values(a.home.friends, "online").join(), "false");
         }
     }
 }
