@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +49,7 @@
 #include "media/played_camera.hpp"
 #include "util/environment.hpp"
 #include "media/qr_pictures.hpp"
+#include "platform/process.hpp"
 #include "real_program.hpp"
 #include "relay_server/test_relay.hpp"
 #include "runtime/runtime.hpp"
@@ -1236,6 +1238,92 @@ bool ScreenHarness::program_running(const QString& username) const {
 QString ScreenHarness::program_said(const QString& username) const {
     const auto it = core_->programs.find(username);
     return it == core_->programs.end() ? QString() : QString::fromStdString(it->second->run->said());
+}
+
+namespace {
+
+// The shown top-level window of process `pid` on `display`: straight on the root, as windows are
+// without a window manager. None while it shows none.
+std::optional<xcb_window_t> shown_window_of(const std::string& display, pid_t pid) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    std::optional<xcb_window_t> found;
+    const auto atom = [&](const char* name) {
+        auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return a;
+    };
+    if (xcb_connection_has_error(c) == 0) {
+        const xcb_atom_t wm_pid = atom("_NET_WM_PID");
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+        const xcb_window_t* children = tree != nullptr ? xcb_query_tree_children(tree) : nullptr;
+        for (int i = 0; tree != nullptr && i < xcb_query_tree_children_length(tree) && !found; ++i) {
+            auto* owner = xcb_get_property_reply(c, xcb_get_property(c, 0, children[i], wm_pid, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+            auto* attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+            if (owner != nullptr && xcb_get_property_value_length(owner) == 4 &&
+                *static_cast<const std::uint32_t*>(xcb_get_property_value(owner)) == static_cast<std::uint32_t>(pid) &&
+                attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+                found = children[i];
+            std::free(owner);
+            std::free(attributes);
+        }
+        std::free(tree);
+    }
+    xcb_disconnect(c);
+    return found;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> ScreenHarness::program_window(const QString& username) const {
+    const auto it = core_->programs.find(username);
+    if (!x_server_ || it == core_->programs.end() || !it->second->run->running()) return std::nullopt;
+    return shown_window_of(x_server_->display(), it->second->run->pid());
+}
+
+QSize ScreenHarness::program_window_size(const QString& username) const {
+    const auto window = program_window(username);
+    if (!window) return {};
+    xcb_connection_t* c = xcb_connect(x_server_->display().c_str(), nullptr);
+    auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, *window), nullptr);
+    const QSize size = geometry != nullptr ? QSize(geometry->width, geometry->height) : QSize();
+    std::free(geometry);
+    xcb_disconnect(c);
+    return size;
+}
+
+bool ScreenHarness::click_program(const QString& username, int x, int y) {
+    const auto window = program_window(username);
+    if (!window) return false;
+    const auto pid = platform::spawn_program({"xdotool", "mousemove", "--window", std::to_string(*window), std::to_string(x),
+                                              std::to_string(y), "click", "1"});
+    return pid && platform::wait_program(*pid) == 0;
+}
+
+QImage ScreenHarness::program_picture(const QString& username) const {
+    const auto window = program_window(username);
+    if (!window) return {};
+    xcb_connection_t* c = xcb_connect(x_server_->display().c_str(), nullptr);
+    const WindowPicture picture = window_picture(c, *window);
+    xcb_disconnect(c);
+    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) image.setPixel(x, y, 0xFF000000u | picture.at(x, y));
+    return image;
+}
+
+QColor ScreenHarness::program_pixel(const QString& username, int x, int y) const {
+    const QImage image = program_picture(username);
+    return image.valid(x, y) ? image.pixelColor(x, y) : QColor();
+}
+
+QString ScreenHarness::program_screenshot(const QString& username, const QString& name) const {
+    const QImage image = program_picture(username);
+    if (image.isNull()) return {};
+    QDir().mkpath(screenshot_dir());
+    const QString path = QDir(screenshot_dir()).filePath(name + QStringLiteral(".png"));
+    return image.save(path) ? path : QString();
 }
 
 void ScreenHarness::stop_relay() {

@@ -3,8 +3,10 @@
 // the application core on its network thread in a private home, and the UI bridge whose main
 // window interface Main.qml takes as `bridge`. QML reaches it as the context property `harness`.
 #include <QColor>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -12,7 +14,9 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QQmlEngine;
@@ -319,6 +323,15 @@ public:
     Q_INVOKABLE bool program_running(const QString& username) const;
     //! What that program wrote to standard error, for failure texts.
     Q_INVOKABLE QString program_said(const QString& username) const;
+    //! The size of the window that program shows on the private X desktop (empty until it shows one).
+    Q_INVOKABLE QSize program_window_size(const QString& username) const;
+    //! Clicks the left button at (`x`, `y`) of that window with xdotool, as the user's pointer
+    //! would; false without the window or the tool.
+    Q_INVOKABLE bool click_program(const QString& username, int x, int y);
+    //! The colour of one pixel of what that window shows (invalid without the window).
+    Q_INVOKABLE QColor program_pixel(const QString& username, int x, int y) const;
+    //! Saves what that window shows as `name`.png in screenshot_dir; gives the path ("" on failure).
+    Q_INVOKABLE QString program_screenshot(const QString& username, const QString& name) const;
     //! The relay goes as a killed one does: its port refuses, its open connections close.
     Q_INVOKABLE void stop_relay();
 
@@ -328,6 +341,8 @@ signals:
     void third_changed();
 
 private:
+    std::optional<std::uint32_t> program_window(const QString& username) const;
+    QImage program_picture(const QString& username) const;
     struct Client;
     struct Core;
     struct Second;
