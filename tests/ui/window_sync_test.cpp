@@ -1031,6 +1031,30 @@ std::shared_ptr<const api::ShareImage> solid(std::uint32_t width, std::uint32_t 
 
 }  // namespace
 
+// A call that ends, however it stood, leaves no flag of it: the card's ringing pulse runs on the
+// frame clock while the flag holds.
+TEST(WindowSync, ACallThatEndsLeavesNoneOfItsFlags) {
+    const struct {
+        const char* status;
+        bool is_caller;
+    } cases[] = {{"ringing", false}, {"ringing", true}, {"active", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.status) + (c.is_caller ? ", calling" : ", called"));
+        Fixture f;
+        auto& w = *f.w().call();
+        q::AppState s = owner_signed_in();
+        s.calls.my_call = api::MyCall{"call-1", c.is_caller, c.status, "Bob", "offer"};
+        f.apply(s);
+        ASSERT_TRUE(w.call_present());
+        ASSERT_TRUE(w.call_ringing() || w.call_connected());
+        f.apply(owner_signed_in());
+        EXPECT_FALSE(w.call_present());
+        EXPECT_FALSE(w.call_ringing());
+        EXPECT_FALSE(w.call_incoming());
+        EXPECT_FALSE(w.call_connected());
+    }
+}
+
 TEST(WindowSync, TheShareStatisticsLine) {
     const struct {
         api::CallStats stats;

@@ -541,7 +541,11 @@ void WindowSync::sync_call(const HomeSnapshot& h) {
     const auto all = gains.find("*");
     w.write_all_users_volume(all == gains.end() ? 1.0 : static_cast<double>(all->second));
     if (!h.call) {
+        // None of the ended call's flags stays: its ringing would keep the card's pulse running.
         w.write_call_present(false);
+        w.write_call_ringing(false);
+        w.write_call_incoming(false);
+        w.write_call_connected(false);
         live_stream_.follow(nullptr, false, false);
         live_stream_.refresh(w, images_);
         return;
