@@ -50,11 +50,24 @@ Item {
             const edge = item.mapToItem(null, 3, item.height / 2);
             return {x: Math.round(middle.x), y: Math.round(middle.y), fill_x: Math.round(edge.x), fill_y: Math.round(edge.y)};
         }
+        // Loosely: Ben's pointer rests where he clicked last, and a button under it is lighter.
         function alike(a, b) {
-            return a.valid && b.valid && Math.abs(a.r - b.r) < 0.05 && Math.abs(a.g - b.g) < 0.05 && Math.abs(a.b - b.b) < 0.05;
+            return a.valid && b.valid && Math.abs(a.r - b.r) < 0.12 && Math.abs(a.g - b.g) < 0.12 && Math.abs(a.b - b.b) < 0.12;
         }
-        // Ben's window shows at `at` what Ann's showed there.
-        function bens_window_shows(at, colour) { return alike(harness.program_pixel("ben", at.fill_x, at.fill_y), colour); }
+        // Ben's window comes to show at `at` what Ann's showed there, within `ms`; what both
+        // windows show is kept when it does not.
+        function wait_for_bens_window(at, colour, ms, what) {
+            const until = Date.now() + ms;
+            let seen = harness.program_pixel("ben", at.fill_x, at.fill_y);
+            while (!alike(seen, colour) && Date.now() < until) {
+                wait(100);
+                seen = harness.program_pixel("ben", at.fill_x, at.fill_y);
+            }
+            if (alike(seen, colour)) return;
+            harness.program_screenshot("ben", "killed-program-ben-failed");
+            harness.screenshot(ann, "killed-program-ann-failed");
+            fail(what + ": " + seen + " at " + at.fill_x + "," + at.fill_y + ", not " + colour + said());
+        }
 
         // Ann signed in here, Ben on the real program; their direct conversation open on Ann's side.
         function ann_and_bens_program() {
@@ -83,7 +96,7 @@ Item {
             tryVerify(() => {
                 harness.click_program("ben", row.x, row.y);
                 wait(500);
-                return bens_window_shows(call, call_fill);
+                return alike(harness.program_pixel("ben", call.fill_x, call.fill_y), call_fill);
             }, 30000, "Ben's window opens the chat and offers Call" + said());
             verify(harness.click_program("ben", call.x, call.y));
             tryVerify(() => shown(ann, "AcceptCallButton"), 15000, "Ann's window rings" + said());
@@ -161,7 +174,7 @@ Item {
             waitForRendering(ann.contentItem);
             mouseClick(two.part(ann, "CallButton"));
             tryVerify(() => shown(ann, "CancelCallButton"), 10000, "Ann calls ben");
-            tryVerify(() => bens_window_shows(accept, accept_fill), 15000, "Ben's window rings" + said());
+            wait_for_bens_window(accept, accept_fill, 15000, "Ben's window rings");
             verify(harness.click_program("ben", accept.x, accept.y));
             tryCompare(two.part(ann, "CallStatusLine"), "text", "Connected", 20000);
             harness.screenshot(ann, "killed-program-connected");
