@@ -63,7 +63,9 @@ Item {
             harness.backend_back();
             tryCompare(harness.bridge, "connection_status", "Connected to server", 20000);
             harness.kill_second();
-            tryVerify(() => harness.row_values(harness.bridge.home.friends, "online").join() === "false", 15000,
+            // The realtime socket may still wait out its longest back-off (30 s) after the
+            // backend's absence; the list is read again once it opens.
+            tryVerify(() => harness.row_values(harness.bridge.home.friends, "online").join() === "false", 45000,
                       "the backend reports ben offline");
             check(ann, "peer gone");
         }
