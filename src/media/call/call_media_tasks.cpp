@@ -6,19 +6,17 @@
 #include <limits>
 #include <utility>
 
-#include <boost/asio/experimental/awaitable_operators.hpp>
-
 #include "media/audio/adpcm.hpp"
 #include "net/dispatch/router.hpp"
 #include "records/value/rest_json.hpp"
 #include "records/voice_controls.hpp"
+#include "runtime/first_of.hpp"
 #include "runtime/timer.hpp"
 #include "util/log.hpp"
 
 namespace quorvane::media {
 
 using namespace std::chrono_literals;
-using namespace runtime::asio::experimental::awaitable_operators;
 
 // --- events
 
@@ -197,7 +195,7 @@ runtime::Task<void> send_rtp(runtime::Receiver<std::vector<std::uint8_t>> packet
     OutgoingRtp out;
     auto forwarding = forward_packets(packets, out, write);
     auto keeping = keep_alive(out, write, idle);
-    auto both = std::move(forwarding) || std::move(keeping);
+    auto both = runtime::first_of(std::move(forwarding), std::move(keeping));
     co_await std::move(both);
 }
 

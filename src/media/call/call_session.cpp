@@ -3,8 +3,6 @@
 #include <set>
 #include <utility>
 
-#include <boost/asio/experimental/awaitable_operators.hpp>
-
 #include "media/audio_devices.hpp"
 #include "media/call/call_media_tasks.hpp"
 #include "media/call/share_control.hpp"
@@ -13,6 +11,7 @@
 #include "net/dispatch/router.hpp"
 #include "records/voice_controls.hpp"
 #include "runtime/broadcast.hpp"
+#include "runtime/first_of.hpp"
 #include "runtime/task.hpp"
 #include "runtime/timer.hpp"
 
@@ -21,7 +20,6 @@ namespace quorvane::media {
 namespace {
 
 namespace asio = runtime::asio;
-using namespace asio::experimental::awaitable_operators;
 
 runtime::Task<client::Outcome> call(client::ApiHandle client, std::string name, api::BackendObject args) {
     return backend_call(std::move(client), std::move(name), std::move(args));
@@ -259,11 +257,11 @@ runtime::Task<void> event_loop(Call& c, runtime::Receiver<FrameEvent>& inbox) {
         // Each branch only waits: nothing is taken until its branch has won.
         std::size_t ready = 0;
         if (commands_open) {
-            auto waiting = inbox.wait_ready() || poll.tick() || c.in.commands.wait_ready();
+            auto waiting = runtime::first_of(inbox.wait_ready(), poll.tick(), c.in.commands.wait_ready());
             auto won = co_await std::move(waiting);
             ready = won.index();
         } else {
-            auto waiting = inbox.wait_ready() || poll.tick();
+            auto waiting = runtime::first_of(inbox.wait_ready(), poll.tick());
             auto won = co_await std::move(waiting);
             ready = won.index();
         }

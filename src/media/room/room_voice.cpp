@@ -1,11 +1,10 @@
 #include "media/room/room_voice.hpp"
 
-#include <boost/asio/experimental/awaitable_operators.hpp>
-
 #include "media/audio_devices.hpp"
 #include "media/call/call_media_tasks.hpp"
 #include "media/room/voice_links.hpp"
 #include "media/session_support.hpp"
+#include "runtime/first_of.hpp"
 #include "runtime/task.hpp"
 #include "runtime/timer.hpp"
 
@@ -13,7 +12,6 @@ namespace quorvane::media {
 
 namespace {
 
-using namespace runtime::asio::experimental::awaitable_operators;
 using Kind = api::VoiceRoomEventKind;
 
 runtime::Task<void> report(Room& room, api::VoiceRoomEvent event) {
@@ -215,8 +213,8 @@ runtime::Task<void> run_room_voice(RoomVoiceSession session, VoiceRoomEventSende
 
     for (;;) {
         // Each branch only waits: nothing is taken until its branch has won.
-        auto waiting = inbox.wait_ready() || runtime::sleep_until(membership_due) || runtime::sleep_until(ice_due) ||
-                       session.stop->wait_ready();
+        auto waiting = runtime::first_of(inbox.wait_ready(), runtime::sleep_until(membership_due),
+                                         runtime::sleep_until(ice_due), session.stop->wait_ready());
         auto won = co_await std::move(waiting);
         switch (won.index()) {
             case 0: {

@@ -2,7 +2,6 @@
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
@@ -10,6 +9,7 @@
 #include <openssl/ssl.h>
 
 #include "runtime/channel.hpp"
+#include "runtime/first_of.hpp"
 
 namespace quorvane::client {
 
@@ -18,7 +18,6 @@ namespace beast = boost::beast;
 namespace ssl = asio::ssl;
 using asio::ip::tcp;
 using runtime::Task;
-using namespace asio::experimental::awaitable_operators;
 
 namespace {
 
@@ -119,7 +118,8 @@ Task<std::expected<Endpoints, std::string>> look_up(const Target& t, std::chrono
     // the request waits for its answer only until the deadline.
     asio::co_spawn(ex, resolve_into(std::move(resolve), t.host, t.port, std::move(tx)), asio::detached);
     asio::steady_timer deadline_timer(ex, deadline);
-    co_await (rx.wait_ready() || deadline_timer.async_wait(asio::use_awaitable));
+    auto waiting = runtime::first_of(rx.wait_ready(), deadline_timer.async_wait(asio::use_awaitable));
+    co_await std::move(waiting);
     auto found = rx.try_recv();
     if (!found) co_return std::unexpected(transport_failure(Step::Lookup, beast::error::timeout));
     co_return std::move(*found);

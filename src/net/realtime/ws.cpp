@@ -4,7 +4,6 @@
 #include <deque>
 
 #include <boost/asio/detached.hpp>
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/beast/core.hpp>
@@ -16,6 +15,7 @@
 #include "net/http/connect.hpp"
 #include "records/value/json_text_cut.hpp"
 #include "runtime/channel.hpp"
+#include "runtime/first_of.hpp"
 #include "runtime/timer.hpp"
 
 namespace quorvane::ws {
@@ -26,7 +26,6 @@ namespace websocket = beast::websocket;
 using asio::ip::tcp;
 using runtime::Task;
 using runtime::use_awaitable;
-using namespace asio::experimental::awaitable_operators;
 
 namespace {
 
@@ -107,7 +106,8 @@ Task<Outcome> serve(std::shared_ptr<Stream> ws, const SocketSettings& settings, 
     asio::steady_timer ping_timer(ex);
     for (;;) {
         ping_timer.expires_at(next_ping);
-        co_await (inbox.wait_ready() || ping_timer.async_wait(use_awaitable) || cell.wait_changed());
+        auto waiting = runtime::first_of(inbox.wait_ready(), ping_timer.async_wait(use_awaitable), cell.wait_changed());
+        co_await std::move(waiting);
 
         if (cell.has_changed() || cell.is_closed()) {
             auto now = cell.get_and_mark_seen();

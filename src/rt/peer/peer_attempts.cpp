@@ -2,12 +2,12 @@
 // newest invite the application delivered. Each side retries within its own limit.
 #include <memory>
 
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <optional>
 
 #include "net/peer/relay_notice.hpp"
 #include "rt/peer/peer_link_context.hpp"
 #include "runtime/channel.hpp"
+#include "runtime/first_of.hpp"
 #include "runtime/task.hpp"
 #include "tessaloy/node.hpp"
 
@@ -68,14 +68,13 @@ runtime::Task<Publish> wait_for_publication(LinkContext& link, std::string& erro
 runtime::Task<std::optional<tessaloy::Result<tessaloy::Session>>> wait_for_guest(LinkContext& link,
                                                                                  const tessaloy::Node& node,
                                                                                  const tessaloy::Invite& invite) {
-    using namespace runtime::asio::experimental::awaitable_operators;
     const runtime::Executor ex = co_await runtime::asio::this_coro::executor;
     auto channel = runtime::make_channel<tessaloy::Result<tessaloy::Session>>();
     auto outcome = std::move(channel.second);
     AbortOnExit accept{runtime::spawn(ex, accept_into(node, invite, link.args.expected_peer_key,
                                                       std::move(channel.first)))};
     for (;;) {
-        auto either = outcome.wait_ready() || link.commands.wait_ready();
+        auto either = runtime::first_of(outcome.wait_ready(), link.commands.wait_ready());
         auto woken = co_await std::move(either);
         if (auto result = outcome.try_recv()) co_return std::move(*result);
         if (woken.index() == 0) co_return tessaloy::Result<tessaloy::Session>(
@@ -179,13 +178,12 @@ struct Join {
 // Step 8 of a guest try, reading commands meanwhile: nothing (Shutdown, or every sender gone),
 // the join's outcome, or the newest invite delivered while it ran. Other commands are dropped.
 runtime::Task<std::optional<Join>> join_or_newer(LinkContext& link, const tessaloy::Node& node, tessaloy::Invite invite) {
-    using namespace runtime::asio::experimental::awaitable_operators;
     const runtime::Executor ex = co_await runtime::asio::this_coro::executor;
     auto channel = runtime::make_channel<tessaloy::Result<tessaloy::Session>>();
     auto outcome = std::move(channel.second);
     AbortOnExit join{runtime::spawn(ex, join_into(node, std::move(invite), std::move(channel.first)))};
     for (;;) {
-        auto either = outcome.wait_ready() || link.commands.wait_ready();
+        auto either = runtime::first_of(outcome.wait_ready(), link.commands.wait_ready());
         auto woken = co_await std::move(either);
         if (auto result = outcome.try_recv()) co_return Join{std::move(*result), std::nullopt};
         if (woken.index() == 0) co_return Join{tessaloy::Result<tessaloy::Session>(

@@ -2,10 +2,10 @@
 // sends, and stops for good at the first failure, at Shutdown or when the commands end.
 #include <random>
 
-#include <boost/asio/experimental/awaitable_operators.hpp>
 
 #include "rt/peer/peer_link_context.hpp"
 #include "runtime/channel.hpp"
+#include "runtime/first_of.hpp"
 #include "tessaloy/media.hpp"
 #include "tessaloy/protocol.hpp"
 #include "util/log.hpp"
@@ -52,21 +52,20 @@ runtime::Task<Received> take_message(tessaloy::Session& session, const tessaloy:
 // drawn at random on each turn so that no source starves the others.
 runtime::Task<Turn> next_turn(runtime::Interval& keepalive, PeerCommandReceiver& commands, tessaloy::Session& session,
                               std::minstd_rand& random) {
-    using namespace runtime::asio::experimental::awaitable_operators;
     auto take = [](auto&& v) { return std::visit([](auto& t) { return std::move(t); }, v); };
     switch (random() % 3) {
         case 0: {
-            auto race = tick_turn(keepalive) || command_turn(commands) || message_turn(session);
+            auto race = runtime::first_of(tick_turn(keepalive), command_turn(commands), message_turn(session));
             auto won = co_await std::move(race);
             co_return take(won);
         }
         case 1: {
-            auto race = command_turn(commands) || message_turn(session) || tick_turn(keepalive);
+            auto race = runtime::first_of(command_turn(commands), message_turn(session), tick_turn(keepalive));
             auto won = co_await std::move(race);
             co_return take(won);
         }
         default: {
-            auto race = message_turn(session) || tick_turn(keepalive) || command_turn(commands);
+            auto race = runtime::first_of(message_turn(session), tick_turn(keepalive), command_turn(commands));
             auto won = co_await std::move(race);
             co_return take(won);
         }

@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/steady_timer.hpp>
 
 #include "media/call/share_channel.hpp"
 #include "media/screenshare/jpeg_codec.hpp"
 
+#include "runtime/first_of.hpp"
 #include "runtime/task.hpp"
 #include "runtime/timer.hpp"
 
@@ -15,7 +15,6 @@ namespace quorvane::subscriptions {
 
 namespace {
 
-using namespace runtime::asio::experimental::awaitable_operators;
 
 // The session's events wait here: at most this many before the session waits for the loop.
 constexpr std::size_t call_event_capacity = 16;
@@ -148,7 +147,7 @@ runtime::Task<void> forward_call_events(AppSender tx, CallTaskArgs args, CallSes
         if (const auto due = side_path.due()) {
             // A frame waits for its turn: what comes meanwhile is taken, a newer frame in its place.
             decode_turn.expires_at(*due);
-            auto either = inbox.wait_ready() || decode_turn.async_wait(runtime::use_awaitable);
+            auto either = runtime::first_of(inbox.wait_ready(), decode_turn.async_wait(runtime::use_awaitable));
             co_await std::move(either);
             event = inbox.try_recv();
             if (!event && inbox.finished()) co_return;

@@ -2,16 +2,14 @@
 
 #include <algorithm>
 
-#include <boost/asio/experimental/awaitable_operators.hpp>
-
 #include "net/dispatch/router.hpp"
+#include "runtime/first_of.hpp"
 #include "util/log.hpp"
 
 namespace quorvane::subscriptions {
 
 namespace {
 
-using namespace runtime::asio::experimental::awaitable_operators;
 using Changed = std::optional<std::optional<api::MyCall>>;
 
 std::string text_of(const api::BackendObject& o, const char* key) {
@@ -115,10 +113,12 @@ runtime::Task<void> watch_my_call(client::ApiHandle client, AppSender tx, LiveTi
         // The tick and the openings are the branches that may be cancelled mid-way: they consume nothing.
         std::size_t woke = 0;
         if (openings.is_closed()) {
-            auto ready = co_await (inbox.wait_ready() || interval.tick());
+            auto waiting = runtime::first_of(inbox.wait_ready(), interval.tick());
+            auto ready = co_await std::move(waiting);
             woke = ready.index();
         } else {
-            auto ready = co_await (inbox.wait_ready() || interval.tick() || openings.wait_changed());
+            auto waiting = runtime::first_of(inbox.wait_ready(), interval.tick(), openings.wait_changed());
+            auto ready = co_await std::move(waiting);
             woke = ready.index();
         }
         if (openings.has_changed()) {

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <functional>
 
-#include <boost/asio/experimental/awaitable_operators.hpp>
-
 #include "crypto/group_key_distribution.hpp"
 #include "crypto/primitives.hpp"
 #include "crypto/stores/identity_file.hpp"
+#include "runtime/first_of.hpp"
 
 namespace quorvane::subscriptions {
 
@@ -23,7 +22,6 @@ using Pass = std::function<runtime::Task<bool>()>;
 // pass follows at once.
 runtime::Task<void> wake_loop(client::ApiHandle client, std::string conversation_id, Clock::duration first_wait,
                               Clock::duration period, Clock::duration cap, KeyWatchTiming timing, Pass pass) {
-    using namespace runtime::asio::experimental::awaitable_operators;
     const runtime::Executor ex = co_await runtime::asio::this_coro::executor;
     client::start_connection_once(client);
     runtime::Receiver<FrameEvent> inbox = subscribe_frames(client, ex);
@@ -32,7 +30,8 @@ runtime::Task<void> wake_loop(client::ApiHandle client, std::string conversation
     Clock::duration wait = period;
     for (;;) {
         timer.expires_at(due);
-        co_await (inbox.wait_ready() || timer.async_wait(runtime::use_awaitable));
+        auto waiting = runtime::first_of(inbox.wait_ready(), timer.async_wait(runtime::use_awaitable));
+        co_await std::move(waiting);
         bool reconnect = false;
         const auto now = Clock::now();
         while (auto event = inbox.try_recv()) {

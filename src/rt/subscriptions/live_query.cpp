@@ -4,11 +4,11 @@
 #include <optional>
 
 #include <boost/asio/detached.hpp>
-#include <boost/asio/experimental/awaitable_operators.hpp>
 
 #include "net/dispatch/router.hpp"
 #include "runtime/broadcast.hpp"
 #include "runtime/channel.hpp"
+#include "runtime/first_of.hpp"
 #include "util/log.hpp"
 
 namespace quorvane::subscriptions {
@@ -17,7 +17,6 @@ namespace {
 
 using runtime::Clock;
 using Event = FrameEvent;
-using namespace runtime::asio::experimental::awaitable_operators;
 
 // Moves what the broadcast yields into a channel the loop can wait on without consuming: a
 // select that cancelled a receive could lose the frame it had just taken. Ends with the loop
@@ -83,7 +82,8 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
         // A list that may be hurried looks at its wish once a period, whatever it was before.
         if (query.eager) deadline = std::min(deadline, Clock::now() + timing.eager_period);
         timer.expires_at(deadline);
-        co_await (inbox.wait_ready() || timer.async_wait(runtime::use_awaitable));
+        auto waiting = runtime::first_of(inbox.wait_ready(), timer.async_wait(runtime::use_awaitable));
+        co_await std::move(waiting);
 
         bool fetch = false;
         if (openings.has_changed()) {

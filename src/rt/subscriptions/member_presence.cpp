@@ -1,14 +1,12 @@
 #include "rt/subscriptions/member_presence.hpp"
 
-#include <boost/asio/experimental/awaitable_operators.hpp>
-
 #include "records/value/file_url.hpp"
+#include "runtime/first_of.hpp"
 
 namespace quorvane::subscriptions {
 
 runtime::Task<void> watch_member_presence(client::ApiHandle client, AppSender tx, std::string server_id,
                                           runtime::Clock::duration period, runtime::Clock::duration reconnect_delay) {
-    using namespace runtime::asio::experimental::awaitable_operators;
     const runtime::Executor ex = co_await runtime::asio::this_coro::executor;
     client::start_connection_once(client);
     auto inbox = subscribe_frames(client, ex);
@@ -23,7 +21,8 @@ runtime::Task<void> watch_member_presence(client::ApiHandle client, AppSender tx
         return tx.send(StateMsg(ResultMsg(std::move(m))));
     };
     for (;;) {
-        auto ready = co_await (inbox.wait_ready() || interval.tick());
+        auto waiting = runtime::first_of(inbox.wait_ready(), interval.tick());
+        auto ready = co_await std::move(waiting);
         if (ready.index() == 1) {
             if (!noticed({})) co_return;
             continue;

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include <boost/asio/experimental/awaitable_operators.hpp>
-
+#include "runtime/first_of.hpp"
 
 namespace quorvane::subscriptions {
 
@@ -32,7 +31,6 @@ std::vector<std::string> TypingTable::names() const {
 runtime::Task<void> watch_typing(client::ApiHandle client, AppSender tx, std::string conversation_id,
                                  std::string own_user_id, TypingTiming timing,
                                  runtime::Clock::duration reconnect_delay) {
-    using namespace runtime::asio::experimental::awaitable_operators;
     const runtime::Executor ex = co_await runtime::asio::this_coro::executor;
     client::start_connection_once(client);
     auto inbox = subscribe_frames(client, ex);
@@ -41,7 +39,8 @@ runtime::Task<void> watch_typing(client::ApiHandle client, AppSender tx, std::st
     std::vector<std::string> posted;
 
     for (;;) {
-        auto ready = co_await (inbox.wait_ready() || interval.tick());
+        auto waiting = runtime::first_of(inbox.wait_ready(), interval.tick());
+        auto ready = co_await std::move(waiting);
         const auto now = runtime::Clock::now();
         bool changed = ready.index() == 1 && table.expire(now, timing.expiry);
         while (auto event = inbox.try_recv()) {
