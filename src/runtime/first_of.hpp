@@ -1,8 +1,8 @@
 #pragma once
-// Waiting for whichever of a few tasks finishes first, without asio's parallel group: on the
-// multi-threaded runtime the group forwards a cancellation to a child through a dispatch that can
-// run after the child has ended and its signal is gone. Here every branch, its signal, and every
-// cancellation of it live on one strand, and a branch is cancelled only while it still runs.
+// Waiting for whichever of a few tasks finishes first, without asio's parallel group: a select
+// straight on the multi-threaded workers cancels its children from one thread while they run and
+// end on others, and reaches freed memory. Here every branch, its signal, and every cancellation
+// of it live on one strand, and a branch is cancelled only while it still runs.
 #include <array>
 #include <cstddef>
 #include <exception>

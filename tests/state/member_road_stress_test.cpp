@@ -133,13 +133,14 @@ TEST(MemberRoadStress, ClientsSwitchingServersMidLoadOnBusyCoresEndOnTheirLastSe
         }
         for (auto& u : users) u.join();
     }
-    // The storm went down the road: lists asked and left, presence asked meanwhile.
+    // The storm went down the road: lists asked and left, presence asked meanwhile. How many
+    // lists went out depends on the machine: a switch made before its list was asked for asks none.
     std::size_t lists = 0, lookups = 0;
     for (const auto& r : h.front()->backend().requests()) {
         if (r.target.starts_with("/servers/srv-")) ++lists;
         if (r.target.starts_with("/presence/m")) ++lookups;
     }
-    EXPECT_GE(lists, std::size_t{clients * switches / 3});
+    EXPECT_GE(lists, std::size_t{2 * clients});
     EXPECT_GE(lookups, std::size_t{clients * switches});
 
     for (int c = 0; c < clients; ++c) {
