@@ -88,8 +88,7 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
         bool fetch = false;
         if (openings.has_changed()) {
             // A socket that opens again after having been open reconnected: the first wake after
-            // it refreshes. (Waiting on the count itself in the select above recursed without end
-            // under asio 1.81's three-way select.)
+            // it refreshes.
             const auto now_opened = openings.get_and_mark_seen();
             fetch = now_opened > std::max<std::uint64_t>(opened, 1);  // the first opening is no reconnect
             opened = now_opened;

@@ -303,7 +303,8 @@ TEST(CallSubscription, AFloodOfFramesIsDecodedAtMostTenTimesASecondAndTheNewestS
         said.push_back(got[0].event);
     }
     ASSERT_GE(flood->frames.load(), 200) << "the flood was no flood";
-    ASSERT_EQ(said.size(), std::size_t(2 + flood->frames.load() / 100));
+    // Every hundredth frame of the flood is told; the count holds the newest frame after it too.
+    ASSERT_EQ(said.size(), std::size_t(2 + (flood->frames.load() - 1) / 100));
     EXPECT_EQ(said[0], q::api::CallEvent(ev::StreamFrame{}));
     for (std::size_t i = 1; i + 1 < said.size(); ++i) EXPECT_EQ(said[i], q::api::CallEvent(ev::Failed{std::to_string(100 * i)}));
 
