@@ -1,6 +1,7 @@
 // The server area end to end: the real loop, runtime and tasks of two accounts against one
 // loopback backend, whose world holds the servers both of them see.
 #include <algorithm>
+#include <chrono>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "loop_harness.hpp"
 #include "scripted_desktop.hpp"
 #include "every_route.hpp"
+#include "rt/subscriptions/live_query.hpp"
 #include "state/update/member_presence.hpp"
 #include "util/log.hpp"
 #include "util/shell_text.hpp"
@@ -726,6 +728,11 @@ TEST(ServersLoop, OwnRightsFollowTheSelectedServerWithTheSettingsClosed) {
 TEST(ServersLoop, PresenceIsLookedUpForTheRowsInViewIntoABoundedCache) {
     constexpr int members = 2'500;
     LoopHarness h(world_of({{"u-ann", "ann", "pw-ann"}}));
+    // The friend suggestions (every member, as this backend answers) look their first rows up
+    // each time the friend lists refresh, which the sign-in's own presence notice does a quiet
+    // period later, during the scroll on a slow machine: none here, so every look-up counted is
+    // the column's.
+    h.backend().answer("GET", "/friends/suggestions", fx::Reply::json({{"suggestions", Json::array()}}));
     h.backend().with_data([&](fx::BackendData& d) {
         auto& store = d.world.server_store;
         store.servers.push_back({{"id", "srv-big"}, {"name", "Big"}, {"owner_id", "u-ann"}, {"invite_code", "inv-big"}});
@@ -753,8 +760,9 @@ TEST(ServersLoop, PresenceIsLookedUpForTheRowsInViewIntoABoundedCache) {
     };
     // The column's list came without a look-up of its own.
     const auto baseline = presence_requests();
-    EXPECT_LT(baseline, 10);
+    EXPECT_EQ(baseline, 0);
 
+    const auto scroll_start = std::chrono::steady_clock::now();
     for (std::size_t first = 0; first < ids.size(); first += q::members_in_view_limit) {
         std::vector<std::string> view;
         for (std::size_t i = first; i < std::min(ids.size(), first + q::members_in_view_limit); ++i) view.push_back(ids[i]);
@@ -765,13 +773,15 @@ TEST(ServersLoop, PresenceIsLookedUpForTheRowsInViewIntoABoundedCache) {
         })) << first;
         EXPECT_LE(h.read([](const q::AppState& s) { return s.servers.presence_cache.size(); }), q::presence_cache_limit);
     }
-    // Each member once (the friend suggestions look a few of them up on their own).
+    // Each member once; only the presence watch's period, should it pass while scrolling, asks
+    // the rows then in view again.
     std::set<std::string> asked;
     for (const auto& r : h.backend().requests())
         if (r.target.starts_with("/presence/m")) asked.insert(r.target);
     EXPECT_EQ(asked.size(), static_cast<std::size_t>(members));
     const auto after_scroll = presence_requests();
-    EXPECT_LE(after_scroll - baseline, members + 10);
+    const auto periods = (std::chrono::steady_clock::now() - scroll_start) / q::subscriptions::shipped_timing.period;
+    EXPECT_LE(after_scroll - baseline, members + periods * static_cast<std::ptrdiff_t>(q::members_in_view_limit));
     h.read([&](const q::AppState& s) {
         EXPECT_EQ(s.servers.presence_cache.size(), q::presence_cache_limit);
         EXPECT_EQ(s.servers.presence_order.size(), q::presence_cache_limit);
