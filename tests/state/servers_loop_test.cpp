@@ -801,6 +801,52 @@ TEST(ServersLoop, PresenceIsLookedUpForTheRowsInViewIntoABoundedCache) {
     EXPECT_EQ(presence_requests(), after_scroll);
 }
 
+// A member who comes online while their presence is on its way: that answer was read before the
+// change, so the notice naming them asks again once it came, and the row shows them online
+// rather than offline until the period asks again.
+TEST(ServersLoop, ANoticeOfAMemberWhoseLookUpIsOnItsWayAsksAgainOnceItCame) {
+    LoopHarness h(world_of({{"u-ann", "ann", "pw-ann"}}));
+    h.backend().with_data([&](fx::BackendData& d) {
+        auto& store = d.world.server_store;
+        store.servers.push_back({{"id", "srv-few"}, {"name", "Few"}, {"owner_id", "u-ann"}, {"invite_code", "inv-few"}});
+        store.members.push_back({{"server_id", "srv-few"}, {"user_id", "u-ann"}, {"role_ids", Json::array()}});
+        d.world.add_user("m-late", "late", "", {});
+        store.members.push_back({{"server_id", "srv-few"}, {"user_id", "m-late"}, {"role_ids", Json::array()}});
+        d.presence["m-late"] = {{"user_id", "m-late"}, {"status", "offline"}, {"last_seen_at", 1'000}};
+    });
+    // Every look-up counted is the column's (the friend suggestions look up on their own).
+    h.backend().answer("GET", "/friends/suggestions", fx::Reply::json({{"suggestions", Json::array()}}));
+    ASSERT_TRUE(sign_in(h, "ann", "pw-ann"));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.servers.servers.empty(); }));
+    post(h, msg::SelectServer{"srv-few"});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.members.size() == 2; }));
+    const auto asked = [&] {
+        return std::ranges::count_if(h.backend().requests(), [](const fx::RecordedRequest& r) { return r.target == "/presence/m-late"; });
+    };
+
+    h.backend().hold_until_released("GET", "/presence/{}");
+    h.post(q::ServersMsg{msg::MembersInView{{"m-late"}}});
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return asked() == 1; }));
+    // Read as offline; then the member comes online, and the notice (with a new name) is taken in.
+    const std::int64_t now = q::util::now_millis();
+    h.backend().with_data([&](fx::BackendData& d) {
+        d.presence["m-late"] = {{"user_id", "m-late"}, {"status", "online"}, {"last_seen_at", now}};
+    });
+    h.backend().push_socket_text(R"({"type":"presence","payload":{"user_id":"m-late","display_name":"Late Again"}})");
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return std::ranges::any_of(s.servers.members, [](const q::api::Member& m) { return m.display_name == "Late Again"; });
+    }));
+    // The answer read before the change comes: the member is asked again, and that answer shows.
+    h.backend().release_held();
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return asked() == 2; }));
+    h.backend().release_held();
+    EXPECT_TRUE(h.wait_for([&](const q::AppState& s) {
+        return s.servers.presence_asked.empty() &&
+               q::seen_online(q::update::member_seen(s.servers, "m-late"), q::util::now_millis());
+    }));
+    EXPECT_EQ(asked(), 2);
+}
+
 namespace {
 
 //! A member list of `ids`, each with its own last-seen time.

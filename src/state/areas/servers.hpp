@@ -77,6 +77,9 @@ struct ServersState {
     //! Looked up now, and since when: not asked again meanwhile, unless no answer came within
     //! `presence_refresh` (a look-up lost on the way holds no row for good).
     std::map<std::string, MonoClock::time_point, std::less<>> presence_asked;
+    //! Named by a notice while their look-up was on its way: that answer may have been read before
+    //! the change, so they are asked again once it came.
+    std::set<std::string, std::less<>> presence_asked_again;
     std::vector<api::Role> roles;
     std::uint32_t my_permissions = 0;
     //! The one error line of the server area.

@@ -20,16 +20,27 @@ MemberSeen as_shown(const AppState& state, std::string_view user_id, MemberSeen 
     return seen;
 }
 
+bool on_its_way(const ServersState& s, std::string_view id, MonoClock::time_point now) {
+    const auto asked = s.presence_asked.find(id);
+    return asked != s.presence_asked.end() && now - asked->second < presence_refresh;
+}
+
 Effect look_up(AppState& state, std::vector<std::string> ids) {
     auto& s = state.servers;
     const auto now = MonoClock::now();
-    std::erase_if(ids, [&](const std::string& id) {
-        const auto asked = s.presence_asked.find(id);
-        return id.empty() || (asked != s.presence_asked.end() && now - asked->second < presence_refresh);
-    });
+    std::erase_if(ids, [&](const std::string& id) { return id.empty() || on_its_way(s, id, now); });
     if (ids.empty() || !s.selected_server_id || !state.connection.client) return Effect::none();
     for (const auto& id : ids) s.presence_asked.insert_or_assign(id, now);
     return Effect::task(ServersJob{job::LookUpPresence{state.connection.client, *s.selected_server_id, std::move(ids)}});
+}
+
+//! A notice is news: a member whose look-up is on its way is asked again once that answer came.
+Effect look_up_noticed(AppState& state, std::vector<std::string> ids) {
+    auto& s = state.servers;
+    const auto now = MonoClock::now();
+    for (const auto& id : ids)
+        if (on_its_way(s, id, now)) s.presence_asked_again.insert(id);
+    return look_up(state, std::move(ids));
 }
 
 MemberSeen latest(const MemberSeen& kept, const MemberSeen& looked) {
@@ -107,7 +118,7 @@ Effect members_in_view(AppState& state, std::vector<std::string> user_ids) {
 Effect member_presence_noticed(AppState& state, const msg::MemberPresenceNoticed& m) {
     auto& s = state.servers;
     if (s.selected_server_id != m.server_id) return Effect::none();
-    if (m.user_id.empty()) return look_up(state, s.members_in_view);
+    if (m.user_id.empty()) return look_up_noticed(state, s.members_in_view);
     // Only a member of the list is worth a request; one out of view is looked up again, since
     // the column would show what it holds of them when they come into view.
     follow_member_list(state);
@@ -128,12 +139,16 @@ Effect member_presence_noticed(AppState& state, const msg::MemberPresenceNoticed
         follow_author_names(state, state.conversations.messages);
     }
     Effect pictures = m.avatar_key && !m.avatar_key->empty() ? fetch_missing_images(state, {*m.avatar_key}) : Effect::none();
-    return Effect::batch({look_up(state, {m.user_id}), std::move(pictures)});
+    return Effect::batch({look_up_noticed(state, {m.user_id}), std::move(pictures)});
 }
 
 Effect member_presence_looked(AppState& state, msg::MemberPresenceLooked m) {
     auto& s = state.servers;
-    for (const auto& [id, seen] : m.seen) s.presence_asked.erase(id);
+    std::vector<std::string> again;
+    for (const auto& [id, seen] : m.seen) {
+        s.presence_asked.erase(id);
+        if (s.presence_asked_again.erase(id) != 0) again.push_back(id);
+    }
     if (s.selected_server_id != m.server_id) return Effect::none();
     follow_member_list(state);
     // Each answer goes into the cache and beside its member: a change copies one chunk of the
@@ -144,12 +159,13 @@ Effect member_presence_looked(AppState& state, msg::MemberPresenceLooked m) {
         if (const auto at = find_member_place(s.member_places, s.members.rows(), id); at != no_member_place)
             s.member_times.last_seen.set(at, as_shown(state, id, seen));
     }
-    return Effect::none();
+    return look_up(state, std::move(again));
 }
 
 void forget_rows_in_view(ServersState& s) {
     s.members_in_view.clear();
     s.presence_asked.clear();
+    s.presence_asked_again.clear();
 }
 
 }  // namespace quorvane::update

@@ -17,8 +17,8 @@ namespace quorvane::update {
 //! The rows in view as the window names them: the ones not known, or known for longer than
 //! `presence_refresh`, are looked up.
 Effect members_in_view(AppState& state, std::vector<std::string> user_ids);
-//! A notice or the period: the member named, or every row in view, is looked up again; a name or
-//! picture the notice brings goes to the member's rows.
+//! A notice or the period: the member named, or every row in view, is looked up again (once more
+//! after an answer then on its way); a name or picture the notice brings goes to the member's rows.
 Effect member_presence_noticed(AppState& state, const msg::MemberPresenceNoticed& m);
 Effect member_presence_looked(AppState& state, msg::MemberPresenceLooked m);
 //! Makes the presence beside the member list the list's own (after the list changed): each member
