@@ -7,6 +7,6 @@ check=$2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 cpack --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 || { cat "$out/cpack.log" >&2; exit 1; }
-"$check" "$out"/quorvane_*_amd64.deb
+"$check" "$out"/quorvane_*_amd64.deb "$build/tests/fixtures/backend/quorvane-loopback-backend"
 # The debug information went to its own package.
 [ -f "$out"/quorvane-dbgsym_*_amd64.ddeb ] || { echo "no -dbgsym package" >&2; exit 1; }
