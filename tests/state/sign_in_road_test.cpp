@@ -189,7 +189,8 @@ TEST(SignInRoad, ARestoreForgetsTheTokenOnlyWhenTheBackendRefusesIt) {
             EXPECT_TRUE(h.read([](const q::AppState& s) { return !s.connection.saved_session && !s.auth.auth_error; }));
             continue;
         }
-        EXPECT_TRUE(h.read([](const q::AppState& s) {
+        // The failed restore's words may follow its answer by a message or two.
+        EXPECT_TRUE(h.wait_for([](const q::AppState& s) {
             return s.connection.saved_session == "tok-alice" &&
                    s.connection.status == "Could not restore your sign-in \u2014 press Retry" && s.auth.auth_error;
         }));

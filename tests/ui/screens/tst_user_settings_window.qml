@@ -153,6 +153,8 @@ Item {
             compare(settings.find("UiScalePercent").text, "100%");
             // The keyboard moves it one step at a time.
             slider.forceActiveFocus();
+            // A window activated late hands the keyboard to the slider only then.
+            tryVerify(() => slider.activeFocus, 5000, "the slider has the keyboard");
             for (let i = 0; i < 4; ++i) harness.key_click(w, Qt.Key_Right);
             fuzzyCompare(UiScale.scale, 1.2, 1e-6);
             compare(settings.find("UiScalePercent").text, "120%");
