@@ -470,22 +470,30 @@ TEST_F(DesktopSession, SignedInClosingTheWindowQuits) {
     EXPECT_FALSE(home.instance_socket());
 }
 
+// A private notification service on the session bus, and Ann's account on a loopback backend:
+// what the notification cases share. The service leaves the bus with the case, however it ends.
+struct NotifiedAnn {
+    NotifiedAnn() {
+        quorvane::fixtures::add_every_route(backend);
+        quorvane::fixtures::add_signed_in_user(backend, "u-ann", "ann", "token-ann");
+    }
+    ~NotifiedAnn() { quorvane::testing::NotificationService::unregister(bus); }
+    bool listening() { return bus.isConnected() && service.registered_on(bus); }
+
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    quorvane::testing::NotificationService service;
+    quorvane::fixtures::LoopbackBackend backend;
+};
+
 // A new message elsewhere is announced with the program's name, icon and desktop entry; a
 // click on the notification brings the window forward and opens that conversation (the
 // client marks it read).
 TEST_F(DesktopSession, AClickOnANotificationOpensItsConversation) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    ASSERT_TRUE(bus.isConnected());
-    quorvane::testing::NotificationService service;
-    // The service leaves the bus with the case, however it ends.
-    const std::shared_ptr<void> registered(nullptr,
-                                           [&](void*) { quorvane::testing::NotificationService::unregister(bus); });
-    ASSERT_TRUE(service.registered_on(bus));
+    NotifiedAnn notified;
+    ASSERT_TRUE(notified.listening());
+    auto& [bus, service, backend] = notified;
     XLook x;
     Home home;
-    quorvane::fixtures::LoopbackBackend backend;
-    quorvane::fixtures::add_every_route(backend);
-    quorvane::fixtures::add_signed_in_user(backend, "u-ann", "ann", "token-ann");
     backend.with_data([](quorvane::fixtures::BackendData& data) {
         data.world.add_user("u-bob", "bob");
         quorvane::fixtures::World::Conversation crew;
@@ -545,17 +553,11 @@ bool asked(const quorvane::fixtures::LoopbackBackend& backend, const std::string
 // channel's messages and marks it read). Servers are opened as a user does from outside, by a
 // link to a server they are in.
 TEST_F(DesktopSession, AClickOnAChannelsNotificationOpensItInItsServer) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    ASSERT_TRUE(bus.isConnected());
-    quorvane::testing::NotificationService service;
-    const std::shared_ptr<void> registered(nullptr,
-                                           [&](void*) { quorvane::testing::NotificationService::unregister(bus); });
-    ASSERT_TRUE(service.registered_on(bus));
+    NotifiedAnn notified;
+    ASSERT_TRUE(notified.listening());
+    auto& [bus, service, backend] = notified;
     XLook x;
     Home home;
-    quorvane::fixtures::LoopbackBackend backend;
-    quorvane::fixtures::add_every_route(backend);
-    quorvane::fixtures::add_signed_in_user(backend, "u-ann", "ann", "token-ann");
     backend.with_data([](quorvane::fixtures::BackendData& data) {
         data.world.add_user("u-bob", "bob");
         auto& store = data.world.server_store;
@@ -608,17 +610,11 @@ TEST_F(DesktopSession, AClickOnAChannelsNotificationOpensItInItsServer) {
 // opens asks the backend for nothing and the title stays, so nothing outside the window shows
 // which page is up: the screens' click test reads it from the window.
 TEST_F(DesktopSession, AClickOnAFriendRequestsNotificationBringsTheWindowForward) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    ASSERT_TRUE(bus.isConnected());
-    quorvane::testing::NotificationService service;
-    const std::shared_ptr<void> registered(nullptr,
-                                           [&](void*) { quorvane::testing::NotificationService::unregister(bus); });
-    ASSERT_TRUE(service.registered_on(bus));
+    NotifiedAnn notified;
+    ASSERT_TRUE(notified.listening());
+    auto& [bus, service, backend] = notified;
     XLook x;
     Home home;
-    quorvane::fixtures::LoopbackBackend backend;
-    quorvane::fixtures::add_every_route(backend);
-    quorvane::fixtures::add_signed_in_user(backend, "u-ann", "ann", "token-ann");
     backend.with_data([](quorvane::fixtures::BackendData& data) { data.world.add_user("u-cara", "cara"); });
     ASSERT_TRUE(home.save_session("token-ann"));
     Client client(home.path(), {}, {{"API_URL", backend.base_url()}});
