@@ -479,6 +479,19 @@ struct NotifiedAnn {
     }
     ~NotifiedAnn() { quorvane::testing::NotificationService::unregister(bus); }
     bool listening() { return bus.isConnected() && service.registered_on(bus); }
+    //! Bob writes in `conversation` until the client, past its first look at the list, announces it.
+    bool announced(const std::string& conversation) {
+        double at = 5;
+        return wait_until(
+            [&] {
+                backend.with_data([&](quorvane::fixtures::BackendData& data) {
+                    data.world.conversation(conversation)->last_message_at = ++at;
+                });
+                backend.push_socket_text(R"({"type":"message.new","channel":")" + conversation + R"("})");
+                return wait_until([&] { return !service.shown().empty(); }, 300ms);
+            },
+            20s);
+    }
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     quorvane::testing::NotificationService service;
@@ -509,16 +522,8 @@ TEST_F(DesktopSession, AClickOnANotificationOpensItsConversation) {
     const auto window = shown_window(x, client);
     ASSERT_TRUE(window) << client.said();
 
-    // Bob writes in Crew until the client, past its first look at the list, announces it.
-    double at = 5;
-    ASSERT_TRUE(wait_until(
-        [&] {
-            backend.with_data([&](quorvane::fixtures::BackendData& data) { data.world.conversation("c-crew")->last_message_at = ++at; });
-            backend.push_socket_text(R"({"type":"message.new","channel":"c-crew"})");
-            return wait_until([&] { return !service.shown().empty(); }, 300ms);
-        },
-        20s))
-        << client.said();
+    // Bob writes in Crew until the client announces it.
+    ASSERT_TRUE(notified.announced("c-crew")) << client.said();
     const auto args = service.shown().front();
     ASSERT_EQ(args.size(), 8);
     EXPECT_EQ(args[0].toString(), "Quorvane");
@@ -585,15 +590,7 @@ TEST_F(DesktopSession, AClickOnAChannelsNotificationOpensItInItsServer) {
     ASSERT_TRUE(open_by_link("inv-alpha", "srv-alpha")) << client.said();
 
     // Bob writes in general while Alpha is shown, until the client announces it.
-    double at = 5;
-    ASSERT_TRUE(wait_until(
-        [&] {
-            backend.with_data([&](quorvane::fixtures::BackendData& data) { data.world.conversation("ch-general")->last_message_at = ++at; });
-            backend.push_socket_text(R"({"type":"message.new","channel":"ch-general"})");
-            return wait_until([&] { return !service.shown().empty(); }, 300ms);
-        },
-        20s))
-        << client.said();
+    ASSERT_TRUE(notified.announced("ch-general")) << client.said();
     EXPECT_EQ(service.shown().front()[4].toString(), QString::fromUtf8("New message \u00b7 general"));
 
     ASSERT_TRUE(open_by_link("inv-beta", "srv-beta")) << client.said();
