@@ -2,7 +2,6 @@
 // sends, and stops for good at the first failure, at Shutdown or when the commands end.
 #include <random>
 
-
 #include "rt/peer/peer_link_context.hpp"
 #include "runtime/channel.hpp"
 #include "runtime/first_of.hpp"

@@ -15,7 +15,6 @@ namespace quorvane::subscriptions {
 
 namespace {
 
-
 // The session's events wait here: at most this many before the session waits for the loop.
 constexpr std::size_t call_event_capacity = 16;
 
