@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -839,11 +840,21 @@ TEST(ServersLoop, ANoticeOfAMemberWhoseLookUpIsOnItsWayAsksAgainOnceItCame) {
     // The answer read before the change comes: the member is asked again, and that answer shows.
     h.backend().release_held();
     ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return asked() == 2; }));
-    h.backend().release_held();
-    EXPECT_TRUE(h.wait_for([&](const q::AppState& s) {
-        return s.servers.presence_asked.empty() &&
-               q::seen_online(q::update::member_seen(s.servers, "m-late"), q::util::now_millis());
-    }));
+    // The second request is counted as it arrives, a moment before its reply is held: released
+    // until the member shows online.
+    const auto shown_online = [&] {
+        return h.read([](const q::AppState& s) {
+            return s.servers.presence_asked.empty() &&
+                   q::seen_online(q::update::member_seen(s.servers, "m-late"), q::util::now_millis());
+        });
+    };
+    bool online = false;
+    for (int i = 0; i < 100 && !online; ++i) {
+        h.backend().release_held();
+        online = shown_online();
+        if (!online) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(online);
     EXPECT_EQ(asked(), 2);
 }
 
