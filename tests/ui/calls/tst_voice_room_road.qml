@@ -130,6 +130,9 @@ Item {
                 tryVerify(() => two.find_all(w.contentItem, "VoiceVolumeRow").length === 2, 30000, "two others");
             }
             tryVerify(() => harness.voice_members("ann", ids.channel).length === 3, 10000);
+            // Joining voice takes nobody out of the online group of the member column.
+            tryVerify(() => harness.row_values(a.home.members_online, "name").sort().join() === "ann,ben,cara", 15000,
+                      "online in Ann's column: " + harness.row_values(a.home.members_online, "name"));
 
             // Cara's client goes without a leave: only her connections close.
             const killed = Date.now();
