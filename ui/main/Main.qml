@@ -24,7 +24,13 @@ Window {
     Component.onCompleted: UiScale.scale = bridge ? bridge.user_settings.ui_scale : 1.0
     Connections {
         target: root.bridge ? root.bridge.user_settings : null
-        function onUi_scale_changed() { UiScale.scale = root.bridge.user_settings.ui_scale; }
+        function onUi_scale_changed() {
+            // A value stored while the appearance page waits to commit a newer one is older than
+            // what the page previews: taking it would step the scale back under the user's hand.
+            const settings_window = user_settings_host.item;
+            if (settings_window && settings_window.ui_scale_commit_pending) return;
+            UiScale.scale = root.bridge.user_settings.ui_scale;
+        }
     }
 
     // An overlay is a focus scope: when the input inside it goes with it, the keyboard stays on
@@ -80,6 +86,7 @@ Window {
     }
 
     UserSettingsHost {
+        id: user_settings_host
         objectName: "UserSettingsHost"
         active: root.screen === 4
         visible: active
