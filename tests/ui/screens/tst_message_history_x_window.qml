@@ -57,6 +57,20 @@ Item {
             fail("the list is still moving");
         }
 
+        // Qt reads X's wheel as the travel of the pointer's scroll valuator since the position
+        // it last knew, so a window's first turn can come as part of a notch (once seen: 44 px
+        // of 120, and the turn back went unseen). One turn up and back down to the end first,
+        // so each turn measured starts from a known position.
+        function wake_the_wheel(l) {
+            turn_wheel(1, true);
+            come_to_rest(l);
+            for (let k = 0; k < 5 && !l.atYEnd; ++k) {
+                turn_wheel(1, false);
+                come_to_rest(l);
+            }
+            tryVerify(() => l.atYEnd && l.follow_end && !l.moving, 5000, "the list is back at its end");
+        }
+
         function first_message_in_view() {
             if (!harness.bridge.conversation.history_start_shown) return false;
             return history.rows_in_view().some(r => r.body === "history 0");
@@ -142,6 +156,7 @@ Item {
             const l = history.list();
             point_at(l, l.width / 2, l.height / 2);
             wait(50);
+            wake_the_wheel(l);
             const turn = (notches, up) => {
                 const from = l.contentY;
                 const started = Date.now();
@@ -182,6 +197,7 @@ Item {
             const l = history.list();
             point_at(l, l.width / 2, l.height / 2);
             wait(50);
+            wake_the_wheel(l);
             const one_from = l.contentY;
             turn_wheel(1, true);
             come_to_rest(l, one_from);
