@@ -17,6 +17,7 @@
 #include "media/devices/qt_camera.hpp"
 #include "media/played_camera.hpp"
 #include "media/qr_pictures.hpp"
+#include "util/environment.hpp"
 
 namespace q = quorvane;
 using q::testing::CameraScript;
@@ -276,7 +277,8 @@ TEST(QtCamera, PicturesOfEveryAskedFormatBecomeRgb) {
 }
 
 TEST(QtCamera, AMachineWithoutACameraSaysNoneIsAvailable) {
-    if (!QMediaDevices::videoInputs().isEmpty()) GTEST_SKIP() << "this machine has a camera";
+    // CI's machine has no camera: there this case must run, not pass over.
+    if (!QMediaDevices::videoInputs().isEmpty()) QUORVANE_ENVIRONMENT_MISSING("this machine has a camera");
     auto source = std::make_shared<q::media::QtCameraSource>();
     std::vector<q::platform::ScanEvent> events;
     std::atomic<bool> stop{false};

@@ -13,6 +13,7 @@
 #include "state/held_in_area.hpp"
 #include "media/devices/qt_audio_host.hpp"
 #include "platform/sound_requests.hpp"
+#include "util/environment.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -65,7 +66,8 @@ q::platform::VoiceNoteRecorder recorded(std::size_t samples) {
 }  // namespace
 
 TEST(VoiceNoteRoad, RecordTwiceStartsOneRecordingWhichFailsWithoutAMicrophone) {
-    if (!no_microphone()) GTEST_SKIP() << "this machine has a microphone";
+    // CI's machine has no microphone for this program: there this case must run, not pass over.
+    if (!no_microphone()) QUORVANE_ENVIRONMENT_MISSING("this machine has a microphone");
     Seen seen;
     LoopHarness* self = nullptr;
     std::atomic<bool> pressed_again{false};
