@@ -61,8 +61,8 @@ std::string member_id(int i) {
     return id;
 }
 
-//! Ada's server of `members` other members, each with a presence record: every third was here a
-//! minute ago, the others a day ago.
+//! Ada's server of `members` other members, each with a presence record: every third is online,
+//! here a minute ago, the others went offline a day ago.
 void seed(fx::BackendData& d, int members) {
     auto& w = d.world;
     auto& store = w.server_store;
@@ -81,7 +81,9 @@ void seed(fx::BackendData& d, int members) {
         store.members.push_back({{"server_id", server_id}, {"user_id", id}, {"role_ids", fx::Json::array()},
                                  {"username", "member" + std::to_string(i)},
                                  {"display_name", "Member " + std::to_string(i)}});
-        d.presence[id] = {{"user_id", id}, {"status", "online"}, {"last_seen_at", i % 3 ? now - 86'400'000 : now - 60'000}};
+        const bool away = i % 3 != 0;
+        d.presence[id] = {{"user_id", id}, {"status", away ? "offline" : "online"},
+                          {"last_seen_at", away ? now - 86'400'000 : now - 60'000}};
     }
 }
 
@@ -202,7 +204,10 @@ int run_one(int argc, char** argv, int members) {
             return 1;
         }
         const double seen = static_cast<double>(q::util::now_millis());
-        backend.with_data([&](fx::BackendData& d) { d.presence[member_id(i)]["last_seen_at"] = seen; });
+        backend.with_data([&](fx::BackendData& d) {
+            d.presence[member_id(i)]["status"] = "online";
+            d.presence[member_id(i)]["last_seen_at"] = seen;
+        });
         const auto told = Clock::now();
         backend.push_socket_text(fx::Json{{"type", "presence"}, {"payload", {{"user_id", member_id(i)}}}}.dump());
         if (!run_until([&] { return shows_online(w, id); }, 30)) {

@@ -68,8 +68,10 @@ void seed(fx::BackendData& d, int members) {
         store.members.push_back({{"server_id", server}, {"user_id", id}, {"role_ids", fx::Json::array()},
                                  {"username", "member" + std::to_string(i)},
                                  {"display_name", "Member " + std::to_string(i)}});
-        // Every third one was here a minute ago, the others a day ago.
-        d.presence[id] = {{"user_id", id}, {"status", "online"}, {"last_seen_at", i % 3 ? now - 86'400'000 : now - 60'000}};
+        // Every third one is online, here a minute ago; the others went offline a day ago.
+        const bool away = i % 3 != 0;
+        d.presence[id] = {{"user_id", id}, {"status", away ? "offline" : "online"},
+                          {"last_seen_at", away ? now - 86'400'000 : now - 60'000}};
     }
 }
 
@@ -130,7 +132,10 @@ std::optional<Figures> run(int members) {
     for (int n = 0; n < notices; ++n) {
         const std::string id = shown[static_cast<std::size_t>(2 + 3 * n) % shown.size()];
         const double seen = static_cast<double>(q::util::now_millis()) - n;
-        h.backend().with_data([&](fx::BackendData& d) { d.presence[id]["last_seen_at"] = seen; });
+        h.backend().with_data([&](fx::BackendData& d) {
+            d.presence[id]["status"] = "online";
+            d.presence[id]["last_seen_at"] = seen;
+        });
         const auto at = Clock::now();
         h.backend().push_socket_text(fx::Json{{"type", "presence"}, {"payload", {{"user_id", id}}}}.dump());
         // The step that takes the look-up writes the cache and the time beside the member's row
