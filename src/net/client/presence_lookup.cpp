@@ -72,10 +72,10 @@ struct Abandon {
     ~Abandon() { batch.abandoned.store(true); }
 };
 
-// The workers are joined by a count, not by asio's parallel group: on the multi-threaded runtime
-// the group forwarded a cancellation of its waiter into a worker finishing on another thread, a
-// crash in the worker's cancellation slot. These workers take no cancellation: an aborted waiter
-// leaves each to end after the lookup it is in.
+// The workers are joined by a count, not by asio's parallel group: on a multi-threaded executor
+// the group can forward a cancellation of its waiter into a worker that has finished on another
+// thread, into a cancellation slot that is gone (the crash this road once showed fits that). These
+// workers take no cancellation: an aborted waiter leaves each to end after the lookup it is in.
 template <class Result>
 runtime::Task<std::vector<Result>> run_batch(ApiHandle client, Lookup<Result> lookup, std::vector<std::string> ids,
                                             std::size_t in_flight) {
