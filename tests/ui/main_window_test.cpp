@@ -222,11 +222,11 @@ TEST(MainWindow, CallbacksCarryTheirPayloads) {
     EXPECT_EQ(std::get<msg::AccountInput3Changed>(std::get<q::SettingsMsg>(next())).text, "pw");
     w.home()->friends_filter_edited(QStringLiteral("bo"));
     EXPECT_EQ(std::get<msg::MainViewInput5Changed>(std::get<q::FriendsMsg>(next())).text, "bo");
-    w.home()->set_call_toggle_on();
+    w.home()->begin_members_panel_resize();
     EXPECT_EQ(std::get<msg::BeginPanelResize>(std::get<q::WindowMsg>(next())).panel, 1);
-    w.home()->set_call_toggle_off();
+    w.home()->begin_sidebar_resize();
     EXPECT_EQ(std::get<msg::BeginPanelResize>(std::get<q::WindowMsg>(next())).panel, 0);
-    w.home()->call_set_call_volume(123.5);
+    w.home()->members_panel_resize_moved(123.5);
     EXPECT_EQ(std::get<msg::MovePanelResize>(std::get<q::WindowMsg>(next())).x, 123.5f);
     w.gate_sign_out();
     w.user_settings()->settings_sign_out();
@@ -351,7 +351,7 @@ TEST(MainWindow, PeopleAndServerCallbacksBuildTheirPayloads) {
              EXPECT_EQ(r.request_id, "r1");
              EXPECT_FALSE(r.accept);
          }},
-        {"profile respond accepts", [&] { w.profile()->profile_respond_friend_request(s("r2")); },
+        {"the profile accepts a request", [&] { w.profile()->profile_accept_friend_request(s("r2")); },
          [](const q::StateMsg& m) {
              const auto& r = std::get<msg::RespondFriendRequest>(std::get<q::FriendsMsg>(m));
              EXPECT_EQ(r.request_id, "r2");
@@ -361,7 +361,7 @@ TEST(MainWindow, PeopleAndServerCallbacksBuildTheirPayloads) {
          [](const q::StateMsg& m) { EXPECT_TRUE(std::get<msg::RespondAllIncoming>(std::get<q::FriendsMsg>(m)).accept); }},
         {"decline all", [&] { w.home()->decline_all_incoming(); },
          [](const q::StateMsg& m) { EXPECT_FALSE(std::get<msg::RespondAllIncoming>(std::get<q::FriendsMsg>(m)).accept); }},
-        {"profile card opens a profile", [&] { w.home()->call_open_profile(s("u3")); },
+        {"profile card opens a profile", [&] { w.home()->home_open_profile(s("u3")); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::OpenProfile>(std::get<q::FriendsMsg>(m)).user_id, "u3"); }},
         {"mute for zero hours mutes for one", [&] { w.server_settings()->mute_member(s("u1"), 0); },
          [](const q::StateMsg& m) {
@@ -387,15 +387,15 @@ TEST(MainWindow, PeopleAndServerCallbacksBuildTheirPayloads) {
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::MoveChannelDown>(std::get<q::ServersMsg>(m)).channel_id, "c2"); }},
         {"choose the overwrite role", [&] { w.server_settings()->select_overwrite_role(s("r5")); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SelectOverwriteRole>(std::get<q::RolesMsg>(m)).role_id, "r5"); }},
-        {"open the role editor", [&] { w.server_settings()->role_name_changed(s("r6")); },
+        {"open the role editor", [&] { w.server_settings()->open_role_editor(s("r6")); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::EditRole>(std::get<q::RolesMsg>(m)).role_id, "r6"); }},
-        {"set a role colour", [&] { w.server_settings()->move_role(s("r7"), s("#FF8800")); },
+        {"set a role colour", [&] { w.server_settings()->set_role_color(s("r7"), s("#FF8800")); },
          [](const q::StateMsg& m) {
              const auto& r = std::get<msg::SetRoleColor>(std::get<q::RolesMsg>(m));
              EXPECT_EQ(r.role_id, "r7");
              EXPECT_EQ(r.color, "#FF8800");
          }},
-        {"ask to delete a role", [&] { w.server_settings()->role_editor_input_changed(s("r8")); },
+        {"ask to delete a role", [&] { w.server_settings()->ask_delete_role(s("r8")); },
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::AskDeleteRole>(std::get<q::RolesMsg>(m)).role_id, "r8"); }},
         {"grant a member a role", [&] { w.server_settings()->toggle_member_role(s("u4"), s("r9")); },
          [](const q::StateMsg& m) {
@@ -488,7 +488,7 @@ TEST(MainWindow, SettingsMessageAndStaffCallbacksBuildTheirPayloads) {
          [](const q::StateMsg& m) { EXPECT_EQ(std::get<msg::SetChannelType>(std::get<q::SettingsMsg>(m)).type, 0); }},
         {"either type switch flips the type", [&] { w.server_settings()->server_settings_toggle_new_channel_voice(); },
          [](const q::StateMsg& m) { EXPECT_TRUE(std::holds_alternative<msg::ToggleChannelType>(std::get<q::SettingsMsg>(m))); }},
-        {"the pinned panel toggles", [&] { w.conversation()->close_overlay(); },
+        {"the pinned panel toggles", [&] { w.conversation()->toggle_pinned_messages(); },
          [](const q::StateMsg& m) {
              EXPECT_TRUE(std::holds_alternative<msg::ToggleConversationOverlay>(std::get<q::MessagesMsg>(m)));
          }},
@@ -514,7 +514,7 @@ TEST(MainWindow, SettingsMessageAndStaffCallbacksBuildTheirPayloads) {
              EXPECT_EQ(r.author, "Ann");
              EXPECT_EQ(r.text, "hello");
          }},
-        {"edit an encrypted message", [&] { w.conversation()->message_menu_action(s("m4"), s("old"), true); },
+        {"edit an encrypted message", [&] { w.conversation()->start_editing_message(s("m4"), s("old"), true); },
          [](const q::StateMsg& m) {
              const auto& r = std::get<msg::MessageMenuAction>(std::get<q::MessagesMsg>(m));
              EXPECT_EQ(r.message_id, "m4");
@@ -660,13 +660,13 @@ TEST(MainWindow, CallVoiceShareAndScanCallbacksBuildTheirPayloads) {
         {"the call peer's volume", [&] { w.call()->set_peer_volume(s("*"), 1.3); }, volume("*", 1.3f)},
         {"call", [&] { w.call()->start_call(); }, calls(msg::StartCall{})},
         {"accept", [&] { w.call()->accept_incoming_call(); }, calls(msg::AcceptIncomingCall{})},
-        {"decline", [&] { w.call()->respond_call(); }, calls(msg::RespondCall{})},
+        {"decline", [&] { w.call()->decline_call(); }, calls(msg::RespondCall{})},
         {"hang up", [&] { w.call()->end_call(); }, calls(msg::EndCall{})},
         {"the microphone switch", [&] { w.call()->toggle_mic_mute(); }, calls(msg::ToggleMicMute{})},
         {"the other microphone switch", [&] { w.call()->call_bar_toggle_mute(); }, calls(msg::ToggleMicMute{})},
         {"mute all", [&] { w.call()->mute_all(); }, calls(msg::CallViewAction4{})},
         {"the output switch", [&] { w.call()->toggle_output_mute(); }, calls(msg::ToggleOutputMute{})},
-        {"the share picker", [&] { w.call()->start_screen_share(); }, calls(msg::ToggleSharePicker{})},
+        {"the share picker", [&] { w.call()->toggle_screen_share_picker(); }, calls(msg::ToggleSharePicker{})},
         {"a screen", [&] { w.call()->pick_share_source(s("monitor:1")); }, source("monitor:1")},
         {"an unreadable source is sent as it is", [&] { w.call()->pick_share_source(s("tab:é")); }, source("tab:é")},
         {"an empty source is sent too", [&] { w.call()->pick_share_source(QString()); }, source("")},

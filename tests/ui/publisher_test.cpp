@@ -186,7 +186,7 @@ TEST(Publisher, TheRoadFromTheLoopToTheWindow) {
     }));
     // Count from here: snapshots of the steps before may still be on their way.
     const auto applied_before = bridge.applied();
-    w.settings_view_action();
+    w.dismiss_toast();
     ASSERT_TRUE(process_until([&] { return bridge.applied() > applied_before; }));
     EXPECT_EQ(w.auth_username(), "anna");
     EXPECT_FALSE(unread.empty());

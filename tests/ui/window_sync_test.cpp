@@ -891,7 +891,7 @@ TEST(WindowSync, TheProfileAndTheSettingsOpenAndCloseThroughTheLoop) {
          [](const q::AppState& s) { return !s.settings_window.user_settings_open; }, 2},
         {"open the own profile", [&] { w.open_profile(QStringLiteral("u-ann")); },
          [](const q::AppState& s) { return s.profile.profile_card.has_value(); }, 3},
-        {"back from the profile", [&] { w.profile()->profile_card_action(); },
+        {"back from the profile", [&] { w.profile()->close_profile(); },
          [](const q::AppState& s) { return !s.profile.profile_card && !s.profile.profile_error; }, 2},
     };
     for (const auto& step : steps) {
@@ -978,7 +978,7 @@ TEST(WindowSync, VolumesGoThroughTheLoopAndTheCallControlsWithoutACallChangeNoth
         [&] { w.call()->join_voice(); },
         [&] { w.call()->start_call(); },
         [&] { w.call()->accept_incoming_call(); },
-        [&] { w.call()->respond_call(); },
+        [&] { w.call()->decline_call(); },
         [&] { w.call()->end_call(); },
         [&] { w.call()->toggle_mic_mute(); },
         [&] { w.call()->call_bar_toggle_mute(); },

@@ -17,6 +17,6 @@ EmailVerificationGate {
     onCode_edited: (text) => { if (w) w.verify_code_edited(text); }
     onSend_code: { if (w) w.resend_verification_email(); }
     onSubmit_code: { if (w) w.submit_verification_code(); }
-    onChange_email: { if (w) w.verify_view_action(); }
+    onChange_email: { if (w) w.change_verification_email(); }
     onSign_out: { if (w) w.gate_sign_out(); }
 }

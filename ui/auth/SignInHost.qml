@@ -33,6 +33,6 @@ SignInScreen {
     onConfirm_password_edited: (text) => { if (w) w.auth_confirm_password_edited(text); }
     onCode_edited: (text) => { if (w) w.auth_code_edited(text); }
     onSubmit: { if (w) w.submit_auth_form(); }
-    onRetry: { if (w) w.sign_in_view_action(); }
+    onRetry: { if (w) w.retry_connection(); }
     onSet_mode: (mode) => { if (w) w.set_auth_mode(mode); }
 }

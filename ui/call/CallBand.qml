@@ -159,7 +159,7 @@ Rectangle {
                     fill: Theme.alert
                     border_tint: Theme.alert
                     label_color: Theme.text_on_accent
-                    onClicked: band.call.respond_call()
+                    onClicked: band.call.decline_call()
                 }
             }
             Loader {
@@ -206,7 +206,7 @@ Rectangle {
                     off_text: "SHARE SCREEN"
                     on_text: "STOP SHARING"
                     // Read at the click: the same button opens the picker or stops the share.
-                    onClicked: band.call.call_screen_sharing ? band.call.stop_sharing() : band.call.start_screen_share()
+                    onClicked: band.call.call_screen_sharing ? band.call.stop_sharing() : band.call.toggle_screen_share_picker()
                 }
             }
             Loader {

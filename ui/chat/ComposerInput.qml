@@ -64,7 +64,7 @@ Item {
         for (let i = own_rows.items.count - 1; i >= 0; --i) {
             const m = own_rows.items.get(i).model;
             if (m.mine && m.can_edit) {
-                conversation.message_menu_action(m.id, m.body, m.encrypted);
+                conversation.start_editing_message(m.id, m.body, m.encrypted);
                 return true;
             }
         }

@@ -262,7 +262,7 @@ Item {
                 icon_size: 16
                 icon_path: "M16 9 L16 4 L17 4 L17 2 L7 2 L7 4 L8 4 L8 9 C8 10.7 6.7 12 5 12 L5 14 L11 14 L11 21 "
                            + "L12 22 L13 21 L13 14 L19 14 L19 12 C17.3 12 16 10.7 16 9 Z"
-                onClicked: header.conversation.close_overlay()
+                onClicked: header.conversation.toggle_pinned_messages()
             }
             IconButton {
                 id: members_button

@@ -114,7 +114,7 @@ Rectangle {
 
     onReply_clicked: (id, author, text) => conversation.reply_to_message(id, author, text)
     onCopy_clicked: (text) => conversation.copy_text(text)
-    onEdit_clicked: (id, text, encrypted) => conversation.message_menu_action(id, text, encrypted)
+    onEdit_clicked: (id, text, encrypted) => conversation.start_editing_message(id, text, encrypted)
     onDelete_clicked: (id) => conversation.delete_message(id)
     onDelete_forever_clicked: (id) => conversation.purge_message(id)
     onReaction_clicked: (id, emoji) => conversation.toggle_reaction(id, emoji)

@@ -20,7 +20,7 @@ Rectangle {
     MouseArea {
         objectName: "AddServerBackdrop"
         anchors.fill: parent
-        onClicked: { if (dialog.w) dialog.w.open_add_server(); }
+        onClicked: { if (dialog.w) dialog.w.toggle_add_server(); }
     }
 
     Rectangle {
@@ -142,7 +142,7 @@ Rectangle {
             OutlineButton {
                 objectName: "CloseAddServerButton"
                 label: "Close"
-                onClicked: { if (dialog.w) dialog.w.open_add_server(); }
+                onClicked: { if (dialog.w) dialog.w.toggle_add_server(); }
             }
         }
     }

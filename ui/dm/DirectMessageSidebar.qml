@@ -46,7 +46,7 @@ Item {
                     sidebar_width: sidebar.area.sidebar_width
                     server_name: sidebar.area.server_name
                     server_can_manage: sidebar.area.server_can_manage
-                    onOpen_server_settings: sidebar.area.open_server_settings()
+                    onOpen_server_settings: sidebar.area.toggle_server_settings()
                 }
             }
             Loader {
@@ -115,8 +115,8 @@ Item {
                     onVoice_channels_collapsedChanged: sidebar.voice_channels_collapsed = voice_channels_collapsed
                     onSelect_channel: (id) => sidebar.area.select_channel(id)
                     onCopy_invite_link: (code) => sidebar.area.copy_invite_link(code)
-                    onOpen_create_channel: sidebar.area.open_create_channel()
-                    onOpen_server_settings: sidebar.area.open_server_settings()
+                    onOpen_create_channel: sidebar.area.toggle_create_channel()
+                    onOpen_server_settings: sidebar.area.toggle_server_settings()
                 }
             }
             Loader {
@@ -195,10 +195,10 @@ Item {
             hoverEnabled: true
             acceptedButtons: Qt.AllButtons
             cursorShape: Qt.SplitHCursor
-            onPressed: sidebar.area.set_call_toggle_off()
+            onPressed: sidebar.area.begin_sidebar_resize()
             onPositionChanged: (mouse) => {
                 if (pressed)
-                    sidebar.area.set_call_volume(mapToItem(null, mouse.x, mouse.y).x);
+                    sidebar.area.sidebar_resize_moved(mapToItem(null, mouse.x, mouse.y).x);
             }
             onReleased: sidebar.area.end_sidebar_resize()
             onCanceled: sidebar.area.end_sidebar_resize()

@@ -86,7 +86,7 @@ FadingScrollPanel {
             avatar_color: model.color
             online: model.online
             onRespond: (request_id, user_id, accept) => panel.area.respond_friend_request(request_id, user_id, accept)
-            onProfile_clicked: (id) => panel.area.call_open_profile(id)
+            onProfile_clicked: (id) => panel.area.home_open_profile(id)
             onAsk_block_user: (id) => panel.area.ask_block_user(id)
             onBlock_user: (id) => panel.area.block_user(id)
             onCancel_block_user: panel.area.cancel_block_user()
@@ -129,7 +129,7 @@ FadingScrollPanel {
             avatar: model.avatar
             avatar_color: model.color
             onCancel_clicked: (id) => panel.area.cancel_friend_request(id)
-            onProfile_clicked: (id) => panel.area.call_open_profile(id)
+            onProfile_clicked: (id) => panel.area.home_open_profile(id)
         }
     }
 }

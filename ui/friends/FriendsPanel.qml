@@ -170,7 +170,7 @@ FadingScrollPanel {
             avatar_color: model.color
             online: model.online
             onMessage_clicked: (id) => panel.area.open_direct_message(id)
-            onProfile_clicked: (id) => panel.area.call_open_profile(id)
+            onProfile_clicked: (id) => panel.area.home_open_profile(id)
             onAccept_clicked: (request_id, user_id) => panel.area.respond_friend_request(request_id, user_id, true)
             onAdd_clicked: (name) => panel.area.send_friend_request_to(name)
             onAsk_block_user: (id) => panel.area.ask_block_user(id)
@@ -202,7 +202,7 @@ FadingScrollPanel {
             avatar_color: model.color
             online: model.online
             onAdd_clicked: (name) => panel.area.people_search_changed(name)
-            onProfile_clicked: (id) => panel.area.call_open_profile(id)
+            onProfile_clicked: (id) => panel.area.home_open_profile(id)
         }
     }
 
@@ -230,7 +230,7 @@ FadingScrollPanel {
             block_confirm_user: panel.area.block_confirm_user
             onToggle_favorite: (id) => panel.area.toggle_favorite(id)
             onMessage_clicked: (id) => panel.area.open_direct_message(id)
-            onProfile_clicked: (id) => panel.area.call_open_profile(id)
+            onProfile_clicked: (id) => panel.area.home_open_profile(id)
             onRemove_clicked: (id) => panel.area.remove_friend(id)
             onAsk_block_user: (id) => panel.area.ask_block_user(id)
             onBlock_user: (id) => panel.area.block_user(id)

@@ -31,9 +31,9 @@ Item {
             hoverEnabled: true
             acceptedButtons: Qt.AllButtons
             cursorShape: Qt.SplitHCursor
-            onPressed: dock.area.set_call_toggle_on()
+            onPressed: dock.area.begin_members_panel_resize()
             onPositionChanged: (mouse) => {
-                if (pressed) dock.area.call_set_call_volume(mapToItem(null, mouse.x, mouse.y).x);
+                if (pressed) dock.area.members_panel_resize_moved(mapToItem(null, mouse.x, mouse.y).x);
             }
             onReleased: dock.area.end_members_panel_resize()
             // A drag the window takes away still ends, so the width it reached is kept and saved.
@@ -69,7 +69,7 @@ Item {
             member_list_total_count: dock.area.member_count
             member_panel_width: dock.area.members_panel_width
             onToggle_requested: dock.area.toggle_members_panel()
-            onOpen_member_profile: (user_id) => dock.area.call_open_profile(user_id)
+            onOpen_member_profile: (user_id) => dock.area.home_open_profile(user_id)
             onRows_in_view: (first, last) => dock.area.members_in_view(first, last)
         }
     }

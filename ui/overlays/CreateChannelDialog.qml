@@ -31,8 +31,8 @@ Item {
         if (text !== dialog.name) name_edited(text);
     }
     function submit() { if (w && dialog.name !== "") w.dialog_create_channel(); }
-    function choose_no_category() { if (w) w.dialog_input_changed(""); }
-    function close() { if (w) w.open_create_channel(); }
+    function choose_no_category() { if (w) w.choose_new_channel_category(""); }
+    function close() { if (w) w.toggle_create_channel(); }
     function create() { if (w) w.dialog_create_channel(); }
 
     ModelCount {
@@ -218,7 +218,7 @@ Item {
                                 readonly property string category_id: model.id
                                 name: model.name
                                 selected: model.selected
-                                onPicked: if (dialog.w) dialog.w.dialog_input_changed(category_id)
+                                onPicked: if (dialog.w) dialog.w.choose_new_channel_category(category_id)
                             }
                         }
                     }

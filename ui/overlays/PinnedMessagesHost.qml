@@ -7,5 +7,5 @@ PinnedMessagesDialog {
     required property MainWindow window_interface
 
     messages: window_interface.conversation.pinned_messages
-    onClose: window_interface.conversation.close_overlay()
+    onClose: window_interface.conversation.toggle_pinned_messages()
 }

@@ -7,5 +7,5 @@ ToastNotice {
     readonly property MainWindow w: window_interface
 
     text: w ? w.toast_text : ""
-    onDismiss: if (w) w.settings_view_action()
+    onDismiss: if (w) w.dismiss_toast()
 }

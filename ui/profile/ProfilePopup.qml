@@ -185,7 +185,7 @@ Item {
                 onOpen_support_dm: (id) => card_host.area.open_support_dm(id)
                 onOpen_direct_message: (id) => card_host.area.profile_open_direct_message(id)
                 onToggle_favorite: (id) => card_host.area.profile_toggle_favorite(id)
-                onRespond_friend_request: (id) => card_host.area.profile_respond_friend_request(id)
+                onRespond_friend_request: (id) => card_host.area.profile_accept_friend_request(id)
                 onSend_friend_request: (name) => card_host.area.profile_send_friend_request_to(name)
             }
 

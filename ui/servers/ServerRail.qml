@@ -87,7 +87,7 @@ Rectangle {
                 selected: rail.area.add_server_open
                 accent_style: true
                 glyph: "+"
-                onClicked: rail.area.open_add_server()
+                onClicked: rail.area.toggle_add_server()
             }
         }
         Item {

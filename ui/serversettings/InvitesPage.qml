@@ -120,7 +120,7 @@ ServerSettingsCard {
             on: page.settings.server_invites_paused
             busy: page.settings.server_invites_paused_busy
             label: "Pause invites"
-            onClicked: page.settings.set_invites_paused()
+            onClicked: page.settings.toggle_invites_paused()
         }
         Text {
             objectName: "InvitesPausedText"

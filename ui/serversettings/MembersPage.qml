@@ -131,7 +131,7 @@ ServerSettingsCard {
                         label: card.selected ? "Close" : "+ Add role"
                         accessible_name: card.selected ? "Close the roles of " + card.display_name
                                                        : "Add a role to " + card.display_name
-                        onClicked: card.settings.select_role(card.id)
+                        onClicked: card.settings.toggle_member_role_list(card.id)
                     }
                     Repeater {
                         model: page.can_kick ? page.mutes : []

@@ -25,7 +25,7 @@ ColumnLayout {
             placeholder_name: "RoleNamePlaceholder"
             placeholder: "Role name"
             text: editor.settings.role_name_input
-            onEdited: (text) => editor.settings.role_color_changed(text)
+            onEdited: (text) => editor.settings.role_name_edited(text)
             onAccepted: editor.settings.save_role()
         }
         CompactButton {
@@ -54,7 +54,7 @@ ColumnLayout {
                 width: 24
                 height: 24
                 corner: 12
-                onClicked: editor.settings.move_role(editor.role_id, modelData)
+                onClicked: editor.settings.set_role_color(editor.role_id, modelData)
                 Accessible.role: Accessible.RadioButton
                 Accessible.checkable: true
                 Accessible.checked: current
@@ -151,7 +151,7 @@ ColumnLayout {
         danger: true
         label: "Delete role"
         Layout.preferredWidth: 110
-        onClicked: editor.settings.role_editor_input_changed(editor.role_id)
+        onClicked: editor.settings.ask_delete_role(editor.role_id)
     }
     HintText {
         objectName: "DefaultRoleHint"

@@ -100,7 +100,7 @@ ServerSettingsCard {
                         visible: entry.settings.server_settings_can_manage_roles
                         label: entry.selected ? "Close" : "Edit"
                         accessible_name: (entry.selected ? "Close " : "Edit ") + "role " + entry.name
-                        onClicked: entry.selected ? entry.settings.close_role_editor() : entry.settings.role_name_changed(entry.id)
+                        onClicked: entry.selected ? entry.settings.close_role_editor() : entry.settings.open_role_editor(entry.id)
                     }
                 }
                 Loader {

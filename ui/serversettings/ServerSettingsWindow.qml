@@ -47,7 +47,7 @@ Rectangle {
                 LinkText {
                     objectName: "BackButton"
                     text: "\u2190 Back"
-                    onClicked: win.area.server_settings_open_server_settings()
+                    onClicked: win.area.server_settings_close()
                 }
                 Avatar {
                     objectName: "HeaderAvatar"

@@ -72,8 +72,8 @@ SettingsCard {
         button_name: "InviteBotButton"
         placeholder: "bot_username"
         button_label: "Invite"
-        text: page.s ? page.s.bot_input_text : ""
-        onEdited: (text) => page.s.bot_input_changed(text)
+        text: page.s ? page.s.bot_invite_username : ""
+        onEdited: (text) => page.s.bot_invite_username_edited(text)
         onSubmitted: page.s.invite_bot_to_server()
     }
     SettingsText {

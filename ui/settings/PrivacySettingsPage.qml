@@ -157,7 +157,7 @@ SettingsCard {
         width: page.inner_width
         height: 34
         label: "Status: " + (page.s ? page.s.own_presence_label : "")
-        onClicked: page.s.set_presence_status()
+        onClicked: page.s.step_presence_status()
     }
     SettingsText {
         width: page.inner_width

@@ -26,7 +26,7 @@ Rectangle {
                 width: 90
                 height: 34
                 label: "\u2190 Back"
-                onClicked: page.area.profile_card_action()
+                onClicked: page.area.close_profile()
             }
             Text {
                 objectName: "ProfileTitle"

@@ -9,5 +9,5 @@ HostedLoader {
 
     screen: Qt.resolvedUrl("ServerSettingsWindow.qml")
     area: window_interface.server_settings
-    onGo_back: window_interface.server_settings.server_settings_open_server_settings()
+    onGo_back: window_interface.server_settings.server_settings_close()
 }

@@ -374,7 +374,7 @@ TwoWayTexts two_way_texts(const AppState& s) {
         put(TwoWay::profile_edit_status_message, s.settings_window.profile_status_input);
         put(TwoWay::profile_edit_bio, s.settings_window.profile_bio_input);
         put(TwoWay::bot_name, s.bots.bot_name_input);
-        put(TwoWay::bot_input_text, s.bots.bot_invite_username);
+        put(TwoWay::bot_invite_username, s.bots.bot_invite_username);
         put(TwoWay::group_name, s.conversations.group_name_input);
         put(TwoWay::composer_text, s.conversations.composer_text);
         put(TwoWay::admin_user_search, s.admin.admin_user_search);

@@ -49,7 +49,7 @@ Item {
             harness.add_member(server, "ben");
             a.home.select_server(server);
             tryVerify(() => a.home.server_selected, 10000);
-            a.home.open_create_channel();
+            a.home.toggle_create_channel();
             a.home.set_channel_type(true);
             a.home.dialog_new_channel_name_changed("Lounge");
             a.home.dialog_create_channel();

@@ -147,8 +147,8 @@ Item {
 
         function test_sidebar_drag_sends_window_coordinates() {
             const s = fixture.make(sidebar_c, {x: 72, area: fixture.area("home", {sidebar_width: 260}), call: fixture.area("call")});
-            const started = fixture.on(s.area, "set_call_toggle_off");
-            const moved = fixture.on(s.area, "set_call_volume");
+            const started = fixture.on(s.area, "begin_sidebar_resize");
+            const moved = fixture.on(s.area, "sidebar_resize_moved");
             const finished = fixture.on(s.area, "end_sidebar_resize");
             const area = Tree.find(s, "SidebarDragArea");
             mousePress(area, 2, 100);

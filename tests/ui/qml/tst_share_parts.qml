@@ -221,7 +221,7 @@ Item {
         function test_the_band_offers_the_share_controls_of_the_call() {
             const band = band_with({call_connected: true});
             const call = band.call;
-            const opens = calls(call, "start_screen_share"), stops = calls(call, "stop_sharing");
+            const opens = calls(call, "toggle_screen_share_picker"), stops = calls(call, "stop_sharing");
             const share = () => Tree.loaded(band, "ShareScreenButton");
             compare(share().label, "SHARE SCREEN");
             verify(!Tree.loaded(band, "MuteStreamButton"), "no stream, no stream button");

@@ -60,7 +60,7 @@ QtObject {
     function open_settings(w, b, server_id) {
         w.height = 1500;
         b.home.select_server(server_id);
-        if (b.app_screen !== 5) b.home.open_server_settings();
+        if (b.app_screen !== 5) b.home.toggle_server_settings();
         test.tryCompare(b, "app_screen", 5, 10000);
         test.tryVerify(() => shown(w, "OverviewPageSlot") !== null, 10000, "the window opens on the Overview");
     }

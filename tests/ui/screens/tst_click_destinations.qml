@@ -33,7 +33,7 @@ Item {
             tryVerify(() => shown_server(a) === "Made", 10000, "the new server opens: " + shown_server(a));
 
             // A pasted link in the add-server dialog.
-            b.home.open_add_server();
+            b.home.toggle_add_server();
             b.home.join_code_changed("ozmira://join/inv-paste");
             b.home.join_server();
             tryVerify(() => shown_server(b) === "Paste", 10000, "the joined server opens: " + shown_server(b));
@@ -64,7 +64,7 @@ Item {
             const beta = harness.add_server("ann", "Beta", "inv-beta");
             tryVerify(() => harness.row_values(a.home.servers, "id").indexOf(beta) >= 0, 10000);
             a.home.select_server(alpha);
-            a.home.open_create_channel();
+            a.home.toggle_create_channel();
             a.home.dialog_new_channel_name_changed("general");
             a.home.dialog_create_channel();
             const labels = () => harness.row_values(a.home.text_channels, "label");
@@ -124,7 +124,7 @@ Item {
             tryCompare(a, "app_screen", 2, 10000);
 
             // The server settings of the very server the channel is in.
-            a.home.open_server_settings();
+            a.home.toggle_server_settings();
             tryCompare(a, "app_screen", 5, 10000);
             harness.click_notification(n.mention);
             tryCompare(a, "app_screen", 2, 10000);

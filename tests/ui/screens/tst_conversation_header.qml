@@ -317,7 +317,7 @@ Item {
             tryVerify(() => Tree.find_all(home, "ServerRow").length === 1, 10000);
             mouseClick(Tree.find_all(home, "ServerRow")[0]);
             tryVerify(() => b.home.server_selected, 10000);
-            b.home.open_create_channel();
+            b.home.toggle_create_channel();
             tryCompare(b.home, "create_channel_open", true);
             b.home.dialog_new_channel_name_changed("lobby");
             b.home.dialog_create_channel();

@@ -152,7 +152,7 @@ Item {
             // Profile opens ben's card.
             click(Tree.find(friend(w, "ben"), "FriendProfileButton"));
             tryCompare(b.profile, "profile_user_id", harness.user_id("ben"), 10000);
-            b.profile.profile_card_action();
+            b.profile.close_profile();
             tryCompare(b, "app_screen", 2, 10000);
 
             // Remove takes cara away at once, with no question.
@@ -289,7 +289,7 @@ Item {
 
             // Each step is seen by Ann before the next, so the backend takes them in order.
             for (const [own, seen] of [["Idle", "Idle"], ["Do not disturb", "Do not disturb"], ["Invisible", "Offline"]]) {
-                b.user_settings.set_presence_status();
+                b.user_settings.step_presence_status();
                 tryCompare(b.user_settings, "own_presence_label", own, 5000);
                 tryVerify(() => word().startsWith(seen + " · "), 15000, own + ": " + word());
             }

@@ -32,7 +32,7 @@ Item {
             const a = harness.bridge, b = harness.second_bridge;
 
             // The keeper makes a server with two channels and writes in #general.
-            a.home.open_add_server();
+            a.home.toggle_add_server();
             a.home.new_server_name_changed("Harbor");
             a.home.create_server();
             tryCompare(a, "toast_text", "Server created", 10000);
@@ -41,7 +41,7 @@ Item {
             a.home.select_server(server);
             tryCompare(a.home, "can_manage_channels", true, 10000);
             for (const name of ["general", "random"]) {
-                a.home.open_create_channel();
+                a.home.toggle_create_channel();
                 a.home.dialog_new_channel_name_changed(name);
                 a.home.dialog_create_channel();
                 tryVerify(() => channel_id(a, name) !== "", 10000, "#" + name + " is listed");
@@ -59,7 +59,7 @@ Item {
             // The keeper moves on: no client that holds #general's key has it open.
             a.home.select_channel(channel_id(a, "random"));
 
-            b.home.open_add_server();
+            b.home.toggle_add_server();
             b.home.join_code_changed(code);
             b.home.join_server();
             tryCompare(b, "toast_text", "Joined server", 10000);

@@ -110,7 +110,7 @@ Item {
             tryVerify(() => b.home.server_selected, 10000);
             const server = harness.row_values(b.home.servers, "id")[0];
             for (const name of names.slice(1)) harness.add_member(server, name);
-            b.home.open_create_channel();
+            b.home.toggle_create_channel();
             tryCompare(b.home, "create_channel_open", true);
             b.home.set_channel_type(true);
             b.home.dialog_new_channel_name_changed("Lounge");

@@ -105,7 +105,7 @@ Item {
             verify(name.contentWidth > 0 && window_x(name, 0) < window_x(row(), row().width), "the name is drawn in its row");
             harness.screenshot(w, "enormous-friend-name");
 
-            b.home.call_open_profile(harness.user_id("ada"));
+            b.home.home_open_profile(harness.user_id("ada"));
             tryCompare(b.profile, "profile_display_name", cut, 10000);
             const page = Tree.find(w.contentItem, "ProfilePage");
             tryVerify(() => page.item !== null, 10000);

@@ -38,7 +38,7 @@ Item {
 
         //! The first user makes the server `name` and selects it; gives its sidebar.
         function open_server(w, b, name) {
-            b.home.open_add_server();
+            b.home.toggle_add_server();
             tryCompare(b.home, "add_server_open", true);
             b.home.new_server_name_changed(name);
             b.home.create_server();
@@ -56,7 +56,7 @@ Item {
         function open_create_channel(w, b, home) {
             const button = Tree.find(home, "NewChannelButton");
             if (button && button.active) mouseClick(button.item);
-            else b.home.open_create_channel();
+            else b.home.toggle_create_channel();
             tryCompare(b.home, "create_channel_open", true);
             tryVerify(() => part(w, "CreateChannelHost") !== null);
             return part(w, "CreateChannelHost");
@@ -279,7 +279,7 @@ Item {
             // A code the backend does not know names no server: the toast says so and no
             // question is asked.
             // The sign-in's own notice goes first, so the next one is the look-up's.
-            b.settings_view_action();
+            b.dismiss_toast();
             tryCompare(b, "toast_text", "");
             harness.open_link("ozmira://join/nosuchcode", true);
             tryCompare(b, "toast_text", "That server link is no longer valid", 10000);
@@ -294,7 +294,7 @@ Item {
             tryVerify(() => part(w, "JoinServerDialog") !== null, 10000);
             compare(b.join_server_name, "Gone Club");
             harness.backend_call("ann", "servers:deleteServer", {serverId: gone});
-            b.settings_view_action();
+            b.dismiss_toast();
             tryCompare(b, "toast_text", "");
             mouseClick(part(w, "JoinServerButton"));
             tryCompare(b, "toast_text", "That server link is no longer valid", 10000);

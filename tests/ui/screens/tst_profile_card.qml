@@ -180,7 +180,7 @@ Item {
             harness.befriend("vera", "fran");
             sign_in(b, "vera");
             // The friend row opens the card through this callback.
-            b.home.call_open_profile(harness.user_id("fran"));
+            b.home.home_open_profile(harness.user_id("fran"));
             const card = card_of(w, b, harness.user_id("fran"));
             compare(shown_actions(card), ["MessageButton", "FavoriteToggleButton", "BlockButton"]);
             const fav = () => Tree.find(card, "FavoriteToggleButton").item;
@@ -210,7 +210,7 @@ Item {
             harness.set_user_text("otto", "avatar_storage_key", "http://127.0.0.1:9/avatar.png");
             sign_in(b, "vera");
 
-            b.home.call_open_profile(harness.user_id("fran"));
+            b.home.home_open_profile(harness.user_id("fran"));
             let card = card_of(w, b, harness.user_id("fran"));
             tryVerify(() => shown(card, "ProfileBannerImage"), 10000);
             const banner = () => Tree.find(card, "ProfileBannerImage").item;
@@ -220,7 +220,7 @@ Item {
 
             mouseClick(Tree.find(Tree.find(w.contentItem, "ProfilePage").item, "ProfileBackButton"));
             tryCompare(b, "app_screen", 2, 10000);
-            b.home.call_open_profile(harness.user_id("otto"));
+            b.home.home_open_profile(harness.user_id("otto"));
             card = card_of(w, b, harness.user_id("otto"));
             // The record has a banner, so its place shows, in the user's colour, without a picture.
             verify(shown(card, "ProfileBannerImage"));

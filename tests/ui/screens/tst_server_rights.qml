@@ -82,7 +82,7 @@ Item {
         //! `body` reaches ann's view of the channel (she opens it first).
         function arrives_for_ann(channel, body) {
             const a = harness.bridge;
-            if (a.app_screen === 5) a.home.open_server_settings();
+            if (a.app_screen === 5) a.home.toggle_server_settings();
             tryCompare(a, "app_screen", 2, 10000);
             if (a.conversation.chat_conversation_id !== channel) a.home.select_channel(channel);
             tryVerify(() => harness.row_values(a.conversation.messages, "body").indexOf(body) >= 0, 10000, body + " reaches ann");

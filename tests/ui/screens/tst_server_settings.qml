@@ -113,11 +113,11 @@ Item {
             tryCompare(drive.shown(w, "CustomUrlSavedLine"), "text", "Saved: ozmira://join/taken-one");
             // The field shows the address in force, now and when the settings open again.
             tryCompare(drive.shown(w, "CustomSlugInput"), "text", "taken-one");
-            a.home.open_server_settings();
+            a.home.toggle_server_settings();
             tryCompare(a, "app_screen", 2);
             drive.open_settings(w, a, other);
             tryCompare(drive.shown(w, "CustomSlugInput"), "text", "taken-one");
-            a.home.open_server_settings();
+            a.home.toggle_server_settings();
             tryCompare(a, "app_screen", 2);
 
             const id = drive.create_server(a, "Guild");

@@ -201,7 +201,7 @@ Item {
 
         //! `b` on its home view with the channel `label` of the selected server open.
         function read_channel(w, b, label) {
-            if (b.app_screen === 5) b.home.open_server_settings();
+            if (b.app_screen === 5) b.home.toggle_server_settings();
             tryCompare(b, "app_screen", 2, 10000);
             tryVerify(() => harness.row_values(b.home.text_channels, "label").indexOf(label) >= 0, 10000, label + " is listed");
             b.home.select_channel(harness.row_values(b.home.text_channels, "id")[harness.row_values(b.home.text_channels, "label").indexOf(label)]);
@@ -242,7 +242,7 @@ Item {
             b.home.select_server(id);
             read_channel(v, b, "general");
             const w2 = two.first;
-            if (a.app_screen !== 5) a.home.open_server_settings();
+            if (a.app_screen !== 5) a.home.toggle_server_settings();
             tryCompare(a, "app_screen", 5, 10000);
             drive.tab(w2, 5);
             drive.click(w2, "DeleteServerButton");

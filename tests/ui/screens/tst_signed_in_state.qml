@@ -183,7 +183,7 @@ Item {
             compare(dot(), String(Theme.presence_online));
             for (const [label, colour] of [["Idle", Theme.presence_idle], ["Do not disturb", Theme.presence_dnd],
                                            ["Invisible", Theme.presence_offline]]) {
-                b.user_settings.set_presence_status();
+                b.user_settings.step_presence_status();
                 tryVerify(() => text() === label, 10000, label);
                 compare(b.user_settings.own_presence_label, label);
                 compare(dot(), String(colour), label);

@@ -115,7 +115,7 @@ Item {
 
         // Adds the voice channel `name` to the selected server; gives its id.
         function add_voice_channel(b, name) {
-            b.home.open_create_channel();
+            b.home.toggle_create_channel();
             tryCompare(b.home, "create_channel_open", true);
             b.home.set_channel_type(true);
             b.home.dialog_new_channel_name_changed(name);

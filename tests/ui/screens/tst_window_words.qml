@@ -99,7 +99,7 @@ Item {
             tryVerify(() => b.home.server_selected, 10000);
 
             // The voice channel type says what a voice channel is here.
-            b.home.open_create_channel();
+            b.home.toggle_create_channel();
             tryCompare(b.home, "create_channel_open", true);
             const card = () => Tree.part(w.contentItem, "CreateChannelCard");
             tryVerify(() => card() !== null, 10000);
