@@ -77,7 +77,7 @@ Item {
             // The people the user does not know are suggested while nothing is searched.
             const suggested = () => harness.row_values(a.home.friend_suggestions, "username");
             tryVerify(() => suggested().indexOf("ben") >= 0 && suggested().indexOf("cara") >= 0, 10000);
-            tryCompare(rows(wa, "SuggestionRow"), "length", suggested().length);
+            tryVerify(() => rows(wa, "SuggestionRow").length === suggested().length, 10000, "a row a suggestion");
             verify(part(wa, "SuggestionsHeader"));
             verify(!part(wa, "SearchResultsHeader"));
 
@@ -111,7 +111,7 @@ Item {
             // whom the search found.
             verify(part(wa, "SearchResultsHeader"));
             verify(part(wa, "SuggestionsHeader"));
-            tryCompare(rows(wa, "SuggestionRow"), "length", suggested().length);
+            tryVerify(() => rows(wa, "SuggestionRow").length === suggested().length, 10000, "a row a suggestion");
             compare(suggested().indexOf("ben"), -1);
             verify(suggested().indexOf("cara") >= 0);
             verify(Tree.find(wa.contentItem, "SuggestionsHeader").y > found.y);
