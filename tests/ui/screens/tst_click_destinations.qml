@@ -4,7 +4,7 @@ import "../tree.js" as Tree
 import Quorvane
 
 // Where the user lands, in the real window against the real core and the loopback backend: a
-// server made, joined by a pasted code or through a link opens; a link to a server one is in
+// server made, joined by a pasted code or through a link (its invite or its custom address) opens; a link to a server one is in
 // opens it without asking; a click on a notification opens the channel it tells of, in its own
 // server, and a friend request's opens Requests.
 Item {
@@ -26,6 +26,10 @@ Item {
             const a = harness.bridge, b = harness.second_bridge;
             harness.add_server("ann", "Paste", "inv-paste");
             harness.add_server("ann", "Linked", "inv-linked");
+            // A custom address is the platform staff's to set.
+            harness.make_staff("ann", "admin");
+            const climbers = harness.add_server("ann", "Climbers", "inv-climbers");
+            harness.backend_call("ann", "servers:setCustomSlug", {serverId: climbers, slug: "climbers"});
 
             a.home.new_server_name_changed("Made");
             a.home.create_server();
@@ -43,6 +47,12 @@ Item {
             tryCompare(b, "join_server_open", true, 10000);
             b.confirm_join_server();
             tryVerify(() => shown_server(b) === "Linked", 10000, "the server joined by link opens: " + shown_server(b));
+
+            // A link by the server's custom address asks the same, and opens it too.
+            harness.open_link("ozmira://join/climbers", true);
+            tryCompare(b, "join_server_open", true, 10000);
+            b.confirm_join_server();
+            tryVerify(() => shown_server(b) === "Climbers", 10000, "the server joined by its address opens: " + shown_server(b));
 
             // A link to a server one is in opens it, without the question (which would stay up
             // until answered).
