@@ -671,6 +671,13 @@ TEST(CallReducer, AStaleFailureLineClearsAtTheNextCall) {
         {"a new call placed", [](q::AppState& s) { post(s, msg::StartCall{}); }, true},
         {"a call ringing in", [](q::AppState& s) { loaded(s, ringing_from_bob()); }, true},
         {"the same call reported again", [](q::AppState& s) { loaded(s, std::nullopt); }, false},
+        {"another conversation opened",
+         [](q::AppState& s) {
+             s.conversations.conversations.push_back({.conversation_id = "c-ac", .kind = "direct", .title = "cara",
+                                                      .peer_user_id = "u-cara"});
+             q::update::reduce(s, q::ConversationsMsg{msg::OpenConversation{"c-ac"}});
+         },
+         true},
     };
     for (const char* failure : {"Call declined", "No answer"}) {
         for (const auto& c : cases) {
