@@ -65,6 +65,15 @@ public:
     xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root; }
     Rect screen() { return geometry(root()); }
 
+    //! A window manager has taken the display: it names its check window on the root.
+    bool managed() {
+        Reply<xcb_get_property_reply_t> p(
+            xcb_get_property_reply(
+                c_, xcb_get_property(c_, 0, root(), atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr),
+            &std::free);
+        return p && xcb_get_property_value_length(p.get()) >= 4;
+    }
+
     //! The program's viewable main window (WM_CLASS "quorvane") and the frame around it (the
     //! top-level window that holds it); none while it is not shown.
     std::optional<std::pair<xcb_window_t, xcb_window_t>> window() {
@@ -222,13 +231,15 @@ TEST(WindowOnAScreen, TheFirstWindowFitsTheScreenItOpensOn) {
         Desktop desktop(row.screen);
         if (!desktop.x.started()) QUORVANE_ENVIRONMENT_MISSING("no Xvfb");
         ASSERT_TRUE(desktop.up()) << "openbox could not start";
+        // The program starts on a desktop whose window manager is up, as a session's programs do.
+        Look look(desktop.x.display());
+        ASSERT_TRUE(wait_until([&] { return look.managed(); }, 20s)) << "openbox did not take the display";
         PrivateHome home;
         make_runtime_folder(home.path());
         Program program(home.path(), desktop.x.display(), row.scale);
-        Look look(desktop.x.display());
         std::optional<std::pair<xcb_window_t, xcb_window_t>> shown;
         ASSERT_TRUE(wait_until([&] { return (shown = look.window()) && shown->first != shown->second; }, 30s))
-            << "no framed window: " << program.said();
+            << (shown ? "the window is shown without a frame: " : "no window shown: ") << program.said();
         const auto screen = look.screen();
         // The frame settles once the program has fitted the window to it.
         EXPECT_TRUE(wait_until([&] { return look.geometry(shown->second).inside(screen); }, 10s))
@@ -253,10 +264,11 @@ TEST(WindowOnAScreen, AWindowBackFromTheTrayStandsWhereItWas) {
     ASSERT_TRUE(desktop.up()) << "openbox could not start";
     quorvane::testing::TrayHost tray(desktop.x.display());
     ASSERT_TRUE(tray.holding());
+    Look look(desktop.x.display());
+    ASSERT_TRUE(wait_until([&] { return look.managed(); }, 20s)) << "openbox did not take the display";
     PrivateHome home;
     make_runtime_folder(home.path());
     Program program(home.path(), desktop.x.display(), "1");
-    Look look(desktop.x.display());
     std::optional<std::pair<xcb_window_t, xcb_window_t>> shown;
     ASSERT_TRUE(wait_until([&] { return (shown = look.window()) && shown->first != shown->second; }, 30s)) << program.said();
     ASSERT_TRUE(wait_until([&] { return !tray.docked().empty(); }, 30s)) << "no icon docked: " << program.said();
