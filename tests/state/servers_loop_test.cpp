@@ -104,6 +104,21 @@ std::string copied_text(LoopHarness& h) {
     return {};
 }
 
+//! Ann's small server "Few", with her as its one member until a case adds more.
+void add_few_server(fx::BackendData& d) {
+    auto& store = d.world.server_store;
+    store.servers.push_back({{"id", "srv-few"}, {"name", "Few"}, {"owner_id", "u-ann"}, {"invite_code", "inv-few"}});
+    store.members.push_back({{"server_id", "srv-few"}, {"user_id", "u-ann"}, {"role_ids", Json::array()}});
+}
+
+//! Ann signed in with "Few" open and its `members` rows listed.
+bool open_few_server(LoopHarness& h, std::size_t members) {
+    if (!sign_in(h, "ann", "pw-ann")) return false;
+    if (!h.wait_for([](const q::AppState& s) { return !s.servers.servers.empty(); })) return false;
+    post(h, msg::SelectServer{"srv-few"});
+    return h.wait_for([&](const q::AppState& s) { return s.servers.members.size() == members; });
+}
+
 }  // namespace
 
 TEST(ServersLoop, CreateChannelsInviteJoinKickAndJoinByCopiedLink) {
@@ -808,19 +823,15 @@ TEST(ServersLoop, PresenceIsLookedUpForTheRowsInViewIntoABoundedCache) {
 TEST(ServersLoop, ANoticeOfAMemberWhoseLookUpIsOnItsWayAsksAgainOnceItCame) {
     LoopHarness h(world_of({{"u-ann", "ann", "pw-ann"}}));
     h.backend().with_data([&](fx::BackendData& d) {
+        add_few_server(d);
         auto& store = d.world.server_store;
-        store.servers.push_back({{"id", "srv-few"}, {"name", "Few"}, {"owner_id", "u-ann"}, {"invite_code", "inv-few"}});
-        store.members.push_back({{"server_id", "srv-few"}, {"user_id", "u-ann"}, {"role_ids", Json::array()}});
         d.world.add_user("m-late", "late", "", {});
         store.members.push_back({{"server_id", "srv-few"}, {"user_id", "m-late"}, {"role_ids", Json::array()}});
         d.presence["m-late"] = {{"user_id", "m-late"}, {"status", "offline"}, {"last_seen_at", 1'000}};
     });
     // Every look-up counted is the column's (the friend suggestions look up on their own).
     h.backend().answer("GET", "/friends/suggestions", fx::Reply::json({{"suggestions", Json::array()}}));
-    ASSERT_TRUE(sign_in(h, "ann", "pw-ann"));
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.servers.servers.empty(); }));
-    post(h, msg::SelectServer{"srv-few"});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.members.size() == 2; }));
+    ASSERT_TRUE(open_few_server(h, 2));
     const auto asked = [&] {
         return std::ranges::count_if(h.backend().requests(), [](const fx::RecordedRequest& r) { return r.target == "/presence/m-late"; });
     };
@@ -891,15 +902,10 @@ std::vector<std::int64_t> column_of(LoopHarness& h) {
 TEST(ServersLoop, EachIdOfAMemberListAnswersForItsFirstRow) {
     LoopHarness h(world_of({{"u-ann", "ann", "pw-ann"}}));
     h.backend().with_data([&](fx::BackendData& d) {
-        auto& store = d.world.server_store;
-        store.servers.push_back({{"id", "srv-few"}, {"name", "Few"}, {"owner_id", "u-ann"}, {"invite_code", "inv-few"}});
-        store.members.push_back({{"server_id", "srv-few"}, {"user_id", "u-ann"}, {"role_ids", Json::array()}});
+        add_few_server(d);
         d.presence["m-twice"] = {{"user_id", "m-twice"}, {"last_seen_at", 7'000}};
     });
-    ASSERT_TRUE(sign_in(h, "ann", "pw-ann"));
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.servers.servers.empty(); }));
-    post(h, msg::SelectServer{"srv-few"});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.members.size() == 1; }));
+    ASSERT_TRUE(open_few_server(h, 1));
     const auto last_seen = [&](const std::string& id) {
         return h.read([&](const q::AppState& s) { return q::update::member_seen(s.servers, id).last_seen_at; });
     };
@@ -970,14 +976,9 @@ TEST(ServersLoop, EachIdOfAMemberListAnswersForItsFirstRow) {
 TEST(ServersLoop, TheBackendsWordOnAMemberHoldsUntilALaterSignOfLife) {
     LoopHarness h(world_of({{"u-ann", "ann", "pw-ann"}}));
     h.backend().with_data([&](fx::BackendData& d) {
-        auto& store = d.world.server_store;
-        store.servers.push_back({{"id", "srv-few"}, {"name", "Few"}, {"owner_id", "u-ann"}, {"invite_code", "inv-few"}});
-        store.members.push_back({{"server_id", "srv-few"}, {"user_id", "u-ann"}, {"role_ids", Json::array()}});
+        add_few_server(d);
     });
-    ASSERT_TRUE(sign_in(h, "ann", "pw-ann"));
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.servers.servers.empty(); }));
-    post(h, msg::SelectServer{"srv-few"});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.members.size() == 1; }));
+    ASSERT_TRUE(open_few_server(h, 1));
     using q::MemberSaid;
     const std::int64_t now = q::util::now_millis();
     // Each list another: a newcomer at its end.
