@@ -1,7 +1,8 @@
 # Run by cpack once the packages are made: CMake 3.25 writes the debug-symbols package's md5sums
 # with the build machine's staging paths, so its file list is written again, relative to the
 # package's root as dpkg reads it; its documentation folder is the program's, linked as Debian's
-# own debug-symbols packages link it (the copyright and changelog it depends on); and the
+# own debug-symbols packages link it (the copyright and changelog it depends on); its files are
+# 0644, as dh_strip ships them (CPack copies the program's 0755 to its debug file); and the
 # package is put back together.
 # The packages are still in cpack's staging folder then; cpack copies them out afterwards.
 set(ddebs ${CPACK_PACKAGE_FILES})
@@ -14,6 +15,7 @@ foreach(ddeb IN LISTS ddebs)
   list(SORT files)
   set(sums "")
   foreach(f IN LISTS files)
+    file(CHMOD "${tree}/${f}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     file(MD5 "${tree}/${f}" sum)
     string(APPEND sums "${sum}  ${f}\n")
   endforeach()
