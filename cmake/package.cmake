@@ -39,8 +39,10 @@ set(CPACK_QUORVANE_GSTREAMER_NEEDS ${PROJECT_BINARY_DIR}/quorvane_gstreamer_need
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package-gstreamer-depends.cmake)
 # What it loads by name at run time, which no linker line shows: the QML modules the window
 # imports, the plugins of calls and clips (webrtcbin, libnice, the sound server's elements, the
-# decoders), the fonts it draws with, and xdg-open for links. scripts/check-package follows a run
-# and finds each library, plugin and QML module it maps in a package these bring.
+# decoders), the fonts it draws with, xdg-open for links, and the trust store that every https
+# and wss peer is verified against (OpenSSL's default paths, empty on a clean system).
+# scripts/check-package follows a run and finds each library, plugin and QML module it maps in a
+# package these bring.
 set(QUORVANE_RUNTIME_PACKAGES
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-templates qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
@@ -48,7 +50,7 @@ set(QUORVANE_RUNTIME_PACKAGES
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
   gstreamer1.0-pulseaudio
   fonts-roboto fonts-noto-color-emoji
-  xdg-utils)
+  xdg-utils ca-certificates)
 string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_DEPENDS "${QUORVANE_RUNTIME_PACKAGES}")
 # A desktop's keyring keeps the key of the sealed files (without one it is a 0600 file); the
 # Wayland platform lets the window open natively there.
