@@ -31,16 +31,25 @@ Rectangle {
             id: history_bar
             objectName: "MessageListScrollBar"
             policy: ScrollBar.AsNeeded
-            onPressedChanged: message_list.follow_end = !pressed && message_list.atYEnd
-            // The bar's pointer held within a handle's length of its top asks for the top: the
-            // handle dragged there, or the track pressed above the handle there. Held so, the
-            // list climbs page by page to the first message.
+            onPressedChanged: {
+                message_list.follow_end = !pressed && message_list.atYEnd;
+                if (pressed) grab = grab_at(bar_hold.point.pressPosition.y);
+            }
+            // The pointer holds the handle where it pressed it, or by its middle after a press on
+            // the track (the handle then follows the pointer so). Held where the handle it holds
+            // would stand at the bar's top or above, it asks for the top, however short the
+            // handle grows as pages come: the list climbs page by page to the first message.
             PointHandler { id: bar_hold }
+            property real grab: 0
+            function grab_at(y) {
+                const handle = contentItem;
+                if (!handle) return 0;
+                const into = y - handle.y;
+                return into >= 0 && into <= handle.height ? into : handle.height / 2;
+            }
             readonly property bool pointer_at_top: pressed && bar_hold.active &&
-                bar_hold.point.position.y < Math.max(size, minimumSize) * height
-            readonly property bool held_at_top: pointer_at_top &&
-                (message_list.atYBeginning || bar_hold.point.position.y < position * height)
-            onHeld_at_topChanged: if (held_at_top) Qt.callLater(message_list.climb)
+                bar_hold.point.position.y - grab <= topPadding + 1
+            onPointer_at_topChanged: if (pointer_at_top) Qt.callLater(message_list.climb)
         }
         ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
         Accessible.role: Accessible.List

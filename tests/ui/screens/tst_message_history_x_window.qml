@@ -76,14 +76,19 @@ Item {
             return history.rows_in_view().some(r => r.body === "history 0");
         }
 
-        // The user presses the handle, drags it to the bar's top (or past it, onto the header
-        // above) and holds it there: the list climbs page by page. It never goes back to the
-        // newest message, and no page is asked for twice.
+        // The user presses the handle by its middle and drags it to the bar's top (or past it,
+        // onto the header above), or presses the track above the handle, and holds it there: the
+        // list climbs page by page, however short the handle grows as pages come. It never goes
+        // back to the newest message, and no page is asked for twice.
         function test_the_handle_dragged_to_the_top_and_held_reaches_the_first_message_data() {
             return [
-                {tag: "10,000 messages, held at the bar's top", count: 10000, past: 0},
-                {tag: "10,000 messages, dragged past the bar onto the header", count: 10000, past: 40},
-                {tag: "1,000 messages, held at the bar's top", count: 1000, past: 0},
+                {tag: "10,000 messages, held at the bar's top", count: 10000, hold: 2, on: "handle"},
+                {tag: "10,000 messages, dragged past the bar onto the header", count: 10000, hold: -38, on: "handle"},
+                {tag: "10,000 messages, held 10 px below the bar's top", count: 10000, hold: 10, on: "handle"},
+                {tag: "10,000 messages, held 30 px below the bar's top", count: 10000, hold: 30, on: "handle"},
+                {tag: "10,000 messages, the track pressed 10 px below the top", count: 10000, hold: 10, on: "track"},
+                {tag: "10,000 messages, the track pressed 30 px below the top", count: 10000, hold: 30, on: "track"},
+                {tag: "1,000 messages, held at the bar's top", count: 1000, hold: 2, on: "handle"},
             ];
         }
 
@@ -94,21 +99,26 @@ Item {
             const bar = ui.part("MessageListScrollBar");
             verify(bar.size < 0.5);
             const x = bar.width / 2;
-            const handle = (bar.position + bar.size / 2) * bar.height;
-            point_at(bar, x, handle);
+            const handle_top = bar.contentItem.y;
+            const handle = handle_top + bar.contentItem.height / 2;
+            // Held by its middle, the handle stands at the top wherever the pointer holds it.
+            verify(data.hold < bar.contentItem.height / 2, "the handle is " + bar.contentItem.height + " px long");
+            verify(data.hold < handle_top, "the track above the handle starts at " + handle_top);
+            point_at(bar, x, data.on === "handle" ? handle : data.hold);
             wait(50);
 
             const started = Date.now();
             xdo(["mousedown", "1"]);
             tryVerify(() => bar.pressed, 5000, "the press reaches the bar");
-            // In steps of 20 px, ending at the top. A move to where the pointer already is would
-            // hold xdotool's --sync for seconds.
-            const top = 2 - data.past;
-            for (let y = handle - 20; y > top + 1; y -= 20) {
-                point_at(bar, x, y);
-                wait(16);
+            if (data.on === "handle") {
+                // In steps of 20 px, ending where it is held. A move to where the pointer already
+                // is would hold xdotool's --sync for seconds.
+                for (let y = handle - 20; y > data.hold + 1; y -= 20) {
+                    point_at(bar, x, y);
+                    wait(16);
+                }
+                point_at(bar, x, data.hold);
             }
-            point_at(bar, x, top);
 
             // Held: watched as the user watches, a frame or so apart.
             let jumps = 0;
@@ -118,7 +128,7 @@ Item {
             }
             const took = Date.now() - started;
             const pages = history.older_pages();
-            console.log(data.count + " messages: the first in view " + took + " ms after the press, " + pages.length +
+            console.log(data.tag + ": the first in view " + took + " ms after the press, " + pages.length +
                         " older pages, " + (took / Math.max(pages.length, 1)).toFixed(1) + " ms a page");
             verify(first_message_in_view(), "the first message is in view within 60 s of the press: " +
                    history.bodies().length + " messages loaded after " + took + " ms");
