@@ -16,6 +16,7 @@
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace platform = quorvane::platform;
@@ -275,4 +276,92 @@ TEST(UrlScheme, AnInstalledCopyReliesOnItsDesktopEntry) {
     const auto failed = platform::register_url_scheme(mime.home.path() / "build" / "quorvane");
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), "No such file or directory");
+}
+
+// An installed copy as a package puts it: the program under `prefix`/bin and its desktop entry
+// in `entries` (a share/applications folder), which xdg-mime takes only when its program exists.
+void install_copy(const fs::path& prefix, const fs::path& entries) {
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(entries);
+    std::ofstream(prefix / "bin" / "quorvane") << "#!/bin/sh\n";
+    fs::permissions(prefix / "bin" / "quorvane", fs::perms::owner_all);
+    std::ofstream(entries / "quorvane.desktop") << "[Desktop Entry]\nType=Application\nName=Quorvane\nExec="
+                                                << (prefix / "bin" / "quorvane").string()
+                                                << " %u\nMimeType=x-scheme-handler/ozmira;\n";
+}
+
+// An installed entry on the system (a package's, or one installed under the user's data home)
+// takes the links from a build tree's copy at that copy's next start: its entry goes and the
+// installed entry becomes the default it was. Later starts change nothing.
+TEST(UrlScheme, ABuildTreeCopyGivesTheLinksToAnInstalledEntryOnceOneExists) {
+    struct Place {
+        const char* what;
+        bool system_folders;  // XDG_DATA_DIRS names two folders under the home, "empty" and "system"
+        const char* entries;  // the installed entry's folder, under the home
+    } places[] = {
+        {"a package's, in a later folder of XDG_DATA_DIRS", true, "system/applications"},
+        {"one installed for the user alone", false, "data/applications"},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.what);
+        PrivateMimeHome mime;
+        std::optional<EnvGuard> data_dirs;
+        if (place.system_folders) {
+            std::string dirs;
+            for (const char* dir : {"empty", "system"}) dirs += (dirs.empty() ? "" : ":") + (mime.home.path() / dir).string();
+            data_dirs.emplace("XDG_DATA_DIRS", dirs.c_str());
+        }
+        using R = platform::UrlSchemeRegistration;
+        ASSERT_EQ(platform::register_url_scheme("/srv/a/build/quorvane"), R::Registered);
+        ASSERT_EQ(mime.handler(), "quorvane-ozmira.desktop");
+        EXPECT_FALSE(platform::installed_entry_found());
+
+        install_copy(mime.home.path() / "prefix", mime.home.path() / place.entries);
+        EXPECT_TRUE(platform::installed_entry_found());
+        for (int start = 0; start < 2; ++start) {
+            EXPECT_EQ(platform::register_url_scheme("/srv/a/build/quorvane"), R::Installed) << "start " << start;
+            EXPECT_FALSE(fs::exists(mime.applications / "quorvane-ozmira.desktop")) << "start " << start;
+            EXPECT_EQ(mime.handler(), "quorvane.desktop") << "start " << start;
+        }
+    }
+}
+
+// The installed copy's first start takes the links back from a build tree's copy whose tree is
+// gone (a link would reach nothing), but never from a handler the user chose.
+TEST(UrlScheme, AnInstalledCopyTakesTheLinksBackFromABuildTreeCopy) {
+    PrivateMimeHome mime;
+    const fs::path prefix = mime.home.path() / "usr";
+    EnvGuard data_dirs("XDG_DATA_DIRS", (prefix / "share").c_str());
+    install_copy(prefix, prefix / "share" / "applications");
+    const fs::path tree = mime.home.path() / "checkout" / "build";
+    fs::create_directories(tree);
+    std::ofstream(tree / "quorvane") << "#!/bin/sh\n";
+    fs::permissions(tree / "quorvane", fs::perms::owner_all);
+    using R = platform::UrlSchemeRegistration;
+    // Registered before the package came.
+    {
+        EnvGuard no_package("XDG_DATA_DIRS", (mime.home.path() / "empty").c_str());
+        ASSERT_EQ(platform::register_url_scheme(tree / "quorvane"), R::Registered);
+        ASSERT_EQ(mime.handler(), "quorvane-ozmira.desktop");
+    }
+    fs::remove_all(mime.home.path() / "checkout");
+    EXPECT_EQ(platform::register_url_scheme(prefix / "bin" / "quorvane"), R::Installed);
+    EXPECT_FALSE(fs::exists(mime.applications / "quorvane-ozmira.desktop"));
+    EXPECT_EQ(mime.handler(), "quorvane.desktop");
+
+    // A build copy's entry left behind while the user's own handler is the default: the entry
+    // goes, the handler stays.
+    {
+        std::ofstream(mime.applications / "quorvane-ozmira.desktop") << platform::url_scheme_desktop_entry(tree / "quorvane");
+        std::ofstream other(mime.applications / "other-chat.desktop");
+        other << "[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true %u\n"
+                 "MimeType=x-scheme-handler/ozmira;\n";
+    }
+    ASSERT_EQ(platform::wait_program(*platform::spawn_program(
+                  {"xdg-mime", "default", "other-chat.desktop", "x-scheme-handler/ozmira"})),
+              0);
+    ASSERT_EQ(mime.handler(), "other-chat.desktop");
+    EXPECT_EQ(platform::register_url_scheme(prefix / "bin" / "quorvane"), R::Installed);
+    EXPECT_FALSE(fs::exists(mime.applications / "quorvane-ozmira.desktop"));
+    EXPECT_EQ(mime.handler(), "other-chat.desktop");
 }
