@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "state/conversation_ops.hpp"
+#include "state/image_effects.hpp"
 #include "state/jobs/servers.hpp"
 #include "state/update/area.hpp"
 
