@@ -25,10 +25,12 @@
 
 #include "net/client/client.hpp"
 #include "net/http/exchange.hpp"
-#include "server_sizes.hpp"
+#include "records/member_order.hpp"
 #include "records/member_records.hpp"
+#include "records/member_values.hpp"
 #include "records/value/json_readers.hpp"
 #include "records/value/rest_json.hpp"
+#include "server_sizes.hpp"
 #include "util/text.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "records/member_records.hpp"
+#include "records/member_order.hpp"
 #include "records/message_records.hpp"
 #include "records/rules/sort_orders.hpp"
 #include "records/value/json_readers.hpp"

@@ -24,13 +24,18 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/records/conversation_records.cpp
   src/records/frame_records.cpp
   src/records/friend_records.cpp
+  src/records/member_entry.cpp
+  src/records/member_entry_text.cpp
+  src/records/member_order.cpp
   src/records/member_records.cpp
+  src/records/member_values.cpp
   src/records/message_records.cpp
   src/records/people_records.cpp
   src/records/report_bot_records.cpp
   src/records/request_records.cpp
   src/records/server_records.cpp
   src/records/user_records.cpp
+  src/records/voice_participant.cpp
 )
 # Units of the test build: files that parse the same readers and records compile together.
 quorvane_unit_sources(quorvane_core records_values
@@ -45,8 +50,9 @@ quorvane_unit_sources(quorvane_core records_rules
   src/records/share_feed.cpp)
 quorvane_unit_sources(quorvane_core records_people
   src/records/user_records.cpp src/records/friend_records.cpp src/records/people_records.cpp
-  src/records/request_records.cpp src/records/member_records.cpp src/records/report_bot_records.cpp
-  src/records/admin_records.cpp)
+  src/records/request_records.cpp src/records/member_entry.cpp src/records/member_entry_text.cpp
+  src/records/member_order.cpp src/records/member_records.cpp src/records/member_values.cpp
+  src/records/voice_participant.cpp src/records/report_bot_records.cpp src/records/admin_records.cpp)
 quorvane_unit_sources(quorvane_core records_chat
   src/records/message_records.cpp src/records/conversation_records.cpp src/records/channel_records.cpp
   src/records/server_records.cpp src/records/call_records.cpp src/records/frame_records.cpp)

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "records/member_records.hpp"
+#include "records/member.hpp"
 
 namespace quorvane {
 

@@ -18,7 +18,10 @@
 #include "records/channel_records.hpp"
 #include "records/conversation_records.hpp"
 #include "records/friend_records.hpp"
+#include "records/member_entry.hpp"
+#include "records/member_entry_text.hpp"
 #include "records/member_records.hpp"
+#include "records/member_values.hpp"
 #include "records/message_records.hpp"
 #include "records/people_records.hpp"
 #include "records/report_bot_records.hpp"
@@ -32,6 +35,7 @@
 #include "records/value/json_text_cut.hpp"
 #include "records/value/rest_json.hpp"
 #include "records/value/value_readers.hpp"
+#include "records/voice_participant.hpp"
 
 namespace {
 

@@ -1,6 +1,11 @@
 #include "records/channel_records.hpp"
+#include "records/member_entry.hpp"
+#include "records/member_entry_text.hpp"
+#include "records/member_order.hpp"
 #include "records/member_records.hpp"
+#include "records/member_values.hpp"
 #include "records/server_records.hpp"
+#include "records/voice_participant.hpp"
 
 #include <gtest/gtest.h>
 

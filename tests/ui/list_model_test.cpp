@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "gui_app.hpp"
-#include "records/member_records.hpp"
+#include "records/member.hpp"
 #include "ui/window/member_groups.hpp"
 #include "ui/window/member_row_model.hpp"
 

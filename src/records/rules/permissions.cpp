@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "records/member_entry.hpp"
 #include "records/value/json_readers.hpp"
-#include "records/member_records.hpp"
 #include "records/value/value_readers.hpp"
 
 namespace quorvane::api {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "records/member_records.hpp"
+#include "records/member.hpp"
 #include "util/recent_activity.hpp"
 
 namespace quorvane::api {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "records/channel_records.hpp"
-#include "records/member_records.hpp"
+#include "records/member.hpp"
 #include "records/server_records.hpp"
 #include "state/areas/mono_clock.hpp"
 #include "state/member_places.hpp"

@@ -17,7 +17,7 @@
 #include "records/channel_records.hpp"
 #include "records/conversation_records.hpp"
 #include "records/friend_records.hpp"
-#include "records/member_records.hpp"
+#include "records/member.hpp"
 #include "records/message_records.hpp"
 #include "records/people_records.hpp"
 #include "records/report_bot_records.hpp"

@@ -12,7 +12,7 @@
 
 #include "platform/audio_input.hpp"
 #include "records/channel_records.hpp"
-#include "records/member_records.hpp"
+#include "records/member.hpp"
 #include "records/report_bot_records.hpp"
 #include "ui/window/main_window_rows.hpp"
 

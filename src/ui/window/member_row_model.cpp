@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "records/member_records.hpp"
+#include "records/member.hpp"
 #include "ui/rows/row_builders.hpp"
 #include "ui/window/key_walk.hpp"
 

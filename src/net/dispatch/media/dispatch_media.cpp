@@ -7,8 +7,8 @@
 
 #include "records/call_records.hpp"
 #include "records/value/json_readers.hpp"
-#include "records/member_records.hpp"
 #include "records/value/value_readers.hpp"
+#include "records/voice_participant.hpp"
 
 namespace quorvane::dispatch_media {
 

@@ -10,7 +10,7 @@
 
 #include "net/client/shared_gets.hpp"
 #include "net/dispatch/servers/dispatch_servers_functions.hpp"
-#include "records/member_records.hpp"
+#include "records/member_entry_text.hpp"
 #include "records/value/rest_json.hpp"
 #include "util/text.hpp"
 

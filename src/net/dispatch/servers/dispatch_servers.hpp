@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "net/dispatch/frame.hpp"
-#include "records/member_records.hpp"
+#include "records/member_entry.hpp"
 
 namespace quorvane::dispatch_servers {
 

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "net/dispatch/servers/dispatch_servers_functions.hpp"
-#include "records/member_records.hpp"
+#include "records/member_entry.hpp"
 
 namespace quorvane::dispatch_servers {
 

@@ -3,12 +3,12 @@
 #include <array>
 #include <vector>
 
-#include "records/channel_records.hpp"
 #include "net/dispatch/servers/dispatch_servers_functions.hpp"
+#include "records/channel_records.hpp"
+#include "records/member_entry.hpp"
 #include "records/rules/highest_position.hpp"
-#include "records/member_records.hpp"
-#include "records/server_records.hpp"
 #include "records/rules/sort_orders.hpp"
+#include "records/server_records.hpp"
 
 namespace quorvane::dispatch_servers {
 

@@ -5,13 +5,14 @@
 #include <span>
 #include <vector>
 
-#include "net/dispatch/servers/dispatch_servers_functions.hpp"
-#include "records/member_records.hpp"
 #include "net/client/presence_lookup.hpp"
 #include "net/client/shared_gets.hpp"
+#include "net/dispatch/servers/dispatch_servers_functions.hpp"
+#include "records/member_records.hpp"
+#include "records/member_values.hpp"
+#include "records/rules/sort_orders.hpp"
 #include "records/server_records.hpp"
 #include "records/value/value_readers.hpp"
-#include "records/rules/sort_orders.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::dispatch_servers {
