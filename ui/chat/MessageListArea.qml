@@ -90,15 +90,39 @@ Rectangle {
         property real held_offset: 0
         readonly property bool older_loading: list_area.conversation.older_messages_loading
         onAtYBeginningChanged: if (atYBeginning) ask_older()
+        // Read upwards, the page before is asked for while two views are still above: it comes in
+        // above the rows in view, which it does not move, before the list gets to the top.
+        readonly property real older_ahead: 2 * height
+        onContentYChanged: {
+            if (follow_end || list_area.conversation.history_start_shown) return;
+            const headed = flicking ? Math.min(contentY, wheel_target) : contentY;
+            if (!older_loading && headed - originY < older_ahead) ask_older();
+            else if (older_loading && held_index < 0 && first_row_in_view()) hold_reading();
+        }
         function ask_older() {
             if (follow_end || count === 0 || older_loading || list_area.conversation.history_start_shown) return;
-            if (!history_bar.pointer_at_top) hold_reading();
+            if (first_row_in_view()) hold_reading();
             list_area.conversation.load_older_messages();
+        }
+        // Rows put in above the first row in view push it down; above the rows made ahead of the
+        // view they move nothing.
+        function first_row_in_view() {
+            return !history_bar.pointer_at_top && indexAt(width / 2, contentY + 1) <= 0;
         }
         onOlder_loadingChanged: if (!older_loading) Qt.callLater(message_list.page_came)
         function page_came() {
-            if (history_bar.pointer_at_top) climb();
-            else restore_reading();
+            if (history_bar.pointer_at_top) {
+                climb();
+                return;
+            }
+            const was = contentY;
+            const gliding = flicking;
+            restore_reading();
+            // Notches still on their way go on from where the rows were put back.
+            if (gliding) {
+                wheel_target += contentY - was;
+                wheel_glide();
+            }
         }
         // The bar held at its top: the list shows its top and asks for the page before it.
         function climb() {
@@ -182,21 +206,27 @@ Rectangle {
         readonly property real end_y: Math.max(originY, originY + contentHeight - height)
         // A wheel notch (120 of the wheel's units) moves the list by the rows made ahead of the
         // view, and notches add up: each flicks the list on to where the notches so far take it,
-        // so the list moves as far, and as fast, as the wheel is turned.
+        // so the list moves as far as the wheel is turned. It glides a notch in about a tenth of
+        // a second, and keeps up with a wheel spun at 50 notches a second a view or two behind.
         property real wheel_target: 0
         maximumFlickVelocity: 40000
+        flickDeceleration: 2 * cacheBuffer / (0.12 * 0.12)
         function wheel_by(dy) {
+            if (dy === 0) return;
             if (dy > 0) follow_end = false;
-            if (dy > 0 && contentY - originY < bound_snap) contentY = originY;
-            else if (dy < 0 && end_y - contentY < bound_snap) {
-                contentY = end_y;
-                follow_end = atYEnd;
-            }
-            else {
-                const on_the_way = flicking && (wheel_target - contentY) * dy < 0;
-                const from = on_the_way ? wheel_target : contentY;
-                wheel_target = Math.max(originY, Math.min(end_y, from - dy / 120 * cacheBuffer));
-                const distance = wheel_target - contentY;
+            const on_the_way = flicking && (wheel_target - contentY) * dy < 0;
+            const from = on_the_way ? wheel_target : contentY;
+            wheel_target = from - dy / 120 * cacheBuffer;
+            wheel_glide();
+        }
+        function wheel_glide() {
+            const to = Math.max(originY, Math.min(end_y, wheel_target));
+            wheel_target = to;
+            const distance = to - contentY;
+            if (Math.abs(distance) < bound_snap) {
+                contentY = to;
+                if (to === end_y) follow_end = atYEnd;
+            } else {
                 flick(0, -Math.sign(distance) * Math.sqrt(2 * flickDeceleration * Math.abs(distance)));
             }
         }

@@ -118,9 +118,10 @@ Item {
             compare(history.bodies().length, 100);
             verify(history.top_line() !== "Beginning of the conversation");
 
-            // Each older page is held a while: the line shows while it loads, and what the user
-            // reads stays in place when the rows come above it, the last page's too.
-            harness.hold("GET", "/conversations/{}/messages", 300);
+            // Each older page is held until the list stands at its top (it is asked for on the way
+            // there): the line shows while it loads, and what the user reads stays in place when
+            // the rows come above it, the last page's too.
+            harness.hold_until_released("GET", "/conversations/{}/messages?before");
             for (let page = 0; !b.conversation.history_start_shown; ++page) {
                 verify(page < 15, "the first message is reached in 10 older pages");
                 const shown = history.bodies().length;
@@ -129,9 +130,10 @@ Item {
                 compare(history.top_line(), "Loading older messages…");
                 const before = middle_row();
                 verify(before !== null, "a row in the middle of the list");
-                tryVerify(() => !b.conversation.older_messages_loading, 10000, "page " + page + " comes");
+                harness.release_held();
+                // The page after it may be asked for at once, and waits.
+                tryVerify(() => history.bodies().length > shown, 10000, "page " + page + " comes and puts rows above");
                 if (page === 0) compare(history.bodies().length, Math.min(data.count, 199), "the first older page comes above");
-                verify(history.bodies().length > shown, "page " + page + " puts rows above");
                 tryVerify(() => !history.list().moving, 5000);
                 wait(100);
                 const after = middle_row();
@@ -184,10 +186,10 @@ Item {
             const sent = [];
             for (let page = 0; !b.conversation.history_start_shown; ++page) {
                 verify(page < 6, "the first message is reached in at most 3 older pages");
-                const asked = history.older_pages_asked();
                 wheel_to_top();
                 tryCompare(b.conversation, "older_messages_loading", true, 5000);
-                tryVerify(() => history.older_pages_asked() > asked, 5000, "the older page is asked for");
+                // Asked for on the way to the top, or at once after the page before.
+                tryVerify(() => history.older_pages_asked() > page, 5000, "the older page is asked for");
                 const before = middle_row();
                 verify(before !== null, "a row in the middle of the list");
 
@@ -208,8 +210,10 @@ Item {
                 verify(Math.abs(between.y - before.y) <= 1,
                        "the row read moved from " + before.y + " to " + between.y + " as the messages came, page " + page);
 
+                const loaded = history.bodies().length;
                 harness.release_held();
-                tryVerify(() => !b.conversation.older_messages_loading, 10000, "page " + page + " comes");
+                // The page after it may be asked for at once, and waits.
+                tryVerify(() => history.bodies().length > loaded, 10000, "page " + page + " comes");
                 tryVerify(() => !l.moving, 5000);
                 wait(100);
                 const after = middle_row();

@@ -198,6 +198,65 @@ Item {
             compare(history.older_pages_asked(), 0);
         }
 
+        // Turned on at 50 notches a second, as a spun wheel turns, the wheel takes the list as far
+        // as it is turned, across the older pages that come meanwhile: they are asked for early
+        // enough that the list never waits at the top of what is loaded, and the first of 10,000
+        // messages comes into view within two minutes of turning.
+        function test_the_wheel_turned_at_fifty_notches_a_second_reaches_the_first_message() {
+            history.open_group(10000);
+            const b = harness.bridge;
+            const l = history.list();
+            point_at(l, l.width / 2, l.height / 2);
+            wait(50);
+            wake_the_wheel(l);
+            const one_from = l.contentY;
+            turn_wheel(1, true);
+            come_to_rest(l, one_from);
+            const one = one_from - l.contentY;
+            verify(one > 20, "one notch moves the list: " + one);
+
+            // Each time the list stands at the top of what is loaded while older messages remain.
+            let waits = 0;
+            const count_wait = () => { if (l.atYBeginning && !b.conversation.history_start_shown) ++waits; };
+            l.atYBeginningChanged.connect(count_wait);
+            const fifty_a_second = (notches) => xdo(["click", "--repeat", notches, "--delay", 20, 4]);
+            const started = Date.now();
+            // Five seconds of turning, then at rest: 250 notches' distance, pages or not.
+            const from = l.contentY;
+            const rows = l.count;
+            fifty_a_second(250);
+            come_to_rest(l);
+            const moved = from - l.contentY;
+            console.log("250 notches at 50 a second: " + moved + " px of " + 250 * one + " (" + (moved / (250 * one)).toFixed(3) +
+                        "), " + (l.count - rows) + " rows came above meanwhile, " + waits + " waits at the top");
+            verify(l.count > rows, "older pages came meanwhile");
+            verify(Math.abs(moved - 250 * one) <= 2 + 0.01 * 250 * one, "250 notches moved " + moved + " px, one " + one);
+
+            // On to the first message, half a second of turning after the other.
+            let notches = 251;
+            while (!first_message_in_view()) {
+                if (Date.now() - started > 120000) break;
+                fifty_a_second(25);
+                notches += 25;
+            }
+            const took = Date.now() - started;
+            l.atYBeginningChanged.disconnect(count_wait);
+            const pages = history.older_pages();
+            console.log("10,000 messages: the first in view by the wheel at 50 notches a second after " + notches +
+                        " notches in " + took + " ms (goal 120,000 ms), " + pages.length + " older pages, " + waits +
+                        " waits at the top of what was loaded");
+            verify(first_message_in_view(), "the first message is in view within 120 s of turning: " +
+                   history.bodies().length + " messages loaded after " + took + " ms");
+            compare(waits, 0, "the list waited at the top of what was loaded");
+            verify(!l.atYEnd && !l.follow_end, "the list went to its end");
+            history.compare_all_in_order(10000);
+            const asked = {};
+            for (const page of pages) {
+                if (asked[page]) fail("asked twice: " + page);
+                asked[page] = true;
+            }
+        }
+
         // Turned on and on, in bursts of ten notches, the wheel brings the first of 1,000 messages
         // into view: a burst that does not reach the top moves the list ten notches' distance, at
         // the top each page comes once, and the list never goes to its newest message.
