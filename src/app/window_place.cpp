@@ -1,6 +1,7 @@
 #include "app/window_place.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QEvent>
 #include <QObject>
@@ -21,7 +22,13 @@ void fit_now(QWindow& window, bool move) {
     if (screen == nullptr) return;
     const QRect area = screen->availableGeometry();
     const QMargins frame = window.frameMargins();
-    const WindowFit fit = fit_window(window.size(), window.minimumSize(), area.size(), frame);
+    // At a fractional scale the logical sizes are rounded: a window as large as the logical room
+    // could come out a screen pixel larger than the screen, so it is given one pixel less.
+    const qreal ratio = window.devicePixelRatio();
+    const int rounding = ratio == std::floor(ratio) ? 0 : 1;
+    // The window names its least size (the narrowest layout that still works) beside its minimum.
+    const QSize least(window.property("least_width").toInt(), window.property("least_height").toInt());
+    const WindowFit fit = fit_window(window.size(), window.minimumSize(), least, area.size() - QSize(rounding, rounding), frame);
     window.setMinimumSize(fit.minimum);
     if (fit.size != window.size()) window.resize(fit.size);
     if (!move) return;
@@ -51,10 +58,16 @@ private:
 
 }  // namespace
 
-WindowFit fit_window(QSize wanted, QSize minimum, QSize available, QMargins frame) {
+WindowFit fit_window(QSize wanted, QSize minimum, QSize least, QSize available, QMargins frame) {
     const QSize room(std::max(1, available.width() - frame.left() - frame.right()),
                      std::max(1, available.height() - frame.top() - frame.bottom()));
-    return {wanted.boundedTo(room), minimum.boundedTo(room)};
+    // Each side apart: the minimum where the room holds it, else the least size, else the room.
+    const auto side = [](int minimum, int least, int room) {
+        if (minimum <= room) return minimum;
+        return std::min(least > 0 ? std::min(least, minimum) : minimum, room);
+    };
+    return {wanted.boundedTo(room), QSize(side(minimum.width(), least.width(), room.width()),
+                                          side(minimum.height(), least.height(), room.height()))};
 }
 
 void keep_on_screen(QWindow& window) {

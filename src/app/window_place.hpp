@@ -1,6 +1,7 @@
 #pragma once
 // The main window on whatever screen it opens: its size and its minimum cut to what the screen's
-// work area holds (the layout's own minimum kept where there is room), moved into that area once
+// work area holds (the layout's own minimum kept where there is room, else the least size its
+// layout works at, properties "least_width" and "least_height" of the window), moved into that area once
 // its frame is known, and back where it stood when it returns from the tray.
 #include <QMargins>
 #include <QSize>
@@ -13,8 +14,10 @@ struct WindowFit {
     QSize minimum;
 };
 
-//! `wanted` and `minimum` cut to the work area `available` less the window's `frame`.
-WindowFit fit_window(QSize wanted, QSize minimum, QSize available, QMargins frame);
+//! `wanted` cut to the work area `available` less the window's `frame`; on each side `minimum`
+//! where that room holds it, else `least` (the smallest layout that still works; 0 for none),
+//! cut to the room as well.
+WindowFit fit_window(QSize wanted, QSize minimum, QSize least, QSize available, QMargins frame);
 
 //! Fits `window` to its screen now, and again with its frame when it is first shown.
 void keep_on_screen(QWindow& window);

@@ -215,17 +215,22 @@ struct Desktop {
     bool up() const { return x.started() && wm > 0; }
 };
 
-// A screen as small as 1366 x 768 at scale 1, and 1600 x 1000 at scale 2 (800 x 500 of the
-// window's own pixels, less than the layout's 980 x 600 minimum): the window and its frame fit,
-// and the minimum it asks for never exceeds the screen. On a large screen the layout's minimum
-// stands as it is.
+// A screen as small as 1366 x 768 at scale 1, 1600 x 1000 at scale 2 and 1280 x 720 at scale 1.5
+// (800 x 500 and 853 x 480 of the window's own pixels, less than the layout's 980 x 600 minimum):
+// the window and its frame fit, and the minimum it asks for never exceeds the screen. On a
+// large screen the layout's minimum stands as it is.
 TEST(WindowOnAScreen, TheFirstWindowFitsTheScreenItOpensOn) {
     struct Row {
         const char* screen;
         const char* scale;
         int min_width, min_height;  // what the window asks for at least, in the screen's pixels
     };
-    const Row rows[] = {{"1366x768x24", "1", 980, 600}, {"1600x1000x24", "2", 0, 0}, {"2560x1440x24", "1", 980, 600}};
+    // Where the screen cannot hold the layout's minimum, the window asks for the narrowest
+    // layout that keeps the composer usable (668 x 400 of its own pixels), not for the screen.
+    const Row rows[] = {{"1366x768x24", "1", 980, 600},
+                        {"1600x1000x24", "2", 1336, 800},
+                        {"1280x720x24", "1.5", 1002, 600},
+                        {"2560x1440x24", "1", 980, 600}};
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.screen) + " at scale " + row.scale);
         Desktop desktop(row.screen);

@@ -7,6 +7,7 @@ Text {
     textFormat: Text.PlainText
     font.pixelSize: Theme.font_14
     verticalAlignment: Text.AlignVCenter
+    elide: Text.ElideRight
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 }

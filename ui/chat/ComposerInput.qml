@@ -239,7 +239,9 @@ Item {
             objectName: "ComposerHint"
             active: frame.draft.length === 0 && input.length === 0
             x: frame.left_edge
+            // The text's own room: the emoji button beside it never covers it.
             sourceComponent: ComposerHint {
+                width: scroller.width
                 text: frame.conversation.composer_placeholder
             }
         }

@@ -14,7 +14,9 @@ Item {
     Column {
         id: column
         spacing: 10
-        width: Math.max(76, heading.implicitWidth, subtitle.implicitWidth, chip.width)
+        // As wide as its longest line, but never wider than the pane: the texts wrap inside it.
+        width: Math.min(Math.max(76, heading.implicitWidth, subtitle.implicitWidth, hint.implicitWidth + 28),
+                        Math.max(pane.width - 48, 76))
         x: (pane.width - width) / 2
         y: (pane.height - height) / 2
 
@@ -77,6 +79,7 @@ Item {
             id: heading
             width: column.width
             horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
             text: "Welcome to Quorvane"
             textFormat: Text.PlainText
             font.family: Theme.font_medium
@@ -89,6 +92,7 @@ Item {
             id: subtitle
             width: column.width
             horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
             text: "Pick a chat on the left, or add a friend to get started."
             textFormat: Text.PlainText
             font.pixelSize: Theme.font_14
@@ -98,11 +102,11 @@ Item {
         }
         Item {
             width: column.width
-            height: 32
+            height: chip.height
             Rectangle {
                 id: chip
-                width: hint.implicitWidth + 28
-                height: 32
+                width: Math.min(hint.implicitWidth + 28, column.width)
+                height: Math.max(32, hint.height + 12)
                 x: (column.width - width) / 2
                 color: Theme.panel
                 border.width: 1
@@ -110,6 +114,9 @@ Item {
                 Text {
                     id: hint
                     anchors.centerIn: parent
+                    width: Math.min(implicitWidth, chip.width - 28)
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
                     text: "Open a chat on the left, or find friends and add servers from the rail"
                     textFormat: Text.PlainText
                     font.family: Theme.font_medium

@@ -46,4 +46,15 @@ ThemeColors {
 
     // A small corner that follows the UI scale; the other lengths are UiScale's.
     readonly property real radius_4: 4 * UiScale.scale
+
+    // The home view below the width where every column fits: the chat area keeps this much (a
+    // composer whose field still takes a line of text beside its buttons); the member column
+    // collapses to its rail first, then the sidebar narrows down to the least width a drag
+    // gives it.
+    readonly property real chat_least_width: 380
+    readonly property real sidebar_least_width: 180
+    // The window's least size where the screen cannot hold its minimum: that narrowest layout,
+    // and the header, the smallest message list and the composer under each other.
+    readonly property int window_least_width: 72 + sidebar_least_width + 4 + 32 + chat_least_width
+    readonly property int window_least_height: 400
 }

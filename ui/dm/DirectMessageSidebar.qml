@@ -15,11 +15,17 @@ Item {
     property bool text_channels_collapsed: false
     property bool voice_channels_collapsed: false
 
+    //! What the home view leaves the column, handle included: it narrows below its saved width
+    //! (never below the least a drag gives it) so that the chat area keeps a usable width.
+    property real room: Infinity
+    //! The panel's width as shown.
+    readonly property real column_width: Math.max(Math.min(area.sidebar_width, room - 4), Theme.sidebar_least_width)
+
     readonly property bool server_shown: area.section === 3 && area.server_selected
     readonly property real body_height: Math.max(height - 112, 0)
 
-    width: area.sidebar_width + 4
-    implicitWidth: area.sidebar_width + 4
+    width: column_width + 4
+    implicitWidth: column_width + 4
     implicitHeight: 112
 
     Rectangle {
@@ -27,7 +33,7 @@ Item {
         objectName: "SidebarPanel"
         x: 0
         y: 0
-        width: sidebar.area.sidebar_width
+        width: sidebar.column_width
         height: sidebar.height
         color: Theme.panel
         border.width: 1
@@ -43,7 +49,7 @@ Item {
                 active: sidebar.server_shown
                 visible: active
                 sourceComponent: ServerHeaderRow {
-                    sidebar_width: sidebar.area.sidebar_width
+                    sidebar_width: sidebar.column_width
                     server_name: sidebar.area.server_name
                     server_can_manage: sidebar.area.server_can_manage
                     onOpen_server_settings: sidebar.area.toggle_server_settings()
@@ -54,7 +60,7 @@ Item {
                 active: !sidebar.server_shown
                 visible: active
                 sourceComponent: SidebarTitleBlock {
-                    sidebar_width: sidebar.area.sidebar_width
+                    sidebar_width: sidebar.column_width
                     section_title: sidebar.area.section_title
                 }
             }
@@ -80,7 +86,7 @@ Item {
                 width: body.width
                 height: body.height
                 sourceComponent: ConversationScrollList {
-                    sidebar_width: sidebar.area.sidebar_width
+                    sidebar_width: sidebar.column_width
                     conversations: sidebar.area.conversations
                     group_create_open: sidebar.area.group_create_open
                     group_name: sidebar.area.group_name
@@ -100,7 +106,7 @@ Item {
                 width: body.width
                 height: body.height
                 sourceComponent: ChannelSidebar {
-                    sidebar_width: sidebar.area.sidebar_width
+                    sidebar_width: sidebar.column_width
                     server_name: sidebar.area.server_name
                     server_subtitle: sidebar.area.server_subtitle
                     server_can_manage: sidebar.area.server_can_manage
@@ -126,7 +132,7 @@ Item {
                 width: body.width
                 height: body.height
                 sourceComponent: NoServerPlaceholder {
-                    sidebar_width: sidebar.area.sidebar_width
+                    sidebar_width: sidebar.column_width
                 }
             }
             Loader {
@@ -136,7 +142,7 @@ Item {
                 width: body.width
                 height: body.height
                 sourceComponent: AdminConsoleNotice {
-                    sidebar_width: sidebar.area.sidebar_width
+                    sidebar_width: sidebar.column_width
                 }
             }
             Loader {
@@ -160,7 +166,7 @@ Item {
         UserPanel {
             y: sidebar.height - 56
             width: panel.width
-            sidebar_width: sidebar.area.sidebar_width
+            sidebar_width: sidebar.column_width
             own_display_name: sidebar.area.own_display_name
             own_initial: sidebar.area.own_initial
             own_color: sidebar.area.own_color
@@ -181,7 +187,7 @@ Item {
     Rectangle {
         id: handle
         objectName: "SidebarDragHandle"
-        x: sidebar.area.sidebar_width
+        x: sidebar.column_width
         y: 0
         width: 4
         height: sidebar.height

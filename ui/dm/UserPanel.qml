@@ -22,7 +22,8 @@ Rectangle {
 
     readonly property bool mic_red: mic_muted || deafened
     readonly property bool headphones_red: deafened
-    readonly property real name_column_width: Math.max(sidebar_width - 196, 48)
+    // The name and the status take all the room between the avatar and the buttons.
+    readonly property real name_column_width: Math.max(sidebar_width - 52 - buttons.width - 6 - 6, 48)
 
     height: 56
     color: Theme.sunken
@@ -75,9 +76,13 @@ Rectangle {
             id: name_row
             width: name_column.width
             height: Math.max(name.implicitHeight, 14)
+            // The whole name comes first: the role badge shows only in the room it leaves.
+            readonly property bool badge_fits: badge.active && badge.item
+                                               && name.implicitWidth + 6 + badge.item.width <= name_row.width
             Text {
                 id: name
-                width: name_row.width - (badge.active ? badge.width + 6 : 0)
+                objectName: "OwnName"
+                width: name_row.badge_fits ? name.implicitWidth : name_row.width
                 height: name_row.height
                 text: panel.own_display_name
                 textFormat: Text.PlainText
@@ -93,7 +98,7 @@ Rectangle {
                 id: badge
                 objectName: "OwnRoleBadge"
                 active: panel.own_badge.length > 0
-                visible: active
+                visible: name_row.badge_fits
                 x: name.width + 6
                 y: (name_row.height - 14) / 2
                 sourceComponent: OwnRoleBadge {
@@ -118,9 +123,10 @@ Rectangle {
     }
 
     Row {
+        id: buttons
         x: panel.width - 6 - width
         y: 0
-        spacing: 8
+        spacing: 4
         IconButton {
             objectName: "MicButton"
             accessible_name: "Microphone"

@@ -34,6 +34,17 @@ Item {
     }
     readonly property real parts_top: status_line.y + status_line.height
 
+    // Below the width where every column fits, the chat area keeps its least width: the member
+    // column shows collapsed to its rail first, then the sidebar narrows. The saved widths and the
+    // column's own switch stay as they are, so the columns come back when the window widens.
+    readonly property real members_full: 4 + (b.home.members_panel_collapsed ? 28 : b.home.members_panel_width)
+    readonly property real sidebar_full: b.home.sidebar_width + 4
+    readonly property bool members_squeezed: b.home.server_selected
+        && home.width - rail.width - sidebar_full - members_full < Theme.chat_least_width
+    readonly property real members_shown: !b.home.server_selected ? 0 : members_squeezed ? 4 + 28 : members_full
+    readonly property real sidebar_room: Math.max(home.width - rail.width - members_shown - Theme.chat_least_width,
+                                                  Theme.sidebar_least_width + 4)
+
     ServerRail {
         id: rail
         objectName: "ServerRail"
@@ -51,6 +62,7 @@ Item {
         height: home.height - y
         area: home.b.home
         call: home.b.call
+        room: home.sidebar_room
     }
 
     ChatArea {
@@ -79,6 +91,7 @@ Item {
         sourceComponent: MemberPanelDock {
             height: members.height
             area: home.b.home
+            squeezed: home.members_squeezed
         }
     }
 

@@ -15,6 +15,10 @@ Window {
     height: 760
     minimumWidth: 980
     minimumHeight: 600
+    // Where a screen cannot hold that minimum (a small screen at a large scale), the window may
+    // shrink to the narrowest layout that keeps the composer usable (src/app/window_place.cpp).
+    readonly property int least_width: Theme.window_least_width
+    readonly property int least_height: Theme.window_least_height
     visible: true
     title: "Quorvane"
     color: Theme.background

@@ -10,8 +10,11 @@ Item {
     id: dock
     //! The home area of the window interface.
     required property HomeArea area
+    //! The window has no room for the panel beside a usable chat area: the rail stands in its place.
+    property bool squeezed: false
+    readonly property bool collapsed: area.members_panel_collapsed || squeezed
 
-    implicitWidth: 4 + (area.members_panel_collapsed ? 28 : area.members_panel_width)
+    implicitWidth: 4 + (collapsed ? 28 : area.members_panel_width)
     width: implicitWidth
 
     Rectangle {
@@ -43,7 +46,7 @@ Item {
 
     Loader {
         objectName: "MemberPanelRail"
-        active: dock.area.members_panel_collapsed
+        active: dock.collapsed
         visible: active
         x: 4
         width: 28
@@ -56,7 +59,7 @@ Item {
 
     Loader {
         objectName: "MemberListPanel"
-        active: !dock.area.members_panel_collapsed
+        active: !dock.collapsed
         visible: active
         x: 4
         width: dock.area.members_panel_width
