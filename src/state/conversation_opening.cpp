@@ -27,7 +27,7 @@ void open_conversation_view(AppState& state, OpenedConversation opened) {
     c.waiting_page.reset();
     c.waiting_pins = 0;
     c.pinned_messages.clear();
-    c.chat_error.reset();
+    c.chat_line.reset();
     c.typing_users.clear();
     c.typing_gone.clear();
     // Nothing of the previous conversation's composer or menus carries over.

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "loop_harness.hpp"
+#include "state/status_lines.hpp"
 #include "state/held_in_area.hpp"
 #include "media/devices/qt_audio_host.hpp"
 #include "platform/sound_requests.hpp"
@@ -81,7 +82,7 @@ TEST(VoiceNoteRoad, RecordTwiceStartsOneRecordingWhichFailsWithoutAMicrophone) {
     h.post(q::MessagesMsg{msg::MainViewBlockingResult1{"an earlier error"}});
     h.post(q::MessagesMsg{msg::MainViewBlockingAction1{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
-        return !s.voice_note_recording && s.conversations.chat_error == "No microphone found.";
+        return !s.voice_note_recording && q::status::chat_text(s) == "No microphone found.";
     }));
     settle(h, seen);
     EXPECT_TRUE(pressed_again);
@@ -101,7 +102,7 @@ TEST(VoiceNoteRoad, ARecordingOfExactlyFiveMebibytesIsAttachedAsWav) {
     EXPECT_EQ(attachment.mime, "audio/wav");
     EXPECT_EQ(attachment.bytes.size(), 5'242'880u);
     EXPECT_EQ(std::string(attachment.bytes.begin(), attachment.bytes.begin() + 4), "RIFF");
-    EXPECT_FALSE(h.read([](const q::AppState& s) { return s.conversations.chat_error.has_value() || s.voice_note_recording; }));
+    EXPECT_FALSE(h.read([](const q::AppState& s) { return s.conversations.chat_line.has_value() || s.voice_note_recording; }));
     EXPECT_FALSE(slot->holds());
 }
 
@@ -111,7 +112,7 @@ TEST(VoiceNoteRoad, OneByteMoreIsRefusedWithTheAttachmentText) {
     // Injected result: a finished recording one byte over the limit.
     h.post(q::MessagesMsg{msg::MainViewBlockingResult2{std::vector<std::uint8_t>(5'242'881, 1)}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
-        return s.conversations.chat_error == "Attachment must be smaller than 5MB";
+        return q::status::chat_text(s) == "Attachment must be smaller than 5MB";
     }));
     EXPECT_FALSE(h.read([](const q::AppState& s) { return s.conversations.composer_attachment.has_value(); }));
 }
@@ -123,7 +124,7 @@ TEST(VoiceNoteRoad, AStopWithoutARecordingAttachesNothing) {
     ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return seen.finished == 1; }));
     settle(h, seen);
     EXPECT_FALSE(h.read([](const q::AppState& s) {
-        return s.conversations.composer_attachment.has_value() || s.conversations.chat_error.has_value();
+        return s.conversations.composer_attachment.has_value() || s.conversations.chat_line.has_value();
     }));
 }
 

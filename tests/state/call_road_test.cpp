@@ -9,6 +9,7 @@
 #include "net/dispatch/router.hpp"
 #include "ringtone_door.hpp"
 #include "runtime/runtime.hpp"
+#include "state/status_lines.hpp"
 #include "toasts.hpp"
 #include "two_friends.hpp"
 
@@ -108,7 +109,7 @@ TEST_F(CallRoad, ADeclineThatFailsShowsTheBackendsWords) {
     // The backend did not get it: the card stays for another try, but the ringtone stops with the press.
     alice.backend().answer("POST", "/calls/{}/decline", fx::Reply::json({{"error", "Try again later"}}, 503));
     bob.post(q::CallsMsg{msg::RespondCall{}});
-    ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return s.conversations.chat_error.has_value(); }));
+    ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return s.conversations.chat_line.has_value(); }));
     EXPECT_TRUE(bob.read(rings));
     EXPECT_FALSE(ringtone.rings());
 
@@ -116,7 +117,7 @@ TEST_F(CallRoad, ADeclineThatFailsShowsTheBackendsWords) {
     alice.backend().answer("POST", "/calls/{}/decline", fx::Reply::json({{"error", "Call is gone"}}, 409));
     bob.post(q::CallsMsg{msg::RespondCall{}});
     ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return s.calls.call_status == "Call is gone"; }));
-    EXPECT_EQ(bob.read([](const q::AppState& s) { return s.conversations.chat_error; }), "Call is gone");
+    EXPECT_EQ(bob.read([](const q::AppState& s) { return q::status::chat_text(s); }), "Call is gone");
     EXPECT_FALSE(bob.read([](const q::AppState& s) { return s.calls.my_call.has_value(); }));
     EXPECT_FALSE(ringtone.rings());
     EXPECT_EQ(ringtone.starts(), 1u);
@@ -157,7 +158,7 @@ TEST_F(CallRoad, ACallNamedByASessionAlreadyLetGoStopsRingingAtTheCallee) {
     ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return !s.calls.my_call; }));
     // Alice's card shows nothing of it, and no error.
     EXPECT_TRUE(alice.read([](const q::AppState& s) {
-        return !s.calls.call_status && !s.calls.placed_call && !s.conversations.chat_error;
+        return !s.calls.call_status && !s.calls.placed_call && !q::status::chat_text(s);
     }));
 }
 
@@ -171,9 +172,9 @@ TEST_F(CallRoad, AnAcceptedCallWhoseSessionFailsIsEndedForBoth) {
     EXPECT_FALSE(ringtone.rings());
     // Bob's client has no sound devices: the session says so before it sets anything up.
     ASSERT_TRUE(bob.wait_for([](const q::AppState& s) {
-        return s.conversations.chat_error ==
+        return q::status::chat_text(s) ==
                "No microphone or speaker found. Plug one in or check your sound settings, then call again.";
-    })) << bob.read([](const q::AppState& s) { return s.conversations.chat_error.value_or("(none)"); });
+    })) << bob.read([](const q::AppState& s) { return q::status::chat_text(s).value_or("(none)"); });
     EXPECT_TRUE(bob.wait_for([&](const q::AppState&) { return requests_to("/calls/" + call_id + "/end") == 1; }));
     ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return !s.calls.my_call && !s.calls.active_call; }));
     EXPECT_FALSE(bob.read([](const q::AppState& s) { return s.calls.call_key.has_value(); }));
@@ -194,7 +195,7 @@ TEST_F(CallRoad, ABlockedUserCannotRingAndACallFromOneIsDeclinedUnheard) {
               {"payload", {{"call_id", "call-x"}, {"caller_display_name", "alice"}, {"offer_sdp", "o"}}}});
     ASSERT_TRUE(bob.wait_for([&](const q::AppState&) { return requests_to("/calls/call-x/decline") == 1; }));
     EXPECT_TRUE(bob.read([](const q::AppState& s) {
-        return !s.calls.my_call && !s.calls.call_status && !s.conversations.chat_error;
+        return !s.calls.my_call && !s.calls.call_status && !q::status::chat_text(s);
     }));
     EXPECT_EQ(ringtone.starts(), 0u);
 

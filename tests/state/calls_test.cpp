@@ -11,6 +11,7 @@
 #include "rt/subscriptions/room_voice_events.hpp"
 #include "ringtone_door.hpp"
 #include "toasts.hpp"
+#include "state/status_lines.hpp"
 #include "state/update/reduce.hpp"
 
 namespace q = quorvane;
@@ -108,7 +109,7 @@ TEST(CallReducer, StartCallOnlyFromAnOpenDirectConversationWithoutACall) {
         EXPECT_FALSE(away.calls.active_call);
         EXPECT_FALSE(away.calls.placed_call);
         EXPECT_EQ(away.calls.call_status, "Bob is offline \u2014 calls ring while you are both online");
-        EXPECT_EQ(away.conversations.chat_error, away.calls.call_status);
+        EXPECT_EQ(q::status::chat_text(away), away.calls.call_status);
     }
 
     q::AppState s = in_direct_chat();
@@ -224,7 +225,7 @@ TEST(CallReducer, ARefusedAnswerOrDeclineEndsTheCard) {
     EXPECT_EQ(s.calls.my_call, ringing_from_bob());
     post(s, msg::CallRequestDone{"Call not found", "call-7"});
     EXPECT_FALSE(s.calls.my_call);
-    EXPECT_EQ(s.conversations.chat_error, "Call not found");
+    EXPECT_EQ(q::status::chat_text(s), "Call not found");
 
     // An answer the session could not give ends the card as it ends the session.
     loaded(s, ringing_from_bob());
@@ -346,7 +347,7 @@ TEST(CallReducer, AFailedSessionShowsWhyAndEndsTheCallAtTheBackend) {
     post(s, msg::AcceptIncomingCall{});
     const auto end = call_request(event(s, ev::Failed{"Could not join call"}));
     EXPECT_EQ(s.calls.call_status, "Call failed: Could not join call");
-    EXPECT_EQ(s.conversations.chat_error, "Call failed: Could not join call");
+    EXPECT_EQ(q::status::chat_text(s), "Call failed: Could not join call");
     EXPECT_FALSE(s.calls.active_call);
     EXPECT_FALSE(s.calls.call_key);
     ASSERT_TRUE(end);
@@ -356,7 +357,7 @@ TEST(CallReducer, AFailedSessionShowsWhyAndEndsTheCallAtTheBackend) {
     // The failed request's text, and a later failure of either request, show as they came.
     post(s, msg::CallRequestDone{"  Not ringing "});
     EXPECT_EQ(s.calls.call_status, "  Not ringing ");
-    EXPECT_EQ(s.conversations.chat_error, "  Not ringing ");
+    EXPECT_EQ(q::status::chat_text(s), "  Not ringing ");
     post(s, msg::CallRequestDone{});
     EXPECT_EQ(s.calls.call_status, "  Not ringing ");
 }
@@ -382,14 +383,14 @@ TEST(CallReducer, AnUnansweredOrDeclinedCallSaysSoInPlainWords) {
         EXPECT_FALSE(s.calls.placed_call);
         EXPECT_FALSE(s.calls.call_key);
         EXPECT_EQ(s.calls.call_status, c.shown);
-        EXPECT_EQ(s.conversations.chat_error, c.shown);
+        EXPECT_EQ(q::status::chat_text(s), c.shown);
     }
     // An end the user made, or a peer's hang-up of a running call, adds no word.
     q::AppState s = in_direct_chat();
     post(s, msg::StartCall{});
     event(s, ev::Ended{});
     EXPECT_FALSE(s.calls.call_status);
-    EXPECT_FALSE(s.conversations.chat_error);
+    EXPECT_FALSE(q::status::chat_text(s));
 }
 
 // A call that rang here and went unanswered leaves "Missed call from {name}"; one the user
@@ -425,7 +426,7 @@ TEST(CallReducer, EventsOfAnEndedSessionAreDropped) {
     // The hung-up session's failure, still on its way, must not show or end anything.
     EXPECT_TRUE(post(s, msg::CallMediaEvent{ev::Failed{"connection closed"}, old_key}).is_none());
     EXPECT_FALSE(s.calls.call_status);
-    EXPECT_FALSE(s.conversations.chat_error);
+    EXPECT_FALSE(q::status::chat_text(s));
 }
 
 // What the microphone of the room's session and of the call's session read, as the
@@ -610,7 +611,7 @@ TEST(CallReducer, ACallWithAPeerTheBackendReportsOfflineEndsHere) {
         EXPECT_EQ(ended_at_backend(e).has_value(), c.ended_at_backend);
         if (c.line) {
             EXPECT_EQ(s.calls.call_status, c.line);
-            EXPECT_EQ(s.conversations.chat_error, c.line);
+            EXPECT_EQ(q::status::chat_text(s), c.line);
         } else {
             EXPECT_EQ(q::testing::last_toast(s), "Missed call from Bob");
             // Reported again by a backend that still holds it, it rings no more.
@@ -632,17 +633,17 @@ TEST(CallReducer, AQuietEndExplainedByThePresenceThatFollows) {
     event(s, ev::Placed{"call-9"});
     event(s, ev::Connected{});
     event(s, ev::Ended{});
-    EXPECT_FALSE(s.conversations.chat_error);
+    EXPECT_FALSE(q::status::chat_text(s));
     bob_is(s, "offline");
-    EXPECT_EQ(s.conversations.chat_error, "Bob went offline");
+    EXPECT_EQ(q::status::chat_text(s), "Bob went offline");
 
     bob_is(s, "online");
     post(s, msg::StartCall{});
-    EXPECT_FALSE(s.conversations.chat_error) << "the next call clears the line";
+    EXPECT_FALSE(q::status::chat_text(s)) << "the next call clears the line";
     event(s, ev::Ended{"Call declined"});
-    EXPECT_EQ(s.conversations.chat_error, "Call declined");
+    EXPECT_EQ(q::status::chat_text(s), "Call declined");
     bob_is(s, "offline");
-    EXPECT_EQ(s.conversations.chat_error, "Call declined");
+    EXPECT_EQ(q::status::chat_text(s), "Call declined");
 
     // A call answered here that the backend reports gone, just before his presence.
     s = in_direct_chat();
@@ -655,7 +656,7 @@ TEST(CallReducer, AQuietEndExplainedByThePresenceThatFollows) {
     loaded(s, std::nullopt);
     EXPECT_FALSE(s.calls.active_call);
     bob_is(s, "offline");
-    EXPECT_EQ(s.conversations.chat_error, "Bob went offline");
+    EXPECT_EQ(q::status::chat_text(s), "Bob went offline");
 }
 
 // "Call declined" and "No answer" belong to the call that ended: the next call, placed or
@@ -687,16 +688,16 @@ TEST(CallReducer, AStaleFailureLineClearsAtTheNextCall) {
             event(s, ev::Placed{"call-9"});
             if (std::string_view(failure) == "No answer") event(s, ev::Failed{failure, true});
             else event(s, ev::Ended{failure});
-            ASSERT_EQ(s.conversations.chat_error, failure);
+            ASSERT_EQ(q::status::chat_text(s), failure);
             c.next(s);
-            EXPECT_EQ(!s.conversations.chat_error.has_value(), c.cleared);
+            EXPECT_EQ(!s.conversations.chat_line.has_value(), c.cleared);
         }
     }
     // Another line set since is not the call's to clear.
     q::AppState s = in_direct_chat();
     post(s, msg::StartCall{});
     event(s, ev::Ended{"Call declined"});
-    s.conversations.chat_error = "Message is too long (max 4000 characters)";
+    s.conversations.chat_line = q::ChatLine{q::ChatCause::MessageTooLong};
     post(s, msg::StartCall{});
-    EXPECT_EQ(s.conversations.chat_error, "Message is too long (max 4000 characters)");
+    EXPECT_EQ(q::status::chat_text(s), "Message is too long (max 4000 characters)");
 }

@@ -11,6 +11,7 @@
 #include "routes_conv.hpp"
 #include "routes_social.hpp"
 #include "rt/subscriptions/connection_watch.hpp"
+#include "state/status_lines.hpp"
 #include "state/update/reduce.hpp"
 
 #include "loop_harness.hpp"
@@ -95,23 +96,23 @@ TEST(RestoreBackoff, EachWaitDoublesUpToTheLongest) {
 
 TEST(ConnectionRules, ALostSocketShowsInTheStatusAndItsReturnClearsTheFailureLines) {
     auto s = signed_in_state("tok");
-    s.conversations.chat_error = "Network error \u2014 check your connection and try again";
+    s.conversations.chat_line = q::ChatLine{q::ChatCause::Failed, "Network error \u2014 check your connection and try again"};
     s.servers.server_error = "Could not save";
     s.conversations.group_error = "Network error \u2014 check your connection and try again";
     // The first opening after a sign-in is no return: the lines stay.
     q::update::reduce(s, q::ConnectionMsg{msg::LinkChanged{true}});
     EXPECT_FALSE(s.connection.link_lost);
-    EXPECT_TRUE(s.conversations.chat_error);
+    EXPECT_TRUE(q::status::chat_text(s));
 
     q::update::reduce(s, q::ConnectionMsg{msg::LinkChanged{false}});
     EXPECT_TRUE(s.connection.link_lost);
     EXPECT_EQ(s.connection.status, reconnecting);
-    EXPECT_TRUE(s.conversations.chat_error);
+    EXPECT_TRUE(q::status::chat_text(s));
 
     q::update::reduce(s, q::ConnectionMsg{msg::LinkChanged{true}});
     EXPECT_FALSE(s.connection.link_lost);
     EXPECT_EQ(s.connection.status, "Connected to server");
-    EXPECT_FALSE(s.conversations.chat_error);
+    EXPECT_FALSE(q::status::chat_text(s));
     EXPECT_FALSE(s.servers.server_error);
     EXPECT_FALSE(s.conversations.group_error);
 

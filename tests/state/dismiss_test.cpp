@@ -57,8 +57,8 @@ const std::vector<Layer>& layers() {
         {"toast", [](auto& s) { s.set_toast("Saved"); }, [](auto& s) { return s.toast.toast.has_value(); }},
         {"friends filter", [](auto& s) { s.friends.friends_filter = "al"; },
          [](auto& s) { return !s.friends.friends_filter.empty(); }},
-        {"error line", [](auto& s) { s.conversations.chat_error = "x"; },
-         [](auto& s) { return s.conversations.chat_error.has_value(); }},
+        {"error line", [](auto& s) { s.conversations.chat_line = q::ChatLine{q::ChatCause::Failed, "x"}; },
+         [](auto& s) { return s.conversations.chat_line.has_value(); }},
     };
     return table;
 }
@@ -113,7 +113,7 @@ TEST(Dismiss, TheLoopClosesWhatTheUserOpenedInnermostFirst) {
         {"reply", [](const q::AppState& s) { return s.conversations.reply_target.has_value(); }},
         {"group creation", [](const q::AppState& s) { return s.conversations.group_create_open; }},
         {"friends filter", [](const q::AppState& s) { return !s.friends.friends_filter.empty(); }},
-        {"error line", [](const q::AppState& s) { return s.conversations.chat_error.has_value(); }},
+        {"error line", [](const q::AppState& s) { return s.conversations.chat_line.has_value(); }},
     };
     ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return open[0].second(s); }));
     for (std::size_t press = 0; press < open.size(); ++press) {

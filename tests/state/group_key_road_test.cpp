@@ -16,6 +16,7 @@
 #include "routes_misc.hpp"
 #include "routes_servers.hpp"
 #include "routes_social.hpp"
+#include "state/status_lines.hpp"
 #include "util/env_guard.hpp"
 
 namespace q = quorvane;
@@ -121,7 +122,7 @@ auto shows(const std::string& body) {
 }
 
 auto says(std::string_view line) {
-    return [line = std::string(line)](const q::AppState& s) { return s.conversations.chat_error == line; };
+    return [line = std::string(line)](const q::AppState& s) { return q::status::chat_text(s) == line; };
 }
 
 std::vector<fx::Json> stored(LoopHarness& backend_side, const std::string& conversation_id) {
@@ -174,7 +175,7 @@ TEST_F(GroupKeyRoad, AMemberWhoJoinsTheServerLaterReadsWhatWasSentBefore) {
     // still asking, reads the message sent before she joined.
     ASSERT_TRUE(opens_channel(alice, general));
     ASSERT_TRUE(carol.wait_for(shows("before carol"), std::chrono::seconds(20)));
-    EXPECT_FALSE(carol.read([](const q::AppState& s) { return s.conversations.chat_error; }));
+    EXPECT_FALSE(carol.read([](const q::AppState& s) { return q::status::chat_text(s); }));
     EXPECT_EQ(carol.read([](const q::AppState& s) { return s.crypto.group_keys->get(general); }),
               alice.read([](const q::AppState& s) { return s.crypto.group_keys->get(general); }));
 
@@ -218,7 +219,7 @@ TEST_F(GroupKeyRoad, AMemberAddedToAGroupLaterReadsItsHistoryWhileTheHolderHasIt
     }));
     post(carol, msg::OpenConversation{group});
     ASSERT_TRUE(carol.wait_for(shows("crew history"), std::chrono::seconds(20)));
-    EXPECT_FALSE(carol.read([](const q::AppState& s) { return s.conversations.chat_error; }));
+    EXPECT_FALSE(carol.read([](const q::AppState& s) { return q::status::chat_text(s); }));
 
     // Bob, a member from the start, reads it too.
     ASSERT_TRUE(bob.wait_for([&](const q::AppState& s) {
@@ -248,7 +249,7 @@ TEST_F(GroupKeyRoad, ASecondDeviceOfTheAccountReadsItsOwnHistory) {
 
     ASSERT_TRUE(opens_channel(first, general));
     ASSERT_TRUE(second.wait_for(shows("note to self"), std::chrono::seconds(20)));
-    EXPECT_FALSE(second.read([](const q::AppState& s) { return s.conversations.chat_error; }));
+    EXPECT_FALSE(second.read([](const q::AppState& s) { return q::status::chat_text(s); }));
     // The first device keeps reading its history too.
     EXPECT_TRUE(first.wait_for(shows("note to self")));
 }
@@ -323,7 +324,7 @@ TEST_F(GroupKeyRoad, WithoutAKeyAChannelMessageIsRefusedNeverSentInClear) {
     ASSERT_TRUE(signed_in(alice, "alice"));
     ASSERT_TRUE(opens_channel(alice, general));
     const auto refused = [](const q::AppState& s) {
-        return s.conversations.chat_error && s.conversations.chat_error->starts_with("Group encryption: Identity for group crypto: ");
+        return q::status::chat_text(s) && q::status::chat_text(s)->starts_with("Group encryption: Identity for group crypto: ");
     };
     ASSERT_TRUE(alice.wait_for(refused));
 

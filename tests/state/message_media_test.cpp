@@ -8,6 +8,7 @@
 #include <chrono>
 #include <tuple>
 
+#include "state/status_lines.hpp"
 #include "two_friends.hpp"
 #include "util/env_guard.hpp"
 
@@ -193,7 +194,7 @@ TEST_F(MessageMedia, AnEditedCaptionKeepsItsGroupPhotoOpening) {
         alice.post(message(msg::SubmitComposer{}));
         ASSERT_TRUE(alice.wait_for([&](const q::AppState& s) { return !s.conversations.sending && body_of() != before; }))
             << c.caption;
-        EXPECT_FALSE(alice.read([](const q::AppState& s) { return s.conversations.chat_error; })) << c.caption;
+        EXPECT_FALSE(alice.read([](const q::AppState& s) { return q::status::chat_text(s); })) << c.caption;
     }
 
     const auto shows_and_opens = [&](LoopHarness& h, const char* when) {

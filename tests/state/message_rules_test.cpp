@@ -17,6 +17,7 @@
 #include "crypto/stores/protected_file.hpp"
 #include "net/client/client.hpp"
 #include "runtime/asio.hpp"
+#include "state/status_lines.hpp"
 #include "state/conversation_opening.hpp"
 #include "state/update/message_handlers.hpp"
 #include "state/update/reduce.hpp"
@@ -303,7 +304,7 @@ TEST(Reactions, TheArithmeticOfAToggleTheBackendAccepted) {
     q::AppState s = signed_in();
     q::update::reduce(s, q::MessagesMsg{msg::ReactionToggled{"gone", "👍", std::nullopt}});
     q::update::reduce(s, q::MessagesMsg{msg::ReactionToggled{"m1", "👍", "Message not found"}});
-    EXPECT_EQ(s.conversations.chat_error, "Message not found");
+    EXPECT_EQ(q::status::chat_text(s), "Message not found");
 }
 
 TEST(MentionNotices, OnlyWhileHiddenForRecentMentionsOfOthers) {
@@ -455,13 +456,13 @@ TEST(Composer, RefusalsKeepTheComposer) {
     for (const char* kind : {"group", "channel", "voice"}) {
         for (const bool voice_note : {false, true}) {
             s.conversations.selected_conversation_kind = kind;
-            s.conversations.chat_error.reset();
+            s.conversations.chat_line.reset();
             s.conversations.composer_attachment.reset();
             if (voice_note) s.conversations.composer_attachment = q::ComposerAttachment{{1, 2, 3}, "audio/wav"};
             const auto e = q::update::reduce(s, q::MessagesMsg{msg::SubmitComposer{}});
             EXPECT_TRUE(jobs_of<q::job::SendMessage>(e).empty()) << kind;
             EXPECT_EQ(jobs_of<q::job::EnsureGroupKey>(e).size(), 1u) << kind;
-            EXPECT_EQ(s.conversations.chat_error,
+            EXPECT_EQ(q::status::chat_text(s),
                       "Encrypting\u2026 group key not ready yet. Wait a second or reopen the chat.")
                 << kind;
             EXPECT_EQ(s.conversations.composer_text, "secret plans");
@@ -536,7 +537,7 @@ TEST(Composer, SendEmptiesTheComposerAndItsAnswerKeepsWhatWasTypedSince) {
         EXPECT_EQ(conv.composer_text, c.composer) << c.what;
         EXPECT_EQ(conv.editing_message_id == std::optional<std::string>("m1"), c.edit_mode) << c.what;
         EXPECT_EQ(conv.composer_attachment.has_value() && conv.reply_target.has_value(), c.attachment_and_reply) << c.what;
-        EXPECT_EQ(conv.chat_error.has_value(), c.error.has_value()) << c.what;
+        EXPECT_EQ(conv.chat_line.has_value(), c.error.has_value()) << c.what;
         EXPECT_FALSE(conv.sending) << c.what;
     }
 }
@@ -579,14 +580,14 @@ TEST(ClearChat, ServerChannelsAreRefusedAndAClearRunsOnce) {
     q::update::reduce(s, q::MessagesMsg{msg::MainViewAction5{}});
     EXPECT_FALSE(s.conversations.clear_chat_confirm);
     q::update::reduce(s, q::MessagesMsg{msg::ChatCleared{"ch", std::unexpected(std::string("HTTP 500"))}});
-    EXPECT_EQ(s.conversations.chat_error, "Server history: HTTP 500");
+    EXPECT_EQ(q::status::chat_text(s), "Server history: HTTP 500");
     EXPECT_EQ(q::testing::last_toast(s), "Local caches cleared");
     // The failure of a chat the user has left shows as the toast only, not on another chat's line.
-    s.conversations.chat_error.reset();
+    s.conversations.chat_line.reset();
     s.conversations.clearing_chat = true;
     s.toast = {};
     q::update::reduce(s, q::MessagesMsg{msg::ChatCleared{"gone", std::unexpected(std::string("HTTP 500"))}});
-    EXPECT_FALSE(s.conversations.chat_error);
+    EXPECT_FALSE(q::status::chat_text(s));
     EXPECT_FALSE(s.conversations.clearing_chat);
     EXPECT_EQ(s.toast.toast, "Local caches cleared");
 }
@@ -849,7 +850,7 @@ TEST(DirectHistory, TheHistoryCopyGoesToTheBackendOnlyEncryptedAndOnlyWhenStored
     s.connection.session->store_chat_history = true;
     s.friends.friends[0].public_key.clear();
     EXPECT_TRUE(jobs_of<q::job::SendHistoryCopy>(q::testing::settle(s, q::update::history_copy_effect(s, "hello", std::nullopt))).empty());
-    EXPECT_EQ(s.conversations.chat_error, std::string(q::crypto::peer_has_no_key));
+    EXPECT_EQ(q::status::chat_text(s), std::string(q::crypto::peer_has_no_key));
     EXPECT_FALSE(s.conversations.sending);
 }
 
@@ -875,13 +876,13 @@ TEST(GroupKeyResults, TheOpenConversationSaysItWaitsOrWhyItHasNoKey) {
         s.conversations.selected_conversation_id = "g";
         s.conversations.selected_conversation_kind = c.kind;
         q::update::reduce(s, q::CryptoMsg{msg::GroupKeyFailed{c.error}});
-        EXPECT_EQ(s.conversations.chat_error, c.shown) << c.kind << ": " << c.error;
+        EXPECT_EQ(q::status::chat_text(s), c.shown) << c.kind << ": " << c.error;
         // A failure that reaches a conversation whose key is held belongs to another one.
-        s.conversations.chat_error.reset();
+        s.conversations.chat_line.reset();
         s.crypto.group_keys.emplace();
         s.crypto.group_keys->keys["g"] = {1, q::crypto::random_array<32>()};
         q::update::reduce(s, q::CryptoMsg{msg::GroupKeyFailed{c.error}});
-        EXPECT_FALSE(s.conversations.chat_error) << c.kind << ": " << c.error;
+        EXPECT_FALSE(q::status::chat_text(s)) << c.kind << ": " << c.error;
     }
 }
 
@@ -891,7 +892,7 @@ TEST(GroupKeyResults, TheOpenGroupShowsAFailureAndReadsItsPageWhenTheKeyComes) {
     s.conversations.selected_conversation_id = "g";
     s.conversations.selected_conversation_kind = "group";
     q::update::reduce(s, q::CryptoMsg{msg::GroupKeyFailed{"Group key publish failed"}});
-    EXPECT_EQ(s.conversations.chat_error, "Group encryption: Group key publish failed");
+    EXPECT_EQ(q::status::chat_text(s), "Group encryption: Group key publish failed");
 
     // A page that came before the key reads once the key is there.
     const auto key = q::crypto::random_array<32>();
@@ -902,10 +903,10 @@ TEST(GroupKeyResults, TheOpenGroupShowsAFailureAndReadsItsPageWhenTheKeyComes) {
     sealed.body = *q::crypto::encrypt_group_message(key, 1, "g", "{\"text\":\"at last\"}");
     q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{sealed}, "g", {}}});
     EXPECT_EQ(s.conversations.messages[0].body, "Unable to decrypt");
-    s.conversations.chat_error = std::string(q::crypto::waiting_for_key);
+    s.conversations.chat_line = q::ChatLine{q::ChatCause::WaitingForKey};
     q::update::reduce(s, q::CryptoMsg{msg::GroupKeyReady{"g", key, 1}});
     EXPECT_EQ(s.conversations.messages[0].body, "at last");
-    EXPECT_FALSE(s.conversations.chat_error);
+    EXPECT_FALSE(q::status::chat_text(s));
 }
 
 // Right after sign-in the vault (and with it the group keys held) is still being loaded by its

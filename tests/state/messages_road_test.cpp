@@ -11,6 +11,7 @@
 #include "crypto/primitives.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "crypto/stores/trust_store.hpp"
+#include "state/status_lines.hpp"
 #include "tessaloy/error.hpp"
 #include "two_friends.hpp"
 #include "util/env_guard.hpp"
@@ -160,7 +161,7 @@ TEST_F(MessagesRoad, AGroupMessageIsCiphertextOnTheBackendAndPlainTextOnBothClie
     const std::string group = create_group();
     ASSERT_FALSE(group.empty());
     send(alice, "hello @bob");
-    EXPECT_FALSE(alice.read([](const q::AppState& s) { return s.conversations.chat_error; }));
+    EXPECT_FALSE(alice.read([](const q::AppState& s) { return q::status::chat_text(s); }));
 
     const auto records = stored(group);
     ASSERT_EQ(records.size(), 1u);
@@ -309,13 +310,13 @@ TEST_F(MessagesRoad, EditReactPinDeleteAndPurge) {
         }
         return deleted && !present;
     }));
-    EXPECT_FALSE(alice.read([](const q::AppState& s) { return s.conversations.chat_error; }));
+    EXPECT_FALSE(alice.read([](const q::AppState& s) { return q::status::chat_text(s); }));
 
     // Deleting someone else's message is refused and shown.
     bob_opens(group);
     ASSERT_TRUE(bob.wait_for(shows("final text")));
     bob.post(message(msg::DeleteMessage{draft}));
-    EXPECT_TRUE(bob.wait_for([](const q::AppState& s) { return s.conversations.chat_error.has_value(); }));
+    EXPECT_TRUE(bob.wait_for([](const q::AppState& s) { return s.conversations.chat_line.has_value(); }));
 }
 
 TEST_F(MessagesRoad, AFailedSendKeepsTheComposerTextAndAttachment) {
@@ -327,7 +328,7 @@ TEST_F(MessagesRoad, AFailedSendKeepsTheComposerTextAndAttachment) {
     EXPECT_TRUE(alice.read([&](const q::AppState& s) {
         const auto& c = s.conversations;
         return c.composer_text == "do not lose me" && c.composer_attachment && c.composer_attachment->bytes == png &&
-               c.chat_error && !c.chat_error->empty();
+               c.chat_line && !q::status::chat_text(s)->empty();
     }));
 
     // Send again once the backend is back: the text and the attachment go, the composer empties.
@@ -373,7 +374,7 @@ TEST_F(MessagesRoad, TheComposerEmptiesAtSendAndKeepsWhatIsTypedMeanwhile) {
     alice.post(message(msg::SubmitComposer{}));
     alice.post(message(msg::MainViewInput2Changed{"next"}));
     EXPECT_TRUE(alice.wait_for([](const q::AppState& s) {
-        return !s.conversations.sending && s.conversations.chat_error && s.conversations.composer_text == "lost?\nnext";
+        return !s.conversations.sending && q::status::chat_text(s) && s.conversations.composer_text == "lost?\nnext";
     }));
     EXPECT_EQ(stored(group).size(), 2u);
 }
@@ -389,7 +390,7 @@ TEST_F(MessagesRoad, TheLengthLimitCountsScalars) {
     for (const auto& [text, sent] : {Case{longest + "\U0001F600", false}, Case{"  " + longest + "\n", true}}) {
         const auto before = stored(group).size();
         send(alice, text);
-        const auto error = alice.read([](const q::AppState& s) { return s.conversations.chat_error; });
+        const auto error = alice.read([](const q::AppState& s) { return q::status::chat_text(s); });
         EXPECT_EQ(stored(group).size(), before + (sent ? 1 : 0));
         if (sent)
             EXPECT_FALSE(error);
@@ -521,14 +522,14 @@ TEST_F(MessagesRoad, ALostReplyNeverStoresAMessageTwice) {
     EXPECT_EQ(posts(), before + 1);
     EXPECT_EQ(stored(group).size(), 2u);
     EXPECT_TRUE(alice.read([](const q::AppState& s) {
-        return s.conversations.composer_text == "did it arrive?" && s.conversations.chat_error &&
-               s.conversations.chat_error->find("may have been sent") != std::string::npos;
+        return s.conversations.composer_text == "did it arrive?" && q::status::chat_text(s) &&
+               q::status::chat_text(s)->find("may have been sent") != std::string::npos;
     }));
     submit(alice);
     EXPECT_EQ(posts(), before + 1);  // found on the page: not sent again
     EXPECT_EQ(stored(group).size(), 2u);
     EXPECT_TRUE(alice.read([](const q::AppState& s) {
-        return s.conversations.composer_text.empty() && !s.conversations.chat_error && !s.conversations.unconfirmed_send;
+        return s.conversations.composer_text.empty() && !q::status::chat_text(s) && !s.conversations.unconfirmed_send;
     }));
 
     // Lost with its reply: the second Send finds nothing and sends.
@@ -562,7 +563,7 @@ TEST_F(MessagesRoad, OpenersOfDirectAndSupportConversationsAndTheirErrors) {
     send(alice, "over the link");
     // The link's status moves on by itself (its attempts run meanwhile): the error is the
     // status the send saw.
-    const auto error = alice.read([](const q::AppState& s) { return s.conversations.chat_error; });
+    const auto error = alice.read([](const q::AppState& s) { return q::status::chat_text(s); });
     ASSERT_TRUE(error);
     // Any line of the host's attempts before the link is up, or that bob, who has no presence
     // yet, is away.
@@ -585,7 +586,7 @@ TEST_F(MessagesRoad, OpenersOfDirectAndSupportConversationsAndTheirErrors) {
     // Support from someone who is no staff member: the error goes to the profile's line, which
     // is the conversation view's until the profile card exists.
     alice.post(conversation(msg::OpenSupportDm{bob_id}));
-    EXPECT_TRUE(alice.wait_for([](const q::AppState& s) { return s.conversations.chat_error == "Not a staff member"; }));
+    EXPECT_TRUE(alice.wait_for([](const q::AppState& s) { return q::status::chat_text(s) == "Not a staff member"; }));
 }
 
 // A link that cannot reach its relay, or is given no usable relay address, fails: every status
@@ -626,7 +627,7 @@ TEST_F(MessagesRoad, ALinkWithoutItsRelaySaysSoPlainly) {
         for (const auto& text : said)
             for (const auto& word : words) EXPECT_EQ(text.find(word), std::string::npos) << c.relay << ": " << text;
         EXPECT_EQ(said.back(), c.ends_with) << c.relay;
-        EXPECT_EQ(alice.read([](const q::AppState& s) { return s.conversations.chat_error; }), c.ends_with) << c.relay;
+        EXPECT_EQ(alice.read([](const q::AppState& s) { return q::status::chat_text(s); }), c.ends_with) << c.relay;
         before = said.back();
     }
 }

@@ -11,6 +11,7 @@
 #include "net/client/client.hpp"
 #include "runtime/channel.hpp"
 #include "runtime/runtime.hpp"
+#include "state/status_lines.hpp"
 #include "state/update/message_handlers.hpp"
 #include "rt/subscriptions/subscription_set.hpp"
 #include "state/update/reduce.hpp"
@@ -207,14 +208,14 @@ TEST(PeerLinksReducer, TransportWordsBecomePlainTexts) {
         EXPECT_EQ(t.s.peer.peer_link_status["p1"], c.shown) << c.said;
         t.event("p1", peer::ev::Error{c.said});
         EXPECT_EQ(t.s.peer.peer_link_status["p1"], c.shown) << c.said;
-        EXPECT_EQ(t.s.conversations.chat_error, c.shown) << c.said;
+        EXPECT_EQ(q::status::chat_text(t.s), c.shown) << c.said;
     }
 }
 
 TEST(PeerLinksReducer, StatusThroughConnectionErrorAndClose) {
     Signed t;
     t.open("p1");
-    t.s.conversations.chat_error = "old";
+    t.s.conversations.chat_line = q::ChatLine{q::ChatCause::Failed, "old"};
     FakeLinkEnd end;
     t.step(msg::PeerLinkStarted{"p1", end.channel.first});
     t.event("p1", peer::ev::Connected{"🐶 🐱", "relay", "0123456789abcdef"});
@@ -222,7 +223,7 @@ TEST(PeerLinksReducer, StatusThroughConnectionErrorAndClose) {
     EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Secure channel ready");
     EXPECT_EQ(t.s.peer.peer_key_id["p1"], "0123456789abcdef");
     EXPECT_EQ(t.s.peer.peer_key_state["p1"].trust, q::crypto::PeerTrust::NotVerified);
-    EXPECT_FALSE(t.s.conversations.chat_error);
+    EXPECT_FALSE(q::status::chat_text(t.s));
 
     // Closed after being ready: the status says closed, so a send fails with that text.
     t.event("p1", peer::ev::Closed{});
@@ -231,14 +232,14 @@ TEST(PeerLinksReducer, StatusThroughConnectionErrorAndClose) {
     EXPECT_FALSE(t.s.peer.peer_links.contains("p1"));
     t.s.conversations.composer_text = "hi";
     q::update::reduce(t.s, q::StateMsg{q::MessagesMsg{msg::SubmitComposer{}}});
-    EXPECT_EQ(t.s.conversations.chat_error, "Secure channel closed");
+    EXPECT_EQ(q::status::chat_text(t.s), "Secure channel closed");
 
     // An error and then the close: the error stays.
     FakeLinkEnd again;
     t.step(msg::PeerLinkStarted{"p1", again.channel.first});
     t.event("p1", peer::ev::Connected{"x", "relay", "unknown"});
     t.event("p1", peer::ev::Error{"photo recv: unexpected during photo: Ping"});
-    EXPECT_EQ(t.s.conversations.chat_error, "Could not set up the secure link");
+    EXPECT_EQ(q::status::chat_text(t.s), "Could not set up the secure link");
     t.event("p1", peer::ev::Closed{});
     EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Could not set up the secure link");
 }
@@ -291,11 +292,11 @@ TEST(PeerLinksReducer, AnEndedSessionIsTheServersUntilTheBackendSaysThePeerLeft)
         t.event("p1", peer::ev::Connected{"x", "relay", "unknown"});
         t.event("p1", peer::ev::Error{"session closed: io error: unexpected end of file", true});
         EXPECT_EQ(t.s.peer.peer_link_status["p1"], c.at_end);
-        EXPECT_EQ(t.s.conversations.chat_error, c.at_end);
+        EXPECT_EQ(q::status::chat_text(t.s), c.at_end);
         t.event("p1", peer::ev::Closed{});
         c.after(t.s);
         EXPECT_EQ(t.s.peer.peer_link_status["p1"], c.shown);
-        EXPECT_EQ(t.s.conversations.chat_error, c.shown);
+        EXPECT_EQ(q::status::chat_text(t.s), c.shown);
     }
 }
 
@@ -313,7 +314,7 @@ TEST(PeerLinksReducer, ALinkWithAnotherKeyThanTheVerifiedOneIsRefused) {
         EXPECT_FALSE(t.s.peer.peer_links.contains("p1")) << key;
         EXPECT_EQ(t.s.peer.peer_key_state["p1"], (q::crypto::PeerStatus{q::crypto::PeerTrust::Changed, "ffffffffffffffff"}));
         EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Security key changed");
-        EXPECT_EQ(t.s.conversations.chat_error, "Security key changed");
+        EXPECT_EQ(q::status::chat_text(t.s), "Security key changed");
         const auto sent = end.taken();
         ASSERT_EQ(sent.size(), 1u) << key;
         EXPECT_TRUE(std::holds_alternative<peer::cmd::Shutdown>(sent[0])) << key;
@@ -329,9 +330,9 @@ TEST(PeerLinksReducer, ALinkWithAnotherKeyThanTheVerifiedOneIsRefused) {
     t.step(msg::PeerLinkStarted{"p1", late.channel.first});
     t.s.peer.peer_link_up["p1"] = true;
     t.s.conversations.composer_text = "for p1";
-    t.s.conversations.chat_error.reset();
+    t.s.conversations.chat_line.reset();
     q::update::reduce(t.s, q::StateMsg{q::MessagesMsg{msg::SubmitComposer{}}});
-    EXPECT_EQ(t.s.conversations.chat_error, "Security key changed");
+    EXPECT_EQ(q::status::chat_text(t.s), "Security key changed");
     EXPECT_EQ(t.s.conversations.composer_text, "for p1");
     q::update::reduce(t.s, q::StateMsg{q::MessagesMsg{msg::ClearChat{}}});
     EXPECT_TRUE(late.taken().empty());
@@ -396,7 +397,7 @@ TEST(PeerLinksReducer, AChangedKeyIsComparedBeforeTheLinkCarriesAnything) {
         EXPECT_TRUE(t.s.peer.peer_links.contains("p1"));
         t.s.conversations.composer_text = "are you still you?";
         reduce(q::MessagesMsg{msg::SubmitComposer{}});
-        EXPECT_EQ(t.s.conversations.chat_error, "Security key changed");
+        EXPECT_EQ(q::status::chat_text(t.s), "Security key changed");
         EXPECT_TRUE(end.taken().empty());
         t.event("p1", peer::ev::TextReceived{"it is me, trust me"});
         EXPECT_FALSE(t.s.peer.live_messages.contains("p1"));
@@ -417,7 +418,7 @@ TEST(PeerLinksReducer, AChangedKeyIsComparedBeforeTheLinkCarriesAnything) {
         EXPECT_EQ(q::crypto::VerifiedPeerStore::load(t.home.data_dir(), "u1").entries["p1"].fingerprint, new_key);
         EXPECT_TRUE(t.s.peer.peer_link_up["p1"]);
         EXPECT_TRUE(wants_link());
-        t.s.conversations.chat_error.reset();
+        t.s.conversations.chat_line.reset();
         reduce(q::MessagesMsg{msg::SubmitComposer{}});
         const auto sent = end.taken();
         ASSERT_EQ(sent.size(), 1u);

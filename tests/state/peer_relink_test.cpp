@@ -12,6 +12,7 @@
 #include "crypto/stores/protected_file.hpp"
 #include "relay_server/test_relay.hpp"
 #include "runtime/runtime.hpp"
+#include "state/status_lines.hpp"
 #include "state/update/outbox.hpp"
 #include "two_friends.hpp"
 #include "ui/rows/message_rows.hpp"
@@ -240,7 +241,7 @@ protected:
     // What the conversation shows, for a failure's message: stored rows, then live ones.
     std::string rows(LoopHarness& h, const std::string& peer) {
         return h.read([&](const q::AppState& s) {
-            std::string out = "[" + s.conversations.chat_error.value_or("") + "] composer \"" + s.conversations.composer_text + "\"" + (s.conversations.sending ? " sending " : " ") + (up(s, peer) ? "up: " : "down: ");
+            std::string out = "[" + q::status::chat_text(s).value_or("") + "] composer \"" + s.conversations.composer_text + "\"" + (s.conversations.sending ? " sending " : " ") + (up(s, peer) ? "up: " : "down: ");
             if (const auto it = s.peer.peer_link_status.find(peer); it != s.peer.peer_link_status.end())
                 out += "(" + it->second + ") ";
             out += s.conversations.selected_conversation_id.value_or("no conversation") + " ";
@@ -498,7 +499,7 @@ TEST_F(PeerRelink, AnEditedCaptionKeepsItsPhotoOpeningOnBothSides) {
         open_direct(*again, again == bob.get() ? alice_id : bob_id);
     }
     both_show("edited, both started again");
-    EXPECT_FALSE(alice->read([](const q::AppState& s) { return s.conversations.chat_error; }));
+    EXPECT_FALSE(alice->read([](const q::AppState& s) { return q::status::chat_text(s); }));
 }
 
 // One frame spoiled on its way, each kind in a run of its own: a link that ends again soon
@@ -653,7 +654,7 @@ TEST_F(PeerRelink, AFullOutboxRefusesTheNextSend) {
         alice->post(message(msg::MainViewInput2Changed{"one too many"}));
         alice->post(message(msg::SubmitComposer{}));
         EXPECT_TRUE(alice->wait_for([](const q::AppState& s) {
-            return s.conversations.chat_error == q::update::outbox_full_notice;
+            return q::status::chat_text(s) == q::update::outbox_full_notice;
         })) << c.name << ": " << rows(*alice, bob_id);
         EXPECT_EQ(alice->read([](const q::AppState& s) { return s.conversations.composer_text; }), "one too many") << c.name;
         say_stored(*bob, std::string("after ") + c.name);

@@ -7,6 +7,7 @@
 #include "crypto/stores/protected_file.hpp"
 #include "relay_server/test_relay.hpp"
 #include "runtime/runtime.hpp"
+#include "state/status_lines.hpp"
 #include "tessaloy/identity.hpp"
 #include "two_friends.hpp"
 #include "util/env_guard.hpp"
@@ -236,8 +237,8 @@ TEST_F(PeerRoad, ALinkThatEndsClosesTheOtherSideAndTheLinksMeetAgain) {
     // Sending meanwhile fails with the link's own status, never with the stale "ready".
     alice.post(message(msg::MainViewInput2Changed{"anyone there?"}));
     alice.post(message(msg::SubmitComposer{}));
-    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return s.conversations.chat_error.has_value(); }));
-    const auto error = alice.read([](const q::AppState& s) { return *s.conversations.chat_error; });
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return s.conversations.chat_line.has_value(); }));
+    const auto error = alice.read([](const q::AppState& s) { return *q::status::chat_text(s); });
     EXPECT_NE(error, "Secure channel ready");
     EXPECT_NE(error, "");
 
@@ -305,7 +306,7 @@ TEST_F(PeerRoad, AVerifiedPeerWhosePublishedKeyChangesGetsNoLink) {
     alice.post(message(msg::MainViewInput2Changed{"for bob only"}));
     alice.post(message(msg::SubmitComposer{}));
     ASSERT_TRUE(alice.wait_for([](const q::AppState& s) {
-        return s.conversations.chat_error == "Security key changed";
+        return q::status::chat_text(s) == "Security key changed";
     }));
     // No new link starts while the key shows as changed, and nothing reached Bob.
     EXPECT_FALSE(alice.wait_for(link_up(bob_id), std::chrono::seconds(3)));

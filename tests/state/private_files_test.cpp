@@ -13,6 +13,7 @@
 #include "platform/protect.hpp"
 #include "routes_conv.hpp"
 #include "routes_social.hpp"
+#include "state/status_lines.hpp"
 #include "state/update/reduce.hpp"
 #include "util/raw_file.hpp"
 
@@ -166,8 +167,8 @@ TEST(PrivateFiles, AKeyFileThatIsNotFitLeavesEveryFileInPlaceAndSaysWhy) {
         h.post(q::ConnectionMsg{msg::AuthInput2Changed{"pw-alice"}});
         h.post(q::ConnectionMsg{msg::SubmitAuthForm{}});
         ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
-            return s.conversations.chat_error && s.conversations.chat_error->find(said) != std::string::npos;
-        })) << h.read([](const q::AppState& s) { return s.conversations.chat_error.value_or("(none)"); });
+            return q::status::chat_text(s) && q::status::chat_text(s)->find(said) != std::string::npos;
+        })) << h.read([](const q::AppState& s) { return q::status::chat_text(s).value_or("(none)"); });
         ASSERT_TRUE(h.disk_settled());
         EXPECT_EQ(files_of(h.data_dir()), before);
 

@@ -6,6 +6,7 @@
 
 #include "net/client/client.hpp"
 #include "runtime/channel.hpp"
+#include "state/status_lines.hpp"
 #include "state/update/reduce.hpp"
 
 namespace q = quorvane;
@@ -148,7 +149,7 @@ TEST(ScreenShare, TheShareStopsFromEitherSide) {
     c.event(ev::ShareStarted{});
     c.event(ev::ShareStopped{"The shared window was closed."});
     EXPECT_FALSE(c.share().screen_sharing);
-    EXPECT_EQ(c.s.conversations.chat_error, "The shared window was closed.");
+    EXPECT_EQ(q::status::chat_text(c.s), "The shared window was closed.");
 
     // A session that ended takes the share view with it; the listing stays for the next call.
     c.s.calls.share.share_sources = {monitor("HDMI-1", "HDMI-1")};
@@ -193,7 +194,7 @@ TEST(ScreenShare, ThePeersStreamIsEnlargedAndItsSoundMutedHere) {
     c.event(ev::StreamFrame{{1, 2, 3}});
     c.event(ev::ShareStats{{true, 8.0f, 900.0f, 20000}});
     EXPECT_EQ(c.share(), before);
-    EXPECT_FALSE(c.s.conversations.chat_error);
+    EXPECT_FALSE(q::status::chat_text(c.s));
 }
 
 // What reaches the session about system audio is the user's own choice, whatever the peer
@@ -247,9 +248,9 @@ TEST(ScreenShare, TheSessionHearsOnlyTheUsersOwnSystemAudioChoice) {
     // The peer's mute is told to the user; its unmute is not news.
     InCall c;
     c.event(ev::PeerStreamAudio{false});
-    EXPECT_FALSE(c.s.conversations.chat_error);
+    EXPECT_FALSE(q::status::chat_text(c.s));
     c.event(ev::PeerStreamAudio{true});
-    EXPECT_EQ(c.s.conversations.chat_error, "Peer muted your stream audio");
+    EXPECT_EQ(q::status::chat_text(c.s), "Peer muted your stream audio");
 }
 
 TEST(ScreenShare, SignOutClosesTheShareViewAndKeepsTheMachinesChoices) {

@@ -15,6 +15,7 @@
 #include "scripted_desktop.hpp"
 #include "every_route.hpp"
 #include "rt/subscriptions/live_query.hpp"
+#include "state/status_lines.hpp"
 #include "state/update/member_presence.hpp"
 #include "util/log.hpp"
 #include "util/shell_text.hpp"
@@ -658,7 +659,7 @@ TEST(ServersLoop, ChannelMuteIsSentForAnHourAndAFailureShowsOnTheErrorLine) {
     h.backend().answer("DELETE", "/prefs/mutes/{}/{}", fx::Reply::json({{"error", "Mutes are down"}}, 500));
     post(h, msg::ToggleChannelMute{});
     // The line is shared with what the channel's key says, which may come first.
-    EXPECT_TRUE(h.wait_for([](const q::AppState& s) { return s.conversations.chat_error == "500: Mutes are down"; }));
+    EXPECT_TRUE(h.wait_for([](const q::AppState& s) { return q::status::chat_text(s) == "500: Mutes are down"; }));
 }
 
 TEST(ServersLoop, AChannelMessageReachesTheServersOtherMember) {
@@ -697,7 +698,7 @@ TEST(ServersLoop, AChannelMessageReachesTheServersOtherMember) {
     owner.h.backend().push_socket_text(R"({"type":"message.new","channel":"c-1"})");
     ASSERT_TRUE(owner.h.wait_for(has_it));
     EXPECT_TRUE(ben.wait_for(has_it));
-    EXPECT_FALSE(owner.h.read([](const q::AppState& s) { return s.conversations.chat_error.has_value(); }));
+    EXPECT_FALSE(owner.h.read([](const q::AppState& s) { return s.conversations.chat_line.has_value(); }));
 }
 
 TEST(ServersLoop, OwnRightsFollowTheSelectedServerWithTheSettingsClosed) {

@@ -7,6 +7,7 @@
 
 #include "net/client/client.hpp"
 #include "runtime/runtime.hpp"
+#include "state/status_lines.hpp"
 #include "state/jobs/emit.hpp"
 #include "state/update/reduce.hpp"
 #include "toasts.hpp"
@@ -467,7 +468,7 @@ TEST(ServersReducer, ChannelMuteFlipsTheListedFlagAtOnceAndMutesForAnHour) {
     t.step(msg::ChannelMuteSet{false});
     EXPECT_EQ(q::testing::last_toast(t.s), "Channel unmuted");
     t.step(msg::ChannelMuteSet{std::unexpected(std::string("Mutes are down"))});
-    EXPECT_EQ(t.s.conversations.chat_error, "Mutes are down");
+    EXPECT_EQ(q::status::chat_text(t.s), "Mutes are down");
 }
 
 TEST(ServersReducer, InviteQrSwitch) {

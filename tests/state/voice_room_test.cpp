@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "net/client/client.hpp"
+#include "state/status_lines.hpp"
 #include "state/update/reduce.hpp"
 
 namespace q = quorvane;
@@ -200,7 +201,7 @@ TEST(VoiceRoomReducer, TheRoomsEventsSetItsStatusLineAndItsFailuresTheChatsError
         s.voice.voice_status = "Joining voice room…";
         EXPECT_TRUE(post_voice(s, msg::SubscriptionStreamEvent{c.event, "c-voice"}).is_none());
         EXPECT_EQ(s.voice.voice_status, c.status) << static_cast<int>(c.event.kind);
-        EXPECT_EQ(s.conversations.chat_error, c.chat_error) << static_cast<int>(c.event.kind);
+        EXPECT_EQ(q::status::chat_text(s), c.chat_error) << static_cast<int>(c.event.kind);
     }
 }
 
@@ -213,7 +214,7 @@ TEST(VoiceRoomReducer, ALeftRoomsLateEventsChangeNothingButItsEndClearsTheLine) 
     post_voice(s, msg::SubscriptionStreamEvent{q::api::VoiceRoomEvent::of(K::Connected), "c-voice"});
     post_voice(s, msg::SubscriptionStreamEvent{q::api::VoiceRoomEvent::error("Could not set up audio codecs"), "c-voice"});
     EXPECT_FALSE(s.voice.voice_status);
-    EXPECT_FALSE(s.conversations.chat_error);
+    EXPECT_FALSE(q::status::chat_text(s));
 
     // In no room, the end of one clears whatever line is left.
     s.voice.voice_status = "Left over";

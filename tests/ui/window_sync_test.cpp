@@ -1,6 +1,7 @@
 // Snapshots written into the window: the home screen's sections, counters, panels and lists.
 #include "crypto/stores/local_settings.hpp"
 #include "media/devices/camera_scan.hpp"
+#include "state/status_lines.hpp"
 #include "ui/bridge/ui_bridge.hpp"
 #include "util/time_text.hpp"
 
@@ -995,7 +996,7 @@ TEST(WindowSync, VolumesGoThroughTheLoopAndTheCallControlsWithoutACallChangeNoth
     w.call()->set_peer_volume(QStringLiteral("u-bob"), 2.0);
     ASSERT_TRUE(h.wait_for(gain_is("u-bob", 2.0f)));
     EXPECT_TRUE(h.read([](const q::AppState& s) {
-        return !s.calls.call_status && !s.calls.my_call && !s.conversations.chat_error && !s.voice.voice_channel_id &&
+        return !s.calls.call_status && !s.calls.my_call && !q::status::chat_text(s) && !s.voice.voice_channel_id &&
                !s.toast.toast;
     }));
     for (const auto& r : h.backend().requests()) {

@@ -16,6 +16,7 @@
 #include "crypto/stores/outbox_file.hpp"
 #include "records/conversation_records.hpp"
 #include "records/message_records.hpp"
+#include "state/areas/chat_line.hpp"
 #include "state/areas/mono_clock.hpp"
 
 namespace quorvane {
@@ -58,7 +59,7 @@ inline constexpr std::chrono::seconds typing_gone_window{6};
 inline constexpr std::size_t message_page_size = 100;
 
 struct ConversationsState {
-    std::optional<std::string> chat_error;  // the conversation view's error line
+    std::optional<ChatLine> chat_line;  // why the conversation view's line speaks (status::chat_text)
     std::vector<api::Conversation> conversations;
     bool conversations_seen = false;
     std::optional<std::string> selected_conversation_id;

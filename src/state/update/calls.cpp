@@ -52,8 +52,8 @@ void give_the_call_new_switches(AppState& state) {
 // The line an earlier call's end left above the composer ("Call declined") is not this call's.
 void clear_failure_line(AppState& state) {
     auto& calls = state.calls;
-    auto& line = state.conversations.chat_error;
-    if (calls.failure_line && line == calls.failure_line) line.reset();
+    auto& line = state.conversations.chat_line;
+    if (line && line->cause == ChatCause::CallEnded) line.reset();
     calls.failure_line.reset();
 }
 
@@ -66,8 +66,8 @@ void show_failure_line(AppState& state, std::string line) {
         line = (line.starts_with(failed) ? std::string(failed) : std::string()) + std::string(convex_parse::network_error);
     }
     state.calls.call_status = line;
-    state.calls.failure_line = line;
-    state.conversations.chat_error = std::move(line);
+    state.calls.failure_line = std::move(line);
+    state.conversations.chat_line = ChatLine{ChatCause::CallEnded};
 }
 
 void start_session(AppState& state, api::CallRole role, std::string key, std::string status) {
@@ -201,7 +201,8 @@ struct CallsHandlers {
         if (api::offline_friend(std::span<const api::Friend>(state.friends.friends), peer, util::now_millis()) != nullptr) {
             std::string line = api::offline_call_text(peer_name(state, peer, conversation));
             calls.call_status = line;
-            state.conversations.chat_error = std::move(line);
+            calls.failure_line = std::move(line);
+            state.conversations.chat_line = ChatLine{ChatCause::CallEnded};
             return Effect::none();
         }
         calls.placed_call = api::MyCall{{}, true, "ringing", peer_name(state, peer, conversation), {}};

@@ -41,7 +41,7 @@ Effect clear_chat(AppState& state) {
     if (!can_call(state) || !c.selected_conversation_id || c.clearing_chat) return Effect::none();
     c.clear_chat_confirm = false;
     c.clearing_chat = true;
-    c.chat_error.reset();
+    c.chat_line.reset();
     const std::string conversation_id = *c.selected_conversation_id;
     // The peer clears its own copy when the live link carries the request; a link that is down
     // or whose key shows as changed is not told.
@@ -64,7 +64,7 @@ Effect chat_cleared(AppState& state, msg::ChatCleared m) {
     c.clearing_chat = false;
     if (!m.result) {
         // The error line belongs to the cleared chat; the toast says it wherever the user is.
-        if (c.selected_conversation_id == m.conversation_id) c.chat_error = "Server history: " + m.result.error();
+        if (c.selected_conversation_id == m.conversation_id) c.chat_line = ChatLine{ChatCause::ClearHistoryFailed, m.result.error()};
         state.set_toast("Local caches cleared");
         return Effect::none();
     }

@@ -84,13 +84,13 @@ Effect submit_edit(AppState& state, const std::string& text) {
         if (group_keyed(c.selected_conversation_kind)) {
             const auto* store = state.crypto.group_keys ? &*state.crypto.group_keys : nullptr;
             if (!store || !c.selected_conversation_id || !store->get(*c.selected_conversation_id)) {
-                c.chat_error = "Group key not ready \u2014 wait a moment and try again";
+                c.chat_line = ChatLine{ChatCause::EditKeyNotReady};
                 return Effect::none();
             }
             auto wire = crypto::encrypt_group_payload(store, *c.selected_conversation_id, payload,
                                                       state.settings.e2ee_pad_messages);
             if (!wire) {
-                c.chat_error = "Could not re-encrypt edited message";
+                c.chat_line = ChatLine{ChatCause::EditNotEncrypted};
                 return Effect::none();
             }
             body = std::move(*wire);
@@ -99,7 +99,7 @@ Effect submit_edit(AppState& state, const std::string& text) {
             // files); its result sends the edit.
             auto history = direct_history(state);
             if (!history) {
-                c.chat_error = "Could not re-encrypt edited message";
+                c.chat_line = ChatLine{ChatCause::EditNotEncrypted};
                 return Effect::none();
             }
             // A message that shows at its written time keeps it through the edit.
@@ -135,7 +135,7 @@ Effect submit_new(AppState& state, const std::string& text) {
     // A group, channel or voice conversation never goes out in clear: the message waits in the
     // composer while the key is fetched, and a failure to get one says why there.
     if (keyed && !key) {
-        c.chat_error = std::string(crypto::group_key_not_ready);
+        c.chat_line = ChatLine{ChatCause::SendKeyNotReady};
         c.send_awaiting_key = std::string(text::trim(c.composer_text));
         return group_key_effect(state);
     }
@@ -154,7 +154,7 @@ Effect submit_new(AppState& state, const std::string& text) {
         auto wire = crypto::encrypt_group_payload(&*state.crypto.group_keys, conversation_id, payload,
                                                   state.settings.e2ee_pad_messages);
         if (!wire) {
-            c.chat_error = "Could not encrypt message";
+            c.chat_line = ChatLine{ChatCause::NotEncrypted};
             return Effect::none();
         }
         body = std::move(*wire);
@@ -162,7 +162,7 @@ Effect submit_new(AppState& state, const std::string& text) {
     }
     std::optional<std::string> reply_to;
     if (c.reply_target) reply_to = c.reply_target->message_id;
-    c.chat_error.reset();
+    c.chat_line.reset();
     // The attachment and the reply stay until the backend took the message.
     remember_pending(state, std::nullopt, false);
     // The same text again after a lost reply: the newest page says whether it arrived.
@@ -214,10 +214,10 @@ Effect attachment_picked(AppState& state, PickedImage image) {
     auto& c = state.conversations;
     switch (image.kind) {
         case PickedImage::Kind::Cancelled: break;
-        case PickedImage::Kind::TooLarge: c.chat_error = "Attachment must be smaller than 5MB"; break;
+        case PickedImage::Kind::TooLarge: c.chat_line = ChatLine{ChatCause::AttachmentTooLarge}; break;
         case PickedImage::Kind::Picked:
             c.composer_attachment = ComposerAttachment{std::move(image.bytes), std::move(image.mime)};
-            c.chat_error.reset();
+            c.chat_line.reset();
             break;
     }
     return Effect::none();
@@ -229,7 +229,7 @@ Effect submit_composer(AppState& state) {
     c.send_awaiting_key.reset();
     std::string text(text::trim(c.composer_text));
     if (text::scalar_count(text) > max_message_scalars) {
-        c.chat_error = "Message is too long (max 4000 characters)";
+        c.chat_line = ChatLine{ChatCause::MessageTooLong};
         return Effect::none();
     }
     if (c.composer_attachment && c.composer_attachment->mime == voice_note_mime) text = voice_note_marker;

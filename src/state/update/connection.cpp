@@ -173,7 +173,7 @@ Effect retry_restore(AppState& state) {
 
 // The lines that tell of a failed action, which the connection's return makes stale.
 void clear_failure_lines(AppState& state) {
-    state.conversations.chat_error.reset();
+    state.conversations.chat_line.reset();
     state.conversations.group_error.reset();
     state.servers.server_error.reset();
 }

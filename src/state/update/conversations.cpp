@@ -93,7 +93,7 @@ Effect opened_effects(AppState& state, Effect withdraw) {
 Effect direct_opened(AppState& state, msg::DirectMessageOpened m) {
     if (!m.result) {
         state.conversations.messages_loading = false;
-        state.conversations.chat_error = std::move(m.result.error());
+        state.conversations.chat_line = ChatLine{ChatCause::Failed, std::move(m.result.error())};
         return Effect::none();
     }
     auto& r = *m.result;
@@ -115,7 +115,7 @@ Effect open_support(AppState& state, msg::OpenSupportDm m) {
 
 Effect support_opened(AppState& state, msg::SupportDmOpened m) {
     if (!m.result) {
-        state.conversations.chat_error = std::move(m.result.error());
+        state.conversations.chat_line = ChatLine{ChatCause::Failed, std::move(m.result.error())};
         return Effect::none();
     }
     state.set_toast("Support chat opened");
@@ -219,7 +219,7 @@ struct ConversationsHandlers {
             state.peer.key_review.insert(*peer);
             state.peer.peer_link_failed.erase(*peer);
             state.peer.peer_link_status[*peer] = "Connecting to compare the new key…";
-            if (state.conversations.chat_error == crypto::security_key_changed) state.conversations.chat_error.reset();
+            if (is_cause(state.conversations.chat_line, ChatCause::KeyChanged)) state.conversations.chat_line.reset();
         }
         return Effect::none();
     }
@@ -244,7 +244,7 @@ struct ConversationsHandlers {
         // Recorded now, shown as verified once its job wrote the trust records.
         auto& verified = state.crypto.verified_peers;
         if (auto recorded = verified.record(peer, key->second); !recorded) {
-            state.conversations.chat_error = "Could not save verification: " + recorded.error();
+            state.conversations.chat_line = ChatLine{ChatCause::VerificationNotSaved, recorded.error()};
             return Effect::none();
         }
         return Effect::task(CryptoJob{job::SaveVerification{state.local, verified, peer}});

@@ -83,7 +83,7 @@ Effect vault_unlocked(AppState& state, msg::VaultUnlocked& m) {
     crypto.group_keys = std::move(loaded);
     if (held_before) effects.push_back(save_group_keys(state));
     if (!read.vault) {
-        state.conversations.chat_error = read.vault.error();
+        state.conversations.chat_line = ChatLine{ChatCause::Failed, read.vault.error()};
     } else {
         crypto.own_public_key = read.vault->own_public_key;
         // A verification made while the vault loaded stays (it is written by its own job).
@@ -109,7 +109,7 @@ Effect vault_unlocked(AppState& state, msg::VaultUnlocked& m) {
 
 Effect verification_saved(AppState& state, msg::PeerVerificationSaved& m) {
     if (m.error) {
-        state.conversations.chat_error = "Could not save verification: " + *m.error;
+        state.conversations.chat_line = ChatLine{ChatCause::VerificationNotSaved, *m.error};
         return Effect::none();
     }
     // The records of an account signed out since say nothing of this one's peers.
@@ -123,8 +123,8 @@ Effect verification_saved(AppState& state, msg::PeerVerificationSaved& m) {
         p.peer_link_up[m.peer_user_id] = true;
         p.peer_link_status[m.peer_user_id] = "Secure channel ready";
         if (state.conversations.selected_peer_user_id == m.peer_user_id &&
-            state.conversations.chat_error == crypto::security_key_changed)
-            state.conversations.chat_error.reset();
+            is_cause(state.conversations.chat_line, ChatCause::KeyChanged))
+            state.conversations.chat_line.reset();
     }
     state.set_toast("Verified — the safety codes match");
     return Effect::none();

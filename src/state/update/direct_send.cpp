@@ -53,30 +53,31 @@ Effect submit_direct(AppState& state, const std::string& text) {
     auto& c = state.conversations;
     const auto& p = state.peer;
     if (!c.selected_peer_user_id) {
-        c.chat_error = "Secure channel is not running";
+        c.chat_line = ChatLine{ChatCause::LinkNotRunning};
         return Effect::none();
     }
     const std::string peer_id = *c.selected_peer_user_id;
     if (peer_key_changed(state, peer_id)) {
-        c.chat_error = std::string(crypto::security_key_changed);
+        c.chat_line = ChatLine{ChatCause::KeyChanged};
         return Effect::none();
     }
     if (const auto up = p.peer_link_up.find(peer_id); up == p.peer_link_up.end() || !up->second) {
         // The text stays in the composer; the line says why it did not go.
         const auto status = p.peer_link_status.find(peer_id);
         const auto* away = api::offline_friend(std::span<const api::Friend>(state.friends.friends), peer_id, util::now_millis());
-        c.chat_error = away ? api::offline_message_text(away->nickname.empty() ? away->display_name : away->nickname)
-                       : status != p.peer_link_status.end() && !status->second.empty() ? status->second
-                                                                                        : std::string("Secure channel not connected yet");
+        c.chat_line = away ? ChatLine{ChatCause::PeerOffline, away->nickname.empty() ? away->display_name : away->nickname}
+                      : ChatLine{ChatCause::LinkLine, status != p.peer_link_status.end() && !status->second.empty()
+                                                          ? status->second
+                                                          : std::string("Secure channel not connected yet")};
         return Effect::none();
     }
     const auto handle = p.peer_links.find(peer_id);
     if (handle == p.peer_links.end()) {
-        c.chat_error = "Secure channel is not running";
+        c.chat_line = ChatLine{ChatCause::LinkNotRunning};
         return Effect::none();
     }
     if ((!text.empty() || c.composer_attachment) && outbox_full(state, text, c.composer_attachment)) {
-        c.chat_error = std::string(outbox_full_notice);
+        c.chat_line = ChatLine{ChatCause::OutboxFull};
         return Effect::none();
     }
     auto attachment = std::exchange(c.composer_attachment, std::nullopt);
@@ -88,7 +89,7 @@ Effect submit_direct(AppState& state, const std::string& text) {
     c.composer_text.clear();
     c.mention_suggestions.clear();
     c.reply_target.reset();
-    c.chat_error.reset();
+    c.chat_line.reset();
     if (attachment) {
         peer::send_peer_command(handle->second, peer::cmd::SendPhoto{attachment->bytes, attachment->mime, 0, 0});
         // The echo of a voice note carries the marker, so it shows as a voice note too.

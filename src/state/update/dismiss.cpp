@@ -73,8 +73,8 @@ constexpr auto layers = std::to_array<Layer>({
     {[](const AppState& s) { return s.toast.toast.has_value(); }, [](AppState& s) { s.next_toast(); }},
     {[](const AppState& s) { return !s.friends.friends_filter.empty(); },
      [](AppState& s) { s.friends.friends_filter.clear(); }},
-    {[](const AppState& s) { return s.conversations.chat_error.has_value(); },
-     [](AppState& s) { s.conversations.chat_error.reset(); }},
+    {[](const AppState& s) { return s.conversations.chat_line.has_value(); },
+     [](AppState& s) { s.conversations.chat_line.reset(); }},
 });
 
 }  // namespace

@@ -20,12 +20,11 @@ namespace quorvane::update {
 
 namespace {
 
-constexpr std::string_view group_encryption_prefix = "Group encryption: ";
 
 // The lines that getting the key writes into the composer's error line; the key ends them.
-bool is_group_key_line(std::string_view line) {
-    return line == crypto::group_key_not_ready || line == crypto::waiting_for_key ||
-           line.starts_with(group_encryption_prefix);
+bool is_group_key_line(const ChatLine& line) {
+    return line.cause == ChatCause::SendKeyNotReady || line.cause == ChatCause::WaitingForKey ||
+           line.cause == ChatCause::GroupEncryption;
 }
 
 }  // namespace
@@ -33,7 +32,7 @@ bool is_group_key_line(std::string_view line) {
 Effect group_key_arrived(AppState& state, const std::string& conversation_id) {
     auto& c = state.conversations;
     if (c.selected_conversation_id != conversation_id) return Effect::none();
-    if (c.chat_error && is_group_key_line(*c.chat_error)) c.chat_error.reset();
+    if (c.chat_line && is_group_key_line(*c.chat_line)) c.chat_line.reset();
     // A message sent before the key was here goes now, unless the user has changed its text since.
     Effect waiting_send = Effect::none();
     if (auto text = std::exchange(c.send_awaiting_key, std::nullopt);
@@ -73,8 +72,8 @@ void group_key_failed(AppState& state, const std::string& error) {
     if (!kind || !crypto::group_keyed_kind(*kind)) return;
     // A key that only another member's device can give is waited for (the client asks again on
     // its own); anything else is an error.
-    state.conversations.chat_error =
-        crypto::awaits_a_member(error) ? std::string(crypto::waiting_for_key) : std::string(group_encryption_prefix) + error;
+    state.conversations.chat_line = crypto::awaits_a_member(error) ? ChatLine{ChatCause::WaitingForKey}
+                                                                   : ChatLine{ChatCause::GroupEncryption, error};
 }
 
 }  // namespace quorvane::update

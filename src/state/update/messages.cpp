@@ -77,7 +77,7 @@ struct MessagesHandlers {
     }
     Effect operator()(msg::ReportMessageDone& m) {
         if (m.error)
-            c.chat_error = std::move(*m.error);
+            c.chat_line = ChatLine{ChatCause::Failed, std::move(*m.error)};
         else
             state.set_toast("Reported to staff");
         return Effect::none();
@@ -158,7 +158,7 @@ struct MessagesHandlers {
     // Applied only once the backend accepted it.
     Effect operator()(msg::ReactionToggled& m) {
         if (m.error)
-            c.chat_error = std::move(*m.error);
+            c.chat_line = ChatLine{ChatCause::Failed, std::move(*m.error)};
         else
             apply_reaction(state, m);
         return Effect::none();
@@ -193,7 +193,7 @@ struct MessagesHandlers {
         return message_task(std::move(call));
     }
     Effect show_error(std::optional<std::string> error) {
-        if (error) c.chat_error = std::move(*error);
+        if (error) c.chat_line = ChatLine{ChatCause::Failed, std::move(*error)};
         return Effect::none();
     }
 };

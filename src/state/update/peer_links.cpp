@@ -36,7 +36,7 @@ void connected(AppState& state, const std::string& peer_id, peer::ev::Connected 
         if (!key_under_review(state, peer_id)) {
             // A link with another key than the verified one carries nothing.
             refuse_link(state, peer_id);
-            if (is_open(state, peer_id)) state.conversations.chat_error = std::string(crypto::security_key_changed);
+            if (is_open(state, peer_id)) state.conversations.chat_line = ChatLine{ChatCause::KeyChanged};
             return;
         }
         // The user asked to compare the new key: the link shows its code and stays down for
@@ -55,7 +55,7 @@ void connected(AppState& state, const std::string& peer_id, peer::ev::Connected 
     p.peer_transport[peer_id] = std::move(c.mode);
     p.peer_key_id[peer_id] = std::move(c.peer_fingerprint);
     p.peer_link_status[peer_id] = "Secure channel ready";
-    if (is_open(state, peer_id)) state.conversations.chat_error.reset();
+    if (is_open(state, peer_id)) state.conversations.chat_line.reset();
 }
 
 // "{name} went offline": the peer's name as the friends list or their direct conversation has it.
@@ -115,7 +115,7 @@ std::string plain_link_text(std::string text) {
 // The link's line, in the header and, for the open conversation, above the composer.
 void show_link_line(AppState& state, const std::string& peer_id, std::string text) {
     state.peer.peer_link_status[peer_id] = text;
-    if (is_open(state, peer_id)) state.conversations.chat_error = std::move(text);
+    if (is_open(state, peer_id)) state.conversations.chat_line = ChatLine{ChatCause::LinkLine, std::move(text)};
 }
 
 // Whether the backend reports the friend offline; one it does not list is not known to be.
@@ -177,7 +177,8 @@ Effect peer_went_offline(AppState& state, const std::string& peer_id) {
     const auto status = p.peer_link_status.find(peer_id);
     const bool ended_waiting =
         (status != p.peer_link_status.end() && status->second == reconnecting_to_server && p.peer_link_failed.contains(peer_id)) ||
-        (is_open(state, peer_id) && state.conversations.chat_error == reconnecting_to_server);
+        (is_open(state, peer_id) && state.conversations.chat_line ==
+                                         ChatLine{ChatCause::LinkLine, std::string(reconnecting_to_server)});
     if ((up == p.peer_link_up.end() || !up->second) && ended_waiting) show_link_line(state, peer_id, text);
     return end_call_with_gone_peer(state, peer_id, std::move(text));
 }

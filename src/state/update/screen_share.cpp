@@ -74,7 +74,7 @@ void share_started(AppState& state) { state.calls.share.screen_sharing = true; }
 void share_stopped(AppState& state, std::string text) {
     auto& calls = state.calls;
     calls.share.screen_sharing = false;
-    state.conversations.chat_error = std::move(text);
+    state.conversations.chat_line = ChatLine{ChatCause::ShareStopped, std::move(text)};
 }
 
 void peer_stream_audio(AppState& state, bool muted) {
@@ -82,7 +82,7 @@ void peer_stream_audio(AppState& state, bool muted) {
     // it hears from here is only ever the user's own choice, so an unmute never turns on a sound
     // the user switched off, and the choice itself stays the user's.
     tell_session(state.calls, api::call_command::SetShareSystemAudio{state.calls.share.share_system_audio});
-    if (muted) state.conversations.chat_error = "Peer muted your stream audio";
+    if (muted) state.conversations.chat_line = ChatLine{ChatCause::StreamAudioMuted};
 }
 
 }  // namespace quorvane::update

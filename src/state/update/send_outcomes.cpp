@@ -35,9 +35,7 @@ Effect direct_body_sealed(AppState& state, msg::DirectBodySealed m) {
         if (!m.body || !can_call(state)) {
             c.sending = false;
             c.pending_send.reset();
-            std::string line = "Could not re-encrypt edited message";
-            if (!m.body && !m.body.error().empty()) line += ": " + m.body.error();
-            if (open) c.chat_error = std::move(line);
+            if (open) c.chat_line = ChatLine{ChatCause::EditNotEncrypted, m.body ? std::string() : m.body.error()};
             return Effect::none();
         }
         const auto& conn = state.connection;
@@ -50,7 +48,7 @@ Effect direct_body_sealed(AppState& state, msg::DirectBodySealed m) {
         c.sending = false;
         const bool resent = c.outbox_resending;
         Effect settled = outbox_settled(state, false);
-        if (!m.body && open && !resent) c.chat_error = std::move(m.body.error());
+        if (!m.body && open && !resent) c.chat_line = ChatLine{ChatCause::Failed, std::move(m.body.error())};
         return settled;
     }
     // The message went over the link already: its copy is stored wherever the user is now.
@@ -92,14 +90,14 @@ Effect message_sent(AppState& state, std::optional<std::string> error, bool mayb
         if (maybe_sent && pending && !pending->editing_message_id && !sent_text.empty()) {
             // The next Send of the same text looks at the conversation first.
             c.unconfirmed_send = UnconfirmedSend{pending->conversation_id, sent_text, util::now_millis()};
-            c.chat_error = std::string(maybe_sent_notice);
+            c.chat_line = ChatLine{ChatCause::MaybeSent};
         } else {
-            c.chat_error = convex_parse::clean_error(*error);
+            c.chat_line = ChatLine{ChatCause::Failed, convex_parse::clean_error(*error)};
         }
         if (pending) put_back_unsent(c, *pending);
         return Effect::none();
     }
-    c.chat_error.reset();
+    c.chat_line.reset();
     if (pending && c.unconfirmed_send && c.unconfirmed_send->conversation_id == pending->conversation_id)
         c.unconfirmed_send.reset();
     // The text left at Send; the attachment and the reply that went with it leave now.
@@ -120,7 +118,7 @@ Effect sent_checked(AppState& state, msg::SentChecked m) {
         c.selected_conversation_id != m.conversation_id) {
         c.sending = false;
         put_back_unsent(c, *std::exchange(c.pending_send, std::nullopt));
-        if (!m.page) c.chat_error = "Could not check whether the message was sent: " + m.page.error();
+        if (!m.page) c.chat_line = ChatLine{ChatCause::SendUnchecked, m.page.error()};
         return Effect::none();
     }
     decrypt_with_held_key(state, *m.page);
@@ -144,7 +142,7 @@ Effect message_edited(AppState& state, std::optional<std::string> error) {
     c.sending = false;
     auto pending = std::exchange(c.pending_send, std::nullopt);
     if (error) {
-        c.chat_error = convex_parse::clean_error(*error);
+        c.chat_line = ChatLine{ChatCause::Failed, convex_parse::clean_error(*error)};
         // Nothing typed since: the edited text and edit mode come back, so that Send tries the
         // edit again. The message itself is unchanged, so newer typing is not mixed with it.
         if (pending && !c.editing_message_id && c.composer_text.empty() && put_back_unsent(c, *pending)) {
@@ -153,7 +151,7 @@ Effect message_edited(AppState& state, std::optional<std::string> error) {
         }
         return Effect::none();
     }
-    c.chat_error.reset();
+    c.chat_line.reset();
     state.set_toast("Message updated");
     return Effect::none();
 }

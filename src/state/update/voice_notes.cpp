@@ -17,7 +17,7 @@ constexpr std::size_t voice_note_attachment_limit = 5 * 1024 * 1024;
 Effect start_voice_note(AppState& state) {
     if (state.voice_note_recording) return Effect::none();
     state.voice_note_recording = true;
-    state.conversations.chat_error.reset();
+    state.conversations.chat_line.reset();
     auto ticket = platform::VoiceNoteSlot::begin_start(state.voice_note_recorder);
     return Effect::task(MessageJob{job::StartVoiceNote{state.audio, state.settings.input_device,
                                                        state.voice_note_recorder, std::move(ticket)}});
@@ -26,7 +26,7 @@ Effect start_voice_note(AppState& state) {
 Effect voice_note_started(AppState& state, std::optional<std::string> error) {
     if (!error) return Effect::none();
     state.voice_note_recording = false;
-    state.conversations.chat_error = std::move(*error);
+    state.conversations.chat_line = ChatLine{ChatCause::Failed, std::move(*error)};
     return Effect::none();
 }
 

@@ -122,12 +122,12 @@ Effect voice_room_event(AppState& state, msg::SubscriptionStreamEvent& m) {
         case K::Ended: break;
         case K::Error:
             voice.voice_status = text;
-            state.conversations.chat_error = std::move(text);
+            state.conversations.chat_line = ChatLine{ChatCause::RoomFailed, std::move(text)};
             break;
         case K::RoomFull: {
             std::string full = full_room_text();
             voice.voice_status = full;
-            state.conversations.chat_error = std::move(full);
+            state.conversations.chat_line = ChatLine{ChatCause::RoomFailed, std::move(full)};
             break;
         }
     }

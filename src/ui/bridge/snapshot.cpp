@@ -5,6 +5,7 @@
 
 #include "crypto/stores/trust_store.hpp"
 #include "state/rules/auth_form.hpp"
+#include "state/status_lines.hpp"
 
 namespace quorvane::ui {
 
@@ -151,7 +152,7 @@ void copy_conversation(const AppState& s, const SharedFromLast& last, HomeSnapsh
     h.messages = share_messages(c.messages, last.messages);
     h.pinned_messages = c.pinned_messages;
     h.typing_users = c.typing_users;
-    h.chat_error = c.chat_error;
+    h.chat_error = status::chat_text(s);
     h.messages_loading = c.messages_loading;
     h.older_messages_loading = c.older_loading;
     h.history_start = history_start_shown(c);

@@ -1,0 +1,46 @@
+#pragma once
+// Why the open conversation's line speaks: the cause a reducer sets, never the text. The texts are
+// made in one place (state/status_lines.cpp), from the cause and what the state knows when shown.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace quorvane {
+
+enum class ChatCause : std::uint8_t {
+    Failed,                // an action that failed; `detail` is its cleaned text, said as it is
+    ClearHistoryFailed,    // the backend kept the history a clear should have removed; `detail` why
+    VerificationNotSaved,  // `detail` why
+    OlderPageFailed,       // `detail` why
+    SendUnchecked,         // whether a lost send arrived could not be looked up; `detail` why
+    MaybeSent,             // a send whose reply was lost
+    EditKeyNotReady,       // an edit of a group message before the group key is here
+    SendKeyNotReady,       // a send that waits in the composer for the group key
+    WaitingForKey,         // the key only another member's device can give
+    GroupEncryption,       // getting the group key failed; `detail` why
+    EditNotEncrypted,      // `detail`, when given, why
+    NotEncrypted,
+    AttachmentTooLarge,
+    MessageTooLong,
+    LinkNotRunning,        // no live link to send over
+    KeyChanged,            // the peer's key is not the verified one
+    PeerOffline,           // the backend says the peer is away; `detail` their name
+    LinkLine,              // the live link's own line; `detail` its text
+    OutboxFull,
+    ShareStopped,          // the screen share ended; `detail` the session's words
+    StreamAudioMuted,      // the peer muted the sound of this side's stream
+    RoomFailed,            // the voice room's line; `detail` its text
+    CallEnded,             // the call's end, said as the calls area knows it
+};
+
+struct ChatLine {
+    ChatLine(ChatCause c, std::string d = {}) : cause(c), detail(std::move(d)) {}
+    ChatCause cause;
+    std::string detail;
+    bool operator==(const ChatLine&) const = default;
+};
+
+inline bool is_cause(const std::optional<ChatLine>& line, ChatCause cause) { return line && line->cause == cause; }
+
+}  // namespace quorvane
