@@ -11,6 +11,8 @@ Rectangle {
     required property ConversationArea conversation
     property int mention_selection: 0
     signal mention_moved(int row)
+    //! Page Up (-1) or Page Down (1) in the input, for the message list.
+    signal page_pressed(int direction)
 
     readonly property bool editing: conversation.composer_editing
     readonly property string typing_text: conversation.typing_line
@@ -140,6 +142,7 @@ Rectangle {
                 conversation: composer.conversation
                 mention_selection: composer.mention_selection
                 onMention_moved: (row) => composer.mention_moved(row)
+                onPage_pressed: (direction) => composer.page_pressed(direction)
                 suggestion_count: suggestion_count.count
                 // By the slot's rule: a loader keeps its last item's width once emptied.
                 width: input_row.width - (composer_bar.active && composer_bar.item ? composer_bar.item.width + 8 : 0)

@@ -14,6 +14,8 @@ Item {
     //! The highlighted row of the mention list, which the chat area keeps; Up and Down ask to move it.
     property int mention_selection: 0
     signal mention_moved(int row)
+    //! Page Up (-1) or Page Down (1) pressed in the input: they move the message list.
+    signal page_pressed(int direction)
 
     readonly property bool editing: conversation.composer_editing
     readonly property bool replying: conversation.composer_replying
@@ -204,6 +206,11 @@ Item {
                     if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
                         const next = input.nextItemInFocusChain(event.key === Qt.Key_Tab);
                         if (next) next.forceActiveFocus(Qt.TabFocusReason);
+                        event.accepted = true;
+                        return;
+                    }
+                    if (event.key === Qt.Key_PageUp || event.key === Qt.Key_PageDown) {
+                        frame.page_pressed(event.key === Qt.Key_PageUp ? -1 : 1);
                         event.accepted = true;
                         return;
                     }

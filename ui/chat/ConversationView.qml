@@ -83,6 +83,7 @@ Item {
             width: view.width
             mention_selection: view.mention_selection
             onMention_moved: (row) => view.mention_moved(row)
+            onPage_pressed: (direction) => list_area.page(direction)
         }
     }
     HeaderMoreMenu {

@@ -33,7 +33,9 @@ Rectangle {
             policy: ScrollBar.AsNeeded
             onPressedChanged: {
                 message_list.follow_end = !pressed && message_list.atYEnd;
-                if (pressed) grab = grab_at(bar_hold.point.pressPosition.y);
+                if (!pressed) return;
+                grab = grab_at(bar_hold.point.pressPosition.y);
+                message_list.seeking_first = false;
             }
             // The pointer holds the handle where it pressed it, or by its middle after a press on
             // the track (the handle then follows the pointer so). Held where the handle it holds
@@ -53,9 +55,41 @@ Rectangle {
         }
         ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
         Accessible.role: Accessible.List
-        // Wheel and scroll bars move the list; dragging the content does not.
+        Accessible.name: "Messages"
+        // Wheel, keyboard and scroll bars move the list; dragging the content does not.
         WheelHandler {
             onWheel: (event) => message_list.wheel_by(event.angleDelta.y)
+        }
+        // The keyboard moves the list once it has it, from a click on the list or by Tab: Page Up
+        // and Page Down a view, Up and Down a row, Home (with Control too) the first message, older
+        // pages asked for until it is in, End the newest.
+        activeFocusOnTab: true
+        TapHandler {
+            onTapped: {
+                message_list.focus_by_click = true;
+                message_list.forceActiveFocus();
+            }
+        }
+        // Taken by a click, the list shows no focus ring; by Tab, it does.
+        property bool focus_by_click: false
+        onActiveFocusChanged: if (!activeFocus) focus_by_click = false
+        Keys.onPressed: (event) => { event.accepted = take_key(event); }
+        function take_key(event) {
+            const mods = event.modifiers & ~Qt.KeypadModifier;
+            const plain = mods === Qt.NoModifier;
+            const ctrl = plain || mods === Qt.ControlModifier;
+            const moves = {
+                [Qt.Key_PageUp]: plain && (() => move_page(-1)),
+                [Qt.Key_PageDown]: plain && (() => move_page(1)),
+                [Qt.Key_Up]: plain && (() => move_row(-1)),
+                [Qt.Key_Down]: plain && (() => move_row(1)),
+                [Qt.Key_Home]: ctrl && seek_first,
+                [Qt.Key_End]: ctrl && go_to_end,
+            };
+            const move = moves[event.key];
+            if (!move) return false;
+            move();
+            return true;
         }
         // The row whose action bar is open; one at a time.
         property Item bar_row: null
@@ -107,11 +141,11 @@ Rectangle {
         // Rows put in above the first row in view push it down; above the rows made ahead of the
         // view they move nothing.
         function first_row_in_view() {
-            return !history_bar.pointer_at_top && indexAt(width / 2, contentY + 1) <= 0;
+            return !climbing && indexAt(width / 2, contentY + 1) <= 0;
         }
         onOlder_loadingChanged: if (!older_loading) Qt.callLater(message_list.page_came)
         function page_came() {
-            if (history_bar.pointer_at_top) {
+            if (climbing) {
                 climb();
                 return;
             }
@@ -124,8 +158,16 @@ Rectangle {
                 wheel_glide();
             }
         }
-        // The bar held at its top: the list shows its top and asks for the page before it.
+        // The bar held at its top, or Home: the list shows its top and asks for the page before it,
+        // until the first message is in.
+        property bool seeking_first: false
+        readonly property bool climbing: seeking_first || history_bar.pointer_at_top
+        function seek_first() {
+            seeking_first = true;
+            climb();
+        }
         function climb() {
+            if (list_area.conversation.history_start_shown) seeking_first = false;
             held_index = -1;
             follow_end = false;
             forceLayout();
@@ -212,12 +254,39 @@ Rectangle {
         maximumFlickVelocity: 40000
         flickDeceleration: 2 * cacheBuffer / (0.12 * 0.12)
         function wheel_by(dy) {
-            if (dy === 0) return;
-            if (dy > 0) follow_end = false;
-            const on_the_way = flicking && (wheel_target - contentY) * dy < 0;
-            const from = on_the_way ? wheel_target : contentY;
-            wheel_target = from - dy / 120 * cacheBuffer;
+            if (dy !== 0) move_by(-dy / 120 * cacheBuffer);
+        }
+        function move_by(distance) {
+            const on_the_way = flicking && (wheel_target - contentY) * distance > 0;
+            move_to((on_the_way ? wheel_target : contentY) + distance);
+        }
+        // Each key goes on from where the keys before take the list, either way.
+        function move_page(direction) {
+            move_to((flicking ? wheel_target : contentY) + direction * height);
+        }
+        function move_to(y) {
+            seeking_first = false;
+            if (y < contentY) follow_end = false;
+            wheel_target = y;
             wheel_glide();
+        }
+        // A row up puts the row at the top whole, or the one above it; a row down, the next one.
+        function move_row(direction) {
+            const top = flicking ? wheel_target : contentY;
+            const i = indexAt(width / 2, top + 1);
+            const row = i >= 0 ? itemAtIndex(i) : null;
+            const above = i > 0 ? itemAtIndex(i - 1) : null;
+            if (direction > 0 && row) move_to(row.y + row.height);
+            else if (direction < 0 && row && row.y < top - 0.5) move_to(row.y);
+            else if (direction < 0 && above) move_to(above.y);
+            else move_by(direction * cacheBuffer);
+        }
+        function go_to_end() {
+            seeking_first = false;
+            held_index = -1;
+            positionViewAtEnd();
+            wheel_target = contentY;
+            follow_end = true;
         }
         function wheel_glide() {
             const to = Math.max(originY, Math.min(end_y, wheel_target));
@@ -247,7 +316,7 @@ Rectangle {
             interval: 80
             running: true
             onTriggered: {
-                if (message_list.held_index >= 0) return;
+                if (message_list.held_index >= 0 || message_list.climbing) return;
                 message_list.positionViewAtEnd();
                 message_list.follow_end = true;
             }
@@ -256,6 +325,16 @@ Rectangle {
             target: list_area.conversation
             function onChat_scroll_request_changed() { scroll_to_end.restart(); }
         }
+    }
+    // Page Up and Page Down of the composer move the list (-1 up, 1 down).
+    function page(direction) { message_list.move_page(direction); }
+    Rectangle {
+        objectName: "MessageListFocusRing"
+        visible: message_list.activeFocus && !message_list.focus_by_click
+        anchors.fill: message_list
+        color: Theme.transparent
+        border.width: 2
+        border.color: Theme.accent_light
     }
     SlotLoader {
         objectName: "MessagesLoadingText"

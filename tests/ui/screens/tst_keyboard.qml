@@ -56,7 +56,7 @@ Item {
             return null;
         }
         function check_stops_speak(stops) {
-            const roles = [Accessible.Button, Accessible.CheckBox, Accessible.RadioButton, Accessible.EditableText];
+            const roles = [Accessible.Button, Accessible.CheckBox, Accessible.RadioButton, Accessible.EditableText, Accessible.List];
             for (const stop of stops) {
                 const s = spoken(stop);
                 // The toolkit tells no name of a password edit at all; the caption above names it.
@@ -140,7 +140,7 @@ Item {
             in_order(stops, ["RailHomeButton", "ServerRow", "RailAddServerButton", "RailFriendsButton", "RailRequestsButton",
                              "NewGroupToggle", "ConversationRow", "MicButton", "HeadphonesButton", "SettingsButton",
                              "DisappearTimerButton", "StoreToggleButton", "ClearHistoryButton", "PinButton", "MembersButton",
-                             "AttachImageButton", "VoiceNoteButton", "ComposerInput", "EmojiButton"]);
+                             "MessageList", "AttachImageButton", "VoiceNoteButton", "ComposerInput", "EmojiButton"]);
             check_stops_speak(stops);
             for (const stop of stops) verify(stop.visible && stop.enabled, describe(stop));
             harness.screenshot(w, "home-keyboard-walk");

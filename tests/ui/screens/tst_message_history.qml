@@ -285,6 +285,98 @@ Item {
             tryVerify(() => history.top_line() === "Beginning of the conversation", 5000);
         }
 
+        // The row standing at the list's top edge, and whether it starts exactly there.
+        function top_row() {
+            const l = history.list();
+            const rows = history.drawn_rows().filter(r => r.mapToItem(l, 0, r.height).y > 0.5);
+            const r = rows[0];
+            return {index: r.model.index, whole: Math.abs(r.mapToItem(l, 0, 0).y) <= 1, cut: r.mapToItem(l, 0, 0).y < -1};
+        }
+        function rest() {
+            const l = history.list();
+            tryVerify(() => !l.moving, 5000, "the list comes to rest");
+            wait(50);
+        }
+
+        // The keyboard moves the list once the list has it, from a click on it or by Tab (the
+        // composer has it when the conversation opens); Page Up and Page Down move it from the
+        // composer too, which keeps the keyboard.
+        function test_the_keyboard_moves_the_list_data() {
+            const ctrl = Qt.ControlModifier;
+            return [
+                {tag: "Page Up after a click moves a view up", focus: "click", keys: [[Qt.Key_PageUp]], views: 1},
+                {tag: "Page Up twice and Page Down, by Tab", focus: "tab", keys: [[Qt.Key_PageUp], [Qt.Key_PageUp], [Qt.Key_PageDown]], views: 1},
+                {tag: "Page Up in the composer", focus: "composer", keys: [[Qt.Key_PageUp]], views: 1},
+                {tag: "Page Up thrice and Page Down in the composer", focus: "composer",
+                 keys: [[Qt.Key_PageUp], [Qt.Key_PageUp], [Qt.Key_PageUp], [Qt.Key_PageDown]], views: 2},
+                {tag: "Up a row", focus: "click", keys: [[Qt.Key_Up]], rows: -1},
+                {tag: "Up three rows", focus: "tab", keys: [[Qt.Key_Up], [Qt.Key_Up], [Qt.Key_Up]], rows: -3},
+                {tag: "Up three rows and Down one", focus: "click", keys: [[Qt.Key_Up], [Qt.Key_Up], [Qt.Key_Up], [Qt.Key_Down]], rows: -2},
+                {tag: "Home goes to the first message", focus: "click", keys: [[Qt.Key_Home]], first: true},
+                {tag: "Control+Home goes to the first message", focus: "tab", keys: [[Qt.Key_Home, ctrl]], first: true},
+                {tag: "End after Page Up is back at the newest", focus: "click", keys: [[Qt.Key_PageUp], [Qt.Key_PageUp], [Qt.Key_End]], end: true},
+                {tag: "Control+End after Home is back at the newest", focus: "tab", keys: [[Qt.Key_Home, ctrl], [Qt.Key_End, ctrl]], end: true},
+            ];
+        }
+
+        function test_the_keyboard_moves_the_list(data) {
+            history.open_group(1000);
+            const w = ui.window;
+            const b = harness.bridge;
+            const l = history.list();
+            const composer = Tree.find(w.contentItem, "ComposerInput");
+            const ring = ui.part("MessageListFocusRing");
+            compare(harness.accessible_text(l, "name"), "Messages");
+            tryVerify(() => composer.activeFocus, 5000, "the composer has the keyboard when the conversation opens");
+            // Up the list a little first, so the rows have room both ways.
+            for (let k = 0; k < 10; ++k) mouseWheel(l, l.width / 2, l.height / 2, 0, 120);
+            rest();
+            if (data.focus === "click") {
+                mouseClick(l, l.width / 2, l.height / 2);
+                tryVerify(() => l.activeFocus, 5000, "a click gives the list the keyboard");
+                verify(!ring.visible, "a click shows no focus ring");
+            } else if (data.focus === "tab") {
+                // Back over the composer's buttons.
+                for (let k = 0; k < 6 && !l.activeFocus; ++k) {
+                    harness.key_click(w, Qt.Key_Backtab);
+                    wait(20);
+                }
+                verify(l.activeFocus, "Shift+Tab from the composer reaches the list");
+                verify(ring.visible, "Tab shows the focus ring");
+            }
+
+            const from = l.contentY;
+            const row_from = top_row();
+            for (const [key, modifiers] of data.keys) {
+                harness.key_click(w, key, modifiers || 0);
+                if (data.rows !== undefined) rest();
+            }
+            if (data.first) {
+                tryVerify(() => b.conversation.history_start_shown && l.atYBeginning && !l.moving, 30000,
+                          "the first message is reached: " + history.bodies().length + " loaded");
+                tryVerify(() => history.rows_in_view().some(r => r.body === "history 0"), 5000, "the first message is in view");
+                history.compare_all_in_order(1000);
+                const asked = {};
+                for (const page of history.older_pages()) {
+                    if (asked[page]) fail("asked twice: " + page);
+                    asked[page] = true;
+                }
+            } else if (data.end) {
+                tryVerify(() => l.atYEnd && l.follow_end && !l.moving, 10000, "back at the newest message");
+                tryVerify(() => history.rows_in_view().some(r => r.body === "history 999"), 5000, "the newest message is in view");
+            } else if (data.views !== undefined) {
+                rest();
+                const moved = from - l.contentY;
+                verify(Math.abs(moved - data.views * l.height) <= 2, "moved " + moved + " px for " + data.views + " views of " + l.height);
+            } else {
+                const row = top_row();
+                verify(row.whole, "the row at the top stands whole there");
+                compare(row.index, row_from.index + data.rows + (row_from.cut && data.rows < 0 ? 1 : 0),
+                        "the row at the top after moving " + data.rows + " rows");
+            }
+            verify(data.focus === "composer" ? composer.activeFocus : l.activeFocus, "the keyboard stays where it was");
+        }
+
         function test_a_message_arriving_at_the_end_comes_into_view_data() {
             return [
                 {tag: "the friend's", sender: "ada"},
