@@ -82,7 +82,7 @@ Rectangle {
             Text {
                 id: name
                 objectName: "OwnName"
-                width: name_row.badge_fits ? name.implicitWidth : name_row.width
+                width: Math.min(implicitWidth, name_row.width)
                 height: name_row.height
                 text: panel.own_display_name
                 textFormat: Text.PlainText
