@@ -107,6 +107,7 @@ void payload_text_or_raw(api::Message& message, std::string_view plaintext) {
         put(message.att_key, plain.att_key);
         put(message.att_nonce, plain.att_nonce);
         put(message.copy_id, plain.copy_id);
+        put(message.seen_mark, plain.seen_mark);
         message.written_at.reset();
         message.seen_at.reset();
     } else if (auto payload = decode_payload(plaintext)) {
@@ -114,6 +115,7 @@ void payload_text_or_raw(api::Message& message, std::string_view plaintext) {
         message.att_key = std::move(payload->att_key);
         message.att_nonce = std::move(payload->att_nonce);
         message.copy_id = std::move(payload->copy_id);
+        message.seen_mark = std::move(payload->seen_mark);
         message.written_at = payload->sent_at;
         message.seen_at = payload->seen_at;
     } else {
@@ -121,6 +123,7 @@ void payload_text_or_raw(api::Message& message, std::string_view plaintext) {
         message.att_key.reset();
         message.att_nonce.reset();
         message.copy_id.reset();
+        message.seen_mark.reset();
         message.written_at.reset();
         message.seen_at.reset();
     }

@@ -48,10 +48,28 @@ std::string encode_payload(const MessagePayload& payload) {
     if (payload.sent_at) out += ",\"sent_at\":" + std::to_string(*payload.sent_at);
     member("copy_id", payload.copy_id);
     if (payload.seen_at) out += ",\"seen_at\":" + std::to_string(*payload.seen_at);
+    member("seen_mark", payload.seen_mark);
     member("pad", payload.pad);
     if (payload.v) out += ",\"v\":" + std::to_string(*payload.v);
     out += '}';
     return out;
+}
+
+std::string text_mark(std::string_view text) {
+    return short_hash_hex(as_bytes(text));
+}
+
+std::string new_copy_id(std::int64_t written_ms, std::size_t n, std::string_view text) {
+    return "out-" + std::to_string(written_ms) + "-" + std::to_string(n) + "-" + text_mark(text);
+}
+
+std::optional<std::string_view> copy_mark(std::string_view copy_id) {
+    constexpr std::size_t digits = 16;
+    if (copy_id.size() <= digits || copy_id[copy_id.size() - digits - 1] != '-') return std::nullopt;
+    const std::string_view mark = copy_id.substr(copy_id.size() - digits);
+    if (!std::ranges::all_of(mark, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
+        return std::nullopt;
+    return mark;
 }
 
 std::size_t padding_bucket(std::size_t length) {
@@ -105,6 +123,8 @@ public:
             if (key_ != "pad") *field = std::move(v);
         } else if (key_ == "copy_id") {
             out_.copy_id = std::move(v);
+        } else if (key_ == "seen_mark") {
+            out_.seen_mark = std::move(v);
         } else if (key_ == "v") {
             bad_ = true;
         }
@@ -268,11 +288,11 @@ bool read_plain_payload(std::string_view s, PayloadView& out) {
         ++i;
         return plain_string_at(s, i, high);
     };
-    enum Member : unsigned { Text, AttKey, AttNonce, Pad, V, CopyId };
+    enum Member : unsigned { Text, AttKey, AttNonce, Pad, V, CopyId, SeenMark };
     // Only these names are taken, so each is matched in place with its quotes instead of being
     // read as a string and looked up: any other key, escaped or not, matches none.
     static constexpr std::string_view quoted_names[] = {"\"text\"", "\"att_key\"", "\"att_nonce\"", "\"pad\"",
-                                                        "\"v\"",    "\"copy_id\""};
+                                                        "\"v\"",    "\"copy_id\"",  "\"seen_mark\""};
     const auto member_name = [&] {
         const std::string_view rest = s.substr(i);
         for (unsigned which = 0; which < std::size(quoted_names); ++which) {
@@ -304,6 +324,7 @@ bool read_plain_payload(std::string_view s, PayloadView& out) {
             if (which == AttKey) out.att_key = *value;
             if (which == AttNonce) out.att_nonce = *value;
             if (which == CopyId) out.copy_id = *value;
+            if (which == SeenMark) out.seen_mark = *value;
         }
         skip_ws();
         if (i >= s.size()) return false;
@@ -329,6 +350,7 @@ std::optional<MessagePayload> decode_payload(std::string_view text) {
                               .att_key = copy(common->att_key),
                               .att_nonce = copy(common->att_nonce),
                               .copy_id = copy(common->copy_id),
+                              .seen_mark = copy(common->seen_mark),
                               .v = common->v};
     }
     PayloadReader reader;

@@ -12,6 +12,7 @@ struct PayloadView {
     std::optional<std::string_view> att_key{};
     std::optional<std::string_view> att_nonce{};
     std::optional<std::string_view> copy_id{};
+    std::optional<std::string_view> seen_mark{};
     std::optional<std::uint8_t> v{};
 };
 

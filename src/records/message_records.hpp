@@ -60,6 +60,9 @@ struct Message {
     //! newest message the sender had seen then.
     std::optional<std::string> copy_id;
     std::optional<std::int64_t> seen_at;
+    //! From its encrypted payload (set only by decryption): the mark of the last message from the
+    //! other side its writer had seen (`crypto::MessagePayload::seen_mark`).
+    std::optional<std::string> seen_mark;
     //! The backend's own time, kept here once the message shows at its written time instead.
     std::optional<std::int64_t> stored_at;
     //! Its body came through the conversation's end-to-end encryption (opened from its ciphertext,

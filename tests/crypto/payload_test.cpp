@@ -75,6 +75,16 @@ TEST(Payload, DecodeTable) {
         {R"({"text":"a","sent_at":5,"seen_at":4})", MessagePayload{.text = "a", .sent_at = 5, .seen_at = 4}},
         {R"({"text":"a","seen_at":-1})", MessagePayload{.text = "a"}},
         {R"({"text":"a","seen_at":"4"})", MessagePayload{.text = "a"}},
+        // What its writer had seen last of the other side: a string, else ignored; read in place
+        // and by the full reader alike, never given twice.
+        {R"({"text":"a","copy_id":"out-1","seen_mark":"0123456789abcdef","pad":"AA","v":2})",
+         MessagePayload{.text = "a", .copy_id = "out-1", .seen_mark = "0123456789abcdef", .v = 2}},
+        {R"({"text":"a","sent_at":5,"seen_at":4,"seen_mark":"m"})",
+         MessagePayload{.text = "a", .sent_at = 5, .seen_at = 4, .seen_mark = "m"}},
+        {R"({"text":"a","seen_mark":7})", MessagePayload{.text = "a"}},
+        {R"({"text":"a","seen_mark":["m"]})", MessagePayload{.text = "a"}},
+        {R"({"text":"a","seen_mark":"m","seen_mark":"n"})", std::nullopt},
+        {R"({"text":"a","seen_mark":"m"})", MessagePayload{.text = "a", .seen_mark = "m"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(decode_payload(c.json), c.expected) << c.json;
@@ -86,9 +96,10 @@ TEST(Payload, DecodeTable) {
             EXPECT_EQ(plain->att_nonce, c.expected->att_nonce) << c.json;
             EXPECT_EQ(plain->v, c.expected->v) << c.json;
             EXPECT_EQ(plain->copy_id, c.expected->copy_id) << c.json;
+            EXPECT_EQ(plain->seen_mark, c.expected->seen_mark) << c.json;
         }
         // Into a view that held the members of a full payload before: nothing of them is left.
-        PayloadView reused{.text = "old", .att_key = "K", .att_nonce = "N", .copy_id = "C", .v = 2};
+        PayloadView reused{.text = "old", .att_key = "K", .att_nonce = "N", .copy_id = "C", .seen_mark = "M", .v = 2};
         const auto plain = read_plain_payload(c.json);
         ASSERT_EQ(read_plain_payload(c.json, reused), plain.has_value()) << c.json;
         if (plain) {
@@ -97,10 +108,12 @@ TEST(Payload, DecodeTable) {
             EXPECT_EQ(reused.att_nonce, plain->att_nonce) << c.json;
             EXPECT_EQ(reused.v, plain->v) << c.json;
             EXPECT_EQ(reused.copy_id, plain->copy_id) << c.json;
+            EXPECT_EQ(reused.seen_mark, plain->seen_mark) << c.json;
         }
     }
     // It reads what every client writes.
-    const MessagePayload sent{.text = "hello", .att_key = "K", .att_nonce = "N", .copy_id = "out-17-0"};
+    const MessagePayload sent{
+        .text = "hello", .att_key = "K", .att_nonce = "N", .copy_id = "out-17-0", .seen_mark = "fedcba9876543210"};
     for (const std::string& json : {encode_payload(sent), encode_payload_padded(sent)}) {
         auto plain = read_plain_payload(json);
         ASSERT_TRUE(plain) << json;
@@ -108,6 +121,7 @@ TEST(Payload, DecodeTable) {
         EXPECT_EQ(plain->att_key, "K");
         EXPECT_EQ(plain->att_nonce, "N");
         EXPECT_EQ(plain->copy_id, "out-17-0");
+        EXPECT_EQ(plain->seen_mark, "fedcba9876543210");
     }
 }
 
@@ -168,7 +182,8 @@ TEST(Payload, InPlaceReaderAnswersOnlyWhatTheJsonLibraryReadsAlike) {
         const auto doc = nlohmann::json::parse(json, nullptr, false);
         if (doc.is_discarded() || !doc.is_object()) return ::testing::AssertionFailure() << "not JSON: " << json;
         for (const auto& [key, value] : doc.items()) {
-            const bool known = key == "text" || key == "att_key" || key == "att_nonce" || key == "pad" || key == "v";
+            const bool known = key == "text" || key == "att_key" || key == "att_nonce" || key == "pad" || key == "v" ||
+                               key == "copy_id" || key == "seen_mark";
             if (!known || (key == "v" ? !value.is_number_unsigned() : !value.is_string()))
                 return ::testing::AssertionFailure() << "member " << key << " taken in " << json;
         }
@@ -179,7 +194,8 @@ TEST(Payload, InPlaceReaderAnswersOnlyWhatTheJsonLibraryReadsAlike) {
         const int v = doc.contains("v") ? doc["v"].get<int>() : -1;
         const int plain_v = plain->v ? int(*plain->v) : -1;
         if (member("text") != std::optional<std::string>(plain->text) || member("att_key") != plain->att_key ||
-            member("att_nonce") != plain->att_nonce || v != plain_v)
+            member("att_nonce") != plain->att_nonce || member("copy_id") != plain->copy_id ||
+            member("seen_mark") != plain->seen_mark || v != plain_v)
             return ::testing::AssertionFailure() << "members differ in " << json;
         return ::testing::AssertionSuccess();
     };
@@ -189,6 +205,7 @@ TEST(Payload, InPlaceReaderAnswersOnlyWhatTheJsonLibraryReadsAlike) {
         encode_payload_padded({.text = "tsch\xc3\xbc\xc3\x9f", .att_key = "K", .att_nonce = "N"}),
         encode_payload({.text = "a", .att_nonce = "N", .v = 200}),
         encode_payload({.text = "", .att_key = "K", .pad = "P"}),
+        encode_payload_padded({.text = "ok", .copy_id = "out-1-0-2cf24dba5fb0a30e", .seen_mark = "e3b0c44298fc1c14"}),
         R"({"v":2,"pad":"P","text":"t"})",
     };
     const char telling[] = {'"', '\\', '\n', ' ', ',', ':', '{', '}', '0', '9', 'x', '\x7f', '\xc3', '\xff'};
@@ -203,6 +220,30 @@ TEST(Payload, InPlaceReaderAnswersOnlyWhatTheJsonLibraryReadsAlike) {
             }
         }
     }
+}
+
+// A text's mark is the start of its SHA-256 (the digits here from Python's hashlib), so the other
+// side takes the same mark of a text it was shown live; a copy id carries its text's mark, and
+// an id of an earlier version or of another shape carries none.
+TEST(Payload, MarksOfTextsAndOfCopyIds) {
+    EXPECT_EQ(text_mark("hello"), "2cf24dba5fb0a30e");
+    EXPECT_EQ(text_mark(""), "e3b0c44298fc1c14");
+    EXPECT_EQ(text_mark("tsch\xc3\xbc\xc3\x9f"), "5a4d9b9459251b4e");
+    EXPECT_EQ(new_copy_id(1700000000123, 2, "hello"), "out-1700000000123-2-2cf24dba5fb0a30e");
+    const struct {
+        const char* id;
+        std::optional<std::string_view> mark;
+    } ids[] = {
+        {"out-1700000000123-2-2cf24dba5fb0a30e", "2cf24dba5fb0a30e"},
+        {"out-1700000000123-12", std::nullopt},      // an earlier version's
+        {"out-1700000000123-2-2CF24DBA5FB0A30E", std::nullopt},
+        {"out-1-2cf24dba5fb0a30", std::nullopt},     // fifteen digits
+        {"-2cf24dba5fb0a30e", "2cf24dba5fb0a30e"},
+        {"2cf24dba5fb0a30e", std::nullopt},          // no dash before it
+        {"out-1-0-2cf24dba5fb0a3xe", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : ids) EXPECT_EQ(copy_mark(c.id), c.mark) << c.id;
 }
 
 TEST(Payload, PaddedEncodingLandsExactlyOnItsBucket) {

@@ -31,12 +31,13 @@ void check_in_place(std::string_view text, const PayloadView& plain) {
     if (doc.is_discarded() || !doc.is_object()) std::abort();
     for (const auto& [key, value] : doc.items()) {
         const bool string_member = key == "text" || key == "att_key" || key == "att_nonce" || key == "pad" ||
-                                   key == "copy_id";
+                                   key == "copy_id" || key == "seen_mark";
         if (!(string_member ? value.is_string() : key == "v" && value.is_number_unsigned())) std::abort();
     }
     if (member(doc, "text") != std::optional<std::string>(plain.text)) std::abort();
     if (member(doc, "att_key") != owned(plain.att_key) || member(doc, "att_nonce") != owned(plain.att_nonce)) std::abort();
     if (member(doc, "copy_id") != owned(plain.copy_id)) std::abort();
+    if (member(doc, "seen_mark") != owned(plain.seen_mark)) std::abort();
     const int v = doc.contains("v") ? doc["v"].get<int>() : -1;
     if (v != (plain.v ? int(*plain.v) : -1)) std::abort();
 }
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto again = decode_payload(encode_payload(*payload));
     if (!again || again->text != payload->text || again->att_key != payload->att_key ||
         again->att_nonce != payload->att_nonce || again->sent_at != payload->sent_at || again->copy_id != payload->copy_id ||
-        again->seen_at != payload->seen_at || again->v != payload->v)
+        again->seen_at != payload->seen_at || again->seen_mark != payload->seen_mark || again->v != payload->v)
         std::abort();
     return 0;
 }

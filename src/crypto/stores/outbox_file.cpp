@@ -14,7 +14,8 @@ namespace quorvane::crypto {
 bool OutboxEntry::operator==(const OutboxEntry& o) const {
     const bool same_attachment = attachment && o.attachment ? *attachment == *o.attachment : !attachment && !o.attachment;
     return id == o.id && conversation_id == o.conversation_id && peer_user_id == o.peer_user_id && text == o.text &&
-           sent_at == o.sent_at && same_attachment && attachment_mime == o.attachment_mime && seen_at == o.seen_at;
+           sent_at == o.sent_at && same_attachment && attachment_mime == o.attachment_mime && seen_at == o.seen_at &&
+           seen_mark == o.seen_mark;
 }
 
 bool outbox_has_room(const std::vector<OutboxEntry>& entries, std::size_t text_bytes, std::size_t attachment_bytes) {
@@ -45,6 +46,7 @@ std::optional<std::vector<OutboxEntry>> parse_outbox(const Bytes& bytes) {
         if (!id || !conversation || !peer || !text || !at) continue;
         OutboxEntry entry{*id, *conversation, *peer, *text, *at};
         if (item.contains("seen_at")) entry.seen_at = json_integer(item, "seen_at", 0, INT64_MAX);
+        if (const auto* mark = json_string(item, "seen_mark")) entry.seen_mark = *mark;
         if (item.contains("attachment")) {
             // An attachment that does not read is not sent as a text alone: the entry stays out.
             const auto* encoded = json_string(item, "attachment");
@@ -131,6 +133,7 @@ std::expected<void, std::string> save_outbox(const std::filesystem::path& data_d
             item["attachment_mime"] = e.attachment_mime;
         }
         if (e.seen_at) item["seen_at"] = *e.seen_at;
+        if (e.seen_mark) item["seen_mark"] = *e.seen_mark;
         doc.push_back(std::move(item));
     }
     const std::string text = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

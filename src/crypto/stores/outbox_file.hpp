@@ -29,6 +29,9 @@ struct OutboxEntry {
     //! The backend's time of the newest message the sender had seen in the conversation when it
     //! wrote this one; none in files of earlier versions.
     std::optional<std::int64_t> seen_at{};
+    //! The mark of the last message from the other side the sender had seen when it wrote this
+    //! one, which every copy of it carries; none in files of earlier versions.
+    std::optional<std::string> seen_mark{};
     bool operator==(const OutboxEntry& other) const;  // attachments by their bytes
 };
 

@@ -80,6 +80,7 @@ Effect submit_edit(AppState& state, const std::string& text) {
             payload.att_key = edited->att_key;
             payload.att_nonce = edited->att_nonce;
             payload.copy_id = edited->copy_id;  // its other stored copy still shows as one with it
+            payload.seen_mark = edited->seen_mark;  // what its writer had seen stays what it had seen
         }
         if (group_keyed(c.selected_conversation_kind)) {
             const auto* store = state.crypto.group_keys ? &*state.crypto.group_keys : nullptr;

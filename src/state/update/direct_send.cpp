@@ -2,6 +2,7 @@
 // live echo until the stored history has it, and leaves an encrypted history copy.
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,8 +111,14 @@ Effect history_copy_effect(AppState& state, const std::string& text, const std::
     if (!session || !session->store_chat_history || !c.conversation_store) return Effect::none();
     if (!c.selected_conversation_id || !c.selected_peer_user_id || !state.connection.client) return Effect::none();
     const auto now = util::now_millis();
-    std::string id = "out-" + std::to_string(now) + "-" + std::to_string(c.outbox.size());
-    crypto::MessagePayload payload{.text = text, .copy_id = id};
+    std::string id = crypto::new_copy_id(now, c.outbox.size(), text);
+    // Every copy says which of the peer's messages its writer had seen last, stored or live: a
+    // copy of the peer's stored late is shown above this one only when it is that message.
+    std::span<const api::Message> live;
+    if (const auto it = state.peer.live_messages.find(*c.selected_peer_user_id); it != state.peer.live_messages.end())
+        live = it->second;
+    auto seen_mark = last_seen_mark(c.messages, live, *c.selected_peer_user_id);
+    crypto::MessagePayload payload{.text = text, .copy_id = id, .seen_mark = seen_mark};
     std::optional<api::FileUpload> upload;
     if (attachment) {
         auto sealed = crypto::encrypt_attachment(attachment->bytes);
@@ -127,7 +134,7 @@ Effect history_copy_effect(AppState& state, const std::string& text, const std::
     // What the sender had seen is what the conversation showed of the stored history (none yet: 0).
     std::int64_t seen_at = 0;
     for (const auto& m : c.messages) seen_at = std::max(seen_at, stored_time(m));
-    Effect keep = outbox_add(state, std::move(id), text, now, attachment, seen_at);
+    Effect keep = outbox_add(state, std::move(id), text, now, attachment, seen_at, std::move(seen_mark));
     return Effect::batch({std::move(keep), std::move(seal)});
 }
 

@@ -28,7 +28,8 @@ bool outbox_full(const AppState& state, const std::string& text, const std::opti
 }
 
 Effect outbox_add(AppState& state, std::string id, const std::string& text, std::int64_t sent_at,
-                  const std::optional<ComposerAttachment>& attachment, std::optional<std::int64_t> seen_at) {
+                  const std::optional<ComposerAttachment>& attachment, std::optional<std::int64_t> seen_at,
+                  std::optional<std::string> seen_mark) {
     auto& c = state.conversations;
     if (!c.selected_conversation_id || !c.selected_peer_user_id) return Effect::none();
     crypto::OutboxEntry entry{id, *c.selected_conversation_id, *c.selected_peer_user_id, text, sent_at};
@@ -37,6 +38,7 @@ Effect outbox_add(AppState& state, std::string id, const std::string& text, std:
         entry.attachment_mime = attachment->mime;
     }
     entry.seen_at = seen_at;
+    entry.seen_mark = std::move(seen_mark);
     c.outbox.push_back(std::move(entry));
     c.outbox_in_flight = std::move(id);
     c.outbox_resending = false;
@@ -76,7 +78,11 @@ Effect outbox_flush(AppState& state) {
     // Stored this late, the copy says when it was written, so that both sides show it in its place.
     // It carries the id of the first copy too, so that a copy the backend stored before the
     // stop shows once with this one.
-    crypto::MessagePayload payload{.text = entry.text, .sent_at = entry.sent_at, .copy_id = entry.id, .seen_at = entry.seen_at};
+    crypto::MessagePayload payload{.text = entry.text,
+                                   .sent_at = entry.sent_at,
+                                   .copy_id = entry.id,
+                                   .seen_at = entry.seen_at,
+                                   .seen_mark = entry.seen_mark};
     std::optional<api::FileUpload> upload;
     if (entry.attachment) {
         auto sealed = crypto::encrypt_attachment(*entry.attachment);

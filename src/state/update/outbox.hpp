@@ -14,9 +14,11 @@ namespace quorvane::update {
 
 //! The message `id` went over the link and its history copy is on its way; a photo or voice note
 //! that went with it is kept too, and the backend's time of the newest message the conversation
-//! showed (`seen_at`), which a copy stored late shows after.
+//! showed (`seen_at`), which a copy stored late shows after, and the mark of the last message
+//! from the peer it showed (`seen_mark`), which every copy of it carries.
 Effect outbox_add(AppState& state, std::string id, const std::string& text, std::int64_t sent_at,
-                  const std::optional<ComposerAttachment>& attachment, std::optional<std::int64_t> seen_at);
+                  const std::optional<ComposerAttachment>& attachment, std::optional<std::int64_t> seen_at,
+                  std::optional<std::string> seen_mark);
 //! The copy on its way was stored, or failed (`stored` false). A failed copy sent at this start
 //! stays for the next one; a failed copy of this run goes, its text back in the composer.
 Effect outbox_settled(AppState& state, bool stored);

@@ -6,6 +6,8 @@
 #include <utility>
 #include <string>
 
+#include "crypto/payload.hpp"
+
 namespace quorvane::update {
 
 namespace {
@@ -51,6 +53,22 @@ void drop_repeated_copies(std::vector<api::Message>& page, std::span<const api::
     for (const auto& m : shown)
         if (m.copy_id) copies.emplace(m.author_id, *m.copy_id);
     std::erase_if(page, [&](const api::Message& m) { return m.copy_id && !copies.emplace(m.author_id, *m.copy_id).second; });
+}
+
+std::string message_mark(const api::Message& m) {
+    if (m.copy_id)
+        if (const auto mark = crypto::copy_mark(*m.copy_id)) return std::string(*mark);
+    return crypto::text_mark(m.body);
+}
+
+std::optional<std::string> last_seen_mark(std::span<const api::Message> stored, std::span<const api::Message> live,
+                                          std::string_view peer_id) {
+    const api::Message* last = nullptr;
+    for (const auto list : {stored, live})
+        for (const auto& m : list)
+            if (m.sealed && m.author_id == peer_id && (!last || m.sent_at >= last->sent_at)) last = &m;
+    if (!last) return std::nullopt;
+    return message_mark(*last);
 }
 
 std::int64_t oldest_stored_time(const std::vector<api::Message>& messages) {

@@ -4,7 +4,10 @@
 // it inside. It shows by that time, within bounds, so that no sender can put a message anywhere
 // it likes; the backend's own time still says where pages begin.
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/message_records.hpp"
@@ -26,6 +29,14 @@ void place_by_written_time(std::vector<api::Message>& page);
 //! Leaves out of `page` every message whose author and copy id a message before it in the page,
 //! or one of `shown`, already has: the copies of one message stored twice show as one.
 void drop_repeated_copies(std::vector<api::Message>& page, std::span<const api::Message> shown = {});
+
+//! The mark a message is attested by: the one its copy id carries (fixed when it was written, so
+//! an edit keeps it), else the mark of its text as shown.
+std::string message_mark(const api::Message& m);
+//! The mark of the last message by `peer_id` that came through the encryption, among the stored
+//! messages and the live ones (by the time each shows); none when there is none.
+std::optional<std::string> last_seen_mark(std::span<const api::Message> stored, std::span<const api::Message> live,
+                                          std::string_view peer_id);
 
 //! The backend's time of a message, whatever time it shows.
 inline std::int64_t stored_time(const api::Message& m) { return m.stored_at.value_or(m.sent_at); }

@@ -23,6 +23,7 @@ TEST(OutboxFile, KeepsItsEntries) {
     std::vector<OutboxEntry> entries{{"out-1", "c-1", "u-bob", "hello", 1700000000000},
                                      {"out-2", "c-1", "u-bob", "second", 1700000000500}};
     entries[1].seen_at = 1699999999000;
+    entries[1].seen_mark = "0123456789abcdef";
     ASSERT_TRUE(save_outbox(dir.path, "u-ann", entries));
     const auto loaded = load_outbox(dir.path, "u-ann");
     EXPECT_EQ(loaded.entries, entries);
