@@ -35,6 +35,11 @@ bool up(const q::AppState& s, const std::string& peer) {
     return it != s.peer.peer_link_up.end() && it->second;
 }
 
+q::crypto::PeerTrust trust_of(const q::AppState& s, const std::string& peer) {
+    const auto it = s.peer.peer_key_state.find(peer);
+    return it == s.peer.peer_key_state.end() ? q::crypto::PeerTrust::NotVerified : it->second.trust;
+}
+
 // How often `body` shows in the open conversation: its stored rows and its live ones.
 std::size_t shown(const q::AppState& s, const std::string& peer, const std::string& body) {
     std::size_t n = std::ranges::count(s.conversations.messages, body, &q::api::Message::body);
@@ -146,6 +151,24 @@ protected:
         };
         return alice->wait_for(new_session(bob_id), left_until(until)) &&
                bob->wait_for(new_session(alice_id), left_until(until));
+    }
+
+    // The invites the host published so far: every session it offers has one of its own.
+    std::size_t invites_published() {
+        return std::ranges::count_if(world.backend().requests(), [](const fx::RecordedRequest& r) {
+            return r.method == "POST" && r.target.starts_with("/conversations/") && r.target.ends_with("/peer-invites");
+        });
+    }
+    // Both sides up by `until` on a session the host offered after it had published
+    // `invites_before` invites: the safety code no longer tells one session from the next.
+    bool linked_again_by(std::size_t invites_before, std::chrono::steady_clock::time_point until) {
+        const auto offered = [&](const q::AppState& s) { return invites_published() > invites_before && up(s, bob_id); };
+        return alice->wait_for(offered, left_until(until)) &&
+               bob->wait_for([](const q::AppState& s) { return up(s, alice_id); }, left_until(until));
+    }
+    q::crypto::PeerTrust trust_in(LoopHarness& h) {
+        const std::string peer = &h == alice.get() ? bob_id : alice_id;
+        return h.read([&](const q::AppState& s) { return trust_of(s, peer); });
     }
 
     // Typed and sent once the link is up and the previous message's history copy is stored (a
@@ -515,13 +538,13 @@ TEST_P(SpoiledFrame, TheChannelIsUpAgainWithinTenSeconds) {
     ASSERT_TRUE(linked_within(20s));
     say(*alice, "before");
     shown_once_on_both("before");
-    const std::string before = safety_code(*bob);
+    const auto invites = invites_published();
     const auto spoiled_at = std::chrono::steady_clock::now();
     relay->tamper_next(GetParam(), text_frame_size);
     say_stored(*alice, "spoiled");
     // A cut frame shows only when more bytes come: the next keepalive, or the next message.
     if (GetParam() == Tamper::Truncate) say(*alice, "and more");
-    EXPECT_TRUE(relinked_by(before, spoiled_at + 10s))
+    EXPECT_TRUE(linked_again_by(invites, spoiled_at + 10s))
         << "tampered " << relay->tampered() << ", sizes " << sizes() << rows(*bob, alice_id);
     EXPECT_EQ(relay->tampered(), 1);
     shown_once_on_both("spoiled");
@@ -539,6 +562,62 @@ INSTANTIATE_TEST_SUITE_P(Relay, SpoiledFrame, ::testing::Values(Tamper::Alter, T
                                  default: return std::string("Truncated");
                              }
                          });
+
+// The safety code is the pair's: both sides show one code, and it stays the same while the link
+// breaks and comes up again and when a side starts again, so Alice's verification still stands
+// for what she sees. Bob's new key (a fresh install) makes another code, on both sides, and
+// Alice's side says the key changed until she compares the new one.
+TEST_F(PeerRelink, TheSafetyCodeIsThePairsAndChangesOnlyWithAKey) {
+    constexpr std::size_t text_frame_size = 44;  // as in the spoiled frames' runs
+    ASSERT_TRUE(linked_within(20s));
+    const std::string code = safety_code(*alice);
+    EXPECT_EQ(safety_code(*bob), code);
+    alice->post(conversation(msg::MainViewAction6{}));
+    alice->post(conversation(msg::VerifyCodesMatch{}));
+    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return trust_of(s, bob_id) == q::crypto::PeerTrust::Verified; }));
+    const auto same_code_verified = [&](const std::string& when) {
+        EXPECT_EQ(safety_code(*alice), code) << when;
+        EXPECT_EQ(safety_code(*bob), code) << when;
+        EXPECT_EQ(trust_in(*alice), q::crypto::PeerTrust::Verified) << when;
+    };
+    for (int i = 1; i <= 3; ++i) {
+        const std::string when = "reconnect " + std::to_string(i);
+        const auto invites = invites_published();
+        relay->tamper_next(Tamper::Alter, text_frame_size);
+        say_stored(*alice, when);
+        ASSERT_TRUE(linked_again_by(invites, std::chrono::steady_clock::now() + 30s)) << when;
+        same_code_verified(when);
+    }
+    for (LoopHarness* again : {bob.get(), alice.get()}) {
+        start_again(*again);
+        ASSERT_TRUE(again->wait_for(session_ready, 10s));
+        open_direct(*again, again == bob.get() ? alice_id : bob_id);
+        ASSERT_TRUE(linked_within(20s));
+        same_code_verified(again == bob.get() ? "bob started again" : "alice started again");
+    }
+
+    // Bob's data folder goes: a new key.
+    bob->restart_core([](const std::filesystem::path& data) { std::filesystem::remove_all(data); });
+    sign_in_on_world(*bob, "bob", bob_id);
+    open_direct(*bob, alice_id);
+    EXPECT_TRUE(alice->wait_for([&](const q::AppState& s) {
+        return trust_of(s, bob_id) == q::crypto::PeerTrust::Changed && q::status::chat_text(s) == q::crypto::security_key_changed;
+    }, 20s)) << rows(*alice, bob_id);
+    // Asked to compare, Alice's link comes up with the new key: one new code on both sides.
+    alice->post(conversation(msg::MainViewAction6{}));
+    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return s.peer.comparing_code.has_value(); }, 20s))
+        << rows(*alice, bob_id);
+    const std::string new_code = alice->read([](const q::AppState& s) { return s.peer.comparing_code->code; });
+    EXPECT_NE(new_code, code);
+    EXPECT_TRUE(bob->wait_for([&](const q::AppState& s) {
+        const auto it = s.peer.peer_emoji_fingerprint.find(alice_id);
+        return it != s.peer.peer_emoji_fingerprint.end() && it->second == new_code;
+    }, 20s)) << "bob shows " << bob->read([](const q::AppState& s) {
+        const auto it = s.peer.peer_emoji_fingerprint.find(alice_id);
+        return it == s.peer.peer_emoji_fingerprint.end() ? std::string("none") : it->second;
+    });
+    EXPECT_EQ(trust_in(*alice), q::crypto::PeerTrust::Changed);
+}
 
 // A copy stored late whose written time says it came just after its author's previous message,
 // before two answers the other side wrote later, with what its sender says it had seen when it

@@ -133,13 +133,11 @@ protected:
         });
         return n;
     }
-    // Bob's link is up on a session other than the one whose code was `before`, by `until`.
-    bool relinked_by(const std::string& before, std::chrono::steady_clock::time_point until) {
+    // Bob's link is up by `until`. The safety code is the pair's and the same at every session,
+    // so a new session is told by the old one's end, which Bob has seen before each new run.
+    bool linked_by(std::chrono::steady_clock::time_point until) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        return bob->wait_for([&](const q::AppState& s) {
-            const auto code = s.peer.peer_emoji_fingerprint.find(alice_id);
-            return up(s, alice_id) && code != s.peer.peer_emoji_fingerprint.end() && code->second != before;
-        }, std::max(left, 0ms));
+        return bob->wait_for([&](const q::AppState& s) { return up(s, alice_id); }, std::max(left, 0ms));
     }
     // Typed and sent by Bob over the link; its copy reaches the backend.
     void say(const std::string& text) {
@@ -175,11 +173,11 @@ std::size_t shown(const q::AppState& s, const std::string& body) {
 // its friend went away is no fault of its own to wait out.
 TEST_F(RelinkAfterKill, EachNewRunIsLinkedAndTakesAMessageWithinFifteenSeconds) {
     constexpr int runs = 10;
-    std::string before;
+    std::string code;
     for (int run = 1; run <= runs; ++run) {
         const auto started = std::chrono::steady_clock::now();
         alice.start();
-        ASSERT_TRUE(relinked_by(before, started + 15s))
+        ASSERT_TRUE(linked_by(started + 15s))
             << "run " << run << ": no link within 15 s\n" << alice.said();
         say("run " + std::to_string(run));
         const auto took = std::chrono::steady_clock::now() - started;
@@ -187,8 +185,12 @@ TEST_F(RelinkAfterKill, EachNewRunIsLinkedAndTakesAMessageWithinFifteenSeconds) 
         std::printf("run %d: linked and sent in %.1f s\n", run,
                     std::chrono::duration<double>(took).count());
         ASSERT_TRUE(alice.running()) << alice.said();
-        before = safety_code();
+        // The same pair, the same keys: the same code at every run.
+        if (run == 1) code = safety_code();
+        EXPECT_EQ(safety_code(), code) << "run " << run;
         alice.kill();
+        // The relay closes the killed run's session at once, and Bob's link goes down.
+        ASSERT_TRUE(bob->wait_for([](const q::AppState& s) { return !up(s, alice_id); }, 15s)) << "run " << run;
     }
 }
 
@@ -219,7 +221,7 @@ TEST_F(KilledBeforeTheOutboxIsRewritten, TheCopyStoredAgainShowsOnce) {
     world.backend().clear_answers();
     alice.start();
     ASSERT_TRUE(bob->wait_for([&](const q::AppState&) { return stored_count() == 2; }, 20s)) << alice.said();
-    ASSERT_TRUE(relinked_by("", std::chrono::steady_clock::now() + 15s)) << alice.said();
+    ASSERT_TRUE(linked_by(std::chrono::steady_clock::now() + 15s)) << alice.said();
     say("after it");
     const auto once = [&](const char* when) {
         ASSERT_TRUE(bob->wait_for([](const q::AppState& s) { return shown(s, "after it") == 1; })) << when;

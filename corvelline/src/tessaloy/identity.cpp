@@ -40,6 +40,13 @@ std::string emoji_fingerprint(ByteView data, std::size_t count) {
   return out;
 }
 
+std::string pair_emoji_fingerprint(const Key32& one, const Key32& other, std::size_t count) {
+  const auto& [low, high] = std::minmax(one, other);
+  Bytes both(low.begin(), low.end());
+  both.insert(both.end(), high.begin(), high.end());
+  return emoji_fingerprint(both, count);
+}
+
 std::string sha256_hex(ByteView data) { return to_hex(sha256({data})); }
 
 std::string short_fingerprint(ByteView data) { return sha256_hex(data).substr(0, 16); }

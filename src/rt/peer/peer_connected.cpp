@@ -183,7 +183,12 @@ runtime::Task<bool> handle_message(LinkContext& link, tessaloy::Session& session
 
 runtime::Task<void> connected_loop(LinkContext& link, tessaloy::Session& session) {
     const auto& info = session.info();
-    ev::Connected connected{tessaloy::emoji_fingerprint(info.handshake_hash, 5),
+    // The safety code is the pair's: made of both static keys, so it reads the same on both sides
+    // and at every session, and changes only with a key. A session without keys has only its own.
+    const std::string code = info.local_static && info.remote_static
+                                 ? tessaloy::pair_emoji_fingerprint(*info.local_static, *info.remote_static, 5)
+                                 : tessaloy::emoji_fingerprint(info.handshake_hash, 5);
+    ev::Connected connected{code,
                             std::string(tessaloy::link_mode_text(session.mode())),
                             info.remote_static ? tessaloy::short_fingerprint(*info.remote_static) : "unknown"};
     auto announcing = emit(link, std::move(connected));
