@@ -17,6 +17,7 @@ Conversation decode_conversation(const BackendObject& o) {
     c.kind = value_text(o, "kind");
     c.title = value_name(o, "title");
     if (const auto* v = value_field(o, "peerUserId"); v && v->as_string()) c.peer_user_id = *v->as_string();
+    c.server_id = value_text(o, "serverId");
     c.last_message_at = value_i64(o, "lastMessageAt");
     c.unread = value_flag_strict(o, "unread");
     c.mention_count = value_count(o, "mentionCount");

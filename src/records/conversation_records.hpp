@@ -17,6 +17,7 @@ struct Conversation {
     std::string title;
     bool is_support = false;
     std::optional<std::string> peer_user_id;  // present when the key holds a String, even an empty one
+    std::string server_id{};                  // a channel's server, when the backend names it
     std::int64_t last_message_at = 0;
     bool unread = false;
     std::uint32_t mention_count = 0;

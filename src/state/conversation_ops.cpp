@@ -106,13 +106,51 @@ std::vector<std::string> own_mention_names(const AppState& state) {
     return {session->display_name, session->username};
 }
 
+namespace {
+
+const api::Channel* shown_channel(const AppState& state, std::string_view conversation_id) {
+    const auto& channels = state.servers.channels;
+    const auto it = std::ranges::find(channels, conversation_id, &api::Channel::conversation_id);
+    return it == channels.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+bool conversation_on_screen(const AppState& state, std::string_view conversation_id) {
+    const auto& c = state.conversations;
+    if (!c.selected_conversation_id || *c.selected_conversation_id != conversation_id) return false;
+    // The chat panel draws the open conversation only beside its own side of the sidebar: the
+    // Friends and Requests panels take its place, and another server's channel is not drawn.
+    // A view of the held kind itself: `value_or` would give a temporary string.
+    const std::string_view kind = c.selected_conversation_kind ? std::string_view(*c.selected_conversation_kind) : "";
+    const auto section = state.navigation.section;
+    if (kind == "direct" || kind == "group") return section == SectionDirect;
+    if (kind == "voice" || kind == "channel") return section == SectionServer && shown_channel(state, conversation_id);
+    return false;
+}
+
+std::string conversation_name(const AppState& state, std::string_view conversation_id, const std::string& listed) {
+    const api::Channel* channel = shown_channel(state, conversation_id);
+    return channel ? channel->name : listed;
+}
+
+std::optional<std::string> channel_server(const AppState& state, std::string_view conversation_id) {
+    const auto& s = state.servers;
+    if (shown_channel(state, conversation_id)) return s.selected_server_id;
+    const auto& list = state.conversations.conversations;
+    if (const auto c = std::ranges::find(list, conversation_id, &api::Conversation::conversation_id);
+        c != list.end() && !c->server_id.empty())
+        return c->server_id;
+    if (const auto w = std::ranges::find(s.servers, conversation_id, &api::Server::welcome_channel_id); w != s.servers.end())
+        return w->server_id;
+    return std::nullopt;
+}
+
 Effect notify_effect(const AppState& state, std::string summary, std::string body,
                      std::optional<std::string> conversation_id) {
     const bool dnd = state.connection.session && state.connection.session->presence_status == "dnd";
     platform::NotificationTarget opens{conversation_id};
-    const auto& channels = state.servers.channels;
-    if (conversation_id && std::ranges::find(channels, *conversation_id, &api::Channel::conversation_id) != channels.end())
-        opens.server_id = state.servers.selected_server_id;
+    if (conversation_id) opens.server_id = channel_server(state, *conversation_id);
     return Effect::task(MessageJob{job::Notify{std::move(summary), std::move(body), !dnd, state.settings.output_device,
                                                std::move(opens)}});
 }

@@ -4,6 +4,7 @@
 // open conversation and the user's notifications.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "crypto/history.hpp"
@@ -37,8 +38,18 @@ void follow_author_names(const AppState& state, std::vector<api::Message>& messa
 
 //! The names the signed-in user is mentioned by: display name, then username.
 std::vector<std::string> own_mention_names(const AppState& state);
+//! Whether the chat panel shows this conversation now: the open one, on its side of the sidebar,
+//! and for a channel only beside its own server (the shown server's channels hold it).
+bool conversation_on_screen(const AppState& state, std::string_view conversation_id);
+//! A conversation's name as the sidebar shows it: a channel of the shown server by its current
+//! name, else `listed` (the conversation list's title, which a backend may keep from creation).
+std::string conversation_name(const AppState& state, std::string_view conversation_id, const std::string& listed);
+//! The server a channel conversation belongs to, whichever server is shown: the shown server when
+//! its channels hold it, else the server the conversation list names for it, else the server whose
+//! welcome channel it is. None for a conversation outside servers (or not known to be a channel).
+std::optional<std::string> channel_server(const AppState& state, std::string_view conversation_id);
 //! A desktop notification, with the message sound unless the user is "dnd"; a click on it opens
-//! the conversation, in its server when it is a channel of the server shown.
+//! the conversation, in its own server when it is a channel.
 Effect notify_effect(const AppState& state, std::string summary, std::string body,
                      std::optional<std::string> conversation_id = std::nullopt);
 

@@ -553,6 +553,31 @@ bool asked(const quorvane::fixtures::LoopbackBackend& backend, const std::string
     return false;
 }
 
+// Ann's servers Alpha and Beta; Bob is in Alpha, whose channel "general" has had a message.
+void add_alpha_and_beta(quorvane::fixtures::BackendData& data) {
+    data.world.add_user("u-bob", "bob");
+    auto& store = data.world.server_store;
+    for (const auto& [id, name, code] : {std::tuple{"srv-alpha", "Alpha", "inv-alpha"}, {"srv-beta", "Beta", "inv-beta"}}) {
+        store.servers.push_back({{"id", id}, {"name", name}, {"owner_id", "u-ann"}, {"invite_code", code},
+                                 {"created_at", 1700000000000}});
+        store.members.push_back({{"server_id", id}, {"user_id", "u-ann"}, {"username", "ann"}, {"role_ids", quorvane::fixtures::Json::array()}});
+    }
+    store.members.push_back({{"server_id", "srv-alpha"}, {"user_id", "u-bob"}, {"username", "bob"}, {"role_ids", quorvane::fixtures::Json::array()}});
+    store.channels.push_back({{"id", "ch-general"}, {"server_id", "srv-alpha"}, {"name", "general"}, {"channel_type", "text"},
+                              {"position", 0}, {"is_announcement", false}, {"is_system", false}});
+    data.world.conversation("ch-general")->last_message_at = 5;
+}
+
+// Shows a server the user is in as a link to it does from outside (a second start with the link);
+// whether the program then asked for the server, whose channels come with its record.
+bool open_server_by_link(quorvane::fixtures::LoopbackBackend& backend, const Home& home, const std::string& code,
+                         const std::string& server) {
+    backend.clear_requests();
+    Client second(home.path(), {"ozmira://join/" + code});
+    EXPECT_EQ(second.exit_code(10s), 0) << second.said();
+    return wait_until([&] { return asked(backend, "GET", "/servers/" + server); }, 10s);
+}
+
 // A channel's news announced while its server was shown is clicked once the user has gone to
 // another server: the program goes back to that server and opens the channel (it fetches the
 // channel's messages and marks it read). Servers are opened as a user does from outside, by a
@@ -563,29 +588,13 @@ TEST_F(DesktopSession, AClickOnAChannelsNotificationOpensItInItsServer) {
     auto& [bus, service, backend] = notified;
     XLook x;
     Home home;
-    backend.with_data([](quorvane::fixtures::BackendData& data) {
-        data.world.add_user("u-bob", "bob");
-        auto& store = data.world.server_store;
-        for (const auto& [id, name, code] : {std::tuple{"srv-alpha", "Alpha", "inv-alpha"}, {"srv-beta", "Beta", "inv-beta"}}) {
-            store.servers.push_back({{"id", id}, {"name", name}, {"owner_id", "u-ann"}, {"invite_code", code},
-                                     {"created_at", 1700000000000}});
-            store.members.push_back({{"server_id", id}, {"user_id", "u-ann"}, {"username", "ann"}, {"role_ids", quorvane::fixtures::Json::array()}});
-        }
-        store.members.push_back({{"server_id", "srv-alpha"}, {"user_id", "u-bob"}, {"username", "bob"}, {"role_ids", quorvane::fixtures::Json::array()}});
-        store.channels.push_back({{"id", "ch-general"}, {"server_id", "srv-alpha"}, {"name", "general"}, {"channel_type", "text"},
-                                  {"position", 0}, {"is_announcement", false}, {"is_system", false}});
-        data.world.conversation("ch-general")->last_message_at = 5;
-    });
+    backend.with_data(add_alpha_and_beta);
     ASSERT_TRUE(home.save_session("token-ann"));
     Client client(home.path(), {}, {{"API_URL", backend.base_url()}});
     const auto window = shown_window(x, client);
     ASSERT_TRUE(window) << client.said();
     const auto open_by_link = [&](const std::string& code, const std::string& server) {
-        backend.clear_requests();
-        Client second(home.path(), {"ozmira://join/" + code});
-        EXPECT_EQ(second.exit_code(10s), 0) << second.said();
-        // The server's channels come with its record.
-        return wait_until([&] { return asked(backend, "GET", "/servers/" + server); }, 10s);
+        return open_server_by_link(backend, home, code, server);
     };
     ASSERT_TRUE(open_by_link("inv-alpha", "srv-alpha")) << client.said();
 
@@ -601,6 +610,43 @@ TEST_F(DesktopSession, AClickOnAChannelsNotificationOpensItInItsServer) {
     EXPECT_TRUE(wait_until([&] { return asked(backend, "GET", "/conversations/ch-general/messages"); }, 10s));
     EXPECT_TRUE(wait_until([&] { return asked(backend, "PATCH", "/conversations/ch-general/read"); }, 10s));
     EXPECT_TRUE(wait_until([&] { return x.active(*window); }));
+}
+
+// A channel's news announced while another server or Home is shown (its server's channels never
+// loaded since the program started) names that channel; a click opens its server and the channel,
+// its messages fetched and the channel marked read.
+TEST_F(DesktopSession, AChannelsNotificationFromElsewhereOpensItsServer) {
+    struct Place {
+        const char* name;
+        const char* invite;  // the server shown when the news comes; none: Home
+        const char* server;
+    };
+    for (const Place& place : {Place{"Home", nullptr, nullptr}, Place{"another server", "inv-beta", "srv-beta"}}) {
+        SCOPED_TRACE(place.name);
+        NotifiedAnn notified;
+        ASSERT_TRUE(notified.listening());
+        auto& [bus, service, backend] = notified;
+        XLook x;
+        Home home;
+        backend.with_data(add_alpha_and_beta);
+        ASSERT_TRUE(home.save_session("token-ann"));
+        Client client(home.path(), {}, {{"API_URL", backend.base_url()}});
+        const auto window = shown_window(x, client);
+        ASSERT_TRUE(window) << client.said();
+        if (place.invite) {
+            ASSERT_TRUE(open_server_by_link(backend, home, place.invite, place.server)) << client.said();
+        }
+
+        ASSERT_TRUE(notified.announced("ch-general")) << client.said();
+        EXPECT_EQ(service.shown().front()[4].toString(), QString::fromUtf8("New message \u00b7 general"));
+        EXPECT_FALSE(asked(backend, "GET", "/servers/srv-alpha"));
+        backend.clear_requests();
+        quorvane::testing::NotificationService::click(bus, 1);
+        EXPECT_TRUE(wait_until([&] { return asked(backend, "GET", "/servers/srv-alpha"); }, 10s)) << client.said();
+        EXPECT_TRUE(wait_until([&] { return asked(backend, "GET", "/conversations/ch-general/messages"); }, 10s));
+        EXPECT_TRUE(wait_until([&] { return asked(backend, "PATCH", "/conversations/ch-general/read"); }, 10s));
+        EXPECT_TRUE(wait_until([&] { return x.active(*window); }));
+    }
 }
 
 // A friend request's notification brings the window forward when clicked. The Requests page it

@@ -175,11 +175,23 @@ TEST(ConversationList, NewActivityIsAnnouncedOnceAfterTheFirstDelivery) {
         std::vector<q::api::Conversation> list;
         std::vector<std::string> expected;
     };
+    q::api::Conversation direct = conv("d", "Dana", 0);
+    direct.kind = "direct";
+    const auto grown = [](q::api::Conversation c, std::int64_t at) {
+        c.last_message_at = at;
+        return c;
+    };
     const std::vector<Case> cases = {
-        {{conv("a", "Alpha", 5), conv("b", "Beta", 0)}, {}},                              // nothing grew
-        {{conv("a", "Alpha", 5), conv("b", "Beta", 7)}, {}},                              // first message ever
-        {{conv("a", "Alpha", 9), conv("b", "Beta", 9)}, {"Quorvane|New message \u00b7 Alpha"}},  // first in order
-        {{conv("c", "New", 50), conv("a", "Alpha", 9), conv("b", "Beta", 12)}, {"Quorvane|New message \u00b7 Beta"}},
+        {{conv("a", "Alpha", 5), conv("b", "Beta", 0)}, {}},                                       // nothing grew
+        {{conv("a", "Alpha", 5), conv("b", "Beta", 7)}, {"Quorvane|New message \u00b7 Beta"}},      // first message ever
+        {{conv("a", "Alpha", 9), conv("b", "Beta", 9)}, {"Quorvane|New message \u00b7 Alpha"}},     // first in order
+        // New to the list with history older than the newest seen (a server joined): not news.
+        {{conv("o", "Old", 8), conv("a", "Alpha", 9), conv("b", "Beta", 9)}, {}},
+        // New to the list with a message newer than everything seen: its first message.
+        {{conv("c", "New", 50), conv("a", "Alpha", 9), conv("b", "Beta", 12)}, {"Quorvane|New message \u00b7 New"}},
+        {{conv("c", "New", 50), conv("a", "Alpha", 9), conv("b", "Beta", 12), direct}, {}},
+        // The live link told the direct message; its stored copy is not told again.
+        {{conv("c", "New", 50), conv("a", "Alpha", 9), conv("b", "Beta", 12), grown(direct, 60)}, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(notices(load(s, c.list)), c.expected);
 }

@@ -459,6 +459,49 @@ TEST(PeerLinksReducer, ReceivedTextsPhotosAndTheClearRequest) {
     EXPECT_EQ(t.s.toast.toast, "Peer cleared this chat");
 }
 
+// A peer's text is seen at once only where the window shows their direct conversation; anywhere
+// else it is told. A channel whose list entry names a member (a backend may) is no conversation
+// with that member.
+TEST(PeerLinksReducer, APeersTextIsToldUnlessTheWindowShowsTheirConversation) {
+    struct Case {
+        const char* where;
+        std::function<void(Signed&)> go;
+        bool told;
+    };
+    const std::vector<Case> cases = {
+        {"their conversation shown", [](Signed& t) { t.open("p1"); }, false},
+        {"the window hidden", [](Signed& t) { t.open("p1"); t.s.window.window_visible = false; }, true},
+        {"the Friends page over it", [](Signed& t) { t.open("p1"); t.s.navigation.section = q::SectionFriends; }, true},
+        {"a server shown over it", [](Signed& t) { t.open("p1"); t.s.navigation.section = q::SectionServer; }, true},
+        {"a listed channel naming them",
+         [](Signed& t) {
+             q::api::Conversation channel;
+             channel.conversation_id = "ch-harbour";
+             channel.kind = "channel";
+             channel.title = "harbour";
+             channel.peer_user_id = "p1";
+             t.s.conversations.conversations.push_back(channel);
+             q::update::reduce(t.s, q::StateMsg{q::ConversationsMsg{msg::OpenConversation{"ch-harbour"}}});
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        Signed t;
+        t.s.window.window_visible = true;
+        t.s.navigation.section = q::SectionDirect;
+        c.go(t);
+        const auto effect = t.event("p1", peer::ev::TextReceived{"ahoy"});
+        const auto* box = std::get_if<q::JobBox>(&effect.kind);
+        const auto* job = box ? std::get_if<q::MessageJob>(&**box) : nullptr;
+        const auto* note = job ? std::get_if<q::job::Notify>(job) : nullptr;
+        EXPECT_EQ(note != nullptr, c.told);
+        if (note) {
+            EXPECT_EQ(note->body, "New message \u00b7 Pat");
+        }
+    }
+}
+
 TEST(PeerLinksReducer, SendingOverTheLinkWithAndWithoutHistory) {
     Signed t;
     t.open("p1");

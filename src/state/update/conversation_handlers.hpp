@@ -10,8 +10,6 @@
 namespace quorvane::update {
 
 Effect conversations_loaded(AppState& state, msg::ConversationsLoaded m);
-//! Whether the chat panel shows this conversation now (the open one, on its side of the sidebar).
-bool conversation_on_screen(const AppState& state, std::string_view conversation_id);
 //! Marks the conversation on screen read when it has activity not yet marked.
 Effect mark_shown_conversation_read(AppState& state);
 Effect messages_loaded(AppState& state, msg::MessagesLoaded m);

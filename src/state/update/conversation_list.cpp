@@ -20,16 +20,21 @@ namespace quorvane::update {
 namespace {
 
 // The first conversation, in list order, whose activity grew since the last delivery (its id and
-// title); the one on screen and conversations new to the list are never announced.
+// title), the conversation on screen left out. A conversation new to the list counts when its
+// activity is newer than all the last delivery held: its first message, not one from before (a
+// server just joined). A direct conversation's messages come over the live link, which announces
+// them; its growth here is the stored copy of one already told.
 std::optional<std::pair<std::string, std::string>> announced(const AppState& state,
                                                              const std::vector<api::Conversation>& list) {
     const auto& c = state.conversations;
-    if (!c.conversations_seen || c.conversation_activity.empty()) return std::nullopt;
+    if (!c.conversations_seen) return std::nullopt;
+    std::int64_t newest = 0;
+    for (const auto& [id, at] : c.conversation_activity) newest = std::max(newest, at);
     for (const auto& conv : list) {
-        if (conversation_on_screen(state, conv.conversation_id)) continue;
+        if (conv.kind == "direct" || conversation_on_screen(state, conv.conversation_id)) continue;
         const auto before = c.conversation_activity.find(conv.conversation_id);
-        if (before == c.conversation_activity.end()) continue;
-        if (before->second >= 1 && before->second < conv.last_message_at) return std::pair{conv.conversation_id, conv.title};
+        const std::int64_t was = before == c.conversation_activity.end() ? newest : before->second;
+        if (was < conv.last_message_at) return std::pair{conv.conversation_id, conv.title};
     }
     return std::nullopt;
 }
@@ -44,19 +49,6 @@ bool muted_title(const AppState& state, const std::vector<api::Conversation>& li
 }
 
 }  // namespace
-
-bool conversation_on_screen(const AppState& state, std::string_view conversation_id) {
-    const auto& c = state.conversations;
-    if (!c.selected_conversation_id || *c.selected_conversation_id != conversation_id) return false;
-    // The chat panel draws the open conversation only beside its own side of the sidebar: the
-    // Friends and Requests panels take its place.
-    // A view of the held kind itself: `value_or` would give a temporary string.
-    const std::string_view kind = c.selected_conversation_kind ? std::string_view(*c.selected_conversation_kind) : "";
-    const auto section = state.navigation.section;
-    if (kind == "direct" || kind == "group") return section == SectionDirect;
-    if (kind == "voice" || kind == "channel") return section == SectionServer;
-    return false;
-}
 
 Effect mark_shown_conversation_read(AppState& state) {
     auto& c = state.conversations;
@@ -83,7 +75,8 @@ Effect conversations_loaded(AppState& state, msg::ConversationsLoaded m) {
     // Online friends still without a direct conversation get one asked for.
     if (Effect ensure = conversations_arrived(state); !ensure.is_none()) effects.push_back(std::move(ensure));
     if (news && !muted_title(state, c.conversations, news->second)) {
-        effects.push_back(notify_effect(state, "Quorvane", "New message \u00b7 " + news->second, news->first));
+        const std::string name = conversation_name(state, news->first, news->second);
+        effects.push_back(notify_effect(state, "Quorvane", "New message \u00b7 " + name, news->first));
     }
     if (Effect read = mark_shown_conversation_read(state); !read.is_none()) effects.push_back(std::move(read));
     if (Effect offer = publish_invites_awaiting_chat(state); !offer.is_none()) effects.push_back(std::move(offer));

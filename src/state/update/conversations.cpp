@@ -47,7 +47,10 @@ Effect open_listed(AppState& state, msg::OpenConversation m) {
     const auto& list = state.conversations.conversations;
     const auto it = std::ranges::find(list, m.conversation_id, &api::Conversation::conversation_id);
     if (it == list.end()) return Effect::none();
-    OpenedConversation opening{it->conversation_id, it->kind, it->peer_user_id, it->title};
+    // Only a conversation with one other party has a peer: a backend may name one for a channel
+    // too, whose messages would then pass for that friend's.
+    const bool has_peer = it->kind != "channel" && it->kind != "voice" && it->kind != "group";
+    OpenedConversation opening{it->conversation_id, it->kind, has_peer ? it->peer_user_id : std::nullopt, it->title};
     Effect withdraw = open_conversation(state, std::move(opening));
     // A channel listed among the conversations needs its key as much as a group does.
     return Effect::batch({std::move(withdraw), mark_read_effect(state, m.conversation_id),
@@ -69,6 +72,8 @@ Effect open_notification_target(AppState& state, msg::OpenNotificationTarget m) 
         state.servers.channel_to_open.reset();
         return emit_message(SettingsMsg{msg::SetSidebarSection{SectionInvites}});
     }
+    // A server learnt since the notification was shown (the list came later) serves as well.
+    if (!opens.server_id) opens.server_id = channel_server(state, *opens.conversation_id);
     if (opens.server_id) return open_server(state, std::move(*opens.server_id), std::move(opens.conversation_id));
     return open_listed(state, msg::OpenConversation{std::move(*opens.conversation_id)});
 }

@@ -49,8 +49,11 @@ std::size_t peer_live_count(const AppState& state, std::string_view peer_id) {
 }
 
 //! Seen at once while the window shows the conversation; otherwise a sound and a notification.
+//! An open conversation behind a server or the Friends page is not shown.
 bool peer_unseen(const AppState& state, std::string_view peer_id) {
-    return !(state.window.window_visible && peer_chat_open(state, peer_id));
+    const auto& open = state.conversations.selected_conversation_id;
+    return !(state.window.window_visible && peer_chat_open(state, peer_id) && open &&
+             conversation_on_screen(state, *open));
 }
 
 // The direct conversation with the peer, which a notification of its messages opens.

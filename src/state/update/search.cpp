@@ -2,12 +2,14 @@
 // hit opens the channel or conversation it was found in.
 #include <algorithm>
 
+#include "state/conversation_ops.hpp"
 #include "state/jobs/messages.hpp"
 #include "state/msg/conversations.hpp"
 #include "state/msg/links.hpp"
 #include "state/msg/servers.hpp"
 #include "state/update/area.hpp"
 #include "state/update/area_reducers.hpp"
+#include "state/update/server_opening.hpp"
 #include "state/update/window_area.hpp"
 #include "util/text.hpp"
 
@@ -69,6 +71,9 @@ Effect jump_to_search_result(AppState& state, std::uint64_t index) {
     const auto& channels = state.servers.channels;
     if (std::ranges::find(channels, conversation_id, &api::Channel::conversation_id) != channels.end())
         return reduce_servers(state, ServersMsg{msg::SelectChannel{std::move(conversation_id)}});
+    // A channel of another server opens in its server, where it is drawn.
+    if (auto server = channel_server(state, conversation_id))
+        return open_server(state, std::move(*server), std::move(conversation_id));
     return reduce_conversations(state, ConversationsMsg{msg::OpenConversation{std::move(conversation_id)}});
 }
 

@@ -62,17 +62,18 @@ void copy_peer_links(const PeerLinksState& p, HomeSnapshot& h) {
     }
 }
 
-//! The open conversation's title: from the conversation list, else the channel's name.
+//! The open conversation's title: a channel's current name, else the conversation list's title
+//! (which a backend may keep from a channel's creation).
 std::optional<std::string> conversation_title(const AppState& s) {
     const auto& id = s.conversations.selected_conversation_id;
     if (!id) return std::nullopt;
-    const auto& list = s.conversations.conversations;
-    if (const auto c = std::ranges::find(list, *id, &api::Conversation::conversation_id); c != list.end()) {
-        return c->title;
-    }
     const auto& channels = s.servers.channels;
     if (const auto c = std::ranges::find(channels, *id, &api::Channel::conversation_id); c != channels.end()) {
         return c->name;
+    }
+    const auto& list = s.conversations.conversations;
+    if (const auto c = std::ranges::find(list, *id, &api::Conversation::conversation_id); c != list.end()) {
+        return c->title;
     }
     return std::nullopt;
 }

@@ -285,8 +285,10 @@ void WindowSync::sync_conversation(const HomeSnapshot& h, const ListParts& lists
     copy_fields(w, h);
     const std::string kind = h.selected_conversation_kind.value_or("");
     const bool open = h.selected_conversation_id.has_value();
+    const api::Channel* channel = open_channel(h, *lists.channels);
+    // A channel shows only beside its own server: another server's stays behind until opened.
     w.write_chat_visible(open && ((section == SectionDirect && (kind == "group" || kind == "direct")) ||
-                                (section == SectionServer && (kind == "voice" || kind == "channel"))));
+                                (section == SectionServer && (kind == "voice" || kind == "channel") && channel)));
     const api::Friend* peer = nullptr;
     if (h.dm_peer_id) {
         const auto& friends = *lists.friends;
@@ -339,7 +341,6 @@ void WindowSync::sync_conversation(const HomeSnapshot& h, const ListParts& lists
     w.write_chat_disappear_label(disappear_label(h));
     w.write_chat_can_call(!h.call && direct);
     w.write_chat_is_channel(kind == "voice" || kind == "channel");
-    const api::Channel* channel = open_channel(h, *lists.channels);
     w.write_chat_channel_muted(channel != nullptr && channel->muted);
     const bool voice_or_group = kind == "voice" || kind == "group";
     w.write_chat_is_voice_or_group(voice_or_group);

@@ -1070,12 +1070,24 @@ void collect_values(QAccessibleInterface* node, QStringList& values, int depth) 
     for (int i = 0; i < node->childCount(); ++i) collect_values(node->child(i), values, depth + 1);
 }
 
+void collect_shown_names(QAccessibleInterface* node, QStringList& names, int depth) {
+    if (node == nullptr || depth > 64 || node->state().invisible) return;
+    names.push_back(node->text(QAccessible::Name));
+    for (int i = 0; i < node->childCount(); ++i) collect_shown_names(node->child(i), names, depth + 1);
+}
+
 }  // namespace
 
 QStringList ScreenHarness::accessible_values(QObject* target) const {
     QStringList values;
     if (QWindow* window = window_of(target)) collect_values(QAccessible::queryAccessibleInterface(window), values, 0);
     return values;
+}
+
+QStringList ScreenHarness::accessible_names(QObject* target) const {
+    QStringList names;
+    if (QWindow* window = window_of(target)) collect_shown_names(QAccessible::queryAccessibleInterface(window), names, 0);
+    return names;
 }
 
 QColor ScreenHarness::pixel(QObject* target, int x, int y) {

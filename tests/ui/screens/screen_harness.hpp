@@ -292,6 +292,9 @@ public:
 
     //! The value of every node of the window's accessibility tree, depth first.
     Q_INVOKABLE QStringList accessible_values(QObject* target) const;
+    //! The name of every node of the window's accessibility tree that it does not mark invisible,
+    //! depth first: what a screen reader finds on the screen.
+    Q_INVOKABLE QStringList accessible_names(QObject* target) const;
 
     //! Starts a private X server for this test file and points the clients' screen sharing at it
     //! (DISPLAY; Qt itself stays offscreen); gives its display name, or "" when Xvfb is missing.

@@ -120,6 +120,44 @@ Item {
             }, 10000, "the Requests page shows");
         }
 
+        // News of a channel in a server the window has not shown since it started, told while a
+        // settings page is open over Home: the click opens that server and the channel, with its
+        // messages, and marks it read.
+        function test_a_notification_opens_a_channel_of_a_server_not_shown() {
+            two.open(main_window, root, "ann", "ben");
+            const a = harness.bridge, b = harness.second_bridge;
+            const alpha = harness.add_server("ben", "Alpha", "inv-alpha");
+            harness.add_member(alpha, "ann");
+            for (const x of [a, b]) tryVerify(() => harness.row_values(x.home.servers, "id").indexOf(alpha) >= 0, 10000);
+            b.home.select_server(alpha);
+            b.home.toggle_create_channel();
+            b.home.dialog_new_channel_name_changed("general");
+            b.home.dialog_create_channel();
+            const labels = () => harness.row_values(b.home.text_channels, "label");
+            tryVerify(() => labels().indexOf("general") >= 0, 10000, labels().join() + " " + b.home.server_error);
+            const general = harness.row_values(b.home.text_channels, "id")[labels().indexOf("general")];
+            b.home.select_channel(general);
+            tryCompare(b.conversation, "chat_conversation_id", general, 10000);
+            two.send(b, "first words");
+            a.home.open_user_settings();
+            tryCompare(a, "app_screen", 4, 10000);
+
+            two.send(b, "news from alpha");
+            const told = () => harness.notifications().indexOf("Quorvane: New message \u00b7 general");
+            tryVerify(() => told() >= 0, 10000, harness.notifications().join("\n"));
+            // Ben's own client marks it read as he reads it: ann's mark is one more.
+            const marks = () => harness.requests_to("PATCH", "/conversations/" + general + "/read");
+            const marked = marks();
+            harness.click_notification(told());
+            tryCompare(a, "app_screen", 2, 10000);
+            tryVerify(() => shown_server(a) === "Alpha", 10000, "its server opens: " + shown_server(a));
+            tryCompare(a.conversation, "chat_conversation_id", general, 10000);
+            tryCompare(a.conversation, "chat_visible", true, 10000);
+            tryCompare(a.conversation, "chat_title", "general", 10000);
+            tryVerify(() => harness.row_values(a.conversation.messages, "body").indexOf("news from alpha") >= 0, 10000);
+            tryVerify(() => marks() > marked, 10000, "ann's client marks it read");
+        }
+
         // A settings page open over the main view closes, so the conversation is what shows.
         function test_a_notification_clicked_over_a_settings_page_shows_its_conversation() {
             const n = mentioned_in_general();

@@ -40,6 +40,9 @@ BackendValue conversation(const RestValue& e) {
     };
     if (auto peer = api::json_path_text(e, {"peer_user_id", "peer_id", "peerUserId"}); !peer.empty())
         o.emplace("peerUserId", std::move(peer));
+    // A channel's entry may name its server, which a notification of it opens.
+    if (auto server = api::json_path_text(e, {"server_id", "serverId"}); !server.empty())
+        o.emplace("serverId", std::move(server));
     return o;
 }
 
