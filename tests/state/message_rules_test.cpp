@@ -360,6 +360,35 @@ TEST(MentionNotices, OnlyWhileHiddenForRecentMentionsOfOthers) {
     }
 }
 
+// While the window is in the tray, a mention in the open conversation is told by its author's
+// words; behind another page the conversation is not on screen, and the list tells its news: one
+// notification for one message either way.
+TEST(MentionNotices, AMentionBehindAnotherPageIsToldOnceByTheList) {
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    for (const std::uint8_t section : {q::SectionDirect, q::SectionFriends}) {
+        q::AppState s = signed_in();
+        load(s, {conv("c", "Crew", 5)});
+        s.window.window_visible = false;
+        s.navigation.section = section;
+        s.conversations.selected_conversation_id = "c";
+        s.conversations.selected_conversation_kind = "group";
+        q::api::Message m;
+        m.id = "m";
+        m.author_id = "u2";
+        m.author_name = "Bo";
+        m.body = "hey @ann";
+        m.kind = "text";
+        m.sent_at = now;
+        auto told = notices(q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{m}, "c", {}}}));
+        for (auto& n : notices(load(s, {conv("c", "Crew", 9)}))) told.push_back(n);
+        const std::vector<std::string> expected = {section == q::SectionDirect ? "Bo mentioned you|hey @ann"
+                                                                               : "Quorvane|New message \u00b7 Crew"};
+        EXPECT_EQ(told, expected) << int(section);
+    }
+}
+
 // The messages shown take their authors' names from the member list (a channel) or the friends
 // (any other conversation) as each arrives: the first entry with a name, the user's own name
 // for the user, and nothing for a call or an author the list does not name.

@@ -59,6 +59,9 @@ void fill_author_images(const AppState& state, std::vector<api::Message>& page) 
 Effect mention_notice(const AppState& state, const std::vector<api::Message>& page) {
     if (state.window.window_visible || !state.connection.session) return Effect::none();
     const auto& c = state.conversations;
+    // An open conversation behind another page or server has its news told by the conversation
+    // list; told here as well, one message would make two notifications.
+    if (!c.selected_conversation_id || !conversation_on_screen(state, *c.selected_conversation_id)) return Effect::none();
     const auto now = util::now_millis();
     const auto names = own_mention_names(state);
     const std::vector<api::Message>* live = nullptr;
