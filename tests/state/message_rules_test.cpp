@@ -13,6 +13,7 @@
 #include "crypto/primitives.hpp"
 #include "crypto/ratchet.hpp"
 #include "crypto/history.hpp"
+#include "crypto/payload.hpp"
 #include "crypto/stores/identity_file.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "net/client/client.hpp"
@@ -61,7 +62,9 @@ struct BobWrites {
     q::AppState alice;
 };
 
-std::optional<BobWrites> bob_writes(const std::vector<q::crypto::MessagePayload>& payloads) {
+// The history copies of `payloads` in "d1", each written by Bob or, where `by_alice` says so,
+// by Alice; Alice signed in with Bob among her friends.
+std::optional<BobWrites> both_write(const std::vector<q::crypto::MessagePayload>& payloads, const std::vector<bool>& by_alice) {
     const auto dir = q::platform::app_data_folder();
     auto alice_keys = q::crypto::load_or_create_identity(dir, "u-alice");
     auto bob_keys = q::crypto::load_or_create_identity(dir, "u-bob");
@@ -75,18 +78,25 @@ std::optional<BobWrites> bob_writes(const std::vector<q::crypto::MessagePayload>
     bob.my_user_id = "u-bob";
     bob.friends = bobs_friends;
     bob.load_identity = q::crypto::identity_loader(dir);
-    BobWrites talk{{}, signed_in("u-alice")};
-    for (const auto& payload : payloads) {
-        auto copy = q::crypto::encrypt_history_copy(bob, "d1", "u-alice", payload);
-        if (!copy) return std::nullopt;
-        talk.copies.push_back(std::move(*copy));
-    }
     q::api::Friend bob_as_friend;
     bob_as_friend.user_id = "u-bob";
     bob_as_friend.public_key = bob_keys->public_b64;
+    std::vector<q::api::Friend> alices_friends = {bob_as_friend};
+    q::crypto::HistoryContext alice = bob;
+    alice.my_user_id = "u-alice";
+    alice.friends = alices_friends;
+    BobWrites talk{{}, signed_in("u-alice")};
+    for (std::size_t i = 0; i < payloads.size(); ++i) {
+        const bool alices = i < by_alice.size() && by_alice[i];
+        auto copy = q::crypto::encrypt_history_copy(alices ? alice : bob, "d1", alices ? "u-bob" : "u-alice", payloads[i]);
+        if (!copy) return std::nullopt;
+        talk.copies.push_back(std::move(*copy));
+    }
     talk.alice.friends.friends = {bob_as_friend};
     return talk;
 }
+
+std::optional<BobWrites> bob_writes(const std::vector<q::crypto::MessagePayload>& payloads) { return both_write(payloads, {}); }
 
 std::optional<BobWritesToAlice> bob_writes_to_alice() {
     auto talk = bob_writes({{.text = "first"}, {.text = "second"}});
@@ -704,7 +714,9 @@ TEST(DirectHistory, APageIsShownOnceDecryptedAndOnlyTheNewest) {
 // had seen then: Alice's list shows it by its written time when that is no later than the
 // backend's, at most the window before it, not before Bob's previous message and not before any
 // message he had seen; otherwise where the backend put it. A copy that does not say what Bob had
-// seen passes no message. Alice's own messages are plain here.
+// seen passes no message. It passes an answer of Alice's only where her answer says the last of
+// Bob's messages she had seen was this copy (its id carries the mark of its text) or a later one
+// of his: what Bob says of his own times moves nothing above what Alice wrote before she saw it.
 TEST(DirectHistory, ACopyStoredLateShowsAtItsWrittenTimeWithinItsBounds) {
     constexpr std::int64_t t = 1'700'000'000'000;
     constexpr std::int64_t window = q::update::written_time_window_ms;
@@ -714,6 +726,9 @@ TEST(DirectHistory, ACopyStoredLateShowsAtItsWrittenTimeWithinItsBounds) {
         std::int64_t stored;
         std::optional<std::int64_t> written = std::nullopt;
         std::optional<std::int64_t> seen = std::nullopt;
+        //! Bob's: the text whose mark his copy id carries (none: an id of an earlier version).
+        //! Alice's: the text of Bob's message she says she had seen last (none: she says nothing).
+        const char* mark = "own";
     };
     struct Case {
         const char* name;
@@ -721,45 +736,73 @@ TEST(DirectHistory, ACopyStoredLateShowsAtItsWrittenTimeWithinItsBounds) {
         std::vector<std::string> shown;
     };
     const Case cases[] = {
-        {"in its place", {{"before", true, t}, {"answer", false, t + 5000}, {"late", true, t + 10'000, t + 1000, t}},
+        {"in its place",
+         {{"before", true, t}, {"answer", false, t + 5000, {}, {}, "late"}, {"late", true, t + 10'000, t + 1000, t}},
          {"before", "late", "answer"}},
         {"written after the backend stored it",
-         {{"before", true, t}, {"answer", false, t + 5000}, {"late", true, t + 10'000, t + 10'001, t}},
+         {{"before", true, t}, {"answer", false, t + 5000, {}, {}, "late"}, {"late", true, t + 10'000, t + 10'001, t}},
          {"before", "answer", "late"}},
         {"written before Bob's previous message",
-         {{"before", true, t}, {"answer", false, t + 5000}, {"late", true, t + 10'000, t - 1, t}},
+         {{"before", true, t}, {"answer", false, t + 5000, {}, {}, "late"}, {"late", true, t + 10'000, t - 1, t}},
          {"before", "answer", "late"}},
         {"written before an answer Bob had seen",
-         {{"before", true, t}, {"answer", false, t + 5000}, {"late", true, t + 10'000, t + 1000, t + 5000}},
+         {{"before", true, t}, {"answer", false, t + 5000, {}, {}, "late"}, {"late", true, t + 10'000, t + 1000, t + 5000}},
          {"before", "answer", "late"}},
         {"saying nothing of what Bob had seen",
-         {{"before", true, t}, {"answer", false, t + 5000}, {"late", true, t + 10'000, t + 1000}},
+         {{"before", true, t}, {"answer", false, t + 5000, {}, {}, "late"}, {"late", true, t + 10'000, t + 1000}},
          {"before", "answer", "late"}},
-        {"written longer ago than the window", {{"answer", false, t + 2000}, {"late", true, t + window + 1000, t + 999, 0}},
+        {"written longer ago than the window",
+         {{"answer", false, t + 2000, {}, {}, "late"}, {"late", true, t + window + 1000, t + 999, 0}},
          {"answer", "late"}},
-        {"written just within the window", {{"answer", false, t + 2000}, {"late", true, t + window + 1000, t + 1000, 0}},
+        {"written just within the window",
+         {{"answer", false, t + 2000, {}, {}, "late"}, {"late", true, t + window + 1000, t + 1000, 0}},
          {"late", "answer"}},
-        {"two late copies keep their order",
-         {{"before", true, t}, {"answer", false, t + 5000}, {"late 1", true, t + 10'000, t + 1000, t},
+        {"two late copies keep their order, the answer had seen the second",
+         {{"before", true, t}, {"answer", false, t + 5000, {}, {}, "late 2"}, {"late 1", true, t + 10'000, t + 1000, t},
           {"late 2", true, t + 10'001, t + 2000, t}},
          {"before", "late 1", "late 2", "answer"}},
+        // What Alice's answer says she had seen decides, whatever Bob's copy says of itself.
+        {"passing an answer written when Alice had seen only Bob's message before",
+         {{"before", true, t}, {"answer", false, t + 5000, {}, {}, "before"}, {"late", true, t + 10'000, t + 1000, t}},
+         {"before", "answer", "late"}},
+        {"passing an answer that says nothing of what Alice had seen",
+         {{"before", true, t}, {"answer", false, t + 5000, {}, {}, nullptr}, {"late", true, t + 10'000, t + 1000, t}},
+         {"before", "answer", "late"}},
+        {"a copy of an earlier version, its id without a mark",
+         {{"before", true, t}, {"answer", false, t + 5000, {}, {}, "late"}, {"late", true, t + 10'000, t + 1000, t, nullptr}},
+         {"before", "answer", "late"}},
+        {"a copy whose id carries the mark of another text than its own",
+         {{"before", true, t},
+          {"answer", false, t + 5000, {}, {}, "what alice saw"},
+          {"late", true, t + 10'000, t + 1000, t, "what alice saw"}},
+         {"before", "answer", "late"}},
+        {"two late copies, the answer had seen only the first",
+         {{"before", true, t}, {"answer", false, t + 5000, {}, {}, "late 1"}, {"late 1", true, t + 10'000, t + 1000, t},
+          {"late 2", true, t + 10'001, t + 2000, t}},
+         {"before", "late 1", "answer", "late 2"}},
     };
     for (const auto& c : cases) {
         PrivateHome home;
         std::vector<q::crypto::MessagePayload> payloads;
-        for (const auto& r : c.page)
-            if (r.bobs) payloads.push_back({.text = r.text, .sent_at = r.written, .seen_at = r.seen});
-        auto talk = bob_writes(payloads);
+        std::vector<bool> by_alice;
+        for (const auto& r : c.page) {
+            const std::string marked = std::string(r.mark == nullptr ? "" : std::string_view(r.mark) == "own" ? r.text : r.mark);
+            q::crypto::MessagePayload p{.text = r.text, .sent_at = r.written, .seen_at = r.seen};
+            if (r.bobs) {
+                p.copy_id = r.mark ? q::crypto::new_copy_id(t, payloads.size(), marked) : "out-1-" + std::to_string(payloads.size());
+            } else if (r.mark) {
+                p.seen_mark = q::crypto::text_mark(marked);
+            }
+            payloads.push_back(std::move(p));
+            by_alice.push_back(!r.bobs);
+        }
+        auto talk = both_write(payloads, by_alice);
         ASSERT_TRUE(talk) << c.name;
         std::vector<q::api::Message> page;
-        std::size_t next_copy = 0;
-        for (const auto& r : c.page) {
-            auto m = r.bobs ? from_bob("m" + std::to_string(page.size()), talk->copies[next_copy++]) : from_bob("m" + std::to_string(page.size()), r.text);
-            if (!r.bobs) {
-                m.author_id = "u-alice";
-                m.encrypted = false;
-            }
-            m.sent_at = r.stored;
+        for (std::size_t i = 0; i < c.page.size(); ++i) {
+            auto m = from_bob("m" + std::to_string(i), talk->copies[i]);
+            if (!c.page[i].bobs) m.author_id = "u-alice";
+            m.sent_at = c.page[i].stored;
             page.push_back(std::move(m));
         }
         q::AppState s = talk->alice;
@@ -814,19 +857,27 @@ TEST(DirectHistory, CopiesOfOneMessageStoredTwiceShowOnce) {
 TEST(DirectHistory, OlderPagesBeginAtTheBackendsOldestTimeNotAtALateCopysWrittenTime) {
     constexpr std::int64_t t = 1'700'000'000'000;
     PrivateHome home;
-    auto talk = bob_writes({{.text = "late", .sent_at = t + 1000, .seen_at = 0}});
+    // A full live page: Alice's answer and more of hers, each written once she had seen Bob's
+    // message live, then Bob's late copy of it.
+    std::vector<q::crypto::MessagePayload> payloads{
+        {.text = "late", .sent_at = t + 1000, .copy_id = q::crypto::new_copy_id(t + 1000, 0, "late"), .seen_at = 0}};
+    std::vector<bool> by_alice{false};
+    for (std::size_t i = 1; i < q::message_page_size; ++i) {
+        payloads.push_back({.text = i == 1 ? "answer" : "more", .seen_mark = q::crypto::text_mark("late")});
+        by_alice.push_back(true);
+    }
+    auto talk = both_write(payloads, by_alice);
     ASSERT_TRUE(talk);
-    const auto alices = [](std::string id, std::string text, std::int64_t at) {
-        auto m = from_bob(std::move(id), std::move(text));
+    const auto alices = [](std::string id, std::string copy, std::int64_t at) {
+        auto m = from_bob(std::move(id), std::move(copy));
         m.author_id = "u-alice";
-        m.encrypted = false;
         m.sent_at = at;
         return m;
     };
-    // A full live page: Alice's answer and more of hers, then Bob's late copy.
-    std::vector<q::api::Message> page{alices("m1", "answer", t + 5000)};
+    std::vector<q::api::Message> page{alices("m1", talk->copies[1], t + 5000)};
     while (page.size() < q::message_page_size - 1)
-        page.push_back(alices("m" + std::to_string(page.size() + 1), "more", t + 6000 + static_cast<std::int64_t>(page.size())));
+        page.push_back(alices("m" + std::to_string(page.size() + 1), talk->copies[page.size() + 1],
+                              t + 6000 + static_cast<std::int64_t>(page.size())));
     auto late = from_bob("late", talk->copies[0]);
     late.sent_at = t + 200'000;
     page.push_back(late);
@@ -840,7 +891,8 @@ TEST(DirectHistory, OlderPagesBeginAtTheBackendsOldestTimeNotAtALateCopysWritten
     const auto calls = jobs_of<q::job::Call<q::MessageTask>>(asked);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].value, std::to_string(t + 5000));
-    const auto between = alices("m0", "between the two times", t + 3000);
+    auto between = alices("m0", "between the two times", t + 3000);
+    between.encrypted = false;
     q::testing::settle(s, q::update::reduce(s, q::MessagesMsg{msg::OlderMessagesLoaded{"d1", t + 5000, std::vector{between}}}));
     std::vector<std::string> shown;
     for (const auto& m : s.conversations.messages | std::views::take(4)) shown.push_back(m.body);

@@ -243,7 +243,10 @@ protected:
         ASSERT_TRUE(alice->wait_for(session_ready, 10s));
         open_direct(*alice, bob_id);
     }
-    void dated_just_after_its_previous(const std::function<std::optional<std::int64_t>(std::int64_t)>& seen);
+    //! When the late copy's message was said: before Bob answered (he saw it live) or after.
+    enum class Written { BeforeTheAnswers, AfterTheAnswers };
+    void dated_just_after_its_previous(const std::function<std::optional<std::int64_t>(std::int64_t, std::int64_t)>& seen,
+                                       Written written = Written::BeforeTheAnswers);
     std::size_t stored_count() {
         std::size_t n = 0;
         world.backend().with_data([&](fx::BackendData& d) {
@@ -621,14 +624,17 @@ TEST_F(PeerRelink, TheSafetyCodeIsThePairsAndChangesOnlyWithAKey) {
 
 // A copy stored late whose written time says it came just after its author's previous message,
 // before two answers the other side wrote later, with what its sender says it had seen when it
-// wrote it (nothing said: a copy of an earlier version, or one made up). It shows on neither side
-// above the answers: its written time is not taken, and it stays where the backend put it.
-void PeerRelink::dated_just_after_its_previous(const std::function<std::optional<std::int64_t>(std::int64_t)>& seen) {
+// wrote it (nothing said: a copy of an earlier version, or one made up); its message was said
+// before the answers (the other side saw it live) or after them. It shows on neither side above
+// the answers: its written time is not taken, and it stays where the backend put it.
+void PeerRelink::dated_just_after_its_previous(const std::function<std::optional<std::int64_t>(std::int64_t, std::int64_t)>& seen,
+                                               Written written) {
     ASSERT_TRUE(linked_within(20s));
     say_stored(*alice, "written before");
-    cut_off([&] { say(*alice, "dated early"); });
+    if (written == Written::BeforeTheAnswers) cut_off([&] { say(*alice, "dated early"); });
     say_stored(*bob, "answer one");
     say_stored(*bob, "answer two");
+    if (written == Written::AfterTheAnswers) cut_off([&] { say(*alice, "dated early"); });
     ASSERT_TRUE(alice->wait_for([](const q::AppState& s) {
         return std::ranges::count(s.conversations.messages, std::string("answer two"), &q::api::Message::body) == 1;
     }, 10s));
@@ -638,24 +644,33 @@ void PeerRelink::dated_just_after_its_previous(const std::function<std::optional
         auto outbox = q::crypto::load_outbox(data, alice_id).entries;
         ASSERT_EQ(outbox.size(), 1u);
         outbox[0].sent_at = previous + 1;
-        outbox[0].seen_at = seen(last_answer);
+        outbox[0].seen_at = seen(previous, last_answer);
         ASSERT_TRUE(q::crypto::save_outbox(data, alice_id, outbox));
     });
     ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return s.conversations.outbox.empty(); }, 10s));
     const std::vector<std::string> in_place{"written before", "answer one", "answer two", "dated early"};
     both_show(in_place, "the copy stored");
-    start_again(*bob);
-    ASSERT_TRUE(bob->wait_for(session_ready, 10s));
-    open_direct(*bob, alice_id);
-    both_show(in_place, "bob started again");
+    for (LoopHarness* again : {bob.get(), alice.get()}) {
+        start_again(*again);
+        ASSERT_TRUE(again->wait_for(session_ready, 10s));
+        open_direct(*again, again == bob.get() ? alice_id : bob_id);
+        both_show(in_place, again == bob.get() ? "bob started again" : "alice started again");
+    }
 }
 
 TEST_F(PeerRelink, ALateCopyThatSaysNothingOfWhatItsSenderSawJumpsNoMessage) {
-    dated_just_after_its_previous([](std::int64_t) { return std::nullopt; });
+    dated_just_after_its_previous([](std::int64_t, std::int64_t) { return std::nullopt; });
 }
 
 TEST_F(PeerRelink, ALateCopyShowsAfterWhatItsSenderHadSeen) {
-    dated_just_after_its_previous([](std::int64_t last_answer) { return last_answer; });
+    dated_just_after_its_previous([](std::int64_t, std::int64_t last_answer) { return last_answer; });
+}
+
+// A modified client's copy, written after Bob's answers and stored late, saying it was written
+// just after Alice's previous message and that she had seen nothing since: Bob's answers say he
+// had not seen it, so on neither side does it show above them, also once either starts again.
+TEST_F(PeerRelink, ALateCopyWrittenAfterTheAnswersShowsAboveNoneOfThemWhateverItSaysOfItself) {
+    dated_just_after_its_previous([](std::int64_t previous, std::int64_t) { return previous; }, Written::AfterTheAnswers);
 }
 
 // An outbox Alice's client cannot open (sealed under a key it does not have now) is set aside

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "crypto/payload.hpp"
 
@@ -21,10 +22,67 @@ std::int64_t seen_bound(const std::vector<api::Message>& page, std::size_t at, s
     return bound;
 }
 
+// The marks of a page's messages, taken when a late copy first needs them.
+class PageMarks {
+public:
+    explicit PageMarks(const std::vector<api::Message>& page) : page_(page) {}
+    //! The mark a message is known by (`message_mark`).
+    const std::string& known(std::size_t i) {
+        fill();
+        return known_[i];
+    }
+    //! The mark its copy id carries, when the text it shows is the one that mark was made of
+    //! (or it was edited since): none for a copy of an earlier version or one that misstates it.
+    const std::optional<std::string>& own(std::size_t i) {
+        fill();
+        return own_[i];
+    }
+
+private:
+    void fill() {
+        if (!known_.empty() || page_.empty()) return;
+        for (const auto& m : page_) {
+            std::string shown = crypto::text_mark(m.body);
+            own_.emplace_back();
+            if (const auto mark = crypto::copy_mark(m.copy_id.value_or(""))) {
+                if (m.edited || *mark == shown) own_.back() = std::string(*mark);
+                shown = *mark;
+            }
+            known_.push_back(std::move(shown));
+        }
+    }
+    const std::vector<api::Message>& page_;
+    std::vector<std::string> known_;
+    std::vector<std::optional<std::string>> own_;
+};
+
+// Whether every message of another author before `at` that the late copy there would show above
+// (one shown after `written`) attests having seen it: the last message of the copy's author that
+// its writer says it had seen is this copy or one of that author's written after it (later on
+// the page), and no message of the author before the attesting one has that mark (that one
+// would be the message it saw). The other side's own word is what the sender cannot forge.
+bool attested_by_those_it_passes(const std::vector<api::Message>& page, std::size_t at, std::int64_t written,
+                                 PageMarks& marks) {
+    const auto& late = page[at];
+    for (std::size_t j = 0; j < at; ++j) {
+        const auto& answer = page[j];
+        if (answer.author_id == late.author_id || answer.sent_at <= written) continue;
+        if (!answer.seen_mark) return false;
+        const auto names = [&](std::size_t k) { return page[k].author_id == late.author_id && marks.own(k) == answer.seen_mark; };
+        bool seen = false;
+        for (std::size_t k = at; k < page.size() && !seen; ++k) seen = names(k);
+        if (!seen) return false;
+        for (std::size_t k = 0; k < j; ++k)
+            if (page[k].author_id == late.author_id && marks.known(k) == *answer.seen_mark) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void place_by_written_time(std::vector<api::Message>& page) {
     bool moved = false;
+    PageMarks marks(page);
     std::map<std::string, std::int64_t, std::less<>> author_shows;  // the time each author's last message shows
     for (std::size_t i = 0; i < page.size(); ++i) {
         auto& m = page[i];
@@ -33,7 +91,8 @@ void place_by_written_time(std::vector<api::Message>& page) {
             const std::int64_t written = *m.written_at, stored = m.sent_at;
             const bool fits = written <= stored && stored - written <= written_time_window_ms &&
                               (previous == author_shows.end() || written >= previous->second) &&
-                              written >= seen_bound(page, i, m.seen_at);
+                              written >= seen_bound(page, i, m.seen_at) &&
+                              attested_by_those_it_passes(page, i, written, marks);
             if (fits && written != stored) {
                 m.stored_at = stored;
                 m.sent_at = written;

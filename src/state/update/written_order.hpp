@@ -20,10 +20,13 @@ inline constexpr std::int64_t written_time_window_ms = 7LL * 24 * 60 * 60 * 1000
 
 //! Each message of a page in the backend's order shows at its written time when that is no
 //! later than the backend's time, at most the window before it, not before the time its author's
-//! previous message on the page shows, and not before any message the sender had seen when it
-//! wrote it (those the backend stored by its `seen_at`); a copy that does not say what its sender
-//! had seen jumps no message at all. Otherwise it shows at the backend's time. The page is then in
-//! the order of the times it shows (equal times keep the backend's order).
+//! previous message on the page shows, not before any message the sender had seen when it
+//! wrote it (those the backend stored by its `seen_at`; a copy that does not say what its sender
+//! had seen jumps no message at all), and above another author's message only where that message
+//! attests, by its `seen_mark`, that its writer had seen this copy (its copy id's mark) or a later
+//! one of its author's. What the sender says of its own times can move its copy above nothing the
+//! other side wrote after it. Otherwise it shows at the backend's time. The page is then in the
+//! order of the times it shows (equal times keep the backend's order).
 void place_by_written_time(std::vector<api::Message>& page);
 
 //! Leaves out of `page` every message whose author and copy id a message before it in the page,
