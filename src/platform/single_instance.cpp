@@ -26,13 +26,29 @@ constexpr std::string_view shown_ack = "shown";
 
 // The folder must be ours and closed to everyone else, or another user could pose as the
 // running instance.
+// The folder made for this user alone; one of theirs that others may open (an earlier version,
+// or a umask, left it so) is closed to them first, as the data folder's are. A link, or a folder
+// of another user, is refused.
 std::expected<void, std::string> private_dir(const std::filesystem::path& dir) {
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(errno_text());
     struct stat st{};
     if (::lstat(dir.c_str(), &st) != 0) return std::unexpected(errno_text());
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
         return std::unexpected(dir.string() + " is not a private folder of this user");
     }
+    if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return std::unexpected(errno_text());
+    return {};
+}
+
+// The lock file is this user's and no one else's to open: one left open to others is closed to
+// them; one of another user's (made while the folder was open) is refused.
+std::expected<void, std::string> private_file(int fd, const std::filesystem::path& path) {
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) return std::unexpected(errno_text());
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+        return std::unexpected(path.string() + " is not a private file of this user");
+    }
+    if ((st.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0) return std::unexpected(errno_text());
     return {};
 }
 
@@ -126,6 +142,10 @@ std::expected<std::unique_ptr<InstanceListener>, std::string> claim_single_insta
     const auto lock_path = dir / "instance.lock";
     const int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lock_fd < 0) return std::unexpected(errno_text());
+    if (auto ok = private_file(lock_fd, lock_path); !ok) {
+        ::close(lock_fd);
+        return std::unexpected(ok.error());
+    }
     if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
         const bool held = errno == EWOULDBLOCK;
         ::close(lock_fd);

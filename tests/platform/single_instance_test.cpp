@@ -82,10 +82,21 @@ TEST(SingleInstance, OneFirstStartPerFolderAndItsFolderIsPrivate) {
     auto again = platform::claim_single_instance(dir);
     ASSERT_TRUE(again && *again);  // a stale socket is no obstacle
 
+    // A folder and lock file of this user's left open to others (0777 and 0666) are closed to
+    // them as they are taken; a link in the folder's place is refused.
     const auto open_dir = tmp.path() / "open";
     fs::create_directories(open_dir);
     fs::permissions(open_dir, fs::perms::all);
-    EXPECT_FALSE(platform::claim_single_instance(open_dir));
+    const auto lock = open_dir / "instance.lock";
+    std::ofstream(lock).put('\n');
+    fs::permissions(lock, fs::perms(0666));
+    auto taken = platform::claim_single_instance(open_dir);
+    ASSERT_TRUE(taken && *taken) << (taken ? "" : taken.error());
+    EXPECT_EQ(fs::status(open_dir).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(lock).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    const auto link = tmp.path() / "link";
+    fs::create_directory_symlink(open_dir, link);
+    EXPECT_FALSE(platform::claim_single_instance(link));
 }
 
 TEST(SingleInstance, TheFirstLineTrimmedReachesTheFirstInstance) {
