@@ -161,6 +161,9 @@ TEST(PrivateFiles, AKeyFileThatIsNotFitLeavesEveryFileInPlaceAndSaysWhy) {
         ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return s.auth.auth_error == said; }))
             << h.read([](const q::AppState& s) { return s.auth.auth_error.value_or("(none)"); });
         EXPECT_FALSE(h.read(has_session));
+        // Beside the refusal the card's status line says the server's own state: it answers.
+        EXPECT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.status == "Connected to server"; }))
+            << h.read([](const q::AppState& s) { return s.connection.status; });
 
         // Signed in by the form, the chats say it too; the sign-in is not saved over the old one.
         h.post(q::ConnectionMsg{msg::AuthInput1Changed{"alice"}});

@@ -91,7 +91,8 @@ Effect server_answered(AppState& state, msg::ServerAnswered m) {
     auto& error = state.auth.auth_error;
     if (!m.error) {
         c.reach = Reach::Answered;
-        if (!c.restore_retrying && !c.link_lost) c.status = connected_status;
+        // A saved sign-in waiting for its key is no trouble of the server's: the line says it answers.
+        if ((!c.restore_retrying || c.saved_session_notice) && !c.link_lost) c.status = connected_status;
         // The lines that said it could not be reached are stale now.
         if (error == unreachable_line(c) || error == convex_parse::network_error) error.reset();
         return Effect::none();
