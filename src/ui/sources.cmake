@@ -44,6 +44,9 @@ target_sources(quorvane_ui PRIVATE
   src/ui/bridge/snapshot_mailbox.cpp
   src/ui/bridge/sync_main_window.cpp
   src/ui/bridge/sync_home_views.cpp
+  src/ui/bridge/sync_conversation_view.cpp
+  src/ui/bridge/sync_members_panel.cpp
+  src/ui/bridge/sync_call_view.cpp
   src/ui/bridge/live_stream.cpp
   src/ui/bridge/ui_bridge.cpp)
 
@@ -63,6 +66,7 @@ quorvane_unit_sources(quorvane_ui ui_bridge
   src/ui/bridge/snapshot.cpp src/ui/bridge/publisher.cpp src/ui/bridge/snapshot_mailbox.cpp
   src/ui/bridge/ui_bridge.cpp src/ui/bridge/live_stream.cpp)
 quorvane_unit_sources(quorvane_ui ui_sync src/ui/bridge/sync_main_window.cpp src/ui/bridge/sync_home_views.cpp
+  src/ui/bridge/sync_conversation_view.cpp src/ui/bridge/sync_members_panel.cpp src/ui/bridge/sync_call_view.cpp
   ${QUORVANE_UI_GENERATED_DIR}/main_window_copies.cpp)
 # Qt 6.4's type registration names a QML type's header without its folder.
 target_include_directories(quorvane_ui PRIVATE ${PROJECT_SOURCE_DIR}/src/ui/window ${QUORVANE_UI_GENERATED_DIR})

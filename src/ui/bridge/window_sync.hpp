@@ -22,6 +22,8 @@
 
 namespace quorvane::ui {
 
+struct SeenTimes;
+
 //! The inputs a model was last built from: list parts (compared as objects) and the small values
 //! beside them. Holding the parts keeps their objects alive, so a new part is never mistaken for
 //! one shown before.
@@ -71,8 +73,17 @@ private:
     void sync_composer(const HomeSnapshot& h, const ListParts& lists);
     void sync_composer_extras(const HomeSnapshot& h);
     void sync_members_panel(const HomeSnapshot& h, const ListParts& lists, const StorePtr& store);
+    // The member groups: online, offline, bots.
+    using MemberModels = std::array<MemberRowModel*, 3>;
+    MemberModels member_models();
+    //! Moves the rows of the members whose group turned since the times shown, when they are few;
+    //! false, with nothing moved, when they are too many.
+    bool move_turned_members(const MemberModels& models, const SeenTimes& seen, const MemberTimes& times, std::int64_t now);
+    //! The groups built afresh of `part`.
+    void show_member_groups(const MemberModels& models, const Part<api::Member>& part, const SeenTimes& seen,
+                            const ImageStore& store, std::int64_t now);
     //! `member_places_` for the rows the three member models show, of a list of `members`.
-    void place_members(const std::array<MemberRowModel*, 3>& models, std::size_t members);
+    void place_members(const MemberModels& models, std::size_t members);
     void sync_call(const HomeSnapshot& h);
     void write_two_way(const UiSnapshot& s);
     void sync_invite_scan(const UiSnapshot& s);
