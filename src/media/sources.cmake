@@ -34,6 +34,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/media/webrtc/data_channel.cpp
   src/media/webrtc/gst_functions.cpp
   src/media/webrtc/peer_connection.cpp
+  src/media/webrtc/peer_signals.cpp
   src/media/webrtc/sdp_text.cpp
   src/media/webrtc/voice_pad.cpp
 )
@@ -58,5 +59,5 @@ quorvane_unit_sources(quorvane_core media_share
   src/media/screenshare/share_sources.cpp src/media/screenshare/x11_screen.cpp)
 # GStreamer's headers; the table of its functions (gst_functions.cpp) compiles alone.
 quorvane_unit_sources(quorvane_core media_webrtc
-  src/media/webrtc/peer_connection.cpp src/media/webrtc/voice_pad.cpp src/media/webrtc/data_channel.cpp
+  src/media/webrtc/peer_connection.cpp src/media/webrtc/peer_signals.cpp src/media/webrtc/voice_pad.cpp src/media/webrtc/data_channel.cpp
   src/media/webrtc/connection_stats.cpp src/media/webrtc/sdp_text.cpp)

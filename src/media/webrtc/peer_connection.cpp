@@ -1,4 +1,4 @@
-// The pipeline with webrtcbin, its signals and the session descriptions; the voice pad, the data
+// The pipeline with webrtcbin and the session descriptions; its signals, the voice pad, the data
 // channels and the statistics have files of their own.
 #include "media/webrtc/peer_connection.hpp"
 
@@ -26,31 +26,6 @@ std::string_view ice_state_name(IceConnectionState state) {
 }
 
 namespace {
-
-IceConnectionState ice_state_of(GstWebRTCICEConnectionState s) {
-    switch (s) {
-        case GST_WEBRTC_ICE_CONNECTION_STATE_NEW: return IceConnectionState::New;
-        case GST_WEBRTC_ICE_CONNECTION_STATE_CHECKING: return IceConnectionState::Checking;
-        case GST_WEBRTC_ICE_CONNECTION_STATE_CONNECTED: return IceConnectionState::Connected;
-        case GST_WEBRTC_ICE_CONNECTION_STATE_COMPLETED: return IceConnectionState::Completed;
-        case GST_WEBRTC_ICE_CONNECTION_STATE_FAILED: return IceConnectionState::Failed;
-        case GST_WEBRTC_ICE_CONNECTION_STATE_DISCONNECTED: return IceConnectionState::Disconnected;
-        case GST_WEBRTC_ICE_CONNECTION_STATE_CLOSED: return IceConnectionState::Closed;
-    }
-    return IceConnectionState::Unspecified;
-}
-
-PeerConnectionState peer_state_of(GstWebRTCPeerConnectionState s) {
-    switch (s) {
-        case GST_WEBRTC_PEER_CONNECTION_STATE_NEW: return PeerConnectionState::New;
-        case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTING: return PeerConnectionState::Connecting;
-        case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED: return PeerConnectionState::Connected;
-        case GST_WEBRTC_PEER_CONNECTION_STATE_DISCONNECTED: return PeerConnectionState::Disconnected;
-        case GST_WEBRTC_PEER_CONNECTION_STATE_FAILED: return PeerConnectionState::Failed;
-        case GST_WEBRTC_PEER_CONNECTION_STATE_CLOSED: return PeerConnectionState::Closed;
-    }
-    return PeerConnectionState::Unspecified;
-}
 
 using ReplySender = runtime::Sender<PromiseReply>;
 
@@ -111,32 +86,6 @@ std::string stun_uri(const std::string& url) {
     while (rest.starts_with("/")) rest.erase(0, 1);
     return "stun://" + rest;
 }
-
-using WeakShared = std::weak_ptr<Shared>;
-void drop_weak_shared(gpointer d, GClosure*) { delete static_cast<WeakShared*>(d); }
-
-struct TrackSink {
-    runtime::Sender<std::vector<std::uint8_t>> packets;
-    std::shared_ptr<RemoteTrack::Tap> tap;
-};
-
-GstFlowReturn on_sample(GstAppSink* sink, gpointer d) {
-    GstSample* sample = gst().gst_app_sink_pull_sample(sink);
-    if (!sample) return GST_FLOW_OK;
-    if (GstBuffer* buffer = gst().gst_sample_get_buffer(sample)) {
-        GstMapInfo map;
-        if (gst().gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-            auto* track = static_cast<TrackSink*>(d);
-            std::lock_guard lock(track->tap->mutex);
-            if (track->tap->consumer) track->tap->consumer(std::span<const std::uint8_t>(map.data, map.size));
-            else track->packets.send(std::vector<std::uint8_t>(map.data, map.data + map.size));
-            gst().gst_buffer_unmap(buffer, &map);
-        }
-    }
-    gst().gst_mini_object_unref(GST_MINI_OBJECT_CAST(sample));
-    return GST_FLOW_OK;
-}
-
 }  // namespace
 
 PeerConnection::Impl::~Impl() {
@@ -169,107 +118,6 @@ bool PeerConnection::Impl::is_closed() {
     return shared->closed;
 }
 
-void PeerConnection::Impl::install_signals() {
-    auto weak = [&] { return new WeakShared(shared); };
-    signals.push_back(connect(
-        webrtc, "on-ice-candidate",
-        +[](GstElement*, guint mline, gchar* text, gpointer d) {
-            auto s = static_cast<WeakShared*>(d)->lock();
-            if (!s || !text) return;
-            Shared::post(s, [mline, text = std::string(text)](Shared& s) {
-                IceCandidateInit c;
-                c.candidate = text.starts_with("a=") ? text.substr(2) : text;
-                c.sdp_mline_index = static_cast<std::uint16_t>(mline);
-                std::string local;
-                {
-                    std::lock_guard lock(s.m);
-                    local = s.local_sdp;
-                }
-                const auto mids = media_ids(local);
-                if (mline < mids.size() && !mids[mline].empty()) c.sdp_mid = mids[mline];
-                if (auto ufrag = ice_ufrag(local); !ufrag.empty()) c.username_fragment = std::move(ufrag);
-                if (auto h = s.handler(&Shared::candidate)) h(std::move(c));
-            });
-        },
-        weak(), drop_weak_shared));
-    signals.push_back(connect(
-        webrtc, "notify::ice-gathering-state",
-        +[](GstElement* e, GParamSpec*, gpointer d) {
-            GstWebRTCICEGatheringState state{};
-            g_object_get(e, "ice-gathering-state", &state, nullptr);
-            auto s = static_cast<WeakShared*>(d)->lock();
-            if (!s || state != GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE) return;
-            Shared::post(s, [](Shared& s) {
-                if (auto h = s.handler(&Shared::candidate)) h(std::nullopt);
-            });
-        },
-        weak(), drop_weak_shared));
-    signals.push_back(connect(
-        webrtc, "notify::ice-connection-state",
-        +[](GstElement* e, GParamSpec*, gpointer d) {
-            GstWebRTCICEConnectionState state{};
-            g_object_get(e, "ice-connection-state", &state, nullptr);
-            auto s = static_cast<WeakShared*>(d)->lock();
-            if (!s) return;
-            Shared::post(s, [state = ice_state_of(state)](Shared& s) {
-                if (auto h = s.handler(&Shared::ice_state)) h(state);
-            });
-        },
-        weak(), drop_weak_shared));
-    signals.push_back(connect(
-        webrtc, "notify::connection-state",
-        +[](GstElement* e, GParamSpec*, gpointer d) {
-            GstWebRTCPeerConnectionState state{};
-            g_object_get(e, "connection-state", &state, nullptr);
-            auto s = static_cast<WeakShared*>(d)->lock();
-            if (!s) return;
-            s->connected = state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED;
-            Shared::post(s, [state = peer_state_of(state)](Shared& s) {
-                if (auto h = s.handler(&Shared::state)) h(state);
-            });
-        },
-        weak(), drop_weak_shared));
-    signals.push_back(connect(
-        webrtc, "on-data-channel",
-        +[](GstElement*, GstWebRTCDataChannel* channel, gpointer d) {
-            auto s = static_cast<WeakShared*>(d)->lock();
-            if (!s || !channel) return;
-            // Wrapped here, before the first message can arrive; handed over on the executor.
-            auto wrapped = wrap_data_channel(channel, s->executor);
-            Shared::post(s, [wrapped](Shared& s) {
-                if (auto h = s.handler(&Shared::data_channel)) h(wrapped);
-            });
-        },
-        weak(), drop_weak_shared));
-    // A received stream: its pad is linked to an appsink at once (an unlinked pad stops the
-    // stream); the packets go to the track's queue.
-    signals.push_back(connect(
-        webrtc, "pad-added",
-        +[](GstElement*, GstPad* pad, gpointer d) {
-            auto s = static_cast<WeakShared*>(d)->lock();
-            if (!s || GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
-            GstElement* sink = gst().gst_element_factory_make("appsink", nullptr);
-            if (!sink) return;
-            g_object_set(sink, "sync", FALSE, "async", FALSE, "max-buffers", 0u, nullptr);
-            auto [tx, rx] = runtime::make_channel<std::vector<std::uint8_t>>();
-            auto tap = std::make_shared<RemoteTrack::Tap>();
-            GstAppSinkCallbacks callbacks{};
-            callbacks.new_sample = on_sample;
-            gst().gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new TrackSink{std::move(tx), tap},
-                                       [](gpointer p) { delete static_cast<TrackSink*>(p); });
-            gst().gst_bin_add(GST_BIN(s->pipeline), sink);
-            gst().gst_element_sync_state_with_parent(sink);
-            GstPad* sinkpad = gst().gst_element_get_static_pad(sink, "sink");
-            if (gst().gst_pad_link(pad, sinkpad) != GST_PAD_LINK_OK) log::line("[webrtc] could not link a received stream");
-            gst().gst_object_unref(sinkpad);
-            auto track = std::make_shared<RemoteTrack>(std::move(rx), std::move(tap));
-            Shared::post(s, [track](Shared& s) {
-                if (auto h = s.handler(&Shared::track)) h(track);
-            });
-        },
-        weak(), drop_weak_shared));
-}
-
 runtime::Task<PromiseReply> PeerConnection::Impl::ask(const char* action, GstWebRTCSessionDescription* description) {
     auto [tx, rx] = runtime::make_channel<PromiseReply>();
     GstPromise* promise = promise_to(std::move(tx));
@@ -281,48 +129,30 @@ runtime::Task<PromiseReply> PeerConnection::Impl::ask(const char* action, GstWeb
     co_return reply ? std::move(*reply) : PromiseReply{};
 }
 
-std::expected<std::shared_ptr<PeerConnection>, std::string> PeerConnection::create(runtime::Executor executor,
-                                                                                   PeerConfig config) {
-    if (const auto& loaded = load_gst(); !loaded) return std::unexpected(loaded.error());
-    auto impl = std::make_unique<Impl>();
-    impl->shared = std::make_shared<Shared>();
-    impl->shared->executor = std::move(executor);
-    impl->config = std::move(config);
-    impl->pipeline = gst().gst_pipeline_new(nullptr);
-    impl->webrtc = gst().gst_element_factory_make("webrtcbin", nullptr);
-    if (!impl->pipeline || !impl->webrtc) {
-        if (impl->webrtc) gst().gst_object_unref(impl->webrtc);
-        if (impl->pipeline) gst().gst_object_unref(impl->pipeline);
-        impl->webrtc = impl->pipeline = nullptr;
-        impl->shared->closed = true;
-        return std::unexpected(std::string("the webrtcbin element is not installed"));
-    }
-    gst().gst_object_ref_sink(impl->pipeline);
-    impl->shared->pipeline = impl->pipeline;
-    gst().gst_bin_add(GST_BIN(impl->pipeline), impl->webrtc);
-    gst().gst_object_ref(impl->webrtc);
-    g_object_set(impl->webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency",
-                 guint(impl->config.latency.count()), nullptr);
+namespace {
 
-    // webrtcbin takes one STUN server: the first of the list.
+// webrtcbin takes one STUN server: the first of the list; every TURN server is added.
+void add_ice_servers(GstElement* webrtc, const std::vector<IceServer>& servers) {
     bool stun_set = false;
-    for (const IceServer& server : impl->config.ice_servers) {
+    for (const IceServer& server : servers) {
         for (const std::string& url : server.urls) {
             if (url.starts_with("stun:") && !stun_set) {
-                g_object_set(impl->webrtc, "stun-server", stun_uri(url).c_str(), nullptr);
+                g_object_set(webrtc, "stun-server", stun_uri(url).c_str(), nullptr);
                 stun_set = true;
             } else if (url.starts_with("turn:") || url.starts_with("turns:")) {
                 gboolean added = FALSE;
                 const std::string uri = turn_uri(url, server.username, server.credential);
-                g_signal_emit_by_name(impl->webrtc, "add-turn-server", uri.c_str(), &added);
+                g_signal_emit_by_name(webrtc, "add-turn-server", uri.c_str(), &added);
             }
         }
     }
+}
 
-    // Errors of the elements are written down; no other bus message is kept. A handler that
-    // drops a message owns it: one left unreffed keeps its source, and so the whole pipeline
-    // with its ICE thread, alive after the call.
-    GstBus* bus = gst().gst_pipeline_get_bus(GST_PIPELINE(impl->pipeline));
+// Errors of the elements are written down; no other bus message is kept. A handler that drops a
+// message owns it: one left unreffed keeps its source, and so the whole pipeline with its ICE
+// thread, alive after the call.
+void log_pipeline_errors(GstElement* pipeline) {
+    GstBus* bus = gst().gst_pipeline_get_bus(GST_PIPELINE(pipeline));
     gst().gst_bus_set_sync_handler(
         bus,
         [](GstBus*, GstMessage* message, gpointer) {
@@ -337,7 +167,43 @@ std::expected<std::shared_ptr<PeerConnection>, std::string> PeerConnection::crea
         },
         nullptr, nullptr);
     gst().gst_object_unref(bus);
+}
 
+// The pipeline holding webrtcbin, set up as `im.config` asks; false, with neither made, when
+// webrtcbin is not installed.
+bool make_pipeline(PeerConnection::Impl& im) {
+    im.pipeline = gst().gst_pipeline_new(nullptr);
+    im.webrtc = gst().gst_element_factory_make("webrtcbin", nullptr);
+    if (!im.pipeline || !im.webrtc) {
+        if (im.webrtc) gst().gst_object_unref(im.webrtc);
+        if (im.pipeline) gst().gst_object_unref(im.pipeline);
+        im.webrtc = im.pipeline = nullptr;
+        return false;
+    }
+    gst().gst_object_ref_sink(im.pipeline);
+    im.shared->pipeline = im.pipeline;
+    gst().gst_bin_add(GST_BIN(im.pipeline), im.webrtc);
+    gst().gst_object_ref(im.webrtc);
+    g_object_set(im.webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency",
+                 guint(im.config.latency.count()), nullptr);
+    add_ice_servers(im.webrtc, im.config.ice_servers);
+    log_pipeline_errors(im.pipeline);
+    return true;
+}
+
+}  // namespace
+
+std::expected<std::shared_ptr<PeerConnection>, std::string> PeerConnection::create(runtime::Executor executor,
+                                                                                   PeerConfig config) {
+    if (const auto& loaded = load_gst(); !loaded) return std::unexpected(loaded.error());
+    auto impl = std::make_unique<Impl>();
+    impl->shared = std::make_shared<Shared>();
+    impl->shared->executor = std::move(executor);
+    impl->config = std::move(config);
+    if (!make_pipeline(*impl)) {
+        impl->shared->closed = true;
+        return std::unexpected(std::string("the webrtcbin element is not installed"));
+    }
     std::random_device random;
     impl->ssrc = random() | 1u;
     impl->install_signals();

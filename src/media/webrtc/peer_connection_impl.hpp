@@ -1,7 +1,7 @@
 #pragma once
-// The peer connection's inside, shared by its files: the pipeline and its signals
-// (peer_connection.cpp), the voice pad (voice_pad.cpp), the data channels (data_channel.cpp) and
-// the statistics (connection_stats.cpp).
+// The peer connection's inside, shared by its files: the pipeline (peer_connection.cpp), its
+// signals (peer_signals.cpp), the voice pad (voice_pad.cpp), the data channels (data_channel.cpp)
+// and the statistics (connection_stats.cpp).
 #include <atomic>
 #include <cstdint>
 #include <memory>
