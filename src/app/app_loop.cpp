@@ -51,11 +51,12 @@ StartFiles read_start_files(std::filesystem::path data_dir) {
 }
 
 AppLoop::AppLoop(std::string api_url, StartFiles files, AppSender tx, runtime::Executor tasks, LoopObserver& observer)
-    : tx_(std::move(tx)), tasks_(std::move(tasks)), observer_(observer) {
+    : tx_(std::move(tx)), tasks_(std::move(tasks)), observer_(observer), timing_(observer.timing()) {
     auto [state, first] = AppState::create(std::move(api_url), std::move(files));
     state_ = std::move(state);
     state_.desktop = observer_.desktop();
     state_.audio = observer_.audio();
+    state_.presence_refresh = timing_.presence_refresh;
     after_effect(std::move(first));
     observer_.publish_snapshot(state_);
     observer_.step_done(state_);
@@ -65,7 +66,7 @@ AppLoop::~AppLoop() = default;
 
 void AppLoop::after_effect(Effect effect) {
     rt::run_effect(std::move(effect), tx_, tasks_);
-    auto wanted = subscriptions(state_, tx_, subscriptions::shipped_timing, observer_.restore_backoff(), observer_.camera());
+    auto wanted = subscriptions(state_, tx_, timing_, observer_.restore_backoff(), observer_.camera());
     rt::reconcile_subscriptions(running_, std::move(wanted), tasks_, restarts_);
 }
 

@@ -33,6 +33,7 @@ private:
     AppSender tx_;
     runtime::Executor tasks_;
     LoopObserver& observer_;
+    subscriptions::LiveTiming timing_;
     rt::RunningSubscriptions running_;
     rt::RestartMemory restarts_;
 };

@@ -8,6 +8,7 @@
 #include "platform/desktop.hpp"
 #include "platform/invite_camera.hpp"
 #include "rt/subscriptions/connection_watch.hpp"
+#include "rt/subscriptions/live_query.hpp"
 #include "state/app_state.hpp"
 
 namespace quorvane::app {
@@ -35,6 +36,8 @@ public:
     virtual platform::InviteCameraHandle camera() { return nullptr; }
     //! The waits between the tries of a restore that could not reach the backend.
     virtual subscriptions::RestoreBackoff restore_backoff() { return subscriptions::shipped_restore_backoff; }
+    //! The loop's periods, asked once at start; tests shorten them.
+    virtual subscriptions::LiveTiming timing() { return subscriptions::shipped_timing; }
 };
 
 }  // namespace quorvane::app

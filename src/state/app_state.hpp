@@ -85,6 +85,9 @@ struct AppState {
     platform::DesktopHandle desktop;
     //! The audio devices voice notes are recorded from; none without a device layer.
     platform::AudioHostHandle audio;
+    //! How long a looked-up member presence counts as fresh (`shipped_presence_refresh`); the
+    //! loop's timing sets it.
+    MonoClock::duration presence_refresh = shipped_presence_refresh;
 
     //! A voice note is being recorded (from the record press until its stop or failed start).
     bool voice_note_recording = false;

@@ -47,14 +47,15 @@ Task<void> open(Stream& ws, const client::Target& target, std::chrono::steady_cl
     co_await ws.async_handshake(target.host_header, target.path_and_query, use_awaitable);
 }
 
-// The bytes read in the current second, against the most a second may bring.
+// The bytes read in the current period, against the most a period may bring.
 struct ReadPace {
     std::size_t limit;
+    std::chrono::milliseconds period;
     runtime::Clock::time_point since = runtime::Clock::now();
     std::size_t read = 0;
 
     bool take(std::size_t n) {
-        if (const auto now = runtime::Clock::now(); now - since >= std::chrono::seconds(1)) {
+        if (const auto now = runtime::Clock::now(); now - since >= period) {
             since = now;
             read = 0;
         }
@@ -69,10 +70,9 @@ struct ReadPace {
 // kept grows in blocks, never copied to a larger one, so it holds little more than its size. It
 // is the only reader of the stream, so the select loop never cancels a read.
 template <class Stream>
-Task<void> read_into(std::shared_ptr<Stream> ws, std::size_t limit_per_second, runtime::Sender<Message> inbox) {
+Task<void> read_into(std::shared_ptr<Stream> ws, ReadPace pace, runtime::Sender<Message> inbox) {
     ws->read_message_max(frame_limit);
     beast::flat_buffer buffer;
-    ReadPace pace{limit_per_second};
     std::string piece_kept;
     for (bool open = true; open;) {
         std::deque<char> kept;
@@ -99,7 +99,7 @@ Task<Outcome> serve(std::shared_ptr<Stream> ws, const SocketSettings& settings, 
                     TokenReceiver& cell, const runtime::Broadcast<api::RealtimeFrame>& events) {
     auto ex = co_await asio::this_coro::executor;
     auto [tx, inbox] = runtime::make_channel<Message>();
-    asio::co_spawn(ex, read_into(ws, settings.read_limit_per_second, std::move(tx)), asio::detached);
+    asio::co_spawn(ex, read_into(ws, ReadPace{settings.read_limit, settings.read_period}, std::move(tx)), asio::detached);
 
     // The first ping leaves one period after the socket opened.
     auto next_ping = runtime::Clock::now() + settings.ping_period;

@@ -30,8 +30,10 @@ struct SocketSettings {
     //! Bounds name lookup, connect, TLS and the opening handshake, so that a server that
     //! accepts and then says nothing cannot stall reconnection for good.
     std::chrono::milliseconds open_limit = std::chrono::seconds(30);
-    //! The bytes read in a second past which the connection ends (ws::read_per_second in use).
-    std::size_t read_limit_per_second = ws::read_per_second;
+    //! The bytes read in a period past which the connection ends: ws::read_per_second in a
+    //! second in use.
+    std::size_t read_limit = ws::read_per_second;
+    std::chrono::milliseconds read_period = std::chrono::seconds(1);
     //! Told each reconnect wait before it starts (lets tests follow the pacing without sleeping it).
     std::function<void(std::chrono::milliseconds)> on_wait;
     //! Told each time the socket has opened.

@@ -15,6 +15,7 @@
 #include "runtime/broadcast.hpp"
 #include "runtime/channel.hpp"
 #include "runtime/timer.hpp"
+#include "state/areas/servers.hpp"
 #include "state/msg/state_msg.hpp"
 
 namespace quorvane::subscriptions {
@@ -32,6 +33,8 @@ struct LiveTiming {
     runtime::Clock::duration reconnect_delay = 1s;
     //! The period of a list that `LiveQuery::eager` hurries.
     runtime::Clock::duration eager_period = 2s;
+    //! How long a member's looked-up presence counts as fresh (`AppState::presence_refresh`).
+    runtime::Clock::duration presence_refresh = shipped_presence_refresh;
 };
 inline constexpr LiveTiming shipped_timing{};
 

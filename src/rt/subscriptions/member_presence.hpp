@@ -9,7 +9,6 @@
 namespace quorvane::subscriptions {
 
 runtime::Task<void> watch_member_presence(client::ApiHandle client, AppSender tx, std::string server_id,
-                                          runtime::Clock::duration period = shipped_timing.period,
-                                          runtime::Clock::duration reconnect_delay = shipped_timing.reconnect_delay);
+                                          runtime::Clock::duration period, runtime::Clock::duration reconnect_delay);
 
 }  // namespace quorvane::subscriptions

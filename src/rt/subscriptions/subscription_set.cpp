@@ -132,7 +132,8 @@ struct Builder {
             live("channels-subscription", *server);
             live("members-subscription", *server);
             out.push_back({"member-presence:" + *server,
-                           subscriptions::watch_member_presence(state.connection.client, tx, *server)});
+                           subscriptions::watch_member_presence(state.connection.client, tx, *server, timing.period,
+                                                                timing.reconnect_delay)});
             live("roles-subscription", *server);
             // The channel sidebar offers "+ New channel" by these rights, not only the settings window.
             live("my-perms-subscription", *server);

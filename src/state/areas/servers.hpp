@@ -32,9 +32,10 @@ namespace quorvane {
 inline constexpr std::size_t presence_cache_limit = 2000;
 inline constexpr std::size_t members_in_view_limit = 200;
 
-//! How long a looked-up presence counts as fresh: rows that come into view with an older one are
-//! asked about again (the member presence watch asks for the rows in view as often).
-inline constexpr std::chrono::seconds presence_refresh{30};
+//! How long a looked-up presence counts as fresh, as the client ships: rows that come into view
+//! with an older one are asked about again (the member presence watch asks for the rows in view
+//! as often). The loop's timing sets `AppState::presence_refresh`.
+inline constexpr std::chrono::seconds shipped_presence_refresh{30};
 
 //! The presence of each member of `list`, one a row in its order: what the list said, the
 //! cache's or what came before for that member, then every look-up since. The snapshots share
@@ -75,7 +76,7 @@ struct ServersState {
     //! The member column's rows in view (and a margin), as the window last said.
     std::vector<std::string> members_in_view;
     //! Looked up now, and since when: not asked again meanwhile, unless no answer came within
-    //! `presence_refresh` (a look-up lost on the way holds no row for good).
+    //! `AppState::presence_refresh` (a look-up lost on the way holds no row for good).
     std::map<std::string, MonoClock::time_point, std::less<>> presence_asked;
     //! Named by a notice while their look-up was on its way: that answer may have been read before
     //! the change, so they are asked again once it came.

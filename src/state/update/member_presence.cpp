@@ -21,15 +21,16 @@ MemberSeen as_shown(const AppState& state, std::string_view user_id, MemberSeen 
     return seen;
 }
 
-bool on_its_way(const ServersState& s, std::string_view id, MonoClock::time_point now) {
-    const auto asked = s.presence_asked.find(id);
-    return asked != s.presence_asked.end() && now - asked->second < presence_refresh;
+bool on_its_way(const AppState& state, std::string_view id, MonoClock::time_point now) {
+    const auto& asked_at = state.servers.presence_asked;
+    const auto asked = asked_at.find(id);
+    return asked != asked_at.end() && now - asked->second < state.presence_refresh;
 }
 
 Effect look_up(AppState& state, std::vector<std::string> ids) {
     auto& s = state.servers;
     const auto now = MonoClock::now();
-    std::erase_if(ids, [&](const std::string& id) { return id.empty() || on_its_way(s, id, now); });
+    std::erase_if(ids, [&](const std::string& id) { return id.empty() || on_its_way(state, id, now); });
     if (ids.empty() || !s.selected_server_id || !state.connection.client) return Effect::none();
     for (const auto& id : ids) s.presence_asked.insert_or_assign(id, now);
     return Effect::task(ServersJob{job::LookUpPresence{state.connection.client, *s.selected_server_id, std::move(ids)}});
@@ -40,7 +41,7 @@ Effect look_up_noticed(AppState& state, std::vector<std::string> ids) {
     auto& s = state.servers;
     const auto now = MonoClock::now();
     for (const auto& id : ids)
-        if (on_its_way(s, id, now)) s.presence_asked_again.insert(id);
+        if (on_its_way(state, id, now)) s.presence_asked_again.insert(id);
     return look_up(state, std::move(ids));
 }
 
@@ -111,7 +112,7 @@ Effect members_in_view(AppState& state, std::vector<std::string> user_ids) {
     const auto now = MonoClock::now();
     std::erase_if(user_ids, [&](const std::string& id) {
         const auto at = s.presence_cache.find(id);
-        return at != s.presence_cache.end() && now - at->second.at < presence_refresh;
+        return at != s.presence_cache.end() && now - at->second.at < state.presence_refresh;
     });
     return look_up(state, std::move(user_ids));
 }

@@ -15,7 +15,7 @@
 namespace quorvane::update {
 
 //! The rows in view as the window names them: the ones not known, or known for longer than
-//! `presence_refresh`, are looked up.
+//! `AppState::presence_refresh`, are looked up.
 Effect members_in_view(AppState& state, std::vector<std::string> user_ids);
 //! A notice or the period: the member named, or every row in view, is looked up again (once more
 //! after an answer then on its way); a name or picture the notice brings goes to the member's rows.

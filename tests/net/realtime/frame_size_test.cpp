@@ -34,13 +34,18 @@ protected:
         run_until(io, [&] { return task.is_finished(); });
     }
 
-    void start(std::size_t limit_per_second = ws::read_per_second) {
+    //! With the bound the socket ships with, or `limit` bytes in an hour: bytes pushed at once
+    //! then fall in one period however slowly a loaded machine reads them.
+    void start(std::optional<std::size_t> limit = std::nullopt) {
         ws::SocketSettings s;
         s.base_url = backend.base_url();
         s.tls = api->http.tls_context();
         s.ping_period = 1h;
         s.first_delay = 1ms;
-        s.read_limit_per_second = limit_per_second;
+        if (limit) {
+            s.read_limit = *limit;
+            s.read_period = 1h;
+        }
         s.on_wait = [this](std::chrono::milliseconds d) { waits.push_back(d); };
         cell.set(std::optional<std::string>{"t"});
         task = runtime::spawn(io.get_executor(), ws::run_socket_with(std::move(s), cell.subscribe(), events));
@@ -206,12 +211,14 @@ TEST_F(LargeFrames, AMessageOverTheLimitEndsTheConnection) {
     EXPECT_EQ(frames(rx, 1), std::vector<std::string>{"after"});
 }
 
-// The bound counts every byte of a second, whatever the messages: under it the connection
+// The bound counts every byte of a period, whatever the messages: under it the connection
 // stays, past it the connection ends and reopens after the reconnect wait. The socket ships
-// with two of the longest messages a second.
+// with two of the longest messages a second; here the period is an hour, so the four messages
+// fall in one on a loaded machine too.
 TEST_F(LargeFrames, TheBytesOfASecondAreBoundedWhateverTheMessages) {
     const ws::SocketSettings shipped;
-    EXPECT_EQ(shipped.read_limit_per_second, 2 * ws::frame_limit);
+    EXPECT_EQ(shipped.read_limit, 2 * ws::frame_limit);
+    EXPECT_EQ(shipped.read_period, 1s);
     auto rx = events.subscribe();
     const std::size_t frame = 20000;
     start(3 * frame);

@@ -353,6 +353,8 @@ TEST_F(LiveLists, TheShippedRateLimitPauseIsTwoMinutes) {
     EXPECT_EQ(q::subscriptions::shipped_timing.quiet, 400ms);
     EXPECT_EQ(q::subscriptions::shipped_timing.cap, 1s);
     EXPECT_EQ(q::subscriptions::shipped_timing.reconnect_delay, 1s);
+    EXPECT_EQ(q::subscriptions::shipped_timing.presence_refresh, 30s);
+    EXPECT_EQ(q::AppState{}.presence_refresh, q::subscriptions::shipped_timing.presence_refresh);
     q::log::Capture log;
     backend.answer("GET", "/friends", Reply::text(429, "slow down"));
     auto task = q::runtime::spawn(runtime.executor(), q::subscriptions::watch_list(

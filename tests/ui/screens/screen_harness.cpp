@@ -123,9 +123,10 @@ private:
 class ScreenObserver : public app::LoopObserver {
 public:
     ScreenObserver(ui::SnapshotPublisher::Deliver deliver, std::shared_ptr<ChosenFileDesktop> desktop,
-                   platform::AudioHostHandle audio)
-        : publisher_(std::move(deliver)), desktop_(std::move(desktop)), audio_(std::move(audio)) {}
+                   platform::AudioHostHandle audio, const subscriptions::LiveTiming& timing)
+        : publisher_(std::move(deliver)), desktop_(std::move(desktop)), audio_(std::move(audio)), timing_(timing) {}
     platform::DesktopHandle desktop() override { return desktop_; }
+    subscriptions::LiveTiming timing() override { return timing_; }
     platform::AudioHostHandle audio() override { return audio_; }
     platform::InviteCameraHandle camera() override {
         std::lock_guard lock(mutex_);
@@ -151,6 +152,7 @@ private:
     ui::SnapshotPublisher publisher_;
     std::shared_ptr<ChosenFileDesktop> desktop_;
     platform::AudioHostHandle audio_;
+    subscriptions::LiveTiming timing_;
     mutable std::mutex mutex_;
     // Until a test gives it pictures, the camera shows nothing: the test reports for it.
     platform::InviteCameraHandle camera_ = std::make_shared<HeldCamera>();
@@ -189,13 +191,14 @@ struct ScreenHarness::Client {
     std::unique_ptr<ScreenObserver> observer;
     std::unique_ptr<app::NetworkThread> thread;
 
-    Client(const std::string& api_url, const std::filesystem::path& data_dir) {
+    Client(const std::string& api_url, const std::filesystem::path& data_dir,
+           const subscriptions::LiveTiming& timing = subscriptions::shipped_timing) {
         auto [tx, rx] = runtime::make_channel<StateMsg>();
         sender.emplace(tx);
         bridge = std::make_unique<ui::UiBridge>(tx);
         // The client's own microphone layer: a machine without a microphone gives the real answer.
         observer = std::make_unique<ScreenObserver>(ui::deliver_to(bridge.get()), desktop,
-                                                    std::make_shared<media::QtAudioHost>());
+                                                    std::make_shared<media::QtAudioHost>(), timing);
         thread = std::make_unique<app::NetworkThread>(api_url, app::read_start_files(data_dir), std::move(rx), tx, *observer, 2);
     }
     ~Client() {
@@ -423,12 +426,20 @@ void ScreenHarness::start_core(const QVariantMap& files, bool pair_links, bool u
     emit restarted();
 }
 
-void ScreenHarness::restart_client() {
+void ScreenHarness::restart_client() { restart_client_with_timing(subscriptions::shipped_timing); }
+
+void ScreenHarness::restart_client_with_presence_refresh(int ms) {
+    subscriptions::LiveTiming timing = subscriptions::shipped_timing;
+    timing.presence_refresh = std::chrono::milliseconds(ms);
+    restart_client_with_timing(timing);
+}
+
+void ScreenHarness::restart_client_with_timing(const subscriptions::LiveTiming& timing) {
     end_third();
     const bool had_second = second_ != nullptr;
     second_.reset();
     core_->client.reset();
-    core_->client = std::make_unique<Client>(core_->backend.base_url(), core_->home.data_dir());
+    core_->client = std::make_unique<Client>(core_->backend.base_url(), core_->home.data_dir(), timing);
     core_->client->desktop->use_devices(devices_);
     install_image_provider();
     if (had_second) emit second_changed();

@@ -24,6 +24,9 @@ class QQmlEngine;
 namespace quorvane::media {
 class AudioDeviceList;
 }
+namespace quorvane::subscriptions {
+struct LiveTiming;
+}
 
 namespace quorvane::testing {
 
@@ -96,6 +99,9 @@ public:
     //! Starts the client again as a new process would: a new core and bridge over the same home
     //! (its saved files) and the same backend world.
     Q_INVOKABLE void restart_client();
+    //! As restart_client(), with a looked-up member presence counting as fresh for `ms` only
+    //! (the client ships 30 s).
+    Q_INVOKABLE void restart_client_with_presence_refresh(int ms);
     //! The text of a file in the client's data folder; "" when it does not exist.
     Q_INVOKABLE QString data_file(const QString& name) const;
     //! Writes a file (and its folders) into the first client's data folder, as an earlier run left it.
@@ -353,6 +359,7 @@ private:
     void start_private_audio();
     void start_core(const QVariantMap& files, bool pair_links, bool untrusted_tls = false, bool backend_away = false);
     void end_third();
+    void restart_client_with_timing(const subscriptions::LiveTiming& timing);
     void store_message(const QString& conversation_id, const QString& username, const QString& body, qint64 sent_at);
     QQmlEngine* engine_;
     std::unique_ptr<Core> core_;

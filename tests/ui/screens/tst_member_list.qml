@@ -427,8 +427,9 @@ Item {
         }
 
         // Presence looked up longer ago than the refresh period is asked again when the server
-        // opens again, for the rows in view.
+        // opens again, for the rows in view. The period is shortened to 2 s (the client ships 30 s).
         function test_a_server_opened_again_asks_the_presence_it_holds_from_long_ago() {
+            harness.restart_client_with_presence_refresh(2000);
             open_window();
             const b = harness.bridge;
             const server = seed_den();
@@ -446,10 +447,10 @@ Item {
             tryCompare(b.home, "member_count", 3, 10000);
             tryCompare(b.home, "members_online_count", 2, 2000);
             compare(online_names(), "ben,boss");
-            // Away longer than the refresh period (30 s): back here, the rows in view are asked again.
+            // Away longer than the refresh period: back here, the rows in view are asked again.
             select(b, yard);
             tryCompare(b.home, "member_count", 1, 10000);
-            wait(31000);
+            wait(2500);
             const old = asked();
             select(b, server);
             tryCompare(b.home, "member_count", 3, 10000);
