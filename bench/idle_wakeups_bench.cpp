@@ -2,11 +2,12 @@
 // renderer) signed in against the loopback backend served from this process, with nothing to do.
 // Counts its threads' context switches (voluntary and not, /proc/PID/task/*/status) over a quiet
 // span once the home view's lists have come, and prints the wake-ups a second with their ratio to
-// the goal: resting at the welcome pane (offscreen, goal 20), and, on a private X server, with its
-// window closed into the tray (goal 10): an X notification area's, and a StatusNotifier
-// watcher's on a private session bus.
-//   bench_idle_wakeups [--client=PATH] [--seconds=N] [--threads=yes]
+// the goal: resting at the welcome pane (offscreen, goal 20), and, on a private X server, resting in
+// a text channel of a server that the pointer opened (goal 20) and with its window closed into the
+// tray (goal 10): an X notification area's, and a StatusNotifier watcher's on a private session bus.
+//   bench_idle_wakeups [--client=PATH] [--seconds=N] [--threads=yes] [--only=welcome|channel|tray]
 //     --threads=yes: each thread's figure too, and the requests the client made meanwhile.
+//     --only: that place alone.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -53,6 +54,7 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view token = "token-bench-ada";
 constexpr double welcome_goal = 20;
+constexpr double channel_goal = 20;
 constexpr double tray_goal = 10;
 
 //! Every context switch of one thread of the process so far, by its name and id.
@@ -130,11 +132,12 @@ private:
     mutable bool ended_ = false;
 };
 
-//! The process's wake-ups a second over `seconds`, after a few seconds for the first frames, the
+//! The process's wake-ups a second over `seconds`, after `settle` for the first frames, the
 //! tray's set-up and the first refreshes; with `by_thread`, each thread's that woke and the
 //! requests the client made meanwhile.
-double wakeups_per_second(pid_t pid, SignedInBackend& backend, int seconds, bool by_thread) {
-    std::this_thread::sleep_for(5s);
+double wakeups_per_second(pid_t pid, SignedInBackend& backend, int seconds, bool by_thread,
+                          std::chrono::seconds settle = 5s) {
+    std::this_thread::sleep_for(settle);
     backend.clear_requests();
     const auto before = switches_by_thread(pid);
     const auto start = std::chrono::steady_clock::now();
@@ -349,6 +352,120 @@ std::optional<double> hidden_in_the_tray(const std::string& program, SignedInBac
     done();
     return figure;
 }
+
+//! Ada's seat in a server of Hal's with a text channel of an afternoon's talk and a few members,
+//! added to the benchmark's world.
+constexpr std::string_view bench_server = "srv-bench";
+constexpr std::string_view bench_channel = "ch-bench";
+void add_the_server(SignedInBackend& backend) {
+    using quorvane::fixtures::Json;
+    backend.with_data([](quorvane::fixtures::BackendData& data) {
+        auto& world = data.world;
+        world.add_user("u-hal", "hal", "token-bench-hal", Json{{"email", "hal@example.org"}, {"email_verified", true}});
+        world.add_user("u-eve", "eve", "token-bench-eve", Json{{"email", "eve@example.org"}, {"email_verified", true}});
+        auto& store = world.server_store;
+        const std::string server(bench_server), channel(bench_channel);
+        store.servers.push_back({{"id", server}, {"name", "Bench Hall"}, {"owner_id", "u-hal"}, {"invite_code", "inv-bench"},
+                                 {"created_at", 1700000000000}});
+        store.roles.push_back({{"id", "role-" + server}, {"server_id", server}, {"name", "everyone"}, {"color", ""},
+                               {"position", 0}, {"permissions", 16}});
+        store.channels.push_back({{"id", channel}, {"server_id", server}, {"name", "general"}, {"channel_type", "text"},
+                                  {"position", 0}});
+        for (const char* user : {"hal", "ada", "eve"})
+            store.members.push_back({{"server_id", server}, {"user_id", std::string("u-") + user},
+                                     {"role_ids", Json::array()}, {"username", user}, {"display_name", user}});
+        // Sixty messages over the last three hours, by turns, so the rows show their times.
+        const double now = std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+        auto& list = world.messages[channel];
+        for (int i = 0; i < 60; ++i) {
+            const std::string author = i % 3 == 0 ? "u-ada" : i % 3 == 1 ? "u-hal" : "u-eve";
+            quorvane::fixtures::World::StoredMessage m;
+            m.record = {{"id", "m-bench-" + std::to_string(i)},
+                        {"conversation_id", channel},
+                        {"author_id", author},
+                        {"author", {{"id", author}, {"display_name", author.substr(2)}}},
+                        {"body", "message " + std::to_string(i) + " of the afternoon"},
+                        {"kind", "text"},
+                        {"encrypted", false},
+                        {"created_at", now - (60 - i) * 180000.0},
+                        {"deleted", false},
+                        {"pinned", false}};
+            list.push_back(std::move(m));
+        }
+    });
+}
+
+//! Whether the client has asked for a target that holds `text`.
+bool asked_for(const SignedInBackend& backend, std::string_view text) {
+    const auto requests = backend.requests();
+    return std::ranges::any_of(requests, [&](const quorvane::fixtures::RecordedRequest& r) {
+        return r.target.find(text) != std::string::npos;
+    });
+}
+
+//! xdotool on `display`, run to its end; whether it succeeded.
+bool xdotool(const std::string& display, std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> texts{"DISPLAY=" + display, std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin")};
+    auto env = quorvane::bench::env_block(texts);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), env.data()) != 0) return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+//! Clicks down a column of `window` at `x`, from `top` to `bottom`, until the client asks for what
+//! the click opens (`opened`): the benchmark finds a row by what it does, not by its layout.
+bool click_down_until(const std::string& display, xcb_window_t window, int x, int top, int bottom,
+                      const std::function<bool()>& opened) {
+    for (int y = top; y <= bottom; y += 12) {
+        if (!xdotool(display, {"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y), "click", "1"}))
+            return false;
+        if (wait_for(opened, 2s)) return true;
+    }
+    return false;
+}
+
+//! On a private X server (no tray), the server and its text channel opened with the pointer,
+//! the pointer then put aside off the window: its figure, or none when it never got there.
+std::optional<double> in_a_channel(const std::string& program, SignedInBackend& backend, int seconds, bool by_thread) {
+    quorvane::testing::XServer x;
+    if (!x.started()) {
+        std::fprintf(stderr, "bench_idle_wakeups: no X server could be started (Xvfb)\n");
+        return std::nullopt;
+    }
+    XLook look(x.display());
+    backend.clear_requests();
+    Client client(program, backend.port(), [&](std::vector<std::string>& env) {
+        set_env(env, "QT_QPA_PLATFORM", "xcb");
+        set_env(env, "DISPLAY", x.display());
+        set_env(env, "DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    });
+    std::optional<xcb_window_t> window;
+    if (!wait_for(
+            [&] {
+                if (!window) window = look.shown_window_of(client.pid());
+                return window && backend.home_view_asked();
+            },
+            60s)) {
+        std::fprintf(stderr, "bench_idle_wakeups: the client never showed its home view\n");
+        return std::nullopt;
+    }
+    std::this_thread::sleep_for(1s);
+    // The server's button on the rail, then the channel's row in the column beside it.
+    const std::string channel_messages = "/conversations/" + std::string(bench_channel) + "/messages";
+    if (!click_down_until(x.display(), *window, 36, 60, 240, [&] { return asked_for(backend, bench_server); }) ||
+        !click_down_until(x.display(), *window, 72 + 120, 60, 420, [&] { return asked_for(backend, channel_messages); })) {
+        std::fprintf(stderr, "bench_idle_wakeups: the pointer could not open the server's channel\n");
+        return std::nullopt;
+    }
+    xdotool(x.display(), {"mousemove", "1270", "1010"});
+    // Idle: the composer, which has the keyboard, stops blinking its cursor 10 s after it moved.
+    return wakeups_per_second(client.pid(), backend, seconds, by_thread, 15s);
+}
 #endif
 
 }  // namespace
@@ -358,6 +475,8 @@ int main(int argc, char** argv) {
         (fs::canonical("/proc/self/exe").parent_path().parent_path() / "quorvane").string());
     const int seconds = std::max(1, std::atoi(option(argc, argv, "seconds").value_or("10").c_str()));
     const bool by_thread = option(argc, argv, "threads").value_or("no") == "yes";
+    const std::string only = option(argc, argv, "only").value_or("");
+    const auto measured = [&](std::string_view place) { return only.empty() || only == place; };
 
     // The backend announces no writes: an idle client's only write is its presence heartbeat,
     // which the loopback backend's blanket announcement would tell as a change of every server
@@ -366,10 +485,12 @@ int main(int argc, char** argv) {
     SignedInBackend backend(token, SignedInBackend::Writes::Unannounced);
 
     int result = 0;
-    if (const auto figure = at_the_welcome_pane(client, backend, seconds, by_thread))
+    if (!measured("welcome")) {
+    } else if (const auto figure = at_the_welcome_pane(client, backend, seconds, by_thread)) {
         print_figure("idle at the welcome pane", *figure, seconds, welcome_goal);
-    else
+    } else {
         result = 1;
+    }
 #ifdef QUORVANE_BENCH_X_DESKTOP
     QCoreApplication app(argc, argv);  // the StatusNotifier watcher's bus
     constexpr std::pair<TrayRoad, const char*> roads[] = {
@@ -377,13 +498,21 @@ int main(int argc, char** argv) {
         {TrayRoad::StatusNotifier, "idle, hidden in the tray (StatusNotifier watcher)"},
     };
     for (const auto& [road, where] : roads) {
+        if (!measured("tray")) continue;
         if (const auto figure = hidden_in_the_tray(client, backend, seconds, by_thread, road))
             print_figure(where, *figure, seconds, tray_goal);
         else
             result = 1;
     }
+    add_the_server(backend);
+    if (!measured("channel")) {
+    } else if (const auto figure = in_a_channel(client, backend, seconds, by_thread)) {
+        print_figure("idle in a text channel (X window)", *figure, seconds, channel_goal);
+    } else {
+        result = 1;
+    }
 #else
-    std::printf("hidden in the tray: not measured (built without the tests' X desktop)\n");
+    std::printf("in a channel and hidden in the tray: not measured (built without the tests' X desktop)\n");
 #endif
     return result;
 }

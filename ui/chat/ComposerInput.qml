@@ -14,6 +14,8 @@ Item {
     //! The highlighted row of the mention list, which the chat area keeps; Up and Down ask to move it.
     property int mention_selection: 0
     signal mention_moved(int row)
+    //! How long the cursor blinks after it last moved, in ms.
+    property int cursor_rest: 10000
     //! Page Up (-1) or Page Down (1) pressed in the input: they move the message list.
     signal page_pressed(int direction)
 
@@ -190,7 +192,30 @@ Item {
                 wrapMode: TextEdit.Wrap
                 font.pixelSize: Theme.font_14
                 verticalAlignment: TextEdit.AlignVCenter
-                cursorDelegate: Rectangle { width: 1; color: Theme.text; visible: input.cursorVisible }
+                // The cursor blinks while the user writes, and rests drawn once nothing has moved it
+                // for `cursor_rest` ms, as the desktop's own inputs do: blinking, it redraws the
+                // window twice a second for as long as the composer has the keyboard.
+                cursorDelegate: Rectangle { width: 1; color: Theme.text; visible: input.cursorVisible || input.cursor_resting }
+                property bool cursor_resting: false
+                Timer {
+                    id: blink_rest
+                    interval: frame.cursor_rest
+                    onTriggered: {
+                        input.cursor_resting = true;
+                        input.cursorVisible = false;
+                    }
+                }
+                function wake_cursor() {
+                    cursor_resting = false;
+                    if (!activeFocus) {
+                        blink_rest.stop();
+                        return;
+                    }
+                    cursorVisible = true;
+                    blink_rest.restart();
+                }
+                onActiveFocusChanged: wake_cursor()
+                onCursorPositionChanged: wake_cursor()
                 selectByMouse: true
                 Component.onCompleted: frame.show_draft()
                 onCursorRectangleChanged: scroller.follow(cursorRectangle)

@@ -141,6 +141,42 @@ Item {
             tryVerify(() => ui.shown("ComposerHint"));
         }
 
+        // The cursor blinks while the user writes and rests, drawn, once nothing has moved it for a
+        // while: the window then draws no frame at all, until the next key blinks it again.
+        function test_the_cursor_rests_drawn_and_the_window_draws_nothing() {
+            const w = open_group();
+            const frame = ui.part("ComposerInputFrame");
+            frame.cursor_rest = 1500;
+            harness.type_text(w, "a");
+            let frames = 0;
+            const count = () => { ++frames; };
+            w.frameSwapped.connect(count);
+            const frames_over = (ms) => {
+                const from = frames;
+                wait(ms);
+                return frames - from;
+            };
+            wait(300);
+            verify(frames_over(1000) >= 1, "the cursor blinks while the user writes");
+            wait(800);
+            const resting = frames_over(1500);
+            // Drawn: the cursor's column differs from the empty field beside it.
+            const edit = input();
+            const at = edit.mapToItem(w.contentItem, edit.cursorRectangle.x, edit.cursorRectangle.y + edit.cursorRectangle.height / 2);
+            const beside = harness.pixel(w, Math.round(at.x) + 6, Math.round(at.y));
+            const cursor = [Math.floor(at.x), Math.ceil(at.x)].some(x => !Qt.colorEqual(harness.pixel(w, x, Math.round(at.y)), beside));
+            w.frameSwapped.disconnect(count);
+            compare(resting, 0, "frames drawn while the cursor rests");
+            verify(cursor, "the resting cursor is drawn");
+            w.frameSwapped.connect(count);
+            harness.type_text(w, "b");
+            wait(300);
+            const again = frames_over(1200);
+            w.frameSwapped.disconnect(count);
+            verify(again >= 2, "the next key blinks the cursor again: " + again + " frames");
+            compare(harness.bridge.conversation.composer_text, "ab");
+        }
+
         // The first message of a brand-new group, sent before its key is here: the composer says
         // it waits for the key, and the message goes by itself once the key is there.
         function test_a_message_sent_before_the_key_goes_once_the_key_is_there() {
