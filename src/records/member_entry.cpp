@@ -1,6 +1,7 @@
 #include "records/member_entry.hpp"
 
 #include "records/rules/staff.hpp"
+#include "records/value/json_readers.hpp"
 #include "records/value/rest_json.hpp"
 #include "records/value/value_readers.hpp"
 #include "util/text.hpp"

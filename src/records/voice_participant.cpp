@@ -1,5 +1,6 @@
 #include "records/voice_participant.hpp"
 
+#include "records/value/json_readers.hpp"
 #include "records/value/rest_json.hpp"
 #include "records/value/value_readers.hpp"
 
