@@ -1,6 +1,7 @@
 // The call: its card, the screen share and the live stream.
 #include "ui/bridge/user_gains.hpp"
 #include "ui/bridge/window_sync.hpp"
+#include "ui/rows/row_text.hpp"
 #include "ui/window/main_window_copies.hpp"
 
 namespace quorvane::ui {
