@@ -5,7 +5,7 @@ import Quorvane
 
 // The window at the sizes small or scaled screens give it (in its own pixels: 1366 x 768 at
 // scale 1 less a frame, 1600 x 1000 at scale 2, 1280 x 720 at scale 1.5, and the least size the
-// window may be made), with a server's channel open: the composer's field shows its whole
+// window may be made) and at its first size and 1010 px, with a server's channel open: the composer's field shows its whole
 // placeholder beside its buttons and the emoji button stands clear of it, the header shows the
 // channel's whole name, the user bar the user's whole name (where the sidebar keeps its width),
 // and the welcome text stays inside the chat area.
@@ -32,6 +32,8 @@ Item {
         function test_a_channel_stays_usable_at_every_size_the_window_fits_data() {
             return [
                 {tag: "1366x768 at scale 1", width: 1366, height: 740, whole_name: true},
+                {tag: "the window's first size", width: 1180, height: 760, whole_name: true},
+                {tag: "1010 px wide", width: 1010, height: 700, whole_name: true},
                 {tag: "1600x1000 at scale 2", width: 798, height: 474, whole_name: true},
                 {tag: "1280x720 at scale 1.5", width: 852, height: 454, whole_name: true},
                 // The sidebar narrowed to its least width leaves the name the least room.
