@@ -245,6 +245,49 @@ private:
     QString service_;
 };
 
+constexpr int least_field_width = 160;
+
+// What the test measures in one reading of the tree.
+struct Reading {
+    std::optional<Node> window, field, hint, emoji, title, after_title, name, microphone;
+    std::string seen;  // every node, for a failure's message
+
+    bool complete() const { return window && field && hint && emoji && title && after_title && name && microphone; }
+    bool usable(std::optional<int> roomy_title, std::optional<int> roomy_name) const {
+        return field->extents.width() >= least_field_width && emoji->extents.left() >= field->extents.right() &&
+               emoji->extents.left() >= hint->extents.right() && window->extents.contains(emoji->extents) &&
+               title->extents.width() >= roomy_title.value_or(0) && title->extents.right() <= after_title->extents.left() &&
+               name->extents.width() >= roomy_name.value_or(0) && name->extents.right() <= microphone->extents.left();
+    }
+};
+
+Reading read(const std::vector<Node>& nodes) {
+    Reading r;
+    for (const auto& n : nodes)
+        r.seen += "\n  " + std::to_string(n.role) + " \"" + n.name.toStdString() + "\" " + std::to_string(n.extents.x()) + "," +
+                  std::to_string(n.extents.y()) + " " + std::to_string(n.extents.width()) + "x" +
+                  std::to_string(n.extents.height());
+    const auto first = [&](const std::function<bool(const Node&)>& which) {
+        const auto it = std::find_if(nodes.begin(), nodes.end(), which);
+        return it == nodes.end() ? std::optional<Node>() : std::optional<Node>(*it);
+    };
+    r.window = first([](const Node& n) { return n.role == role_frame; });
+    r.field = first([](const Node& n) { return n.role == role_entry; });
+    r.hint = first([&](const Node& n) { return r.field && n.role == role_label && n.name == r.field->name; });
+    r.emoji = first([](const Node& n) { return n.role == role_push_button && n.name == "Emoji"; });
+    r.title = first([](const Node& n) { return n.role == role_label && n.name == "general"; });
+    // The header's first control after the title, whichever stands there at this width.
+    for (const auto& n : nodes) {
+        if (!r.title || n.role != role_push_button || std::abs(n.extents.center().y() - r.title->extents.center().y()) > 4 ||
+            n.extents.left() < r.title->extents.left())
+            continue;
+        if (!r.after_title || n.extents.left() < r.after_title->extents.left()) r.after_title = n;
+    }
+    r.name = first([](const Node& n) { return n.role == role_label && n.name == "Alice Andersen"; });
+    r.microphone = first([](const Node& n) { return n.role == role_push_button && n.name == "Microphone"; });
+    return r;
+}
+
 // A display of the given size with openbox managing it.
 struct Desktop {
     quorvane::testing::XServer x;
@@ -319,48 +362,31 @@ TEST(WindowLayout, AChannelStaysUsableOnSmallAndScaledScreens) {
         std::optional<Node> emoji;
         ASSERT_TRUE(wait_until([&] { return (emoji = tree->named("Emoji", role_push_button)).has_value(); }, 30s))
             << program.said();
-        std::this_thread::sleep_for(1s);  // the conversation view's opening animation
-        const auto nodes = tree->shown();
-        std::string seen;
-        for (const auto& n : nodes)
-            seen += "\n  " + std::to_string(n.role) + " \"" + n.name.toStdString() + "\" " + std::to_string(n.extents.x()) + "," +
-                    std::to_string(n.extents.y()) + " " + std::to_string(n.extents.width()) + "x" +
-                    std::to_string(n.extents.height());
-        SCOPED_TRACE("the tree:" + seen);
-        const auto first = [&](const std::function<bool(const Node&)>& which) {
-            const auto it = std::find_if(nodes.begin(), nodes.end(), which);
-            return it == nodes.end() ? std::optional<Node>() : std::optional<Node>(*it);
-        };
-        const auto window = first([](const Node& n) { return n.role == role_frame; });
-        const auto field = first([](const Node& n) { return n.role == role_entry; });
-        const auto title = first([](const Node& n) { return n.role == role_label && n.name == "general"; });
-        // The header's first control after the title, whichever stands there at this width.
-        std::optional<Node> after_title;
-        for (const auto& n : nodes) {
-            if (!title || n.role != role_push_button || std::abs(n.extents.center().y() - title->extents.center().y()) > 4 ||
-                n.extents.left() < title->extents.left())
-                continue;
-            if (!after_title || n.extents.left() < after_title->extents.left()) after_title = n;
-        }
-        const auto name = first([](const Node& n) { return n.role == role_label && n.name == "Alice Andersen"; });
-        const auto microphone = first([](const Node& n) { return n.role == role_push_button && n.name == "Microphone"; });
-        emoji = first([](const Node& n) { return n.role == role_push_button && n.name == "Emoji"; });
-        const auto hint = first([&](const Node& n) { return field && n.role == role_label && n.name == field->name; });
-        ASSERT_TRUE(window && field && hint && title && after_title && name && microphone && emoji);
+        // The layout settles over a few frames (the view fades in, the member list arrives):
+        // read until every measure holds, then say what the last reading showed.
+        Reading r;
+        wait_until(
+            [&] {
+                r = read(tree->shown());
+                return r.complete() && r.usable(roomy_title, roomy_name);
+            },
+            20s);
+        SCOPED_TRACE("the tree:" + r.seen);
+        ASSERT_TRUE(r.complete());
         // The field takes a line of words beside the attach, voice-note, emoji and send buttons;
-        // the emoji button stands after it, inside the window.
-        EXPECT_GE(field->extents.width(), 160);
-        EXPECT_GE(emoji->extents.left(), field->extents.right());
-        EXPECT_GE(emoji->extents.left(), hint->extents.right()) << "the emoji button covers the placeholder";
-        EXPECT_TRUE(window->extents.contains(emoji->extents));
+        // the emoji button stands after it and after the placeholder, inside the window.
+        EXPECT_GE(r.field->extents.width(), least_field_width);
+        EXPECT_GE(r.emoji->extents.left(), r.field->extents.right());
+        EXPECT_GE(r.emoji->extents.left(), r.hint->extents.right()) << "the emoji button covers the placeholder";
+        EXPECT_TRUE(r.window->extents.contains(r.emoji->extents));
         // The channel's name and the user's name are as wide as where the screen has room for
         // everything (the first row), before the header's buttons and the user bar's.
-        if (!roomy_title) roomy_title = title->extents.width();
-        if (!roomy_name) roomy_name = name->extents.width();
-        EXPECT_GE(title->extents.width(), *roomy_title);
-        EXPECT_LE(title->extents.right(), after_title->extents.left());
-        EXPECT_GE(name->extents.width(), *roomy_name);
-        EXPECT_LE(name->extents.right(), microphone->extents.left());
+        if (!roomy_title) roomy_title = r.title->extents.width();
+        if (!roomy_name) roomy_name = r.name->extents.width();
+        EXPECT_GE(r.title->extents.width(), *roomy_title);
+        EXPECT_LE(r.title->extents.right(), r.after_title->extents.left());
+        EXPECT_GE(r.name->extents.width(), *roomy_name);
+        EXPECT_LE(r.name->extents.right(), r.microphone->extents.left());
         EXPECT_TRUE(program.running()) << program.said();
     }
 }
