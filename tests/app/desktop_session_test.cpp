@@ -698,7 +698,8 @@ TEST_F(DesktopSession, ASecondStartBringsTheWindowForward) {
         EXPECT_TRUE(wait_until([&] { return !launcher.heard().empty(); }));
         EXPECT_EQ(launcher.heard(), std::vector<std::string>{"remove: ID=launcher-1-host-quorvane-2_TIME4242"});
         EXPECT_TRUE(wait_until([&] { return x.forward(*window); }));
-        EXPECT_TRUE(x.active(*window));
+        // The window manager raises the window first and gives it the focus a moment later.
+        EXPECT_TRUE(wait_until([&] { return x.active(*window); }));
     }
     EXPECT_TRUE(first.running());
 }

@@ -82,11 +82,15 @@ TEST(TrustStore, TheProgramTrustsTheSystemsAuthoritiesAndNoOther) {
             return std::find(tokens.begin(), tokens.end(), "token-ann") != tokens.end();
         };
         if (row.backends_authority) {
+            // The socket may open before the session's own look-up is answered: wait for both.
+            const auto asked_who = [&] {
+                const auto requests = backend.requests();
+                return std::any_of(requests.begin(), requests.end(),
+                                   [](const auto& r) { return r.method == "GET" && r.target == "/auth/me"; });
+            };
             EXPECT_TRUE(wait_until(signed_in, 30s)) << program.said();
+            EXPECT_TRUE(wait_until(asked_who, 30s)) << program.said();
             EXPECT_EQ(backend.broken_handshakes(), 0u);
-            const auto requests = backend.requests();
-            EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
-                                    [](const auto& r) { return r.method == "GET" && r.target == "/auth/me"; }));
         } else {
             EXPECT_TRUE(wait_until([&] { return backend.broken_handshakes() > 0; }, 30s)) << program.said();
             EXPECT_TRUE(backend.requests().empty());
