@@ -20,11 +20,25 @@ std::optional<std::string> chat_text(const AppState& state);
 //! The text of one cause as the state knows it now.
 std::string chat_text(const AppState& state, const ChatLine& line);
 
-//! Every text the line can say: "{detail}" stands for a cause's detail, "{name}" for a name.
+//! What the live link with a peer says while it is not up (the header's pill, the line above
+//! the composer): where its setup is, why it failed, or what is known of the peer.
+std::string link_text(const AppState& state, std::string_view peer_id);
+//! "{name} went offline", by the name the friends list or the direct conversation gives them.
+std::string peer_gone_text(const AppState& state, std::string_view peer_id);
+//! The header's pill for the open direct conversation: the ready link's encryption and how it
+//! runs, else `link_text`.
+std::string link_pill(const AppState& state);
+//! The warning line above the open direct conversation's composer while its link is not up and
+//! no other line speaks; empty otherwise.
+std::string link_warning(const AppState& state);
+
+//! Every text the lines can say: "{detail}" stands for a cause's detail, "{name}" for a name,
+//! "{n}" and "{of}" for numbers.
 struct LineText {
     ChatCause cause;
     std::string_view text;
 };
 std::span<const LineText> chat_catalogue();
+std::span<const std::string_view> link_catalogue();
 
 }  // namespace quorvane::status

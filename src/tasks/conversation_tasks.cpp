@@ -57,7 +57,11 @@ StateMsg store_loaded(const ConversationCall&, O o) {
 
 StateMsg invite_published(const ConversationCall& c, O o) {
     msg::InvitePublished published{c.target_id, {}};
-    if (auto error = outcome_error(o, Cleaning::AsIs)) published.result = std::unexpected(std::move(*error));
+    // A request that never reached the backend is the server link's trouble, not the backend's word.
+    const bool unreached = !o && o.error().kind == client::Failure::Kind::Network;
+    if (auto error = outcome_error(o, Cleaning::AsIs))
+        published.result = std::unexpected(
+            peer::LinkFault{unreached ? peer::LinkFailure::ServerUnreachable : peer::LinkFailure::Refused, std::move(*error)});
     return PeerMsg{std::move(published)};
 }
 

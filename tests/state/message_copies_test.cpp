@@ -61,10 +61,10 @@ std::vector<CopyCase> copy_cases() {
              return held && held->peer_user_id == "p-1" && text && text->text == "hello";
          }},
         {"the peers' first message",
-         [] { return q::StateMsg(q::PeerMsg(msg::InvitePublished{"p-2", std::unexpected(std::string("offline"))})); },
+         [] { return q::StateMsg(q::PeerMsg(msg::InvitePublished{"p-2", std::unexpected(q::peer::LinkFault{q::peer::LinkFailure::Refused, "offline"})})); },
          [](const q::StateMsg& m) {
              const auto* held = held_in_area<q::PeerMsg, msg::InvitePublished>(m);
-             return held && held->peer_user_id == "p-2" && !held->result && held->result.error() == "offline";
+             return held && held->peer_user_id == "p-2" && !held->result && held->result.error().detail == "offline";
          }},
     };
 }

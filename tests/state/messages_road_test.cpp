@@ -618,10 +618,11 @@ TEST_F(MessagesRoad, ALinkWithoutItsRelaySaysSoPlainly) {
         std::vector<std::string> said;
         bool started = &c == &cases[0];  // the first link started with the chat; the next says something new
         const bool ended = alice.wait_for([&](const q::AppState& s) {
-            const auto it = s.peer.peer_link_status.find(bob_id);
-            if (it != s.peer.peer_link_status.end() && (said.empty() || said.back() != it->second)) said.push_back(it->second);
+            const auto it = s.peer.peer_link_said.find(bob_id);
+            const std::string line = q::status::link_text(s, bob_id);
+            if (it != s.peer.peer_link_said.end() && (said.empty() || said.back() != line)) said.push_back(line);
             started = started || (!said.empty() && said.back() != before);
-            return started && s.peer.peer_link_failed.contains(bob_id);
+            return started && it != s.peer.peer_link_said.end() && it->second.failed.has_value();
         }, std::chrono::seconds(60));
         ASSERT_TRUE(ended) << c.relay << ": " << ::testing::PrintToString(said);
         for (const auto& text : said)

@@ -73,8 +73,8 @@ TEST(PeerLinksReducer, InvitesAndPublicationOutcomesWaitForTheLink) {
     t.s.conversations.pending_peer_invites.clear();
     q::update::reduce(t.s, q::StateMsg{q::ResultMsg{msg::PeerInviteLoaded{"p1", "ts1:first"}}});
     q::update::reduce(t.s, q::StateMsg{q::ResultMsg{msg::PeerInviteLoaded{"p1", "ts1:second"}}});
-    t.step(msg::InvitePublished{"p2", std::unexpected(std::string("refused"))});
-    EXPECT_EQ(t.s.peer.peer_link_status["p2"], "Could not offer the link: refused");
+    t.step(msg::InvitePublished{"p2", std::unexpected(peer::LinkFault{peer::LinkFailure::Refused, "refused"})});
+    EXPECT_EQ(q::status::link_text(t.s, "p2"), "Could not offer the link: refused");
 
     FakeLinkEnd one, two;
     t.step(msg::PeerLinkStarted{"p1", one.channel.first});
@@ -84,7 +84,7 @@ TEST(PeerLinksReducer, InvitesAndPublicationOutcomesWaitForTheLink) {
     EXPECT_EQ(std::get<peer::cmd::DeliverInvite>(to_one[0]).invite, "ts1:second");
     auto to_two = two.taken();
     ASSERT_EQ(to_two.size(), 1u);
-    EXPECT_EQ(std::get<peer::cmd::InvitePublishFailed>(to_two[0]).error, "refused");
+    EXPECT_EQ(std::get<peer::cmd::InvitePublishFailed>(to_two[0]).fault.detail, "refused");
     EXPECT_TRUE(t.s.conversations.pending_peer_invites.empty());
     EXPECT_TRUE(t.s.peer.pending_publish_results.empty());
 
@@ -95,7 +95,7 @@ TEST(PeerLinksReducer, InvitesAndPublicationOutcomesWaitForTheLink) {
     ASSERT_EQ(to_one.size(), 2u);
     EXPECT_EQ(std::get<peer::cmd::DeliverInvite>(to_one[0]).invite, "ts1:third");
     EXPECT_TRUE(std::holds_alternative<peer::cmd::InvitePublished>(to_one[1]));
-    EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Waiting for the other side to connect…");
+    EXPECT_EQ(q::status::link_text(t.s, "p1"), "Waiting for the other side to connect…");
 }
 
 // The offers among an effect's jobs: "{peer} {conversation} {invite}" for each publication, and
@@ -112,7 +112,7 @@ std::vector<std::string> offers(const q::Effect& effect) {
     if (const auto* emit = std::get_if<q::job::Emit>(&**box)) {
         const auto* area = std::get_if<q::PeerMsg>(&*emit->msg);
         const auto* published = area ? std::get_if<msg::InvitePublished>(area) : nullptr;
-        if (published && !published->result) out.push_back(published->peer_user_id + " not published: " + published->result.error());
+        if (published && !published->result) out.push_back(published->peer_user_id + " not published: " + published->result.error().detail);
     } else if (const auto* job = std::get_if<q::ConversationJob>(&**box)) {
         const auto* call = std::get_if<q::job::Call<q::ConversationTask>>(job);
         if (call && call->task == q::ConversationTask::PublishInvite)
@@ -125,7 +125,7 @@ std::vector<std::string> offers(const q::Effect& effect) {
 TEST(PeerLinksReducer, AnInviteIsPublishedWithTheDirectConversationOnly) {
     Signed t;
     auto effect = t.event("p1", peer::ev::InviteReady{"ts1:abc", 1'700'000'000'000});
-    EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Offering the link to the other side…");
+    EXPECT_EQ(q::status::link_text(t.s, "p1"), "Offering the link to the other side…");
     const auto& job = std::get<q::ConversationJob>(*std::get<q::JobBox>(effect.kind));
     const auto& publish = std::get<q::job::Call<q::ConversationTask>>(job);
     EXPECT_EQ(publish.task, q::ConversationTask::PublishInvite);
@@ -140,7 +140,7 @@ TEST(PeerLinksReducer, AnInviteIsPublishedWithTheDirectConversationOnly) {
     const std::uint64_t later = 4'000'000'000'000;  // an invite still valid when the list comes
     EXPECT_TRUE(t.event("p9", peer::ev::InviteReady{"ts1:later", later}).is_none());
     EXPECT_TRUE(t.event("p8", peer::ev::InviteReady{"ts1:stale", 1}).is_none());
-    EXPECT_EQ(t.s.peer.peer_link_status["p9"], "Offering the link to the other side…");
+    EXPECT_EQ(q::status::link_text(t.s, "p9"), "Offering the link to the other side…");
     EXPECT_FALSE(t.s.peer.pending_publish_results.contains("p9"));
     // A list without them keeps both waiting.
     auto list = t.s.conversations.conversations;
@@ -173,42 +173,69 @@ TEST(PeerLinksReducer, AWaitingInviteGoesWithItsLink) {
     EXPECT_FALSE(t.s.peer.invites_awaiting_chat.contains("p9"));
 }
 
-// The transport's own words never reach the header: each kind reads as a plain text; texts of
-// the link's own pass unchanged.
-TEST(PeerLinksReducer, TransportWordsBecomePlainTexts) {
+// Each kind of failure reads as a plain text, never in the transport's words; a dropped
+// connection is named only while the backend says the friend is there, and a backend that could
+// not be reached is the server's trouble. A step that failed says its failure.
+TEST(PeerLinksReducer, FailuresReadAsWhatIsKnown) {
     const std::string dropped =
         "The connection to the other side dropped (this happens on mobile data, VPNs and strict Wi-Fi)";
+    using F = peer::LinkFailure;
     const struct {
-        const char* said;
+        F failure;
+        const char* presence;  // the backend's word of the friend
         std::string shown;
     } cases[] = {
-        {"identity error: remote static key does not match the expected peer key", "Security key changed"},
-        {"invalid invite: room_id must be 8..64 characters", "The other side's offer could not be read"},
-        {"invite expired at unix 1700000000", "The other side's offer could not be read"},
-        {"io error: Address already in use", "Could not set up the secure link"},
-        {"crypto error: handshake failed", "Could not set up the secure link"},
-        {"session error: accept ended", "Could not set up the secure link"},
-        {"protocol error: unexpected frame", "Could not set up the secure link"},
-        {"io error: connection reset by peer", dropped},
-        {"connection failed: relay: timeout: waiting for relay peer timed out", dropped},
-        {"Could not offer the link: refused", "Could not offer the link: refused"},
-        // A request to the backend that did not get through is the server's trouble.
-        {"Could not offer the link: request failed: connection failed: Connection refused", "Reconnecting to the server\u2026"},
-        {"Could not offer the link: read failed: io error: end of stream", "Reconnecting to the server\u2026"},
-        {"request failed: connection failed: Connection refused", "Reconnecting to the server\u2026"},
-        {"session closed: io error: eof", "Reconnecting to the server\u2026"},
-        {"keepalive: io error: broken pipe", "Reconnecting to the server\u2026"},
-        {"Still waiting for the other side to connect…", "Still waiting for the other side to connect…"},
-        {"the key file for secure links is damaged", "the key file for secure links is damaged"},
+        {F::KeyChanged, "online", "Security key changed"},
+        {F::OfferUnreadable, "online", "The other side's offer could not be read"},
+        {F::SetupFailed, "online", "Could not set up the secure link"},
+        {F::Dropped, "online", dropped},
+        {F::Dropped, "offline", "Waiting for Pat\u2026"},
+        {F::Dropped, "invisible", "Waiting for Pat\u2026"},
+        {F::OwnKey, "online", "the key file for secure links is damaged"},
+        {F::ServerUnreachable, "online", "Reconnecting to the server\u2026"},
+        {F::Refused, "online", "Could not offer the link: the key file for secure links is damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.failure));
+        SCOPED_TRACE(c.presence);
+        Signed t;
+        t.open("p1");
+        t.s.friends.friends.front().presence = c.presence;
+        const peer::LinkFault fault{c.failure, "the key file for secure links is damaged"};
+        t.event("p1", peer::ev::Status{peer::LinkStep::TryFailed, 1, 8, fault});
+        EXPECT_EQ(q::status::link_text(t.s, "p1"), c.shown);
+        t.event("p1", peer::ev::Error{fault});
+        EXPECT_EQ(q::status::link_text(t.s, "p1"), c.shown);
+        EXPECT_EQ(q::status::chat_text(t.s), c.shown);
+        EXPECT_EQ(q::status::link_pill(t.s), c.shown);
+    }
+}
+
+// The steps of a setup read in their own words, with their numbers; a publication the backend
+// could not be asked for is the server's.
+TEST(PeerLinksReducer, StepsReadWithTheirNumbers) {
+    using S = peer::LinkStep;
+    const struct {
+        peer::ev::Status step;
+        const char* shown;
+    } cases[] = {
+        {{S::SettingUp}, "Setting up a secure link\u2026"},
+        {{S::Retrying, 2, 8}, "Trying the secure link again (2 of 8)\u2026"},
+        {{S::Connecting, 1}, "Connecting to the other side\u2026"},
+        {{S::Connecting, 3}, "Connecting to the other side (try 3)\u2026"},
+        {{S::OfferFailed, 1, 8, {peer::LinkFailure::Refused, "refused"}}, "Could not offer the link: refused"},
+        {{S::OfferFailed, 1, 8, {peer::LinkFailure::ServerUnreachable, "request failed: eof"}},
+         "Reconnecting to the server\u2026"},
+        {{S::PhotoTooLarge}, "Photo not sent: larger than 25 MiB"},
     };
     for (const auto& c : cases) {
         Signed t;
         t.open("p1");
-        t.event("p1", peer::ev::Status{c.said});
-        EXPECT_EQ(t.s.peer.peer_link_status["p1"], c.shown) << c.said;
-        t.event("p1", peer::ev::Error{c.said});
-        EXPECT_EQ(t.s.peer.peer_link_status["p1"], c.shown) << c.said;
-        EXPECT_EQ(q::status::chat_text(t.s), c.shown) << c.said;
+        t.event("p1", c.step);
+        EXPECT_EQ(q::status::link_text(t.s, "p1"), c.shown);
+        // Steps are the warning line's; the error line is for what went wrong.
+        EXPECT_FALSE(q::status::chat_text(t.s)) << c.shown;
+        EXPECT_EQ(q::status::link_warning(t.s), c.shown);
     }
 }
 
@@ -220,7 +247,7 @@ TEST(PeerLinksReducer, StatusThroughConnectionErrorAndClose) {
     t.step(msg::PeerLinkStarted{"p1", end.channel.first});
     t.event("p1", peer::ev::Connected{"🐶 🐱", "relay", "0123456789abcdef"});
     EXPECT_TRUE(t.s.peer.peer_link_up["p1"]);
-    EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Secure channel ready");
+    EXPECT_EQ(q::status::link_text(t.s, "p1"), "Secure channel ready");
     EXPECT_EQ(t.s.peer.peer_key_id["p1"], "0123456789abcdef");
     EXPECT_EQ(t.s.peer.peer_key_state["p1"].trust, q::crypto::PeerTrust::NotVerified);
     EXPECT_FALSE(q::status::chat_text(t.s));
@@ -228,7 +255,7 @@ TEST(PeerLinksReducer, StatusThroughConnectionErrorAndClose) {
     // Closed after being ready: the status says closed, so a send fails with that text.
     t.event("p1", peer::ev::Closed{});
     EXPECT_FALSE(t.s.peer.peer_link_up["p1"]);
-    EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Secure channel closed");
+    EXPECT_EQ(q::status::link_text(t.s, "p1"), "Secure channel closed");
     EXPECT_FALSE(t.s.peer.peer_links.contains("p1"));
     t.s.conversations.composer_text = "hi";
     q::update::reduce(t.s, q::StateMsg{q::MessagesMsg{msg::SubmitComposer{}}});
@@ -238,21 +265,25 @@ TEST(PeerLinksReducer, StatusThroughConnectionErrorAndClose) {
     FakeLinkEnd again;
     t.step(msg::PeerLinkStarted{"p1", again.channel.first});
     t.event("p1", peer::ev::Connected{"x", "relay", "unknown"});
-    t.event("p1", peer::ev::Error{"photo recv: unexpected during photo: Ping"});
+    t.event("p1", peer::ev::Error{{peer::LinkFailure::SetupFailed, "photo recv: unexpected during photo: Ping"}});
     EXPECT_EQ(q::status::chat_text(t.s), "Could not set up the secure link");
     t.event("p1", peer::ev::Closed{});
-    EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Could not set up the secure link");
+    EXPECT_EQ(q::status::link_text(t.s, "p1"), "Could not set up the secure link");
 }
 
 // The session under a link ended: the link cannot tell the peer's leave from the relay's or the
-// network's, so the line is the server's until the backend's presence says the peer left, by the
-// name the friends list or the direct conversation gives them. The transport's text stays out.
-TEST(PeerLinksReducer, AnEndedSessionIsTheServersUntilTheBackendSaysThePeerLeft) {
+// network's, so the line waits for the peer by name until the backend's presence says they left,
+// by the name the friends list or the direct conversation gives them; it is the server's only
+// while the server link is down. The transport's text stays out.
+TEST(PeerLinksReducer, AnEndedSessionWaitsForThePeerUntilTheBackendSaysTheyLeft) {
     const auto presence = [](q::AppState& s, const char* p) { s.friends.friends.front().presence = p; };
     const auto reported_offline = [](q::AppState& s) {
         auto friends = s.friends.friends;
         friends.front().presence = "offline";
         q::update::reduce(s, q::StateMsg{q::ResultMsg{msg::FriendsLoaded{friends}}});
+    };
+    const auto server_lost = [](q::AppState& s) {
+        q::update::reduce(s, q::StateMsg{q::ConnectionMsg{msg::LinkChanged{false}}});
     };
     FakeLinkEnd next;  // the link the client starts again meanwhile
     struct Case {
@@ -263,17 +294,23 @@ TEST(PeerLinksReducer, AnEndedSessionIsTheServersUntilTheBackendSaysThePeerLeft)
         const char* shown;
     } cases[] = {
         {"the backend still lists the peer online", [&](q::AppState& s) { presence(s, "online"); },
-         [](q::AppState&) {}, "Reconnecting to the server\u2026", "Reconnecting to the server\u2026"},
+         [](q::AppState&) {}, "Waiting for Pat\u2026", "Waiting for Pat\u2026"},
         {"the backend reports the peer offline later", [&](q::AppState& s) { presence(s, "online"); }, reported_offline,
-         "Reconnecting to the server\u2026", "Pat went offline"},
+         "Waiting for Pat\u2026", "Pat went offline"},
+        {"the server link is down meanwhile", [&](q::AppState& s) { presence(s, "online"); },
+         server_lost, "Waiting for Pat\u2026", "Reconnecting to the server\u2026"},
+        {"the server link went down first", [&](q::AppState& s) {
+             presence(s, "online");
+             server_lost(s);
+         }, [](q::AppState&) {}, "Reconnecting to the server\u2026", "Reconnecting to the server\u2026"},
         {"the backend reports it while a new link waits for the peer", [&](q::AppState& s) { presence(s, "online"); },
          [&](q::AppState& s) {
              q::update::reduce(s, q::StateMsg{q::PeerMsg{msg::PeerLinkStarted{"p1", next.channel.first}}});
-             q::update::reduce(s, q::StateMsg{q::PeerMsg{msg::PeerLinkEvent{"p1", peer::ev::Status{"Connecting to relay"}}}});
+             q::update::reduce(s, q::StateMsg{q::PeerMsg{msg::PeerLinkEvent{"p1", peer::ev::Status{peer::LinkStep::Preparing}}}});
              q::update::reduce(s, q::StateMsg{q::PeerMsg{msg::InvitePublished{"p1", {}}}});
              reported_offline(s);
          },
-         "Reconnecting to the server\u2026", "Pat went offline"},
+         "Waiting for Pat\u2026", "Pat went offline"},
         {"the backend reported it already", [&](q::AppState& s) { presence(s, "offline"); }, [](q::AppState&) {},
          "Pat went offline", "Pat went offline"},
         {"named by the direct conversation", [&](q::AppState& s) {
@@ -290,12 +327,12 @@ TEST(PeerLinksReducer, AnEndedSessionIsTheServersUntilTheBackendSaysThePeerLeft)
         FakeLinkEnd end;
         t.step(msg::PeerLinkStarted{"p1", end.channel.first});
         t.event("p1", peer::ev::Connected{"x", "relay", "unknown"});
-        t.event("p1", peer::ev::Error{"session closed: io error: unexpected end of file", true});
-        EXPECT_EQ(t.s.peer.peer_link_status["p1"], c.at_end);
+        t.event("p1", peer::ev::Error{{peer::LinkFailure::SessionEnded, "session closed: io error: unexpected end of file"}});
+        EXPECT_EQ(q::status::link_text(t.s, "p1"), c.at_end);
         EXPECT_EQ(q::status::chat_text(t.s), c.at_end);
         t.event("p1", peer::ev::Closed{});
         c.after(t.s);
-        EXPECT_EQ(t.s.peer.peer_link_status["p1"], c.shown);
+        EXPECT_EQ(q::status::link_text(t.s, "p1"), c.shown);
         EXPECT_EQ(q::status::chat_text(t.s), c.shown);
     }
 }
@@ -313,7 +350,7 @@ TEST(PeerLinksReducer, ALinkWithAnotherKeyThanTheVerifiedOneIsRefused) {
         EXPECT_FALSE(t.s.peer.peer_link_up["p1"]) << key;
         EXPECT_FALSE(t.s.peer.peer_links.contains("p1")) << key;
         EXPECT_EQ(t.s.peer.peer_key_state["p1"], (q::crypto::PeerStatus{q::crypto::PeerTrust::Changed, "ffffffffffffffff"}));
-        EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Security key changed");
+        EXPECT_EQ(q::status::link_text(t.s, "p1"), "Security key changed");
         EXPECT_EQ(q::status::chat_text(t.s), "Security key changed");
         const auto sent = end.taken();
         ASSERT_EQ(sent.size(), 1u) << key;
@@ -323,7 +360,7 @@ TEST(PeerLinksReducer, ALinkWithAnotherKeyThanTheVerifiedOneIsRefused) {
         EXPECT_FALSE(t.s.peer.peer_key_id.contains("p1"));
         EXPECT_EQ(t.s.crypto.verified_peers.entries["p1"].fingerprint, "ffffffffffffffff");
         t.event("p1", peer::ev::Closed{});
-        EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Security key changed");
+        EXPECT_EQ(q::status::link_text(t.s, "p1"), "Security key changed");
     }
     // Nothing goes live while the key shows as changed, not even the clear request.
     FakeLinkEnd late;
@@ -560,7 +597,7 @@ TEST(PeerLinksReducer, FriendsWhoAreNoLongerOnlineLoseTheirLinkAndState) {
     t.step(msg::PeerLinkStarted{"p1", offline.channel.first});
     t.step(msg::PeerLinkStarted{"p2", online.channel.first});
     t.event("p1", peer::ev::TextReceived{"bye"});
-    t.event("p2", peer::ev::Status{"Waiting for the other side to connect…"});
+    t.event("p2", peer::ev::Status{peer::LinkStep::Waiting});
     t.event("p3", peer::ev::TextReceived{"no link, no status"});
     q::api::Friend away;
     away.user_id = "p1";
@@ -576,7 +613,7 @@ TEST(PeerLinksReducer, FriendsWhoAreNoLongerOnlineLoseTheirLinkAndState) {
     EXPECT_FALSE(t.s.peer.peer_links.contains("p1"));
     EXPECT_FALSE(t.s.peer.live_messages.contains("p1"));
     EXPECT_TRUE(t.s.peer.peer_links.contains("p2"));
-    EXPECT_EQ(t.s.peer.peer_link_status["p2"], "Waiting for the other side to connect…");
+    EXPECT_EQ(q::status::link_text(t.s, "p2"), "Waiting for the other side to connect…");
     // An id that is in none of the link maps keeps its messages.
     EXPECT_TRUE(t.s.peer.live_messages.contains("p3"));
 
@@ -584,11 +621,11 @@ TEST(PeerLinksReducer, FriendsWhoAreNoLongerOnlineLoseTheirLinkAndState) {
     t.open("p1");
     FakeLinkEnd open_chat;
     t.step(msg::PeerLinkStarted{"p1", open_chat.channel.first});
-    t.event("p1", peer::ev::Status{"Waiting for the other side to connect…"});
+    t.event("p1", peer::ev::Status{peer::LinkStep::Waiting});
     q::update::reduce(t.s, q::StateMsg{q::ResultMsg{msg::FriendsLoaded{{away, here}}}});
     EXPECT_TRUE(open_chat.taken().empty());
     EXPECT_TRUE(t.s.peer.peer_links.contains("p1"));
-    EXPECT_EQ(t.s.peer.peer_link_status["p1"], "Waiting for the other side to connect…");
+    EXPECT_EQ(q::status::link_text(t.s, "p1"), "Waiting for the other side to connect…");
 }
 
 TEST(PeerLinksReducer, SignOutEndsEveryLink) {

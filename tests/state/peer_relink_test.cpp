@@ -268,8 +268,7 @@ protected:
     std::string rows(LoopHarness& h, const std::string& peer) {
         return h.read([&](const q::AppState& s) {
             std::string out = "[" + q::status::chat_text(s).value_or("") + "] composer \"" + s.conversations.composer_text + "\"" + (s.conversations.sending ? " sending " : " ") + (up(s, peer) ? "up: " : "down: ");
-            if (const auto it = s.peer.peer_link_status.find(peer); it != s.peer.peer_link_status.end())
-                out += "(" + it->second + ") ";
+            if (s.peer.peer_link_said.contains(peer)) out += "(" + q::status::link_text(s, peer) + ") ";
             out += s.conversations.selected_conversation_id.value_or("no conversation") + " ";
             for (const auto& m : s.conversations.messages) out += m.body + " | ";
             if (const auto it = s.peer.live_messages.find(peer); it != s.peer.live_messages.end())

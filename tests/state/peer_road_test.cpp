@@ -128,7 +128,7 @@ TEST_F(PeerRoad, LinkUpTextsBothWaysAndAPhotoWithItsCaption) {
 
     // Both sides see each other's key.
     const auto alice_view = alice.read([&](const q::AppState& s) {
-        return std::tuple{s.peer.peer_link_status.at(bob_id), s.peer.peer_transport.at(bob_id),
+        return std::tuple{q::status::link_text(s, bob_id), s.peer.peer_transport.at(bob_id),
                           s.peer.peer_key_id.at(bob_id), s.peer.peer_emoji_fingerprint.at(bob_id),
                           s.peer.peer_key_state.at(bob_id).trust};
     });
@@ -189,8 +189,8 @@ TEST_F(PeerRoad, AChatOpenedBeforeItIsKnownOffersItsLinkOnceItIs) {
     std::vector<std::string> said;  // the host's statuses for the guest, each change once
     auto noting = [&](auto done) {
         return [&, done](const q::AppState& s) {
-            const auto it = s.peer.peer_link_status.find(guest_id);
-            if (it != s.peer.peer_link_status.end() && (said.empty() || said.back() != it->second)) said.push_back(it->second);
+            const std::string line = q::status::link_text(s, guest_id);
+            if (s.peer.peer_link_said.contains(guest_id) && (said.empty() || said.back() != line)) said.push_back(line);
             return done(s);
         };
     };
@@ -232,7 +232,7 @@ TEST_F(PeerRoad, ALinkThatEndsClosesTheOtherSideAndTheLinksMeetAgain) {
         q::peer::send_peer_command(handle, q::peer::cmd::Shutdown{});
     }
     ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return !link_up(bob_id)(s); }, std::chrono::seconds(40)));
-    const auto closed = alice.read([](const q::AppState& s) { return s.peer.peer_link_status.at(bob_id); });
+    const auto closed = alice.read([](const q::AppState& s) { return q::status::link_text(s, bob_id); });
     EXPECT_NE(closed, "Secure channel ready");
     // Sending meanwhile fails with the link's own status, never with the stale "ready".
     alice.post(message(msg::MainViewInput2Changed{"anyone there?"}));
@@ -300,7 +300,7 @@ TEST_F(PeerRoad, AVerifiedPeerWhosePublishedKeyChangesGetsNoLink) {
         return state != s.peer.peer_key_state.end() && state->second.trust == q::crypto::PeerTrust::Changed &&
                !link_up(bob_id)(s) && !s.peer.peer_links.contains(bob_id);
     }, std::chrono::seconds(20)));
-    EXPECT_EQ(alice.read([](const q::AppState& s) { return s.peer.peer_link_status.at(bob_id); }),
+    EXPECT_EQ(alice.read([](const q::AppState& s) { return q::status::link_text(s, bob_id); }),
               "Security key changed");
 
     alice.post(message(msg::MainViewInput2Changed{"for bob only"}));

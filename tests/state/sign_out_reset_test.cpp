@@ -153,7 +153,7 @@ const std::vector<Field>& fields() {
         {"message_search_results", false, [](auto& s) { s.search.message_search_results.resize(1); }, [](auto& s) { return !s.search.message_search_results.empty(); }},
         {"pending_update", true, [](auto& s) { s.window.pending_update = q::PendingUpdate{"/tmp/u", 1}; }, [](auto& s) { return s.window.pending_update.has_value(); }},
         {"live_messages", false, [](auto& s) { s.peer.live_messages["p"].emplace_back(); }, [](auto& s) { return !s.peer.live_messages.empty(); }},
-        {"peer_link_status", false, [](auto& s) { s.peer.peer_link_status["p"] = "Secure channel ready"; }, [](auto& s) { return !s.peer.peer_link_status.empty(); }},
+        {"peer_link_said", false, [](auto& s) { s.peer.peer_link_said["p"] = q::LinkSaid{q::LinkSaid::Kind::Ready}; }, [](auto& s) { return !s.peer.peer_link_said.empty(); }},
         {"peer_photo_seq", true, [](auto& s) { s.peer.peer_photo_seq = 3; }, [](auto& s) { return s.peer.peer_photo_seq == 3; }},
         {"group_keys", false, [](auto& s) { s.crypto.group_keys = q::crypto::GroupKeyStore{}; }, [](auto& s) { return s.crypto.group_keys.has_value(); }},
         {"vault_loaded", false, [](auto& s) { s.crypto.vault_loaded = true; }, [](auto& s) { return s.crypto.vault_loaded; }},

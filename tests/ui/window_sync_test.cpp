@@ -698,7 +698,7 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
              s.settings.e2ee_pad_messages = false;
              auto& p = s.peer;
              p.peer_link_up["u2"] = true;
-             p.peer_link_status["u2"] = "Secure channel ready";
+             p.peer_link_said["u2"] = q::LinkSaid{q::LinkSaid::Kind::Ready};
              p.peer_transport["u2"] = "direct";
              p.peer_key_id["u2"] = "fedcba9876543210";
          },
@@ -710,7 +710,7 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
              open_direct_with_u2(s);
              auto& p = s.peer;
              p.peer_link_up["u2"] = true;
-             p.peer_link_status["u2"] = "Secure channel ready";
+             p.peer_link_said["u2"] = q::LinkSaid{q::LinkSaid::Kind::Ready};
              p.peer_transport["u2"] = "relay";
              p.peer_key_id["u2"] = "0123456789abcdef";
              p.peer_emoji_fingerprint["u2"] = "🐙🌵🎲🚲🍋";
@@ -734,13 +734,13 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
          [](q::AppState& s) {
              open_direct_with_u2(s);
              s.peer.peer_link_up["u2"] = false;
-             s.peer.peer_link_status["u2"] = "Waiting for Zed…";
+             s.peer.peer_link_said["u2"] = q::LinkSaid{q::LinkSaid::Kind::Step, {q::peer::LinkStep::Waiting}};
              s.peer.peer_key_state["u2"] = q::crypto::PeerStatus{q::crypto::PeerTrust::Changed, "feedfacefeedface"};
          },
          [](ui::MainWindow& w) {
              EXPECT_FALSE(w.conversation()->chat_link_ready());
-             EXPECT_EQ(w.conversation()->chat_security_line(), "Waiting for Zed…");
-             EXPECT_EQ(w.conversation()->composer_link_status(), "Waiting for Zed…");
+             EXPECT_EQ(w.conversation()->chat_security_line(), "Waiting for the other side to connect…");
+             EXPECT_EQ(w.conversation()->composer_link_status(), "Waiting for the other side to connect…");
              EXPECT_EQ(w.conversation()->composer_placeholder(), "Waiting for secure channel…");
              EXPECT_FALSE(w.conversation()->composer_enabled());
              EXPECT_EQ(w.conversation()->chat_key_state(), "changed");

@@ -18,10 +18,44 @@ std::string_view role_text(PeerRole role);
 //! sides agree. Equal ids make both sides guests.
 PeerRole peer_role(std::string_view own_user_id, std::string_view peer_user_id);
 
+//! Where a link is while it sets up; the window's words for each are the state's to make.
+enum class LinkStep : std::uint8_t {
+    SettingUp,        // the host starts
+    Preparing,        // the host's first attempt
+    Retrying,         // the host's attempt `attempt` of `of`
+    Offering,         // the host's invite goes to the backend
+    OfferFailed,      // the backend did not take it (`failure`, `detail`)
+    Waiting,          // for the other side to come
+    StillWaiting,     // a command came meanwhile
+    Connecting,       // the guest's try `attempt`
+    OfferUnreadable,  // the guest could not read the invite it was given
+    TryFailed,        // an attempt ended with `failure`; the link tries again or ends
+    PhotoTooLarge,    // a photo above the limit was not sent
+};
+
+//! Why a link or one of its attempts failed, as the transport or the backend said it.
+enum class LinkFailure : std::uint8_t {
+    SetupFailed,        // the transport's own trouble
+    KeyChanged,         // the peer's key is not the one expected
+    OfferUnreadable,    // the invite could not be read or had expired
+    Dropped,            // the connection to the relay or to the peer went
+    SessionEnded,       // a session that was up ended under the link
+    OwnKey,             // this side's key for links could not be had (`detail` says why)
+    ServerUnreachable,  // the backend could not be reached to carry the invite
+    Refused,            // the backend refused the invite (`detail` its words)
+};
+
+//! A failure and the words that came with it (for the log, and shown where the kind says so).
+struct LinkFault {
+    LinkFailure failure = LinkFailure::SetupFailed;
+    std::string detail{};
+    bool operator==(const LinkFault&) const = default;
+};
+
 namespace cmd {
 struct DeliverInvite { std::string invite; };
 struct InvitePublished {};
-struct InvitePublishFailed { std::string error; };
+struct InvitePublishFailed { LinkFault fault; };
 struct SendText { std::string text; };
 //! `content_type`, `width` and `height` travel unchanged in the photo's MediaStart.
 struct SendPhoto {
@@ -37,7 +71,13 @@ using PeerCommand = std::variant<cmd::DeliverInvite, cmd::InvitePublished, cmd::
                                  cmd::SendPhoto, cmd::Shutdown>;
 
 namespace ev {
-struct Status { std::string text; bool operator==(const Status&) const = default; };
+struct Status {
+    LinkStep step = LinkStep::Waiting;
+    std::uint32_t attempt = 0;
+    std::uint32_t of = 0;
+    LinkFault fault{};  // OfferFailed and TryFailed
+    bool operator==(const Status&) const = default;
+};
 struct InviteReady {
     std::string invite;
     std::uint64_t expires_at_ms = 0;
@@ -55,12 +95,11 @@ struct PhotoReceived {
     std::string content_type;
     bool operator==(const PhotoReceived&) const = default;
 };
+//! The link ended with this fault. `SessionEnded`: the session with the peer ended under the
+//! link: the peer, the relay or either side's network went, which the link cannot tell apart; the
+//! backend's presence says whether the peer left.
 struct Error {
-    std::string text;
-    //! The session with the peer ended under the link: the peer, the relay or either side's
-    //! network went, which the link cannot tell apart. The backend's presence says whether the
-    //! peer left; the text goes to the log.
-    bool session_ended = false;
+    LinkFault fault{};
     bool operator==(const Error&) const = default;
 };
 struct Closed { bool operator==(const Closed&) const = default; };

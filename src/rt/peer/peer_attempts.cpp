@@ -4,7 +4,6 @@
 
 #include <optional>
 
-#include "net/peer/relay_notice.hpp"
 #include "rt/peer/peer_link_context.hpp"
 #include "runtime/channel.hpp"
 #include "runtime/first_of.hpp"
@@ -18,7 +17,9 @@ namespace {
 constexpr int host_attempt_limit = 8;
 constexpr std::uint32_t guest_attempt_limit = 3 * host_attempt_limit;
 
-std::unexpected<std::string> ended(std::string_view text) { return std::unexpected(std::string(text)); }
+std::unexpected<Stop> cancelled() { return std::unexpected(Stop{}); }
+std::unexpected<Stop> ended(LinkFault fault) { return std::unexpected(Stop{std::move(fault)}); }
+std::unexpected<Stop> ended(const tessaloy::TransportError& error) { return ended(fault_of(error)); }
 
 runtime::Task<void> pause(runtime::Clock::duration d) {
     auto sleeping = runtime::sleep_for(d);
@@ -51,14 +52,14 @@ struct AbortOnExit {
 
 enum class Publish { Published, Failed, Cancelled };
 
-runtime::Task<Publish> wait_for_publication(LinkContext& link, std::string& error) {
+runtime::Task<Publish> wait_for_publication(LinkContext& link, LinkFault& fault) {
     for (;;) {
         auto next = link.commands.recv();
         auto c = co_await std::move(next);
         if (!c || std::holds_alternative<cmd::Shutdown>(*c)) co_return Publish::Cancelled;
         if (std::holds_alternative<cmd::InvitePublished>(*c)) co_return Publish::Published;
         if (auto* f = std::get_if<cmd::InvitePublishFailed>(&*c)) {
-            error = std::move(f->error);
+            fault = std::move(f->fault);
             co_return Publish::Failed;
         }
     }
@@ -81,7 +82,7 @@ runtime::Task<std::optional<tessaloy::Result<tessaloy::Session>>> wait_for_guest
             std::unexpected(tessaloy::TransportError::session("accept ended")));
         auto c = link.commands.try_recv();
         if (!c || std::holds_alternative<cmd::Shutdown>(*c)) co_return std::nullopt;
-        auto said1 = status(link, "Still waiting for the other side to connect…");
+        auto said1 = status(link, {LinkStep::StillWaiting});
         co_await std::move(said1);
     }
 }
@@ -89,76 +90,75 @@ runtime::Task<std::optional<tessaloy::Result<tessaloy::Session>>> wait_for_guest
 }  // namespace
 
 runtime::Task<Attempt> host_attempts(LinkContext& link) {
-    const std::string of = std::to_string(host_attempt_limit);
-    for (int n = 1; n <= host_attempt_limit; ++n) {
+    constexpr auto of = static_cast<std::uint32_t>(host_attempt_limit);
+    for (std::uint32_t n = 1; n <= of; ++n) {
         const std::string attempt = std::to_string(n);
-        if (!take_waiting(link, nullptr)) co_return ended(cancelled);
-        auto said2 = status(link, n == 1 ? std::string("Preparing the secure link…")
-                                         : "Trying the secure link again (" + attempt + " of " + of + ")…");
+        if (!take_waiting(link, nullptr)) co_return cancelled();
+        auto said2 = status(link, n == 1 ? ev::Status{LinkStep::Preparing} : ev::Status{LinkStep::Retrying, n, of});
         co_await std::move(said2);
         auto binding = tessaloy::Node::bind("0.0.0.0:0");
         auto bound = co_await std::move(binding);
-        if (!bound) co_return ended(bound.error().to_string());
+        if (!bound) co_return ended(bound.error());
         bound->config = link.config;
         bound->identity = link.identity;
         auto node = std::move(*bound).with_relay(link.relay);
-        if (!node) co_return ended(node.error().to_string());
+        if (!node) co_return ended(node.error());
         auto invite = node->make_invite(link.args.timing.invite_lifetime);
-        if (!invite) co_return ended(invite.error().to_string());
+        if (!invite) co_return ended(invite.error());
         auto text = invite->to_invite_string();
-        if (!text) co_return ended(text.error().to_string());
+        if (!text) co_return ended(text.error());
         auto ready = send_peer_event(ev::InviteReady{std::move(*text), invite->expires_at * 1000}, link.events);
         co_await std::move(ready);
-        auto said3 = status(link, "Offering the link to the other side…");
+        auto said3 = status(link, {LinkStep::Offering});
         co_await std::move(said3);
 
-        std::string publish_error;
-        auto publication = wait_for_publication(link, publish_error);
+        LinkFault publish_fault;
+        auto publication = wait_for_publication(link, publish_fault);
         const Publish published = co_await std::move(publication);
-        if (published == Publish::Cancelled) co_return ended(cancelled);
+        if (published == Publish::Cancelled) co_return cancelled();
         if (published == Publish::Failed) {
-            link.last_error = publish_error;
-            log_line("[peer] host: invite publish failed: " + publish_error + "\n");
-            auto said4 = status(link, "Could not offer the link: " + publish_error);
+            link.last_fault = publish_fault;
+            log_line("[peer] host: invite publish failed: " + publish_fault.detail + "\n");
+            auto said4 = status(link, {LinkStep::OfferFailed, n, of, std::move(publish_fault)});
             co_await std::move(said4);
-            if (n < host_attempt_limit) {
+            if (n < of) {
                 co_await pause(link.args.timing.publish_retry);
                 continue;
             }
-            co_return ended(describe_relay_error(link.last_error));
+            co_return ended(link.last_fault);
         }
 
         co_await pause(link.args.timing.published_settle);
-        auto said5 = status(link, "Waiting for the other side to connect…");
+        auto said5 = status(link, {LinkStep::Waiting});
         co_await std::move(said5);
         auto waiting = wait_for_guest(link, *node, *invite);
         auto accepted = co_await std::move(waiting);
-        if (!accepted) co_return ended(cancelled);
+        if (!accepted) co_return cancelled();
         if (*accepted) {
             log_line("[peer] host: peer joined the room (attempt " + attempt + ")\n");
             co_return std::move(**accepted);
         }
-        link.last_error = accepted->error().to_string();
-        log_line("[peer] host: accept failed (attempt " + attempt + "): " + link.last_error + "\n");
-        auto said6 = status(link, describe_relay_error(link.last_error));
+        link.last_fault = fault_of(accepted->error());
+        log_line("[peer] host: accept failed (attempt " + attempt + "): " + link.last_fault.detail + "\n");
+        auto said6 = status(link, {LinkStep::TryFailed, n, of, link.last_fault});
         co_await std::move(said6);
-        if (is_relay_drop_error(link.last_error) && n < host_attempt_limit) {
+        if (worth_retrying(link.last_fault) && n < of) {
             co_await pause(link.args.timing.relay_drop_retry);
             continue;
         }
-        co_return ended(describe_relay_error(link.last_error));
+        co_return ended(link.last_fault);
     }
-    co_return ended(describe_relay_error(link.last_error));
+    co_return ended(link.last_fault);
 }
 
 namespace {
 
 // The host's key is what the invite names; a guest that knows the peer's key takes no invite
 // naming another, whoever posted it on the backend.
-std::optional<std::string> foreign_host_key(const LinkContext& link, const tessaloy::Invite& invite) {
+std::optional<LinkFault> foreign_host_key(const LinkContext& link, const tessaloy::Invite& invite) {
     const auto& expected = link.args.expected_peer_key;
     if (!expected || invite.host_pk == *expected) return std::nullopt;
-    return tessaloy::TransportError::identity("invite host key does not match the expected peer key").to_string();
+    return fault_of(tessaloy::TransportError::identity("invite host key does not match the expected peer key"));
 }
 
 runtime::Task<void> join_into(tessaloy::Node node, tessaloy::Invite invite,
@@ -196,7 +196,7 @@ runtime::Task<std::optional<Join>> join_or_newer(LinkContext& link, const tessal
 
 runtime::Task<std::optional<std::string>> wait_for_invite(LinkContext& link) {
     // The other side's client offers the link once it runs with this chat's peer online.
-    auto said7 = status(link, "Waiting for the other side to connect…");
+    auto said7 = status(link, {LinkStep::Waiting});
     co_await std::move(said7);
     for (;;) {
         auto next = link.commands.recv();
@@ -206,7 +206,7 @@ runtime::Task<std::optional<std::string>> wait_for_invite(LinkContext& link) {
             log_line("[peer] guest: invite received (" + std::to_string(d->invite.size()) + " chars)\n");
             co_return std::move(d->invite);
         }
-        auto said8 = status(link, "Still waiting for the other side to connect…");
+        auto said8 = status(link, {LinkStep::StillWaiting});
         co_await std::move(said8);
     }
 }
@@ -218,27 +218,26 @@ runtime::Task<Attempt> guest_attempts(LinkContext& link) {
     std::optional<std::string> pending;
     for (;;) {
         if (counter != UINT32_MAX) ++counter;
-        if (counter > guest_attempt_limit) co_return ended(describe_relay_error(link.last_error));
+        if (counter > guest_attempt_limit) co_return ended(link.last_fault);
         const std::string attempt = std::to_string(counter);
         std::optional<std::string> current = std::exchange(pending, std::nullopt);
         if (!current) {
             auto waiting = wait_for_invite(link);
             current = co_await std::move(waiting);
-            if (!current) co_return ended(cancelled);
+            if (!current) co_return cancelled();
         }
         // Settle: join with the newest invite delivered within the pause.
-        if (!take_waiting(link, &current)) co_return ended(cancelled);
+        if (!take_waiting(link, &current)) co_return cancelled();
         co_await pause(link.args.timing.guest_settle);
-        if (!take_waiting(link, &current)) co_return ended(cancelled);
+        if (!take_waiting(link, &current)) co_return cancelled();
 
-        auto said9 = status(link, attempt == "1" ? std::string("Connecting to the other side…")
-                                                 : "Connecting to the other side (try " + attempt + ")…");
+        auto said9 = status(link, {LinkStep::Connecting, counter});
         co_await std::move(said9);
         auto invite = tessaloy::Invite::parse(*current);
         if (!invite) {
-            link.last_error = invite.error().to_string();
-            log_line("[peer] guest: unreadable invite: " + link.last_error + "\n");
-            auto said10 = status(link, "The other side's offer could not be read; waiting for a new one…");
+            link.last_fault = fault_of(invite.error());
+            log_line("[peer] guest: unreadable invite: " + link.last_fault.detail + "\n");
+            auto said10 = status(link, {LinkStep::OfferUnreadable});
             co_await std::move(said10);
             continue;
         }
@@ -246,15 +245,15 @@ runtime::Task<Attempt> guest_attempts(LinkContext& link) {
         node.config = link.config;
         node.identity = link.identity;
         auto relayed = std::move(node).with_relay(link.relay);
-        if (!relayed) co_return ended(relayed.error().to_string());
+        if (!relayed) co_return ended(relayed.error());
 
         tessaloy::Result<tessaloy::Session> joined = std::unexpected(tessaloy::TransportError::session(""));
         if (auto foreign = foreign_host_key(link, *invite)) {
-            link.last_error = *foreign;
+            link.last_fault = *foreign;
         } else {
             auto joining = join_or_newer(link, *relayed, std::move(*invite));
             auto join = co_await std::move(joining);
-            if (!join) co_return ended(cancelled);
+            if (!join) co_return cancelled();
             if (join->newer) {
                 log_line("[peer] guest: newer invite, leaving the join (attempt " + attempt + ")\n");
                 pending = std::move(join->newer);
@@ -265,13 +264,13 @@ runtime::Task<Attempt> guest_attempts(LinkContext& link) {
                 log_line("[peer] guest: joined room (attempt " + attempt + ")\n");
                 co_return std::move(*joined);
             }
-            link.last_error = joined.error().to_string();
+            link.last_fault = fault_of(joined.error());
         }
-        log_line("[peer] guest: join failed (attempt " + attempt + "): " + link.last_error + "\n");
-        auto said11 = status(link, describe_relay_error(link.last_error));
+        log_line("[peer] guest: join failed (attempt " + attempt + "): " + link.last_fault.detail + "\n");
+        auto said11 = status(link, {LinkStep::TryFailed, counter, guest_attempt_limit, link.last_fault});
         co_await std::move(said11);
         co_await pause(link.args.timing.join_retry);
-        if (!take_waiting(link, &pending)) co_return ended(cancelled);
+        if (!take_waiting(link, &pending)) co_return cancelled();
     }
 }
 

@@ -127,20 +127,20 @@ runtime::Task<bool> handle_command(LinkContext& link, tessaloy::Session& session
         auto sending = session.send(std::move(text));
         auto sent = co_await std::move(sending);
         if (sent) co_return true;
-        auto failing = emit(link, ev::Error{"send: " + sent.error().to_string(), true});
+        auto failing = emit(link, ev::Error{{LinkFailure::SessionEnded, "send: " + sent.error().to_string()}});
         co_await std::move(failing);
         co_return false;
     }
     if (auto* p = std::get_if<cmd::SendPhoto>(&*c)) {
         if (p->data.size() > max_photo_bytes) {
-            auto said1 = status(link, "Photo not sent: larger than 25 MiB");
+            auto said1 = status(link, {LinkStep::PhotoTooLarge});
             co_await std::move(said1);
             co_return true;
         }
         auto sending = tessaloy::photo_send(session, p->data, std::move(p->content_type), p->width, p->height);
         auto sent = co_await std::move(sending);
         if (sent) co_return true;
-        auto failing = emit(link, ev::Error{"photo: " + sent.error().to_string()});
+        auto failing = emit(link, ev::Error{{LinkFailure::SessionEnded, "photo: " + sent.error().to_string()}});
         co_await std::move(failing);
         co_return false;
     }
@@ -152,7 +152,7 @@ runtime::Task<bool> handle_message(LinkContext& link, tessaloy::Session& session
     if (!received) {
         std::string detail = "session closed: " + received.error().to_string();
         log::line("Quorvane live link: " + detail);
-        auto failing = emit(link, ev::Error{std::move(detail), true});
+        auto failing = emit(link, ev::Error{{LinkFailure::SessionEnded, std::move(detail)}});
         co_await std::move(failing);
         co_return false;
     }
@@ -169,7 +169,7 @@ runtime::Task<bool> handle_message(LinkContext& link, tessaloy::Session& session
         auto photo = co_await std::move(receiving);
         if (start->kind != tessaloy::MediaKind::Photo) co_return true;
         if (!photo) {
-            auto failing = emit(link, ev::Error{"photo recv: " + photo.error()});
+            auto failing = emit(link, ev::Error{{LinkFailure::SetupFailed, "photo recv: " + photo.error()}});
             co_await std::move(failing);
             co_return false;
         }
@@ -206,7 +206,7 @@ runtime::Task<void> connected_loop(LinkContext& link, tessaloy::Session& session
             auto pinging = session.send(std::move(ping));
             auto pinged = co_await std::move(pinging);
             if (!pinged) {
-                auto failing = emit(link, ev::Error{"keepalive: " + pinged.error().to_string(), true});
+                auto failing = emit(link, ev::Error{{LinkFailure::SessionEnded, "keepalive: " + pinged.error().to_string()}});
                 co_await std::move(failing);
                 go_on = false;
             }

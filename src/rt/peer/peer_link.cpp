@@ -13,9 +13,26 @@ namespace quorvane::peer {
 
 namespace detail {
 
-runtime::Task<void> status(LinkContext& link, std::string text) {
-    auto sending = send_peer_event(ev::Status{std::move(text)}, link.events);
+runtime::Task<void> status(LinkContext& link, ev::Status said) {
+    auto sending = send_peer_event(std::move(said), link.events);
     co_await std::move(sending);
+}
+
+LinkFault fault_of(const tessaloy::TransportError& error) {
+    using K = tessaloy::ErrorKind;
+    static constexpr struct {
+        K kind;
+        LinkFailure failure;
+    } kinds[] = {
+        {K::Identity, LinkFailure::KeyChanged},     {K::InvalidInvite, LinkFailure::OfferUnreadable},
+        {K::InviteExpired, LinkFailure::OfferUnreadable}, {K::Io, LinkFailure::Dropped},
+        {K::Timeout, LinkFailure::Dropped},         {K::Relay, LinkFailure::Dropped},
+        {K::ConnectionFailed, LinkFailure::Dropped},
+    };
+    LinkFault fault{LinkFailure::SetupFailed, error.to_string()};
+    for (const auto& k : kinds)
+        if (k.kind == error.kind) fault.failure = k.failure;
+    return fault;
 }
 
 void log_line(const std::string& line) {
@@ -50,24 +67,23 @@ std::expected<tessaloy::Identity, std::string> account_identity(const PeerLinkAr
     return identity;
 }
 
-runtime::Task<std::expected<void, std::string>> run_peer_link(const PeerLinkArgs& args, const PeerEventSender& events,
+runtime::Task<std::expected<void, detail::Stop>> run_peer_link(const PeerLinkArgs& args, const PeerEventSender& events,
                                                               PeerCommandReceiver& commands) {
     const PeerRole role = peer_role(args.own_user_id, args.peer_user_id);
     auto identity = account_identity(args);
-    if (!identity) co_return std::unexpected(std::move(identity.error()));
+    if (!identity) co_return std::unexpected(detail::Stop{LinkFault{LinkFailure::OwnKey, std::move(identity.error())}});
     auto relay = peer_relay_url();
     if (!relay) {
         // The address's fault is for the log; the window says the link could not be set up.
         detail::log_line("[peer] relay address refused: " + relay.error() + "\n");
-        co_return std::unexpected(std::string(link_setup_failed));
+        co_return std::unexpected(detail::Stop{LinkFault{LinkFailure::SetupFailed, relay.error()}});
     }
     detail::log_line("[peer] session start: role=" + std::string(role_text(role)) + " relay=" + *relay +
                      " peer=" + args.peer_user_id + "\n");
     LinkContext link{args, events, commands, *identity, *relay, link_config(), {}};
     crypto::wipe(identity->private_key);
     // The relay's address is in the log line above; the window says what the user waits for.
-    auto said1 = detail::status(link, role == PeerRole::Host ? "Setting up a secure link…"
-                                                         : "Waiting for the other side to connect…");
+    auto said1 = detail::status(link, {role == PeerRole::Host ? LinkStep::SettingUp : LinkStep::Waiting});
     co_await std::move(said1);
     auto attempts = role == PeerRole::Host ? detail::host_attempts(link) : detail::guest_attempts(link);
     auto session = co_await std::move(attempts);
@@ -75,7 +91,7 @@ runtime::Task<std::expected<void, std::string>> run_peer_link(const PeerLinkArgs
     if (!session) co_return std::unexpected(std::move(session.error()));
     auto loop = detail::connected_loop(link, *session);
     co_await std::move(loop);
-    co_return std::expected<void, std::string>{};
+    co_return std::expected<void, detail::Stop>{};
 }
 
 }  // namespace
@@ -86,17 +102,17 @@ runtime::Task<void> send_peer_event(PeerEvent event, const PeerEventSender& even
 }
 
 runtime::Task<void> run_peer_task(PeerLinkArgs args, PeerEventSender events, PeerCommandReceiver commands) {
-    std::optional<std::string> error;
+    std::optional<LinkFault> fault;
     {
         const PeerEventSender link_events = events;
         auto running = run_peer_link(args, link_events, commands);
         auto ended = co_await std::move(running);
-        if (!ended && ended.error() != detail::cancelled) error = std::move(ended.error());
+        if (!ended) fault = std::move(ended.error().fault);
     }
-    if (error) {
-        // The window shows the transport's words as a plain text; here they stay whole.
-        detail::log_line("[peer] link ended: " + *error + "\n");
-        auto failing = send_peer_event(ev::Error{std::move(*error)}, events);
+    if (fault) {
+        // The window says the kind in its own words; the transport's stay whole here.
+        detail::log_line("[peer] link ended: " + fault->detail + "\n");
+        auto failing = send_peer_event(ev::Error{std::move(*fault)}, events);
         co_await std::move(failing);
     }
     auto closing = send_peer_event(ev::Closed{}, events);

@@ -1,6 +1,7 @@
 #pragma once
 // What the phases of one link share; private to the link's own files.
 #include <expected>
+#include <optional>
 #include <string>
 
 #include "rt/peer/peer_link.hpp"
@@ -10,9 +11,6 @@
 
 namespace quorvane::peer::detail {
 
-//! The attempt phases end with this text on Shutdown or when every command sender is gone.
-inline constexpr std::string_view cancelled = "cancelled";
-
 struct LinkContext {
     const PeerLinkArgs& args;
     const PeerEventSender& events;
@@ -20,12 +18,22 @@ struct LinkContext {
     tessaloy::Identity identity;
     std::string relay;
     tessaloy::NodeConfig config;
-    std::string last_error;
+    LinkFault last_fault;
 };
 
-using Attempt = std::expected<tessaloy::Session, std::string>;
+//! How an attempt phase ended without a session: its fault, or none when it was cancelled
+//! (Shutdown, or every command sender gone).
+struct Stop {
+    std::optional<LinkFault> fault;
+};
+using Attempt = std::expected<tessaloy::Session, Stop>;
 
-runtime::Task<void> status(LinkContext& link, std::string text);
+//! The kind of a transport error as the window tells it; its text goes along for the log.
+LinkFault fault_of(const tessaloy::TransportError& error);
+//! Whether an attempt that failed so may work when tried again at once.
+inline bool worth_retrying(const LinkFault& fault) { return fault.failure == LinkFailure::Dropped; }
+
+runtime::Task<void> status(LinkContext& link, ev::Status said);
 //! One "[peer] " line on standard error.
 void log_line(const std::string& line);
 

@@ -6,9 +6,6 @@ namespace quorvane::subscriptions {
 
 namespace {
 
-// How the transport says that the peer came with another key than the expected one.
-constexpr std::string_view other_key_words = "does not match the expected peer key";
-
 // Marks the peer as waiting again however the forwarding ends.
 struct WaitAgain {
     peer::InviteWaits& waits;
@@ -39,7 +36,7 @@ runtime::Task<void> peer_session_subscription(AppSender tx, peer::PeerLinkArgs a
             }
             if (const auto* e = std::get_if<peer::ev::Error>(&*event)) {
                 failed_after_meeting = met;
-                if (e->text.find(other_key_words) != std::string::npos) waits->met_other_key();
+                if (e->fault.failure == peer::LinkFailure::KeyChanged) waits->met_other_key();
             }
             if (!tx.send(StateMsg(PeerMsg(msg::PeerLinkEvent{peer_id, std::move(*event)})))) co_return;
         }

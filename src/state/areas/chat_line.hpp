@@ -26,12 +26,13 @@ enum class ChatCause : std::uint8_t {
     LinkNotRunning,        // no live link to send over
     KeyChanged,            // the peer's key is not the verified one
     PeerOffline,           // the backend says the peer is away; `detail` their name
-    LinkLine,              // the live link's own line; `detail` its text
+    LinkLine,              // what went wrong with the live link; `detail` the peer's id
     OutboxFull,
     ShareStopped,          // the screen share ended; `detail` the session's words
     StreamAudioMuted,      // the peer muted the sound of this side's stream
     RoomFailed,            // the voice room's line; `detail` its text
     CallEnded,             // the call's end, said as the calls area knows it
+    LinkNotReady,          // a send while the live link is not up; `detail` the peer's id
 };
 
 struct ChatLine {

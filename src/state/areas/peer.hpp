@@ -16,13 +16,32 @@
 
 namespace quorvane {
 
+//! What one peer's link said last, as typed as the link said it.
+struct LinkSaid {
+    enum class Kind : std::uint8_t {
+        Step,          // setting up: `step` says where
+        Ready,         // up and carrying messages
+        KeyReview,     // up with a changed key the user compares: it carries nothing yet
+        ComparingKey,  // started again to compare the changed key
+        Closed,        // ended without a fault
+    };
+    Kind kind = Kind::Step;
+    peer::ev::Status step{};
+    //! The fault that ended the last link; kept when it closes, until the next link speaks.
+    std::optional<peer::LinkFault> failed{};
+    //! A session that was up ended under the link, and has not come up again: the backend's word
+    //! says whether the peer left (`peer_left`).
+    bool session_lost = false;
+    bool peer_left = false;
+    bool operator==(const LinkSaid&) const = default;
+};
+
 //! The live peer links, each map keyed by the peer's user id (never by a conversation id).
 struct PeerLinksState {
     std::map<std::string, peer::PeerLinkHandle, std::less<>> peer_links;
     std::map<std::string, bool, std::less<>> peer_link_up;
-    std::map<std::string, std::string, std::less<>> peer_link_status;
-    //! Peers whose status is the error that ended their link: kept when the link closes.
-    std::set<std::string, std::less<>> peer_link_failed;
+    //! What each peer's link said last; the window's lines are made from it (status_lines.cpp).
+    std::map<std::string, LinkSaid, std::less<>> peer_link_said;
     std::map<std::string, std::string, std::less<>> peer_emoji_fingerprint;
     std::map<std::string, std::string, std::less<>> peer_transport;  // "direct" or "relay"
     std::map<std::string, std::string, std::less<>> peer_key_id;     // 16 hex digits, or "unknown"
@@ -41,8 +60,8 @@ struct PeerLinksState {
     //! The invite a link made before the client knew the direct conversation with its peer: it
     //! is published once the conversation list holds that conversation.
     std::map<std::string, peer::ev::InviteReady, std::less<>> invites_awaiting_chat;
-    //! Publication outcomes while no link handle is known: none = stored, else the error text.
-    std::map<std::string, std::optional<std::string>, std::less<>> pending_publish_results;
+    //! Publication outcomes while no link handle is known: none = stored, else why not.
+    std::map<std::string, std::optional<peer::LinkFault>, std::less<>> pending_publish_results;
     std::uint64_t peer_photo_seq = 0;  // shared by all peers
     //! Which guest links wait for an invite: written by the links' subscriptions, read by the
     //! invite watchers; the state only holds it for them.

@@ -20,10 +20,10 @@ struct PeerLinkEvent {
     std::string peer_user_id;
     peer::PeerEvent event;
 };
-//! The backend stored the peer's invite, or the error text.
+//! The backend stored the peer's invite, or why not.
 struct InvitePublished {
     std::string peer_user_id;
-    std::expected<void, std::string> result;
+    std::expected<void, peer::LinkFault> result;
 };
 }  // namespace msg
 

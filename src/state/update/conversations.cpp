@@ -222,8 +222,7 @@ struct ConversationsHandlers {
         const auto& peer = state.conversations.selected_peer_user_id;
         if (!state.peer.comparing_code && peer && peer_key_changed(state, *peer)) {
             state.peer.key_review.insert(*peer);
-            state.peer.peer_link_failed.erase(*peer);
-            state.peer.peer_link_status[*peer] = "Connecting to compare the new key…";
+            state.peer.peer_link_said[*peer] = LinkSaid{LinkSaid::Kind::ComparingKey};
             if (is_cause(state.conversations.chat_line, ChatCause::KeyChanged)) state.conversations.chat_line.reset();
         }
         return Effect::none();

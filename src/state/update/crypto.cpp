@@ -121,7 +121,7 @@ Effect verification_saved(AppState& state, msg::PeerVerificationSaved& m) {
     if (p.peer_links.contains(m.peer_user_id) && !p.peer_link_up[m.peer_user_id] &&
         p.peer_emoji_fingerprint.contains(m.peer_user_id)) {
         p.peer_link_up[m.peer_user_id] = true;
-        p.peer_link_status[m.peer_user_id] = "Secure channel ready";
+        p.peer_link_said[m.peer_user_id] = LinkSaid{LinkSaid::Kind::Ready};
         if (state.conversations.selected_peer_user_id == m.peer_user_id &&
             is_cause(state.conversations.chat_line, ChatCause::KeyChanged))
             state.conversations.chat_line.reset();

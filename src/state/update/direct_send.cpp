@@ -64,12 +64,9 @@ Effect submit_direct(AppState& state, const std::string& text) {
     }
     if (const auto up = p.peer_link_up.find(peer_id); up == p.peer_link_up.end() || !up->second) {
         // The text stays in the composer; the line says why it did not go.
-        const auto status = p.peer_link_status.find(peer_id);
         const auto* away = api::offline_friend(std::span<const api::Friend>(state.friends.friends), peer_id, util::now_millis());
         c.chat_line = away ? ChatLine{ChatCause::PeerOffline, away->nickname.empty() ? away->display_name : away->nickname}
-                      : ChatLine{ChatCause::LinkLine, status != p.peer_link_status.end() && !status->second.empty()
-                                                          ? status->second
-                                                          : std::string("Secure channel not connected yet")};
+                           : ChatLine{ChatCause::LinkNotReady, peer_id};
         return Effect::none();
     }
     const auto handle = p.peer_links.find(peer_id);

@@ -36,8 +36,9 @@ void refuse_link(AppState& state, const std::string& peer_id) {
     p.peer_emoji_fingerprint.erase(peer_id);
     p.peer_key_id.erase(peer_id);
     p.peer_link_up[peer_id] = false;
-    p.peer_link_failed.insert(peer_id);
-    p.peer_link_status[peer_id] = std::string(crypto::security_key_changed);
+    auto& said = p.peer_link_said[peer_id];
+    said.kind = LinkSaid::Kind::Step;
+    said.failed = peer::LinkFault{peer::LinkFailure::KeyChanged};
 }
 
 crypto::PeerStatus peer_key_state_of(const crypto::VerifiedPeerStore& store, std::string_view peer_id,
@@ -69,8 +70,7 @@ void check_published_keys(AppState& state) {
         } else if (peer_key_changed(state, f.user_id)) {
             // The verified key is published again: the next link shows what it meets.
             states.erase(f.user_id);
-            state.peer.peer_link_failed.erase(f.user_id);
-            state.peer.peer_link_status.erase(f.user_id);
+            state.peer.peer_link_said.erase(f.user_id);
         }
     }
 }
@@ -88,7 +88,10 @@ const api::Conversation* direct_conversation(const AppState& state, std::string_
 
 Effect publish_peer_invite(AppState& state, const std::string& peer_id, peer::ev::InviteReady ready) {
     if (!can_call(state)) return Effect::none();
-    state.peer.peer_link_status[peer_id] = "Offering the link to the other side…";
+    auto& said = state.peer.peer_link_said[peer_id];
+    said.kind = LinkSaid::Kind::Step;
+    said.step = peer::ev::Status{peer::LinkStep::Offering};
+    said.failed.reset();
     const api::Conversation* direct = direct_conversation(state, peer_id);
     if (!direct) {
         // A chat opened a moment ago reaches the conversation list soon after its link starts.
@@ -119,7 +122,8 @@ Effect publish_invites_awaiting_chat(AppState& state) {
         it = waiting.erase(it);
         if (ready.expires_at_ms <= static_cast<std::uint64_t>(std::max<std::int64_t>(now, 0))) {
             effects.push_back(emit_message(PeerMsg(msg::InvitePublished{
-                peer_id, std::unexpected(std::string("the offer expired before this chat reached the server"))})));
+                peer_id, std::unexpected(peer::LinkFault{peer::LinkFailure::OfferUnreadable,
+                                                         "the offer expired before this chat reached the server"})})));
             continue;
         }
         if (Effect e = publish_peer_invite(state, peer_id, std::move(ready)); !e.is_none()) effects.push_back(std::move(e));
@@ -148,7 +152,7 @@ void prune_peer_links(AppState& state) {
     if (c.selected_conversation_kind == "direct" && c.selected_peer_user_id) keep.insert(*c.selected_peer_user_id);
     std::set<std::string, std::less<>> candidates;
     for (const auto& [id, h] : p.peer_links) candidates.insert(id);
-    for (const auto& [id, st] : p.peer_link_status) candidates.insert(id);
+    for (const auto& [id, said] : p.peer_link_said) candidates.insert(id);
     for (const auto& [id, up] : p.peer_link_up) candidates.insert(id);
     for (const auto& id : candidates) {
         if (keep.contains(id)) continue;
@@ -157,8 +161,7 @@ void prune_peer_links(AppState& state) {
             p.peer_links.erase(it);
         }
         p.peer_link_up.erase(id);
-        p.peer_link_status.erase(id);
-        p.peer_link_failed.erase(id);
+        p.peer_link_said.erase(id);
         p.peer_emoji_fingerprint.erase(id);
         p.peer_transport.erase(id);
         p.peer_key_id.erase(id);

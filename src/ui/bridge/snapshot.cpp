@@ -50,7 +50,6 @@ KeyStates key_states_of(const std::map<std::string, crypto::PeerStatus, std::les
 //! link runs, then the peer's key id).
 void copy_peer_links(const PeerLinksState& p, HomeSnapshot& h) {
     h.peer_link_ready = p.peer_link_up;
-    h.peer_link_status = p.peer_link_status;
     h.peer_safety_number = p.peer_emoji_fingerprint;
     h.peer_link_detail_a = p.peer_transport;
     h.peer_link_detail_b = p.peer_key_id;
@@ -154,6 +153,8 @@ void copy_conversation(const AppState& s, const SharedFromLast& last, HomeSnapsh
     h.pinned_messages = c.pinned_messages;
     h.typing_users = c.typing_users;
     h.chat_error = status::chat_text(s);
+    h.link_pill = status::link_pill(s);
+    h.link_warning = status::link_warning(s);
     h.messages_loading = c.messages_loading;
     h.older_messages_loading = c.older_loading;
     h.history_start = history_start_shown(c);

@@ -145,8 +145,9 @@ struct HomeSnapshot {
     std::map<std::string, std::int64_t, std::less<>> disappear_seconds;
     KeyStates peer_key_state;
     std::map<std::string, bool, std::less<>> peer_link_ready;
-    std::map<std::string, std::string, std::less<>> peer_link_status, peer_safety_number, peer_link_detail_a,
-        peer_link_detail_b;
+    std::map<std::string, std::string, std::less<>> peer_safety_number, peer_link_detail_a, peer_link_detail_b;
+    //! The open direct conversation's link as the header's pill and the composer's warning say it.
+    std::string link_pill, link_warning;
     //! The safety code the user compares with a peer, and whose ("Verify" asked); empty when none.
     std::string comparing_code_peer, comparing_code;
     float members_panel_pos = 220.0f;

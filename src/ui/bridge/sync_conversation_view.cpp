@@ -16,18 +16,6 @@ namespace quorvane::ui {
 
 namespace {
 
-const QString connecting_text = QStringLiteral("Connecting secure channel…");
-
-// The pill of a ready direct link: encrypted, padded while that is on, how the link runs
-// ("direct" or "relay") and the short fingerprint of the peer's key.
-std::string secure_line(bool padded, const std::string* mode, const std::string* key) {
-    std::string line = padded ? "End-to-end encrypted · padded" : "End-to-end encrypted";
-    if (mode && *mode == "direct") line += " · direct link";
-    if (mode && *mode == "relay") line += " · via relay";
-    if (key && !key->empty()) line += " · key " + *key;
-    return line;
-}
-
 template <class Map>
 const typename Map::mapped_type* find_in(const Map& map, const std::optional<std::string>& key) {
     if (!key) return nullptr;
@@ -93,13 +81,7 @@ void WindowSync::sync_conversation(const HomeSnapshot& h, const ListParts& lists
     w.write_chat_is_direct(direct);
     w.write_chat_link_ready(h.dm_peer_id.has_value() && ready);
     if (direct) {
-        if (ready) {
-            w.write_chat_security_line(qs(secure_line(h.pad_messages, find_in(h.peer_link_detail_a, h.dm_peer_id),
-                                                      find_in(h.peer_link_detail_b, h.dm_peer_id))));
-        } else {
-            const std::string* status = find_in(h.peer_link_status, h.dm_peer_id);
-            w.write_chat_security_line(status ? qs(*status) : connecting_text);
-        }
+        w.write_chat_security_line(qs(h.link_pill));
         const std::string* number = find_in(h.peer_safety_number, h.dm_peer_id);
         w.write_chat_safety_number(number ? qs(*number) : QString());
         const std::string* key = find_in(h.peer_key_state, h.dm_peer_id);
@@ -177,18 +159,7 @@ void WindowSync::sync_composer(const HomeSnapshot& h, const ListParts& lists) {
     w.composer_suggestions_model().apply(std::move(suggestions));
     const auto typing = util::typing_line(h.typing_users);
     w.write_typing_line(qs(typing.value_or("")));
-    const auto* away = h.dm_peer_id ? api::offline_friend(std::span<const api::Friend>(*lists.friends), *h.dm_peer_id,
-                                                          util::now_millis())
-                                     : nullptr;
-    if (h.chat_error || ready) {
-        w.write_composer_link_status({});
-    } else if (away != nullptr) {
-        // No link comes while the friend is away: the line says so rather than "Connecting…".
-        w.write_composer_link_status(qs(api::offline_message_text(away->nickname.empty() ? away->display_name : away->nickname)));
-    } else {
-        const std::string* status = find_in(h.peer_link_status, h.dm_peer_id);
-        w.write_composer_link_status(status ? qs(*status) : connecting_text);
-    }
+    w.write_composer_link_status(qs(h.link_warning));
 }
 
 void WindowSync::sync_composer_extras(const HomeSnapshot& h) {

@@ -50,10 +50,16 @@ public:
             return false;
         }, limit);
     }
-    std::vector<std::string> statuses() const {
-        std::vector<std::string> out;
+    std::vector<peer::LinkStep> statuses() const {
+        std::vector<peer::LinkStep> out;
         for (const auto& e : events())
-            if (auto* s = std::get_if<peer::ev::Status>(&e)) out.push_back(s->text);
+            if (auto* s = std::get_if<peer::ev::Status>(&e)) out.push_back(s->step);
+        return out;
+    }
+    std::vector<peer::ev::Status> said() const {
+        std::vector<peer::ev::Status> out;
+        for (const auto& e : events())
+            if (auto* s = std::get_if<peer::ev::Status>(&e)) out.push_back(*s);
         return out;
     }
 

@@ -74,12 +74,9 @@ TEST(PeerLink, LinkUpTextsAndPhotosBothWaysThenShutdown) {
     ASSERT_TRUE(guest.log->wait_for<ev::Connected>()) << ::testing::PrintToString(guest.log->statuses());
 
     // What each side shows while the link comes up: what happens, not how (no address, no invite).
-    EXPECT_EQ(host.log->statuses(),
-              (std::vector<std::string>{"Setting up a secure link…", "Preparing the secure link…",
-                                        "Offering the link to the other side…", "Waiting for the other side to connect…"}));
-    EXPECT_EQ(guest.log->statuses(),
-              (std::vector<std::string>{"Waiting for the other side to connect…",
-                                        "Waiting for the other side to connect…", "Connecting to the other side…"}));
+    using S = LinkStep;
+    EXPECT_EQ(host.log->statuses(), (std::vector<S>{S::SettingUp, S::Preparing, S::Offering, S::Waiting}));
+    EXPECT_EQ(guest.log->statuses(), (std::vector<S>{S::Waiting, S::Waiting, S::Connecting}));
     const auto hc = *host.log->find<ev::Connected>();
     const auto gc = *guest.log->find<ev::Connected>();
     EXPECT_EQ(hc.mode, "relay");
@@ -115,8 +112,8 @@ TEST(PeerLink, LinkUpTextsAndPhotosBothWaysThenShutdown) {
     EXPECT_TRUE(std::holds_alternative<ev::Closed>(host.log->events().back()));
     const auto guest_errors = all_of<ev::Error>(*guest.log);
     ASSERT_EQ(guest_errors.size(), 1u);
-    EXPECT_EQ(guest_errors[0].text.rfind("session closed: ", 0), 0u) << guest_errors[0].text;
-    EXPECT_TRUE(guest_errors[0].session_ended) << "the session ended under the link";
+    EXPECT_EQ(guest_errors[0].fault.detail.rfind("session closed: ", 0), 0u) << guest_errors[0].fault.detail;
+    EXPECT_EQ(guest_errors[0].fault.failure, LinkFailure::SessionEnded) << "the session ended under the link";
     EXPECT_TRUE(std::holds_alternative<ev::Closed>(guest.log->events().back()));
 }
 
@@ -170,7 +167,7 @@ TEST(PeerLink, AGuestWithAnotherKeyIsRefusedByTheHost) {
     ASSERT_TRUE(host.log->wait_for<ev::Closed>());
     const auto errors = all_of<ev::Error>(*host.log);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].text.find("does not match the expected peer key"), std::string::npos) << errors[0].text;
+    EXPECT_EQ(errors[0].fault.failure, LinkFailure::KeyChanged) << errors[0].fault.detail;
     EXPECT_FALSE(host.log->find<ev::Connected>());
     // The guest's side of the handshake ends before the host checks its key: it may see its
     // session come up and close at once.
@@ -186,7 +183,8 @@ TEST(PeerLink, AGuestTakesNoInviteNamingAnotherHostKey) {
     hand_over_invite(host, guest);
     ASSERT_TRUE(guest.log->wait([](const auto& all) {
         for (const auto& e : all)
-            if (auto* s = std::get_if<ev::Status>(&e); s && s->text.find("invite host key") != std::string::npos)
+            if (auto* s = std::get_if<ev::Status>(&e);
+                s && s->step == LinkStep::TryFailed && s->fault.failure == LinkFailure::KeyChanged)
                 return true;
         return false;
     }));
@@ -208,17 +206,17 @@ TEST(PeerLink, EightFailedPublicationsEndTheHost) {
             return std::count_if(all.begin(), all.end(),
                                  [](const auto& e) { return std::holds_alternative<ev::InviteReady>(e); }) >= n;
         }));
-        send_peer_command(host.commands, cmd::InvitePublishFailed{"refused " + std::to_string(n)});
+        send_peer_command(host.commands, cmd::InvitePublishFailed{{LinkFailure::Refused, "refused " + std::to_string(n)}});
     }
     ASSERT_TRUE(host.log->wait_for<ev::Closed>());
-    const auto statuses = host.log->statuses();
-    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Preparing the secure link…"), 1);
-    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Trying the secure link again (2 of 8)…"), 1);
-    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Trying the secure link again (8 of 8)…"), 1);
-    EXPECT_EQ(statuses.back(), "Could not offer the link: refused 8");
+    const auto said = host.log->said();
+    EXPECT_EQ(std::count(said.begin(), said.end(), ev::Status{LinkStep::Preparing}), 1);
+    EXPECT_EQ(std::count(said.begin(), said.end(), (ev::Status{LinkStep::Retrying, 2, 8})), 1);
+    EXPECT_EQ(std::count(said.begin(), said.end(), (ev::Status{LinkStep::Retrying, 8, 8})), 1);
+    EXPECT_EQ(said.back(), (ev::Status{LinkStep::OfferFailed, 8, 8, {LinkFailure::Refused, "refused 8"}}));
     const auto errors = all_of<ev::Error>(*host.log);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].text, "refused 8");
+    EXPECT_EQ(errors[0].fault, (LinkFault{LinkFailure::Refused, "refused 8"}));
 }
 
 TEST(PeerLink, GuestWaitsThroughBadInvitesAndOtherCommands) {
@@ -230,10 +228,10 @@ TEST(PeerLink, GuestWaitsThroughBadInvitesAndOtherCommands) {
     ASSERT_TRUE(guest.log->wait([](const auto& all) { return all.size() >= 6; }));
     const auto statuses = guest.log->statuses();
     ASSERT_GE(statuses.size(), 6u);
-    EXPECT_EQ(statuses[2], "Still waiting for the other side to connect…");
-    EXPECT_EQ(statuses[3], "Connecting to the other side…");
-    EXPECT_EQ(statuses[4], "The other side's offer could not be read; waiting for a new one…");
-    EXPECT_EQ(statuses[5], "Waiting for the other side to connect…");
+    EXPECT_EQ(statuses[2], LinkStep::StillWaiting);
+    EXPECT_EQ(statuses[3], LinkStep::Connecting);
+    EXPECT_EQ(statuses[4], LinkStep::OfferUnreadable);
+    EXPECT_EQ(statuses[5], LinkStep::Waiting);
     // Dropping the last command sender ends the link as Shutdown would: no error.
     guest.commands = PeerLinkHandle(runtime::make_channel<PeerCommand>().first);
     ASSERT_TRUE(guest.log->wait_for<ev::Closed>());
@@ -248,7 +246,8 @@ TEST(PeerLink, AnUnreadableIdentityEndsTheLinkBeforeAnyStatus) {
     ASSERT_TRUE(link.log->wait_for<ev::Closed>());
     const auto events = link.log->events();
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(std::get<ev::Error>(events[0]).text, "the key file for secure links is damaged");
+    EXPECT_EQ(std::get<ev::Error>(events[0]).fault,
+              (LinkFault{LinkFailure::OwnKey, "the key file for secure links is damaged"}));
 }
 
 }  // namespace

@@ -1,30 +1,39 @@
 #include <gtest/gtest.h>
 
 #include "net/peer/relay_notice.hpp"
+#include "rt/peer/peer_link_context.hpp"
 #include "util/env_guard.hpp"
 
 namespace quorvane::peer {
 namespace {
 
-TEST(RelayNotice, DropWordsInAnyCase) {
-    const struct { const char* text; bool drop; } cases[] = {
-        {"io error: Connection RESET by peer", true},
-        {"connection failed: relay: timeout: waiting for relay peer timed out", true},
-        {"io error: Broken pipe", true},
-        {"relay error: WebSocket protocol error", true},
-        {"tls: received close_notify", true},
-        {"invalid invite: room_id must be 8..64 characters", false},
-        {"identity error: remote static key does not match the expected peer key", false},
-        {"", false},
+// The transport's kinds, not its words, say what failed: a dropped connection is tried again at
+// once, a key or an invite that is wrong is not.
+TEST(LinkFaults, KindsDecideWhatIsTriedAgain) {
+    using K = tessaloy::ErrorKind;
+    const struct {
+        K kind;
+        LinkFailure failure;
+        bool again;
+    } cases[] = {
+        {K::Io, LinkFailure::Dropped, true},
+        {K::Timeout, LinkFailure::Dropped, true},
+        {K::Relay, LinkFailure::Dropped, true},
+        {K::ConnectionFailed, LinkFailure::Dropped, true},
+        {K::Identity, LinkFailure::KeyChanged, false},
+        {K::InvalidInvite, LinkFailure::OfferUnreadable, false},
+        {K::InviteExpired, LinkFailure::OfferUnreadable, false},
+        {K::Crypto, LinkFailure::SetupFailed, false},
+        {K::Protocol, LinkFailure::SetupFailed, false},
+        {K::Session, LinkFailure::SetupFailed, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(is_relay_drop_error(c.text), c.drop) << c.text;
-}
-
-TEST(RelayNotice, OnlyDropsBecomeTheNotice) {
-    EXPECT_EQ(describe_relay_error("invalid invite: bad"), "invalid invite: bad");
-    const std::string notice = describe_relay_error("io error: connection reset");
-    // The transport's words stay in the log.
-    EXPECT_EQ(notice, "The connection to the other side dropped (this happens on mobile data, VPNs and strict Wi-Fi)");
+    for (const auto& c : cases) {
+        const tessaloy::TransportError error{c.kind, "connection reset by peer"};
+        const LinkFault fault = detail::fault_of(error);
+        EXPECT_EQ(fault.failure, c.failure) << error.to_string();
+        EXPECT_EQ(detail::worth_retrying(fault), c.again) << error.to_string();
+        EXPECT_EQ(fault.detail, error.to_string()) << "the words go to the log whole";
+    }
 }
 
 TEST(RelayNotice, TheRelayComesFromTheEnvironmentOrTheBuiltInDefault) {
