@@ -6,8 +6,9 @@ import "../tree.js" as Tree
 
 // What the windows say when a part of the road goes: the backend killed, then the friend's
 // program; the relay killed under a live link to the friend's real program, and that program
-// killed. No line carries the transport's or a library's own words (their detail goes to the
-// log), and a dropped server or relay is never read as the friend gone.
+// killed. Every status line is one the client makes (its catalogue), no line carries the
+// transport's or a library's own words (their detail goes to the log), and a dropped server or
+// relay is never read as the friend gone.
 Item {
     id: root
     Component { id: main_window; Main {} }
@@ -33,12 +34,22 @@ Item {
             return out;
         }
 
+        // The lines the one place makes, as the harness reads its catalogue.
+        property var allowed: []
+        function made_by_the_client(line) {
+            if (allowed.length === 0) allowed = harness.status_patterns().map(p => new RegExp(p));
+            return allowed.some(p => p.test(line));
+        }
+
         // `friend_name` is the friend's, when it is not the second client's.
         function check(w, when, friend_name) {
             const lines = visible_texts(w.contentItem, []);
             verify(lines.length > 0, when + ": the window shows something");
             for (const line of lines)
                 for (const word of denied) verify(!word.test(line), when + ": \"" + line + "\"");
+            const c = w.bridge.conversation;
+            for (const line of [c.chat_error, c.chat_security_line, c.composer_link_status])
+                verify(line === "" || made_by_the_client(line), when + ": \"" + line + "\" is a line of the catalogue");
             verify(lines.indexOf((friend_name || two.second_name) + " went offline") < 0 || when.indexOf("peer") >= 0,
                    when + ": the friend is not said gone");
         }
@@ -103,19 +114,21 @@ Item {
             }
         }
 
-        // The relay dies; Ben's program lives on. Ann's link ends, and her window reads it as
-        // the server's trouble, never as Ben gone, through the time the backend would take to
-        // call a closed socket offline and more: Ben stays online for the backend.
-        function test_the_relay_killed_reads_as_the_server() {
+        // The relay dies; Ben's program lives on. Ann's link ends, and her window waits for Ben,
+        // never reads it as the server's trouble (the server is fine) nor as Ben gone, through the
+        // time the backend would take to call a closed socket offline and more: Ben stays online
+        // for the backend.
+        function test_the_relay_killed_reads_as_waiting_for_the_friend() {
             const w = linked_to_bens_program();
             const a = harness.bridge;
             harness.stop_relay();
             tryVerify(() => !a.conversation.chat_link_ready, 20000, "the link ends with the relay");
-            tryCompare(a.conversation, "chat_error", "Reconnecting to the server\u2026", 10000);
+            tryCompare(a.conversation, "chat_error", "Waiting for ben\u2026", 10000);
             check_for(w, "relay gone", backend_grace + 2000);
             verify(harness.program_running("ben"), harness.program_said("ben"));
             compare(harness.row_values(a.home.friends, "online").join(), "true");
             verify(a.conversation.chat_error.indexOf("went offline") < 0, a.conversation.chat_error);
+            verify(a.conversation.chat_error.indexOf("server") < 0, a.conversation.chat_error);
             harness.kill_program("ben");
         }
 

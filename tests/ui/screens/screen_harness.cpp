@@ -11,6 +11,7 @@
 #include <QMediaDevices>
 #include <QImage>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQuickTest/quicktest.h>
@@ -53,6 +54,7 @@
 #include "real_program.hpp"
 #include "relay_server/test_relay.hpp"
 #include "runtime/runtime.hpp"
+#include "state/status_lines.hpp"
 #include "ui/bridge/ui_bridge.hpp"
 #include "ui/desktop_qt.hpp"
 #include "ui/fonts.hpp"
@@ -798,6 +800,18 @@ bool ScreenHarness::has_published_key(const QString& username) const {
         if (auto* user = data.world.user_by_name(username.toStdString())) published = user->contains("public_key");
     });
     return published;
+}
+
+QStringList ScreenHarness::status_patterns() const {
+    QStringList out;
+    const auto pattern = [](std::string_view text) {
+        static const QRegularExpression placeholder(QStringLiteral("\\\\\\{[a-z]+\\\\\\}"));
+        QString escaped = QRegularExpression::escape(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        return QStringLiteral("^") + escaped.replace(placeholder, QStringLiteral(".+")) + QStringLiteral("$");
+    };
+    for (const auto& line : status::chat_catalogue()) out.push_back(pattern(line.text));
+    for (const auto text : status::link_catalogue()) out.push_back(pattern(text));
+    return out;
 }
 
 QStringList ScreenHarness::first_screen_fonts() const {
