@@ -111,6 +111,15 @@ TEST(CallReducer, StartCallOnlyFromAnOpenDirectConversationWithoutACall) {
         EXPECT_EQ(away.calls.call_status, "Bob is offline \u2014 calls ring while you are both online");
         EXPECT_EQ(q::status::chat_text(away), away.calls.call_status);
     }
+    // Bob's presence hides him (Invisible, a hidden status) but his live link is up: he is there.
+    {
+        q::AppState hidden = in_direct_chat();
+        hidden.friends.friends.back().presence = "offline";
+        hidden.peer.peer_link_up["u-bob"] = true;
+        post(hidden, msg::StartCall{});
+        EXPECT_TRUE(hidden.calls.active_call);
+        EXPECT_EQ(hidden.calls.call_status, "Calling...");
+    }
 
     q::AppState s = in_direct_chat();
     EXPECT_TRUE(post(s, msg::StartCall{}).is_none());
@@ -562,37 +571,47 @@ std::optional<std::string> ended_at_backend(const q::Effect& e) {
 
 }  // namespace
 
-// Bob's presence turns offline while a call with him rings, is placed or runs: it ends here at
-// once, with the line the conversation shows for him ("Bob went offline"), and at the backend.
-TEST(CallReducer, ACallWithAPeerTheBackendReportsOfflineEndsHere) {
+// Bob's presence turns offline while a call with him rings or is placed and nothing else of him
+// is up: it ends here at once, with the line the conversation shows for him ("Bob went offline"),
+// and at the backend. A call whose media flows, or whose peer's live link is up, goes on: a
+// presence word alone (Invisible, a hidden status) ends no call.
+TEST(CallReducer, ACallWithAPeerTheBackendReportsOfflineEndsOnlyWithNothingUp) {
     struct Case {
         const char* name;
         std::function<void(q::AppState&)> call;
+        bool ends;
         bool ended_at_backend;
         const char* line;  // none for a call that only rang here: a missed call
     };
     const Case cases[] = {
-        {"ringing here", [](q::AppState& s) { loaded(s, ringing_from_bob()); }, false, nullptr},
-        {"answered here",
+        {"ringing here", [](q::AppState& s) { loaded(s, ringing_from_bob()); }, true, false, nullptr},
+        {"answered here and running",
          [](q::AppState& s) {
              loaded(s, ringing_from_bob());
              post(s, msg::AcceptIncomingCall{});
              event(s, ev::Connected{});
          },
-         true, "Bob went offline"},
+         false, false, nullptr},
         {"placed here, ringing there",
          [](q::AppState& s) {
              post(s, msg::StartCall{});
              event(s, ev::Placed{"call-9"});
          },
-         true, "Bob went offline"},
+         true, true, "Bob went offline"},
+        {"placed here, ringing there, the live link up",
+         [](q::AppState& s) {
+             s.peer.peer_link_up["u-bob"] = true;
+             post(s, msg::StartCall{});
+             event(s, ev::Placed{"call-9"});
+         },
+         false, false, nullptr},
         {"placed here, running",
          [](q::AppState& s) {
              post(s, msg::StartCall{});
              event(s, ev::Placed{"call-9"});
              event(s, ev::Connected{});
          },
-         true, "Bob went offline"},
+         false, false, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -602,13 +621,21 @@ TEST(CallReducer, ACallWithAPeerTheBackendReportsOfflineEndsHere) {
         loaded(s, std::nullopt);
         c.call(s);
         if (s.calls.my_call) s.calls.my_call->peer_user_id = "u-bob";  // as the call's record names him
+        const bool had_session = s.calls.active_call.has_value();
         const q::Effect e = bob_is(s, "offline");
+        EXPECT_EQ(ended_at_backend(e).has_value(), c.ended_at_backend);
+        if (!c.ends) {
+            EXPECT_EQ(s.calls.active_call.has_value(), had_session);
+            EXPECT_TRUE(s.calls.call_key);
+            EXPECT_NE(s.calls.call_status, "Bob went offline");
+            EXPECT_FALSE(q::status::chat_text(s));
+            continue;
+        }
         EXPECT_FALSE(s.calls.active_call);
         EXPECT_FALSE(s.calls.call_key);
         EXPECT_FALSE(s.calls.my_call);
         EXPECT_FALSE(s.calls.placed_call);
         EXPECT_FALSE(door.rings());
-        EXPECT_EQ(ended_at_backend(e).has_value(), c.ended_at_backend);
         if (c.line) {
             EXPECT_EQ(s.calls.call_status, c.line);
             EXPECT_EQ(q::status::chat_text(s), c.line);

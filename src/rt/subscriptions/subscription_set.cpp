@@ -92,13 +92,16 @@ struct Builder {
                                                  subscriptions::peer_invite_query(conversation_id, peer, waits), timing)});
     }
 
-    // Online friends first, in list order, then the open direct conversation's peer.
+    // Online friends (and those whose link is up) first, in list order, then the open direct
+    // conversation's peer.
     void peer_links() {
         std::set<std::string, std::less<>> linked;
         std::size_t taken = 0;
         for (const auto& f : state.friends.friends) {
             if (taken == max_peer_links) break;
-            if (!api::is_online(f)) continue;
+            // A friend whose link is up keeps it, whatever their presence shows.
+            const auto up = state.peer.peer_link_up.find(f.user_id);
+            if (!api::is_online(f) && (up == state.peer.peer_link_up.end() || !up->second)) continue;
             ++taken;  // an online friend without a direct conversation still takes a place
             if (const auto* d = direct_with(state, f.user_id)) {
                 linked.insert(f.user_id);

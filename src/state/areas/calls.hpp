@@ -72,6 +72,9 @@ struct CallState {
     //! "callee-{call id}"); both present or both absent.
     std::optional<api::CallRole> active_call;
     std::optional<std::string> call_key;
+    //! The running session's media connected: the call is up between the two sides, whatever
+    //! presence says of them.
+    bool media_connected = false;
     //! The ringtone was asked to sound and not to stop since.
     bool ringtone_on = false;
     //! The call the user answered or declined here: it rings no more, whatever is reported of it.

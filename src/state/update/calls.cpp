@@ -23,6 +23,12 @@ namespace {
 //! The gains the playback side allows; a value that is not a number takes the lowest.
 float held_gain(float volume) { return volume >= 0.0f ? std::min(volume, 5.0f) : 0.0f; }
 
+bool peer_link_is_up(const AppState& state, std::string_view peer_id) {
+    const auto& up = state.peer.peer_link_up;
+    const auto it = up.find(peer_id);
+    return it != up.end() && it->second;
+}
+
 // The name the card shows for the peer of the open direct conversation.
 std::string peer_name(const AppState& state, const std::string& peer_id, const std::string& conversation_id) {
     const auto& friends = state.friends.friends;
@@ -75,6 +81,7 @@ void start_session(AppState& state, api::CallRole role, std::string key, std::st
     clear_failure_line(state);
     auto& calls = state.calls;
     calls.quiet_end.reset();
+    calls.media_connected = false;
     calls.call_status = std::move(status);
     calls.active_call = std::move(role);
     calls.call_key = std::move(key);
@@ -138,6 +145,7 @@ struct MediaEvents {
     Effect operator()(const api::call_event::Connected&) {
         auto& calls = state.calls;
         calls.call_status = "Connected";
+        calls.media_connected = true;
         if (calls.placed_call) calls.placed_call->status = "active";
         // The call this client answered runs, whether or not the backend's word of it came first.
         const auto* callee = calls.active_call ? std::get_if<api::call_role::Callee>(&*calls.active_call) : nullptr;
@@ -197,8 +205,10 @@ struct CallsHandlers {
             return Effect::none();
         const std::string& conversation = *c.selected_conversation_id;
         const std::string& peer = *c.selected_peer_user_id;
-        // Nobody would answer: say so now rather than ring into "No answer".
-        if (api::offline_friend(std::span<const api::Friend>(state.friends.friends), peer, util::now_millis()) != nullptr) {
+        // Nobody would answer: say so now rather than ring into "No answer". A friend whose live
+        // link is up is there, whatever their presence shows (Invisible, a hidden status).
+        if (!peer_link_is_up(state, peer) &&
+            api::offline_friend(std::span<const api::Friend>(state.friends.friends), peer, util::now_millis()) != nullptr) {
             std::string line = api::offline_call_text(peer_name(state, peer, conversation));
             calls.call_status = line;
             calls.failure_line = std::move(line);
@@ -338,6 +348,7 @@ void end_local_session(CallState& calls) {
     give_back_room_switches(calls);
     calls.active_call.reset();
     calls.call_key.reset();
+    calls.media_connected = false;
     calls.call_status.reset();
     calls.placed_call.reset();
     reset_screen_share(calls);
@@ -383,6 +394,9 @@ Effect end_call_with_gone_peer(AppState& state, const std::string& peer_id, std:
         }
         return Effect::none();
     }
+    // A presence word alone ends no call whose media flows or whose peer's live link is up: the
+    // silence watch, the backend's word of the call or the peer's own end say when it ends.
+    if (calls.media_connected || peer_link_is_up(state, peer_id)) return Effect::none();
     const auto call_id = known_call_id(calls);
     if (rings_here(calls.my_call) && !calls.active_call) {
         // It never ran here: a missed call, which rings no more even if it is reported again.

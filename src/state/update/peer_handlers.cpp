@@ -146,6 +146,9 @@ void prune_peer_links(AppState& state) {
     std::set<std::string, std::less<>> keep;
     for (const auto& f : state.friends.friends)
         if (api::is_online(f)) keep.insert(f.user_id);
+    // A link that is up stays whatever the friend's presence shows (Invisible, a hidden status).
+    for (const auto& [id, up] : p.peer_link_up)
+        if (up) keep.insert(id);
     // The open direct conversation's peer keeps its link, online or not, as the links wanted do:
     // ended here, it would start again at once and its old link's end would be read as the new one's.
     const auto& c = state.conversations;
