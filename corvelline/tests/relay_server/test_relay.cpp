@@ -35,6 +35,7 @@ struct TestRelay::State {
   int closes = 0;
   std::atomic<int> tamper{0};  // a TestRelay::Tamper
   std::atomic<int> tampered{0};
+  std::atomic<bool> stalled{false};
   std::atomic<std::size_t> tamper_min{1};
   std::map<std::string, std::vector<std::shared_ptr<Client>>> rooms;
 };
@@ -95,7 +96,9 @@ Task<void> serve(std::shared_ptr<TestRelay::State> st, tcp::socket socket) {
     }
     RelayMessage m{c->ws.got_text() ? RelayMessage::Text : RelayMessage::Binary, beast::buffers_to_string(in.data())};
     if (m.kind == RelayMessage::Binary) st->binary_sizes.push_back(m.data.size());
-    if (!st->script.pair) {
+    if (st->stalled) {
+      continue;
+    } else if (!st->script.pair) {
       c->out.try_send(ErrorCode{}, m);
     } else if (auto other = c->other.lock()) {
       const auto how = m.kind == RelayMessage::Binary && m.data.size() >= std::max<std::size_t>(st->tamper_min, 1)
@@ -148,5 +151,6 @@ void TestRelay::tamper_next(Tamper how, std::size_t min_size) {
   state_->tamper = static_cast<int>(how);
 }
 int TestRelay::tampered() const { return state_->tampered; }
+void TestRelay::stop_forwarding() { state_->stalled = true; }
 
 }  // namespace tessaloy::test

@@ -43,6 +43,10 @@ class TestRelay {
   void tamper_next(Tamper how, std::size_t min_size = 1);
   // How many messages were tampered with so far.
   int tampered() const;
+  // From now on the relay reads what the pairs send and forwards nothing, keeping every
+  // connection open: a network that holds a connection without carrying it. Callable from any
+  // thread.
+  void stop_forwarding();
 
   struct State;
 

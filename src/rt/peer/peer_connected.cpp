@@ -100,8 +100,14 @@ runtime::Task<std::expected<std::vector<std::uint8_t>, std::string>> photo_recei
             continue;
         }
         if (std::holds_alternative<tessaloy::msg::MediaEnd>(*received)) co_return buffer;
-        if (std::holds_alternative<tessaloy::msg::Ping>(*received) ||
-            std::holds_alternative<tessaloy::msg::Pong>(*received) ||
+        if (std::holds_alternative<tessaloy::msg::Ping>(*received)) {
+            // Answered here too: a long photo must not read as a silent peer.
+            AppMessage pong = tessaloy::msg::Pong{};
+            auto answering = session.send(std::move(pong));
+            (void)co_await std::move(answering);
+            continue;
+        }
+        if (std::holds_alternative<tessaloy::msg::Pong>(*received) ||
             std::holds_alternative<tessaloy::msg::SasAck>(*received))
             continue;
         co_return std::unexpected("unexpected during photo: " + debug_rendering(*received));
@@ -149,6 +155,16 @@ runtime::Task<bool> handle_command(LinkContext& link, tessaloy::Session& session
 
 //! One message from the peer; false when the loop stops.
 runtime::Task<bool> handle_message(LinkContext& link, tessaloy::Session& session, Received received) {
+    // The peer waits for an answer to its keepalive as this side does for its own.
+    if (received && std::holds_alternative<tessaloy::msg::Ping>(*received)) {
+        AppMessage pong = tessaloy::msg::Pong{};
+        auto answering = session.send(std::move(pong));
+        auto answered = co_await std::move(answering);
+        if (answered) co_return true;
+        auto failing = emit(link, ev::Error{{LinkFailure::SessionEnded, "keepalive: " + answered.error().to_string()}});
+        co_await std::move(failing);
+        co_return false;
+    }
     if (!received) {
         std::string detail = "session closed: " + received.error().to_string();
         log::line("Quorvane live link: " + detail);
@@ -197,11 +213,22 @@ runtime::Task<void> connected_loop(LinkContext& link, tessaloy::Session& session
     const runtime::Executor ex = co_await runtime::asio::this_coro::executor;
     runtime::Interval keepalive(ex, link.args.timing.keepalive);
     std::minstd_rand random(std::random_device{}());
+    // The ping not yet answered by any word of the peer, and when it went.
+    std::optional<runtime::Clock::time_point> unanswered;
     for (;;) {
         auto waiting = next_turn(keepalive, link.commands, session, random);
         Turn turn = co_await std::move(waiting);
         bool go_on = true;
-        if (turn.kind == Turn::Tick) {
+        if (turn.kind == Turn::Tick && unanswered) {
+            // A connection that stops answering is dead, though nothing said so: the relay or a
+            // network between may hold it open without carrying anything.
+            if (runtime::Clock::now() - *unanswered >= link.args.timing.keepalive_answer) {
+                auto failing = emit(link, ev::Error{{LinkFailure::SessionEnded, "keepalive: no answer from the peer"}});
+                co_await std::move(failing);
+                go_on = false;
+            }
+        } else if (turn.kind == Turn::Tick) {
+            unanswered = runtime::Clock::now();
             AppMessage ping = tessaloy::msg::Ping{};
             auto pinging = session.send(std::move(ping));
             auto pinged = co_await std::move(pinging);
@@ -213,9 +240,13 @@ runtime::Task<void> connected_loop(LinkContext& link, tessaloy::Session& session
         } else if (turn.kind == Turn::Command) {
             auto handling = handle_command(link, session);
             go_on = co_await std::move(handling);
+            // Nothing was read while a command ran (a photo takes a while): the answer's time
+            // starts again now.
+            if (unanswered) unanswered = runtime::Clock::now();
         } else {
             auto taking = take_message(session, turn.readable);
             auto received = co_await std::move(taking);
+            if (received) unanswered.reset();
             auto handling = handle_message(link, session, std::move(received));
             go_on = co_await std::move(handling);
         }

@@ -27,7 +27,11 @@ inline constexpr std::size_t max_photo_bytes = 25u * 1024u * 1024u;
 
 //! The waits of the link. Tests may shorten them; the link ships with these.
 struct PeerLinkTiming {
-    runtime::Clock::duration keepalive = std::chrono::seconds(25);
+    //! A ping goes out this often, and the peer answers each one; a link that heard nothing of
+    //! its peer for `keepalive_answer` after a ping counts as lost: with both, a cut link is
+    //! noticed within 20 s of the peer's last word.
+    runtime::Clock::duration keepalive = std::chrono::seconds(10);
+    runtime::Clock::duration keepalive_answer = std::chrono::seconds(10);
     runtime::Clock::duration guest_settle = std::chrono::milliseconds(500);
     runtime::Clock::duration published_settle = std::chrono::milliseconds(400);
     runtime::Clock::duration publish_retry = std::chrono::seconds(1);

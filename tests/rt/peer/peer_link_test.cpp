@@ -2,6 +2,8 @@
 // keys in a private data folder.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "crypto/base64.hpp"
 #include "crypto/stores/identity_file.hpp"
 #include "crypto/stores/protected_file.hpp"
@@ -46,12 +48,12 @@ struct AliceAndBob {
     RunningLink guest;
 };
 
-AliceAndBob alice_hosts_bob(LinkWorld& world) {
+AliceAndBob alice_hosts_bob(LinkWorld& world, PeerLinkTiming timing = shipped_peer_timing) {
     const auto dir = world.home().data_dir();
     const auto alice_key = account_key(dir, "alice");
     const auto bob_key = account_key(dir, "bob");
-    AliceAndBob pair{alice_key, bob_key, world.start({"alice", "bob", dir, bob_key}),
-                     world.start({"bob", "alice", dir, alice_key})};
+    AliceAndBob pair{alice_key, bob_key, world.start({"alice", "bob", dir, bob_key, timing}),
+                     world.start({"bob", "alice", dir, alice_key, timing})};
     hand_over_invite(pair.host, pair.guest);
     return pair;
 }
@@ -104,7 +106,7 @@ TEST(PeerLink, LinkUpTextsAndPhotosBothWaysThenShutdown) {
     EXPECT_EQ(*host.log->find<ev::PhotoReceived>(), (ev::PhotoReceived{photo, "image/png"}));
 
     // Shutdown ends the host quietly. The relay closes the guest's connection, which the guest
-    // notices at its next keepalive, 25 s on (on a loaded machine later than the usual wait).
+    // notices at its next keepalive, 10 s on (on a loaded machine later than the usual wait).
     send_peer_command(host.commands, cmd::Shutdown{});
     ASSERT_TRUE(host.log->wait_for<ev::Closed>());
     ASSERT_TRUE(guest.log->wait_for<ev::Closed>(std::chrono::seconds(60)));
@@ -117,12 +119,38 @@ TEST(PeerLink, LinkUpTextsAndPhotosBothWaysThenShutdown) {
     EXPECT_TRUE(std::holds_alternative<ev::Closed>(guest.log->events().back()));
 }
 
-// Both sides send a run of texts at once, so the peer's texts arrive while commands wait: a turn
-// in which a command and a message are ready together takes one and must leave the other for the
-// next turn. Every text arrives, in order, well before the keepalive's next tick (shipped, 25 s).
-TEST(PeerLink, TextsSentBothWaysAtOnceAllArriveInOrderBeforeTheNextKeepalive) {
+// The relay keeps both connections open and carries nothing more: each side's keepalive goes
+// unanswered, and each counts its session lost within the shipped bounds (a ping every 10 s, an
+// answer within 10 s), as the end of a session under the link.
+TEST(PeerLink, ALinkWhoseKeepaliveGoesUnansweredEnds) {
     LinkWorld world;
     auto [alice_key, bob_key, host, guest] = alice_hosts_bob(world);
+    ASSERT_TRUE(host.log->wait_for<ev::Connected>());
+    ASSERT_TRUE(guest.log->wait_for<ev::Connected>());
+    // Answered pings keep a quiet link up past the bound.
+    std::this_thread::sleep_for(shipped_peer_timing.keepalive + shipped_peer_timing.keepalive_answer);
+    EXPECT_TRUE(all_of<ev::Error>(*host.log).empty());
+    EXPECT_TRUE(all_of<ev::Error>(*guest.log).empty());
+
+    world.relay().stop_forwarding();
+    ASSERT_TRUE(host.log->wait_for<ev::Closed>(std::chrono::seconds(90)));
+    ASSERT_TRUE(guest.log->wait_for<ev::Closed>(std::chrono::seconds(90)));
+    for (auto* log : {host.log.get(), guest.log.get()}) {
+        const auto errors = all_of<ev::Error>(*log);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].fault.failure, LinkFailure::SessionEnded) << errors[0].fault.detail;
+    }
+}
+
+// Both sides send a run of texts at once, so the peer's texts arrive while commands wait: a turn
+// in which a command and a message are ready together takes one and must leave the other for the
+// next turn. Every text arrives, in order, well before the keepalive's next tick (here a minute;
+// the other cases run the shipped one).
+TEST(PeerLink, TextsSentBothWaysAtOnceAllArriveInOrderBeforeTheNextKeepalive) {
+    LinkWorld world;
+    PeerLinkTiming slow_keepalive;
+    slow_keepalive.keepalive = std::chrono::minutes(1);
+    auto [alice_key, bob_key, host, guest] = alice_hosts_bob(world, slow_keepalive);
     ASSERT_TRUE(host.log->wait_for<ev::Connected>());
     ASSERT_TRUE(guest.log->wait_for<ev::Connected>());
 
@@ -142,7 +170,7 @@ TEST(PeerLink, TextsSentBothWaysAtOnceAllArriveInOrderBeforeTheNextKeepalive) {
     };
     const auto all_came = [&](const auto& all) { return texts(all).size() >= count; };
     const auto bound = std::chrono::seconds(10);
-    ASSERT_LT(bound, shipped_peer_timing.keepalive);
+    ASSERT_LT(bound, slow_keepalive.keepalive);
     EXPECT_TRUE(guest.log->wait(all_came, bound)) << ::testing::PrintToString(texts(guest.log->events()));
     EXPECT_TRUE(host.log->wait(all_came, bound)) << ::testing::PrintToString(texts(host.log->events()));
     EXPECT_EQ(texts(guest.log->events()), from_alice);
