@@ -156,21 +156,13 @@ constexpr Wakes unscoped = FriendLists | MemberPresence | MemberList | Conversat
 constexpr Wakes by_server = ServerLists;
 constexpr Wakes by_conversation = Messages | VoiceRoom | GroupKeyMessages;
 
-// The decoders read the frame's members, its payload's and those of the payload's "user": three
-// levels of objects, no arrays (a decoder that reads deeper raises it). The values are held beside
-// the text, so half its size for them keeps the two within twice it; a short frame may always
-// hold the longest text it keeps (an offer's SDP) and as much again.
-constexpr std::size_t frame_object_depth = 3;
-constexpr std::size_t frame_value_floor = 2 * reply_string_limit;
-
 template <class Text>
 std::optional<RealtimeFrame> read_frame(const Text& text) {
-    const JsonBudget budget{std::max(text.size() / 2, frame_value_floor), frame_object_depth};
-    auto parsed = parse_budgeted_json(text, budget);
+    auto parsed = parse_budgeted_json(text, frame_budget);
     if (!parsed) {
         if (parsed.error() == JsonRefusal::OverBudget)
             log::line("[realtime] dropped a message of " + std::to_string(text.size()) +
-                      " bytes: reading it would hold more than " + std::to_string(budget.bytes));
+                      " bytes: it holds more members or text than a frame may");
         return std::nullopt;
     }
     if (!parsed->is_object()) return std::nullopt;

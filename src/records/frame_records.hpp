@@ -11,6 +11,7 @@
 #include <string_view>
 #include <variant>
 
+#include "records/value/budgeted_json.hpp"
 #include "records/value/user_ref.hpp"
 
 namespace quorvane::api {
@@ -87,12 +88,17 @@ struct VoiceLinkSignal {
 
 using RealtimeFrame = std::variant<ChangeNotice, TypingNotice, CallSignal, VoiceLinkSignal>;
 
+//! What a frame may build. The decoders read the frame's members, its payload's and those of the
+//! payload's "user": three levels of objects, no arrays (a decoder that reads deeper raises it).
+//! A frame has a few dozen members, and texts of at most an offer's SDP: the caps leave room many
+//! times over and hold what a frame of megabytes builds to about 2 MB.
+inline constexpr JsonBudget frame_budget{.object_depth = 3, .members = 4096, .text = 4 * reply_string_limit};
+
 //! The frame one text message of the socket carries. None for a message that is not a JSON object
 //! with a non-empty string `type`, for "pong", for a type no row names, and for a payload that
 //! its row cannot read (a typing notice that names no user).
-//! Its values are built only as far as the decoders read them, within half the message's size (a
-//! short message within room for the longest text a frame keeps): a message that would cost more
-//! is dropped with a log line.
+//! Its values are built only as far as the decoders read them, within `frame_budget`: a message
+//! that would build more is dropped with a log line.
 std::optional<RealtimeFrame> read_realtime_frame(std::string_view text);
 //! The same for a message held in blocks, as the socket holds one.
 std::optional<RealtimeFrame> read_realtime_frame(const std::deque<char>& text);

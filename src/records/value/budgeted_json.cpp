@@ -12,15 +12,6 @@ namespace quorvane::api {
 
 namespace {
 
-// What glibc's allocator hands out for `n` bytes: a 16-byte step holding them and its 8-byte header.
-constexpr std::size_t heap(std::size_t n) { return (n + 8 + 15) / 16 * 16; }
-// A text's characters live in the heap past the short-string buffer (15 bytes in libstdc++).
-constexpr std::size_t text_heap(std::size_t length) { return length > 15 ? heap(length + 1) : 0; }
-constexpr std::size_t object_cost = heap(sizeof(RestValue::object_t));
-// An entry of an object's map: its colour and three links, then the key and the value.
-constexpr std::size_t entry_cost = heap(4 * sizeof(void*) + sizeof(RestValue::object_t::value_type));
-constexpr std::size_t string_cost = heap(sizeof(RestValue::string_t));
-
 // The stretches the library's reader holds, counted as it takes the text's bytes. Its bytes kept
 // for error messages start again at each text or number, and a number is held whole: counting
 // from the last quote or digit, and the run of digits, bounds both (a text with its quotes and a
@@ -75,7 +66,8 @@ private:
 // numbers and flags; everything else is passed over, its nesting counted only.
 class Builder final : public nlohmann::json_sax<RestValue> {
 public:
-    explicit Builder(const JsonBudget& budget) : left_(budget.bytes), object_depth_(budget.object_depth) {}
+    explicit Builder(const JsonBudget& budget)
+        : members_left_(budget.members), text_left_(budget.text), object_depth_(budget.object_depth) {}
 
     RestValue root;
     bool malformed = false;
@@ -87,8 +79,8 @@ public:
     bool number_unsigned(number_unsigned_t v) override { return put(v); }
     bool number_float(number_float_t v, const string_t&) override { return put(v); }
     bool string(string_t& v) override {
-        if (kept_here() && !spend(string_cost + text_heap(v.size()))) return false;
-        return put(v);
+        const std::size_t text = v.size();
+        return put(std::move(v), text);
     }
     bool binary(binary_t&) override { return put(nullptr); }  // a JSON text never holds one
     bool key(string_t& k) override {
@@ -105,26 +97,24 @@ public:
     }
 
 private:
-    // Whether a value that comes now is built: its container is.
-    bool kept_here() const { return levels_.empty() || levels_.back() != nullptr; }
-
-    bool spend(std::size_t n) {
-        if (n > left_) over = true;
-        else left_ -= n;
-        return !over;
-    }
-
-    // Where a value that comes now goes, its object's entry paid; none when it is passed over.
-    RestValue* place() {
-        if (levels_.empty()) return &root;
-        RestValue* parent = levels_.back();
-        if (parent == nullptr || !spend(entry_cost + text_heap(key_.size()))) return nullptr;
-        return &(*parent)[key_];  // a key given twice counts once, as the last one
+    // Where a value that comes now goes, with `text` bytes of its own, its member counted; none
+    // when its container is passed over or it would pass the budget.
+    RestValue* place(std::size_t text) {
+        const bool member = !levels_.empty();
+        if (member && levels_.back() == nullptr) return nullptr;
+        if (member) text += key_.size();
+        if ((member && members_left_ == 0) || text > text_left_) {
+            over = true;
+            return nullptr;
+        }
+        members_left_ -= member ? 1 : 0;
+        text_left_ -= text;
+        return member ? &(*levels_.back())[key_] : &root;  // a key given twice is its last value
     }
 
     template <class V>
-    bool put(V&& value) {
-        if (RestValue* at = place()) *at = RestValue(std::forward<V>(value));
+    bool put(V&& value, std::size_t text = 0) {
+        if (RestValue* at = place(text)) *at = RestValue(std::forward<V>(value));
         return !over;
     }
 
@@ -134,8 +124,8 @@ private:
             return false;
         }
         RestValue* at = nullptr;
-        if (object && levels_.size() < object_depth_ && kept_here()) {
-            if (spend(object_cost)) at = place();
+        if (object && levels_.size() < object_depth_) {
+            at = place(0);
             if (at != nullptr) *at = RestValue::object();
         } else if (!levels_.empty() && levels_.back() != nullptr) {
             levels_.back()->erase(key_);  // as the last one, this key holds nothing read
@@ -149,7 +139,8 @@ private:
         return true;
     }
 
-    std::size_t left_;
+    std::size_t members_left_;
+    std::size_t text_left_;
     std::size_t object_depth_;
     //! One per open container: the value built, or none for one passed over.
     std::vector<RestValue*> levels_;

@@ -1,8 +1,8 @@
 #pragma once
 // A JSON reader for text whose values may cost many times its size, as a realtime message of
-// megabytes may: it builds only the objects a reader looks at and stops as soon as what it built,
-// or what the library's reader holds beside it, would pass a budget. A text of millions of small
-// values is so refused before it is ever a tree of millions of values.
+// megabytes may: it builds only the objects a reader looks at and refuses a text whose built
+// value would pass a few plain caps. A text of millions of small values is so refused before it
+// is ever a tree of millions of values.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -15,12 +15,14 @@
 namespace quorvane::api {
 
 struct JsonBudget {
-    //! The most heap the value built may hold, in bytes as the allocator hands them out.
-    std::size_t bytes;
     //! Objects nest at most this deep in the value built (the outermost one is level 1). A deeper
     //! object, and an array at any depth, is passed over unbuilt and its key left out, which reads
     //! the same to a reader that looks only at texts, numbers and flags of those objects.
     std::size_t object_depth;
+    //! The most members the objects built hold, all together.
+    std::size_t members;
+    //! The most bytes of keys and texts the value built holds, all together.
+    std::size_t text;
 };
 
 enum class JsonRefusal : std::uint8_t {

@@ -1,17 +1,22 @@
 // Large messages on the realtime socket, through the real socket against the loopback backend: a
-// frame of megabytes costs the client at most twice its size while it is read; a message over
-// the limit and more bytes in a second than the socket reads both end the connection, which
-// reopens after the reconnect wait, and the frames that came before still arrive.
+// frame of up to 16 MB costs the client at most 40 MB while it is read, and a flood of them no
+// more; a message over the limit and more bytes in a period than the socket reads both end the
+// connection, which reopens after the reconnect wait, and the frames that came before still
+// arrive.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <limits>
+#include <string>
+#include <thread>
 
 #include "net/backend_harness.hpp"
 #include "net/realtime/ws.hpp"
 #include "net/thread_heap.hpp"
-#include "records/value/budgeted_json.hpp"
+#include "records/frame_records.hpp"
 #include "runtime/task.hpp"
 #include "util/log.hpp"
 
@@ -19,6 +24,9 @@ namespace quorvane::testing {
 namespace {
 
 using namespace std::chrono_literals;
+
+//! The most heap the client may hold at once while it reads a frame of up to ws::frame_limit.
+constexpr long long frame_peak_goal = 40'000'000;
 
 // A frame the socket publishes, of `size` bytes: a voice notice with a long text beside it.
 std::string frame_of(std::size_t size, const std::string& channel = "v1") {
@@ -73,6 +81,14 @@ protected:
     std::vector<std::chrono::milliseconds> waits;
 };
 
+//! The most the program has held resident so far, in MB (VmHWM).
+double resident_megabytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1000.0;
+    return 0;
+}
+
 // `head`, then items joined by "," up to about `size` bytes, then `tail`.
 std::string filled(const std::string& head, const std::function<std::string(int)>& item, const std::string& tail,
                    std::size_t size) {
@@ -102,11 +118,19 @@ std::string message(int i) {
            R"(","nonce":"AAAAAAAAAAAAAAAA","created_at":1700000000000,"reactions":[{"emoji":"+1","count":2}]})";
 }
 
+// The texts of `count` members of about `each` bytes each, keys included.
+std::string members_of(std::size_t count, std::size_t each) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += (i ? "," : "") + ("\"" + numbered("k", static_cast<int>(i)) + "\":\"") + std::string(each - 8, 't') + "\"";
+    return text;
+}
+
 // A message of each shape near the longest the socket reads: the realistic ones arrive; those
-// whose values would cost many times their text are dropped on their own with a log line, and one
-// nested too deep as malformed, the connection staying. Either way the client holds at most twice
-// the message's size at its peak.
-TEST_F(LargeFrames, AFrameOfMegabytesCostsAtMostTwiceItsSize) {
+// whose values would build more than a frame may are dropped on their own with a log line, and
+// one nested too deep as malformed, the connection staying. Either way the client holds at most
+// 40 MB at its peak.
+TEST_F(LargeFrames, AFrameOfUpTo16MBCostsAtMost40MB) {
     const std::size_t size = ws::frame_limit - 1024;
     const auto around = [&](const std::string& channel, const std::string& payload_head,
                             const std::function<std::string(int)>& item, const std::string& payload_tail) {
@@ -134,11 +158,27 @@ TEST_F(LargeFrames, AFrameOfMegabytesCostsAtMostTwiceItsSize) {
                                 std::string(size / 2 - 100, ']')),
          Fate::Dropped},
     };
+    // At the frame's caps, a payload of texts builds the most a frame may; one member more is
+    // dropped. The frame's own three members count too.
+    const auto& caps = api::frame_budget;
+    const std::size_t members = caps.members - 3;
+    const std::size_t each = (caps.text - 64) / members;
+    const auto at_caps = [&](const std::string& channel, std::size_t count) {
+        return R"({"type":"voice.join","channel":")" + channel + R"(","payload":{)" + members_of(count, each) + "}}";
+    };
+    const Case at_the_caps[] = {
+        {"at the caps", at_caps("at the caps", members), Fate::Arrives},
+        {"past the caps", at_caps("past the caps", members + 1), Fate::Logged},
+    };
     for (const auto& c : cases) ASSERT_LE(c.text.size(), ws::frame_limit) << c.name;
+    std::vector<const Case*> all;
+    for (const auto& c : cases) all.push_back(&c);
+    for (const auto& c : at_the_caps) all.push_back(&c);
 
     auto rx = events.subscribe();
     start(std::numeric_limits<std::size_t>::max());  // the frames come faster than two a second
-    for (const auto& c : cases) {
+    for (const Case* each_case : all) {
+        const Case& c = *each_case;
         const log::Capture capture;
         backend.push_socket_text(c.text);
         backend.push_socket_text(frame_of(100, "after"));
@@ -151,48 +191,51 @@ TEST_F(LargeFrames, AFrameOfMegabytesCostsAtMostTwiceItsSize) {
         EXPECT_EQ(capture.text().starts_with("[realtime] dropped a message of " + std::to_string(c.text.size())),
                   c.fate == Fate::Logged)
             << c.name << ": " << capture.text();
-        const double ratio = static_cast<double>(peak) / static_cast<double>(c.text.size());
-        std::printf("%-14s %5.1f MB, peak %6.1f MB: %.2f times its size\n", c.name.c_str(),
-                    static_cast<double>(c.text.size()) / 1e6, static_cast<double>(peak) / 1e6, ratio);
-        EXPECT_LE(peak, 2 * static_cast<long long>(c.text.size())) << c.name;
+        std::printf("%-14s %5.1f MB, peak %6.1f MB\n", c.name.c_str(), static_cast<double>(c.text.size()) / 1e6,
+                    static_cast<double>(peak) / 1e6);
+        EXPECT_LE(peak, frame_peak_goal) << c.name;
     }
     EXPECT_EQ(backend.socket_tokens().size(), 1u);
     EXPECT_TRUE(waits.empty());
 }
 
-// What a budget lets through holds no more heap than it: for documents of each kind of value the
-// reader builds, the least budget that reads them against what the value built then holds.
-TEST(FrameBudget, AValueHoldsNoMoreThanTheBudgetThatLetItThrough) {
-    const auto object_of = [](const std::function<std::string(int)>& entry) {
-        std::string text = "{";
-        for (int i = 0; i < 2000; ++i) text += (i ? "," : "") + entry(i);
-        return text + "}";
-    };
-    const std::string documents[] = {
-        object_of([](int i) { return "\"" + std::to_string(i) + "\":" + std::to_string(i); }),
-        // keys and texts on either side of the short-string buffer, and long ones
-        object_of([](int i) { return "\"" + numbered("k-", i) + std::string(6 + i % 2, 'x') + "\":true"; }),
-        object_of([](int i) { return "\"" + std::to_string(i) + "\":\"" + std::string(10 + i % 200, 's') + "\""; }),
-        object_of([](int i) { return "\"" + std::to_string(i) + "\":{\"user\":{\"id\":\"" + numbered("u-", i) + "\"}}"; }),
-        R"({"type":"presence","payload":{"user":{"user_id":"u-1","display_name":"Ann","avatar_storage_key":"a/b.png"}}})",
-    };
-    for (const auto& text : documents) {
-        std::size_t low = 0;
-        std::size_t high = std::size_t{64} << 20;
-        while (low < high) {
-            const std::size_t mid = low + (high - low) / 2;
-            if (api::parse_budgeted_json(std::string_view(text), {mid, 3})) high = mid;
-            else low = mid + 1;
+// A flood of the longest frames, each pushed as soon as the one two before it arrived, so the
+// next is always waiting: each is read and let go before the next, so the client holds no more
+// than one frame costs, and the program's resident memory stays under 150 MB (the backend sending
+// them and the test pushing them included).
+TEST_F(LargeFrames, AFloodOfTheLongestFramesHoldsNoMoreThanOne) {
+    constexpr int frames_sent = 8;
+    auto rx = events.subscribe();
+    start(std::numeric_limits<std::size_t>::max());
+    std::atomic<int> arrived{0};
+    std::ofstream("/proc/self/clear_refs") << "5";  // the resident peak counts from here
+    thread_heap::watch();
+    std::thread pusher([&] {
+        // A long member list: the socket keeps the whole of it while it reads it.
+        const std::string frame = filled(R"({"type":"voice.join","channel":"flood","payload":{"members":[)", member,
+                                         "]}}", ws::frame_limit - 1024);
+        for (int i = 0; i < frames_sent; ++i) {
+            while (arrived.load() < i - 1) std::this_thread::sleep_for(1ms);
+            backend.push_socket_text(frame);
         }
-        thread_heap::watch();
-        const auto built = api::parse_budgeted_json(std::string_view(text), {low, 3});
-        const long long held = thread_heap::now;
-        thread_heap::stop();
-        ASSERT_TRUE(built) << text.substr(0, 60);
-        EXPECT_LE(held, static_cast<long long>(low)) << text.substr(0, 60);
-        // and not so far under it that a frame would be refused long before its values cost its budget
-        EXPECT_GE(held, static_cast<long long>(low) * 3 / 4) << text.substr(0, 60);
-    }
+    });
+    run_until(
+        io,
+        [&] {
+            while (auto r = rx.try_recv())
+                if (std::holds_alternative<api::RealtimeFrame>(*r)) ++arrived;
+            return arrived.load() >= frames_sent;
+        },
+        120s);
+    const long long peak = thread_heap::stop();
+    pusher.join();
+    const double resident = resident_megabytes();
+    std::printf("%d frames of %.1f MB: peak %.1f MB, resident %.1f MB at most\n", frames_sent,
+                static_cast<double>(ws::frame_limit) / 1e6, static_cast<double>(peak) / 1e6, resident);
+    EXPECT_EQ(arrived.load(), frames_sent);
+    EXPECT_LE(peak, frame_peak_goal);
+    EXPECT_LT(resident, 150.0);
+    EXPECT_EQ(backend.socket_tokens().size(), 1u);
 }
 
 // With the limit the socket ships with: a message over it ends the connection, which reopens

@@ -17,7 +17,11 @@ using q::RestValue;
 
 namespace {
 
-const q::JsonBudget roomy{std::size_t{64} << 20, 3};
+const q::JsonBudget roomy{.object_depth = 3, .members = std::size_t{1} << 20, .text = std::size_t{64} << 20};
+
+q::JsonBudget capped(std::size_t members, std::size_t text) {
+    return {.object_depth = roomy.object_depth, .members = members, .text = text};
+}
 
 std::expected<RestValue, JsonRefusal> parse(const std::string& text, const q::JsonBudget& budget = roomy) {
     return q::parse_budgeted_json(std::string_view(text), budget);
@@ -50,7 +54,7 @@ TEST(BudgetedJson, BuildsTheObjectsToTheirDepthAndNothingElse) {
         ASSERT_TRUE(built) << c.text;
         EXPECT_EQ(*built, RestValue::parse(c.built)) << c.text;
     }
-    auto outer_only = parse(R"({"a":"b","c":{"d":1}})", {roomy.bytes, 1});
+    auto outer_only = parse(R"({"a":"b","c":{"d":1}})", {.object_depth = 1, .members = roomy.members, .text = roomy.text});
     ASSERT_TRUE(outer_only);
     EXPECT_EQ(*outer_only, RestValue::parse(R"({"a":"b"})"));
     // Held in blocks, the same.
@@ -70,29 +74,33 @@ TEST(BudgetedJson, RefusesWhatIsNoJsonAndWhatWouldPassItsBudget) {
     };
     struct Case {
         std::string text;
-        std::size_t bytes;
+        q::JsonBudget budget;
         JsonRefusal refusal;
     };
     const Case cases[] = {
-        {"not json", roomy.bytes, JsonRefusal::Malformed},
-        {"", roomy.bytes, JsonRefusal::Malformed},
-        {R"({"a":1} x)", roomy.bytes, JsonRefusal::Malformed},
-        {R"({"a":1e400})", roomy.bytes, JsonRefusal::Malformed},
+        {"not json", roomy, JsonRefusal::Malformed},
+        {"", roomy, JsonRefusal::Malformed},
+        {R"({"a":1} x)", roomy, JsonRefusal::Malformed},
+        {R"({"a":1e400})", roomy, JsonRefusal::Malformed},
         // Too deep even where nothing is built.
-        {R"({"a":)" + nested(q::max_json_depth) + "}", roomy.bytes, JsonRefusal::Malformed},
-        {R"({"a":)" + nested(1'000'000) + "}", roomy.bytes, JsonRefusal::Malformed},
-        // The value built would hold more than the budget.
-        {R"({"a":1,"b":2,"c":3})", 200, JsonRefusal::OverBudget},
-        {R"({"a":")" + std::string(1000, 'x') + R"("})", 1000, JsonRefusal::OverBudget},
+        {R"({"a":)" + nested(q::max_json_depth) + "}", roomy, JsonRefusal::Malformed},
+        {R"({"a":)" + nested(1'000'000) + "}", roomy, JsonRefusal::Malformed},
+        // The value built would hold more members or text than the budget: the members of every
+        // level count, and so do keys.
+        {R"({"a":1,"b":2,"c":3})", capped(2, roomy.text), JsonRefusal::OverBudget},
+        {R"({"a":{"b":{"c":1}}})", capped(2, roomy.text), JsonRefusal::OverBudget},
+        {R"({"a":")" + std::string(1000, 'x') + R"("})", capped(roomy.members, 1000), JsonRefusal::OverBudget},
+        {R"({")" + std::string(1000, 'k') + R"(":1})", capped(roomy.members, 999), JsonRefusal::OverBudget},
+        {R"(")" + std::string(1000, 'x') + R"(")", capped(roomy.members, 999), JsonRefusal::OverBudget},
         // The library's reader would hold a long stretch: of spaces, of values without a text or a
         // number in them (even where nothing is built), of digits.
-        {R"({"a":)" + std::string(stretch + 10, ' ') + "1}", roomy.bytes, JsonRefusal::OverBudget},
-        {R"({"a":[)" + repeat("{},", stretch / 3 + 10) + "{}]}", roomy.bytes, JsonRefusal::OverBudget},
-        {R"({"a":[)" + repeat("null,", stretch / 5 + 10) + "null]}", roomy.bytes, JsonRefusal::OverBudget},
-        {R"({"a":)" + std::string(stretch + 10, '7') + "}", roomy.bytes, JsonRefusal::OverBudget},
+        {R"({"a":)" + std::string(stretch + 10, ' ') + "1}", roomy, JsonRefusal::OverBudget},
+        {R"({"a":[)" + repeat("{},", stretch / 3 + 10) + "{}]}", roomy, JsonRefusal::OverBudget},
+        {R"({"a":[)" + repeat("null,", stretch / 5 + 10) + "null]}", roomy, JsonRefusal::OverBudget},
+        {R"({"a":)" + std::string(stretch + 10, '7') + "}", roomy, JsonRefusal::OverBudget},
     };
     for (const auto& c : cases) {
-        auto built = parse(c.text, {c.bytes, roomy.object_depth});
+        auto built = parse(c.text, c.budget);
         ASSERT_FALSE(built) << c.text.substr(0, 60);
         EXPECT_EQ(built.error(), c.refusal) << c.text.substr(0, 60);
     }
@@ -101,4 +109,29 @@ TEST(BudgetedJson, RefusesWhatIsNoJsonAndWhatWouldPassItsBudget) {
     const std::string longest(q::reply_string_limit + 6, 'x');
     EXPECT_TRUE(parse(R"({"a":")" + longest + R"(","b":[)" + repeat(R"({"c":[true,null,1]},)", 50'000) + "0]}"));
     EXPECT_TRUE(parse(R"({"a":)" + nested(q::max_json_depth - 1) + "}"));
+}
+
+// A budget holds exactly: a document at it is read whole; what is passed over (arrays, deeper
+// objects and their keys) costs nothing.
+TEST(BudgetedJson, ADocumentAtItsBudgetIsRead) {
+    struct Case {
+        std::string text;
+        q::JsonBudget budget;
+    };
+    const Case cases[] = {
+        {R"({"a":1,"b":2})", capped(2, 2)},
+        {R"({"a":{"b":{"c":"xyz"}}})", capped(3, 6)},
+        {R"({"ab":"cd"})", capped(1, 4)},
+        {R"("text")", capped(0, 4)},
+        {R"({"a":[1,2,{"b":"long text"}],"c":{"d":{"e":{"f":"deep"}}}})", capped(2, 2)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(parse(c.text, c.budget)) << c.text;
+        for (const auto less : {capped(c.budget.members - 1, c.budget.text), capped(c.budget.members, c.budget.text - 1)}) {
+            if (less.members == SIZE_MAX) continue;  // a document of no members holds none less
+            auto built = parse(c.text, less);
+            ASSERT_FALSE(built) << c.text;
+            EXPECT_EQ(built.error(), JsonRefusal::OverBudget) << c.text;
+        }
+    }
 }
