@@ -170,6 +170,12 @@ q::Effect load(q::AppState& s, std::vector<q::api::Conversation> list) {
     return q::update::reduce(s, q::ResultMsg{msg::ConversationsLoaded{std::move(list)}});
 }
 
+q::api::Channel channel_of(std::string conversation_id) {
+    q::api::Channel ch;
+    ch.conversation_id = std::move(conversation_id);
+    return ch;
+}
+
 std::vector<std::string> notices(const q::Effect& e) {
     std::vector<std::string> out;
     for (const auto& n : jobs_of<q::job::Notify>(e)) out.push_back(n.summary + "|" + n.body);
@@ -356,6 +362,11 @@ TEST(MentionNotices, OnlyWhileHiddenForRecentMentionsOfOthers) {
         s.window.window_visible = c.visible;
         s.conversations.selected_conversation_id = "c";
         s.conversations.selected_conversation_kind = c.kind;
+        // Open where it is drawn: a channel beside its server.
+        if (c.kind == "voice") {
+            s.navigation.section = q::SectionServer;
+            s.servers.channels = {channel_of("c")};
+        }
         q::api::Message m;
         m.id = "m";
         m.author_id = c.author;
@@ -370,32 +381,52 @@ TEST(MentionNotices, OnlyWhileHiddenForRecentMentionsOfOthers) {
     }
 }
 
-// While the window is in the tray, a mention in the open conversation is told by its author's
-// words; behind another page the conversation is not on screen, and the list tells its news: one
-// notification for one message either way.
-TEST(MentionNotices, AMentionBehindAnotherPageIsToldOnceByTheList) {
+// The open conversation's news is told by its page, whichever comes first of the page and the
+// conversation list that shows its activity grown: a mention by its author's words, once, whether
+// the window is in the tray or shows another page; other news only where the conversation is not
+// shown at all, by its name; nothing where the window shows it.
+TEST(MentionNotices, TheOpenConversationsNewsIsToldOnceByItsPage) {
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
-    for (const std::uint8_t section : {q::SectionDirect, q::SectionFriends}) {
-        q::AppState s = signed_in();
-        load(s, {conv("c", "Crew", 5)});
-        s.window.window_visible = false;
-        s.navigation.section = section;
-        s.conversations.selected_conversation_id = "c";
-        s.conversations.selected_conversation_kind = "group";
-        q::api::Message m;
-        m.id = "m";
-        m.author_id = "u2";
-        m.author_name = "Bo";
-        m.body = "hey @ann";
-        m.kind = "text";
-        m.sent_at = now;
-        auto told = notices(q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{m}, "c", {}}}));
-        for (auto& n : notices(load(s, {conv("c", "Crew", 9)}))) told.push_back(n);
-        const std::vector<std::string> expected = {section == q::SectionDirect ? "Bo mentioned you|hey @ann"
-                                                                               : "Quorvane|New message \u00b7 Crew"};
-        EXPECT_EQ(told, expected) << int(section);
+    struct Case {
+        std::uint8_t section;
+        bool visible;
+        const char* body;
+        std::vector<std::string> expected;
+    };
+    const std::vector<std::string> mention = {"Bo mentioned you|hey @ann"};
+    const std::vector<std::string> news = {"Quorvane|New message \u00b7 Crew"};
+    const std::vector<Case> cases = {
+        {q::SectionDirect, false, "hey @ann", mention},  // in the tray
+        {q::SectionFriends, false, "hey @ann", mention}, // in the tray, behind the Friends page
+        {q::SectionFriends, true, "hey @ann", mention},  // behind the Friends page
+        {q::SectionDirect, true, "hey @ann", {}},        // shown
+        {q::SectionFriends, true, "hey", news},
+        {q::SectionFriends, false, "hey", news},
+        {q::SectionDirect, false, "hey", {}},            // in the tray, only a mention is told
+        {q::SectionDirect, true, "hey", {}},
+    };
+    for (const auto& c : cases) {
+        for (const bool list_first : {false, true}) {
+            q::AppState s = signed_in();
+            load(s, {conv("c", "Crew", 5)});
+            s.window.window_visible = c.visible;
+            s.navigation.section = c.section;
+            s.conversations.selected_conversation_id = "c";
+            s.conversations.selected_conversation_kind = "group";
+            q::api::Message m;
+            m.id = "m";
+            m.author_id = "u2";
+            m.author_name = "Bo";
+            m.body = c.body;
+            m.kind = "text";
+            m.sent_at = now;
+            const auto page = [&] { return notices(q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{m}, "c", {}}})); };
+            auto told = list_first ? notices(load(s, {conv("c", "Crew", 9)})) : page();
+            for (auto& n : list_first ? page() : notices(load(s, {conv("c", "Crew", 9)}))) told.push_back(n);
+            EXPECT_EQ(told, c.expected) << int(c.section) << c.visible << c.body << list_first;
+        }
     }
 }
 

@@ -20,7 +20,8 @@ namespace quorvane::update {
 namespace {
 
 // The first conversation, in list order, whose activity grew since the last delivery (its id and
-// title), the conversation on screen left out. A conversation new to the list counts when its
+// title), the open conversation left out: its pages tell its news, by a mention's words where
+// there is one. A conversation new to the list counts when its
 // activity is newer than all the last delivery held: its first message, not one from before (a
 // server just joined). A direct conversation's messages come over the live link, which announces
 // them; its growth here is the stored copy of one already told.
@@ -31,7 +32,7 @@ std::optional<std::pair<std::string, std::string>> announced(const AppState& sta
     std::int64_t newest = 0;
     for (const auto& [id, at] : c.conversation_activity) newest = std::max(newest, at);
     for (const auto& conv : list) {
-        if (conv.kind == "direct" || conversation_on_screen(state, conv.conversation_id)) continue;
+        if (conv.kind == "direct" || conv.conversation_id == c.selected_conversation_id) continue;
         const auto before = c.conversation_activity.find(conv.conversation_id);
         const std::int64_t was = before == c.conversation_activity.end() ? newest : before->second;
         if (was < conv.last_message_at) return std::pair{conv.conversation_id, conv.title};

@@ -39,7 +39,7 @@ Effect show_page(AppState& state, std::shared_ptr<const std::vector<api::Message
     c.messages_loading = false;
     fill_author_images(state, fresh);
     follow_author_names(state, fresh);
-    Effect notice = mention_notice(state, fresh);
+    Effect notice = page_notice(state, fresh, first_page);
     auto media = page_media(fresh);
     const std::size_t held = c.messages.size();
     const std::size_t intact = kept + settled_prefix(fresh);

@@ -1,5 +1,5 @@
 // What a page of the open conversation brings besides its rows: its media, the authors' images
-// in server channels, the mention that is announced while the window is hidden, and the live
+// in server channels, the news it brings unless the window shows it, and the live
 // messages it makes redundant.
 #include <algorithm>
 #include <cstdlib>
@@ -56,12 +56,14 @@ void fill_author_images(const AppState& state, std::vector<api::Message>& page) 
     }
 }
 
-Effect mention_notice(const AppState& state, const std::vector<api::Message>& page) {
-    if (state.window.window_visible || !state.connection.session) return Effect::none();
+Effect page_notice(const AppState& state, const std::vector<api::Message>& page, bool first_page) {
+    if (!state.connection.session) return Effect::none();
     const auto& c = state.conversations;
-    // An open conversation behind another page or server has its news told by the conversation
-    // list; told here as well, one message would make two notifications.
-    if (!c.selected_conversation_id || !conversation_on_screen(state, *c.selected_conversation_id)) return Effect::none();
+    if (!c.selected_conversation_id) return Effect::none();
+    // The open conversation's news is told here, by the message itself, whether or not the window
+    // shows it: the conversation list leaves it out, so one message makes one notification.
+    const bool on_screen = conversation_on_screen(state, *c.selected_conversation_id);
+    if (state.window.window_visible && on_screen) return Effect::none();
     const auto now = util::now_millis();
     const auto names = own_mention_names(state);
     const std::vector<api::Message>* live = nullptr;
@@ -77,18 +79,31 @@ Effect mention_notice(const AppState& state, const std::vector<api::Message>& pa
                });
     };
     const bool everyone_counts = c.selected_conversation_kind == "group" || c.selected_conversation_kind == "channel";
+    const api::Message* first_new = nullptr;
     for (const auto& m : page) {
         if (m.author_id == state.connection.session->user_id || m.kind == "call" || m.deleted) continue;
         if (std::llabs(now - m.sent_at) > mention_window_ms) continue;
         if (std::ranges::any_of(c.messages, [&](const api::Message& seen) { return seen.id == m.id; })) continue;
         if (shown_live(m)) continue;
+        if (!first_new) first_new = &m;
         const bool mentioned = mentions::match_mentioned_members(m.body, names) ||
                                (everyone_counts && mentions::mentions_everyone(m.body));
         if (!mentioned) continue;
         return notify_effect(state, m.author_name + " mentioned you", mentions::flatten_newlines(m.body, 140),
                              c.selected_conversation_id);
     }
-    return Effect::none();
+    // Other news is told only where the window does not show the conversation at all, as for any
+    // conversation not shown. The first page is history, and a direct message is told by the
+    // live link that brought it.
+    if (!first_new || on_screen || first_page || c.selected_conversation_kind == "direct") return Effect::none();
+    const auto& id = *c.selected_conversation_id;
+    const auto& channels = state.servers.channels;
+    if (const auto ch = std::ranges::find(channels, id, &api::Channel::conversation_id); ch != channels.end() && ch->muted)
+        return Effect::none();
+    const auto& list = c.conversations;
+    const auto listed = std::ranges::find(list, id, &api::Conversation::conversation_id);
+    const std::string name = conversation_name(state, id, listed != list.end() ? listed->title : c.selected_conversation_title.value_or(""));
+    return notify_effect(state, "Quorvane", "New message \u00b7 " + name, id);
 }
 
 std::vector<MediaItem> page_media(const std::vector<api::Message>& page) {

@@ -11,8 +11,10 @@ namespace quorvane::update {
 
 //! In server channels a message without an author image takes the member's.
 void fill_author_images(const AppState& state, std::vector<api::Message>& page);
-//! While the window is hidden, the first new message that mentions the user is announced.
-Effect mention_notice(const AppState& state, const std::vector<api::Message>& page);
+//! The open conversation's news in a page, unless the window shows it: the first new message that
+//! mentions the user by its words, else, where the conversation is not shown at all (behind
+//! another page or server), a new message by the conversation's name. `first_page` is history.
+Effect page_notice(const AppState& state, const std::vector<api::Message>& page, bool first_page);
 //! What a page shows besides text, in page order: each message's attachment (with the key and
 //! nonce that open an encrypted one), then its author's image. An encrypted attachment whose key
 //! is not known (not decrypted yet, or not decryptable) is left alone: fetched without its key,

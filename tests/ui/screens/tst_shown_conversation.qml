@@ -90,6 +90,35 @@ Item {
             compare(told("New message \u00b7 harbour"), 1);
         }
 
+        // A mention in #harbour while ann looks at another server is told as a mention, by ben's
+        // words, once, and not as a new message besides; so is one while her window is in the
+        // tray with Nordic Club shown.
+        function test_a_mention_behind_another_server_is_told_as_a_mention_once() {
+            two.open(main_window, root, "ann", "ben");
+            const a = harness.bridge, b = harness.second_bridge;
+            const fjord = harness.add_server("ann", "Fjord Lab", "inv-fjord");
+            harness.add_member(fjord, "ben");
+            const nordic = harness.add_server("ann", "Nordic Club", "inv-nordic");
+            tryVerify(() => harness.row_values(a.home.servers, "id").indexOf(nordic) >= 0, 10000);
+            a.home.select_server(fjord);
+            const harbour = make_channel(a, "harbour");
+            both_open(fjord, harbour);
+            a.home.select_server(nordic);
+            tryVerify(() => shown_server(a) === "Nordic Club", 10000);
+
+            two.send(b, "@ann the boat leaves");
+            const mention = body => harness.notifications().filter(n => n === "ben mentioned you: " + body).length;
+            tryVerify(() => mention("@ann the boat leaves") > 0, 10000, harness.notifications().join("\n"));
+            harness.hide_to_tray();
+            tryVerify(() => harness.window_commands().indexOf(0) >= 0, 10000, "the window goes into the tray");
+            two.send(b, "@ann last call");
+            tryVerify(() => mention("@ann last call") > 0, 10000, harness.notifications().join("\n"));
+            all_told();
+            compare(mention("@ann the boat leaves"), 1);
+            compare(mention("@ann last call"), 1);
+            compare(told("New message \u00b7 harbour"), 0, harness.notifications().join("\n"));
+        }
+
         // The first message of a conversation nobody wrote in before is announced, once: in a new
         // group and in a new channel, while ann's window shows neither.
         function test_the_first_message_of_a_conversation_is_announced_once() {
