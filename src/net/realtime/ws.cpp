@@ -103,9 +103,11 @@ Task<Outcome> serve(std::shared_ptr<Stream> ws, const SocketSettings& settings, 
 
     // The first ping leaves one period after the socket opened.
     auto next_ping = runtime::Clock::now() + settings.ping_period;
+    // While a ping waits for its answer (any message counts): when the socket counts as lost.
+    std::optional<runtime::Clock::time_point> answer_due;
     asio::steady_timer ping_timer(ex);
     for (;;) {
-        ping_timer.expires_at(next_ping);
+        ping_timer.expires_at(answer_due ? std::min(next_ping, *answer_due) : next_ping);
         auto waiting = runtime::first_of(inbox.wait_ready(), ping_timer.async_wait(use_awaitable), cell.wait_changed());
         co_await std::move(waiting);
 
@@ -115,15 +117,20 @@ Task<Outcome> serve(std::shared_ptr<Stream> ws, const SocketSettings& settings, 
         }
         while (auto message = inbox.try_recv()) {
             if (!*message) co_return Outcome::Lost;
+            answer_due.reset();
             parse_frame(events, **message);
         }
         const auto now = runtime::Clock::now();
+        // A connection that stops answering is dead, though nothing closed it: a network between
+        // may hold it open without carrying anything.
+        if (answer_due && now >= *answer_due) co_return Outcome::Lost;
         if (now >= next_ping) {
             beast::error_code ec;
             ws->text(true);
             co_await ws->async_write(asio::buffer(ping_text), asio::redirect_error(use_awaitable, ec));
             if (ec) co_return Outcome::Lost;
             next_ping = runtime::next_tick_due(next_ping, now, settings.ping_period);
+            if (!answer_due) answer_due = now + settings.ping_answer_limit;
         }
     }
 }

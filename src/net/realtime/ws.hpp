@@ -25,6 +25,7 @@ struct SocketSettings {
     //! with the first "wss" attempt.
     std::shared_ptr<client::TlsContext> tls;
     std::chrono::milliseconds ping_period = ws::ping_period;  // qualified: the bare name is this member
+    std::chrono::milliseconds ping_answer_limit = ws::ping_answer_limit;
     std::chrono::milliseconds first_delay = first_reconnect_delay;
     std::chrono::milliseconds max_delay = max_reconnect_delay;
     //! Bounds name lookup, connect, TLS and the opening handshake, so that a server that

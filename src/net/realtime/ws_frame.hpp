@@ -18,7 +18,10 @@ inline constexpr std::size_t realtime_capacity = 256;
 
 //! The application-level keep-alive: the socket's only outgoing message.
 inline constexpr std::string_view ping_text = R"({"type":"ping"})";
-inline constexpr std::chrono::seconds ping_period{25};
+inline constexpr std::chrono::seconds ping_period{15};
+//! The backend answers each ping ("pong"); a socket that brought nothing this long after a ping
+//! counts as lost: with the period, a cut is noticed within 25 s of the backend's last word.
+inline constexpr std::chrono::seconds ping_answer_limit{10};
 
 //! The longest message the socket reads; a longer one ends the connection, which reopens after
 //! the reconnect wait.

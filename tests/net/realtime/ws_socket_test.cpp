@@ -56,6 +56,27 @@ TEST_F(RealtimeSocket, OpensWithTheEncodedTokenAndSendsOnlyPings) {
     for (const auto& m : backend.socket_messages()) EXPECT_EQ(m, ws::ping_text);
 }
 
+// A backend that answers each ping keeps a quiet socket open; one whose connection stays open
+// but carries nothing more is counted lost once a ping goes unanswered, and the socket opens again.
+TEST_F(RealtimeSocket, ASocketThatStopsAnsweringIsLostAndOpensAgain) {
+    int opened = 0, closed = 0;
+    cell.set(Token{"t"});
+    auto s = settings(backend.base_url());
+    s.ping_period = 50ms;
+    s.ping_answer_limit = 300ms;
+    s.on_open = [&] { ++opened; };
+    s.on_close = [&] { ++closed; };
+    start(std::move(s));
+    ASSERT_TRUE(wait_for([&] { return opened == 1 && backend.socket_messages().size() >= 10; }));
+    EXPECT_EQ(closed, 0) << "answered pings keep it open";
+
+    backend.fall_silent(true);
+    ASSERT_TRUE(wait_for([&] { return closed >= 1; }));
+    EXPECT_FALSE(waits.empty()) << "a lost socket waits, then tries again";
+    backend.fall_silent(false);
+    ASSERT_TRUE(wait_for([&] { return opened >= 2; }));
+}
+
 TEST_F(RealtimeSocket, PublishesTheFramesThatCarryEvents) {
     auto rx = events.subscribe();
     cell.set(Token{"t"});
@@ -246,7 +267,10 @@ TEST_F(RealtimeSocket, TheClientsSocketWaitsAWholePeriodBeforeItsFirstPing) {
     // into a plain number, where g++ sees a member initialised from itself (-Wuninitialized).
     const ws::SocketSettings shipped;
     const std::int64_t period_ms = shipped.ping_period.count();
-    EXPECT_EQ(period_ms, 25000);
+    EXPECT_EQ(period_ms, 15000);
+    // An answer to each ping within 10 s: a cut is noticed within 25 s of the backend's last word.
+    const std::int64_t answer_ms = shipped.ping_answer_limit.count();
+    EXPECT_EQ(answer_ms, 10000);
     // Opening (lookup, connect, TLS and the upgrade) is given 30 seconds before the attempt counts as lost.
     const std::int64_t open_limit_ms = shipped.open_limit.count();
     EXPECT_EQ(open_limit_ms, 30000);
