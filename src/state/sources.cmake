@@ -54,7 +54,8 @@ quorvane_unit_sources(quorvane_core state_people
   src/state/update/privacy.cpp src/state/update/dismiss.cpp)
 quorvane_unit_sources(quorvane_core state_window
   src/state/update/window.cpp src/state/update/settings.cpp src/state/update/user_settings.cpp
-  src/state/update/connection.cpp src/state/update/email_verification.cpp src/state/update/results.cpp
-  src/state/update/reduce.cpp)
+  src/state/update/connection.cpp src/state/update/server_link.cpp src/state/update/saved_sign_in.cpp
+  src/state/update/sign_in_form.cpp src/state/update/sign_out.cpp src/state/update/email_verification.cpp
+  src/state/update/results.cpp src/state/update/reduce.cpp)
 quorvane_unit_sources(quorvane_core state_calls
   src/state/update/calls.cpp src/state/update/screen_share.cpp src/state/update/voice_room.cpp)

@@ -1,0 +1,123 @@
+// The saved sign-in: "session.txt" read at start, its restore and the back-off that retries it,
+// and the session taken from a sign-in or a restore.
+#include "records/value/ban_refusal.hpp"
+#include "records/value/convex_parse.hpp"
+#include "state/conversation_ops.hpp"
+#include "state/jobs/call.hpp"
+#include "state/jobs/connection.hpp"
+#include "state/jobs/crypto.hpp"
+#include "state/msg/connection.hpp"
+#include "state/rules/auth_form.hpp"
+#include "state/update/area.hpp"
+#include "state/update/connection_handlers.hpp"
+
+namespace quorvane::update {
+
+namespace {
+
+using convex_parse::clean_error;
+using Reach = ConnectionState::Reach;
+
+// The line that said why the saved sign-in could not be opened goes with its cause.
+void forget_saved_session_notice(AppState& state) {
+    auto& c = state.connection;
+    if (auto notice = std::exchange(c.saved_session_notice, std::nullopt); notice && state.auth.auth_error == notice)
+        state.auth.auth_error.reset();
+    c.restore_retrying = c.restore_retrying && c.saved_session.has_value();
+}
+
+}  // namespace
+
+Effect session_file_job(const AppState& state, std::optional<std::string> token) {
+    return Effect::task(CryptoJob{job::SaveSession{state.local, std::move(token)}});
+}
+
+// Shared by a sign-in and a restore: the verification view opens at its code stage when the
+// account has an address to send the code to.
+void take_session(AppState& state, api::AuthSession session) {
+    state.verify.verify_email = session.email;
+    state.verify.verify_code_sent = !session.email.empty();
+    state.connection.session = std::move(session);
+}
+
+// The saved token goes to the client, which then opens its realtime connection, and "auth:me"
+// asks whose it is.
+Effect start_restore(ConnectionState& c) {
+    std::string token = *std::exchange(c.saved_session, std::nullopt);
+    client::set_session_token(*c.client, token);
+    client::start_connection_once(c.client);
+    auto call = job::session_call(ConnectionTask::LoadCurrentUser, c.client, token);
+    call.value = std::move(token);
+    return connection_task(std::move(call));
+}
+
+Effect read_saved_session_again(const AppState& state) {
+    return Effect::task(CryptoJob{job::LoadSavedSession{state.local}});
+}
+
+// "session.txt" read at start: restored at once when the client is up, else when it comes. A
+// sign-in the user made meanwhile is not replaced by it. A file whose key cannot be had now (a
+// keyring that errs, a key file that is not fit) stays on disk; the sign-in view says why, and
+// the file is read again on the restore's back-off until it opens.
+Effect saved_session_loaded(AppState& state, msg::SavedSessionLoaded m) {
+    auto& c = state.connection;
+    if (c.session || state.auth.auth_busy) return Effect::none();
+    if (m.notice) {
+        // Said once: the form's own edits clear the line, and a read on the back-off that meets the
+        // same trouble does not bring it back over what the user types.
+        if (c.saved_session_notice != m.notice) state.auth.auth_error = *m.notice;
+        c.saved_session_notice = std::move(m.notice);
+        c.restore_retrying = true;
+        return Effect::none();
+    }
+    forget_saved_session_notice(state);
+    if (!m.token) return Effect::none();
+    c.saved_session = std::move(m.token);
+    if (!c.client) return Effect::none();
+    return start_restore(c);
+}
+
+// A step of the back-off after a restore that could not reach the backend; the sign-in made
+// meanwhile, or a restore already under way, leaves it nothing to do.
+Effect retry_restore(AppState& state) {
+    auto& c = state.connection;
+    if (c.client && !c.session && !c.saved_session && !c.saved_session_notice && c.reach == Reach::Unreachable)
+        return ask_server(c);
+    if (!c.restore_retrying || !c.client || c.session) return Effect::none();
+    if (c.saved_session_notice && !c.saved_session) return read_saved_session_again(state);
+    if (!c.saved_session) return Effect::none();
+    c.status = "Reconnecting\u2026";
+    return start_restore(c);
+}
+
+Effect current_user_loaded(AppState& state, msg::CurrentUserLoaded m) {
+    auto& c = state.connection;
+    c.restore_retrying = false;
+    if (m.result) {
+        // A retried restore said "Reconnecting…" until now.
+        c.reach = Reach::Answered;
+        if (c.client) c.status = connected_status;
+        take_session(state, std::move(*m.result));
+        return unlock_local_history_vault(state);
+    }
+    const std::string& error = m.result.error();
+    // A ban ended the saved session: it is forgotten, and the sign-in view says why.
+    const auto ban = error.find(api::account_banned);
+    if (ban != std::string::npos || auth_form::refuses_session(error)) {
+        if (c.client) client::set_session_token(*c.client, std::nullopt);
+        if (ban != std::string::npos) state.auth.auth_error = error.substr(ban);
+        return session_file_job(state, std::nullopt);
+    }
+    // The backend could not be asked: the saved sign-in stays on disk and in the state, and
+    // is tried again after a back-off, or at once by the sign-in view's Retry.
+    if (c.client) {
+        c.saved_session = client::session_token(*c.client);
+        client::set_session_token(*c.client, std::nullopt);
+        c.restore_retrying = c.saved_session.has_value();
+    }
+    c.status = "Could not restore your sign-in \u2014 press Retry";
+    state.auth.auth_error = clean_error(error);
+    return Effect::none();
+}
+
+}  // namespace quorvane::update
