@@ -25,7 +25,7 @@ SettingsCard {
     }
     SettingsText {
         width: page.inner_width
-        text: "Direct messages are kept on the server end-to-end encrypted, and go straight between your computers while you are both online."
+        text: "Direct messages are kept on the server end-to-end encrypted, and while you are both online they also go between your computers through a relay, which cannot read them."
     }
     SettingsText {
         objectName: "DataDirLine"

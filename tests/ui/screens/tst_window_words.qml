@@ -137,7 +137,7 @@ Item {
                   "No bots yet. Create one above to get started."]],
                 ["NavVoice", "VoiceSettingsPage", ["Your voice is cleaned up on this computer: low rumble is cut, loud and quiet speech are evened out and harsh highs are softened. Nothing leaves it for that.",
                   "Cuts sound under \u221242 dB"]],
-                ["NavAbout", "AboutPage", ["Direct messages are kept on the server end-to-end encrypted, and go straight between your computers while you are both online."]],
+                ["NavAbout", "AboutPage", ["Direct messages are kept on the server end-to-end encrypted, and while you are both online they also go between your computers through a relay, which cannot read them."]],
             ];
             for (const [entry, name, texts] of pages) {
                 const page = settings.tab(entry, name);
