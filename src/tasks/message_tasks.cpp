@@ -20,6 +20,9 @@ using api::BackendValue;
 void put(Args& args, const char* key, std::string value) { args.insert_or_assign(key, BackendValue(std::move(value))); }
 
 StateMsg sent(std::optional<std::string> error) { return MessagesMsg{msg::MessageSent{std::move(error)}}; }
+StateMsg copy_answered(std::string copy_id, std::optional<std::string> error) {
+    return MessagesMsg{msg::HistoryCopySent{std::move(copy_id), std::move(error)}};
+}
 
 // Uploads the attachment when there is one: its storage key, none without one, or the
 // cleaned upload error.
@@ -44,7 +47,7 @@ runtime::Task<std::optional<std::string>> call(client::ApiHandle client, const c
 runtime::Task<StateMsg> task_messages_send(job::SendHistoryCopy job) {
     auto uploading = upload(job.client, std::move(job.attachment));
     auto key = co_await std::move(uploading);
-    if (!key) co_return sent(std::move(key.error()));
+    if (!key) co_return copy_answered(std::move(job.copy_id), std::move(key.error()));
     auto args = session_args(job.token);
     put(args, "conversationId", std::move(job.conversation_id));
     put(args, "body", std::move(job.body));
@@ -52,7 +55,7 @@ runtime::Task<StateMsg> task_messages_send(job::SendHistoryCopy job) {
     args.insert_or_assign("encrypted", BackendValue(true));
     auto pending = call(std::move(job.client), "messages:send", std::move(args), Cleaning::Cleaned);
     auto error = co_await std::move(pending);
-    co_return sent(std::move(error));
+    co_return copy_answered(std::move(job.copy_id), std::move(error));
 }
 
 runtime::Task<StateMsg> task_messages_send_3(job::SendMessage job) {

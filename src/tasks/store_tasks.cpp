@@ -128,17 +128,20 @@ runtime::Task<StateMsg> task_decrypt_direct_page(job::DecryptDirectPage job) {
 }
 
 runtime::Task<StateMsg> task_seal_direct_body(job::SealDirectBody job) {
-    auto failed = [conversation = job.history.conversation_id, edit = job.edit_message_id,
-                   upload = job.upload](const std::string& reason) -> StateMsg {
-        return CryptoMsg{msg::DirectBodySealed{conversation, edit, std::unexpected(reason), upload, {}}};
+    // An edit's payload carries its message's copy id too: only a new message names its entry.
+    auto copy_id = job.edit_message_id ? std::nullopt : job.payload.copy_id;
+    auto failed = [conversation = job.history.conversation_id, edit = job.edit_message_id, upload = job.upload,
+                   copy_id](const std::string& reason) -> StateMsg {
+        return CryptoMsg{msg::DirectBodySealed{conversation, edit, std::unexpected(reason), upload, {}, copy_id}};
     };
     return on_disk(job.folder, [history = std::move(job.history), payload = std::move(job.payload),
-                                edit = std::move(job.edit_message_id), upload = std::move(job.upload)]() mutable -> StateMsg {
+                                edit = std::move(job.edit_message_id), upload = std::move(job.upload),
+                                copy_id = std::move(copy_id)]() mutable -> StateMsg {
         std::vector<std::string> notices;
         auto body = crypto::encrypt_history_copy(crypto::history_context(history, &notices), history.conversation_id,
                                                  history.peer_user_id, payload);
-        msg::DirectBodySealed sealed{history.conversation_id, std::move(edit), std::move(body), std::move(upload),
-                                     std::move(notices)};
+        msg::DirectBodySealed sealed{history.conversation_id, std::move(edit),   std::move(body),
+                                     std::move(upload),       std::move(notices), std::move(copy_id)};
         return CryptoMsg{std::move(sealed)};
     }, std::move(failed));
 }

@@ -15,6 +15,7 @@
 #include "crypto/history.hpp"
 #include "crypto/payload.hpp"
 #include "crypto/stores/identity_file.hpp"
+#include "crypto/stores/outbox_file.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "net/client/client.hpp"
 #include "runtime/asio.hpp"
@@ -945,25 +946,30 @@ TEST(DirectHistory, TheHistoryCopyGoesToTheBackendOnlyEncryptedAndOnlyWhenStored
     s.conversations.selected_conversation_kind = "direct";
     s.conversations.selected_peer_user_id = "u-bob";
 
-    // The copy is encrypted by a job, whose result stores it.
+    // The copy is encrypted by a job, whose result stores it; the composer is free meanwhile.
     const auto plain = jobs_of<q::job::SendHistoryCopy>(q::testing::settle(s, q::update::history_copy_effect(s, "hello", std::nullopt)));
     ASSERT_EQ(plain.size(), 1u);
     EXPECT_TRUE(q::crypto::is_direct_ciphertext(plain[0].body));
     EXPECT_FALSE(plain[0].attachment);
-    EXPECT_TRUE(s.conversations.sending);
+    EXPECT_EQ(s.conversations.outbox_in_flight, plain[0].copy_id);
+    EXPECT_FALSE(s.conversations.sending);
 
-    // An image travels encrypted, under the name its type gives.
-    s.conversations.sending = false;
+    // An image travels encrypted, under the name its type gives: behind the copy on its way,
+    // once that one is stored.
     const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 1, 2, 3};
+    EXPECT_TRUE(jobs_of<q::job::SendHistoryCopy>(
+                    q::testing::settle(s, q::update::history_copy_effect(s, "look", q::ComposerAttachment{png, "image/png"})))
+                    .empty());
     const auto with_image = jobs_of<q::job::SendHistoryCopy>(
-        q::testing::settle(s, q::update::history_copy_effect(s, "look", q::ComposerAttachment{png, "image/png"})));
+        q::testing::settle(s, q::update::reduce(s, q::MessagesMsg{msg::HistoryCopySent{plain[0].copy_id, std::nullopt}})));
     ASSERT_EQ(with_image.size(), 1u);
     ASSERT_TRUE(with_image[0].attachment);
     EXPECT_EQ(with_image[0].attachment->file_name, "attachment.png");
     EXPECT_NE(with_image[0].attachment->bytes, png);
+    q::testing::settle(s, q::update::reduce(s, q::MessagesMsg{msg::HistoryCopySent{with_image[0].copy_id, std::nullopt}}));
+    EXPECT_TRUE(s.conversations.outbox.empty());
 
     // History off for the account or the conversation: live only, nothing stored.
-    s.conversations.sending = false;
     s.conversations.conversation_store = false;
     EXPECT_TRUE(q::update::history_copy_effect(s, "hello", std::nullopt).is_none());
     s.conversations.conversation_store = true;
@@ -975,7 +981,69 @@ TEST(DirectHistory, TheHistoryCopyGoesToTheBackendOnlyEncryptedAndOnlyWhenStored
     s.friends.friends[0].public_key.clear();
     EXPECT_TRUE(jobs_of<q::job::SendHistoryCopy>(q::testing::settle(s, q::update::history_copy_effect(s, "hello", std::nullopt))).empty());
     EXPECT_EQ(q::status::chat_text(s), std::string(q::crypto::peer_has_no_key));
-    EXPECT_FALSE(s.conversations.sending);
+    EXPECT_TRUE(s.conversations.outbox.empty());
+    EXPECT_FALSE(s.conversations.outbox_in_flight);
+}
+
+// Copies go one at a time, oldest first. One the backend did not take stays in its place, on disk
+// too, with a plain line; the copies behind it wait for the back-off, and the next try is that
+// same copy again. A copy that cannot be sealed on such a try stays too.
+TEST(DirectHistory, ACopyNotTakenStaysInItsPlaceAndIsTriedAgainFirst) {
+    PrivateHome home;
+    const auto dir = q::platform::app_data_folder();
+    auto bob_keys = q::crypto::load_or_create_identity(dir, "u-bob");
+    ASSERT_TRUE(bob_keys);
+    q::AppState s = signed_in("u-alice");
+    q::api::Friend bob;
+    bob.user_id = "u-bob";
+    bob.public_key = bob_keys->public_b64;
+    s.friends.friends = {bob};
+    s.conversations.selected_conversation_id = "d1";
+    s.conversations.selected_conversation_kind = "direct";
+    s.conversations.selected_peer_user_id = "u-bob";
+    const auto copies = [&](q::Effect e) { return jobs_of<q::job::SendHistoryCopy>(q::testing::settle(s, std::move(e))); };
+    const auto answer = [&](const std::string& id, std::optional<std::string> error) {
+        return q::update::reduce(s, q::MessagesMsg{msg::HistoryCopySent{id, std::move(error)}});
+    };
+    const auto on_disk = [&] {
+        std::vector<std::string> texts;
+        for (const auto& e : q::crypto::load_outbox(dir, "u-alice").entries) texts.push_back(e.text);
+        return texts;
+    };
+
+    const auto one = copies(q::update::history_copy_effect(s, "one", std::nullopt));
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_TRUE(copies(q::update::history_copy_effect(s, "two", std::nullopt)).empty());
+    EXPECT_TRUE(copies(answer(one[0].copy_id, "503: unavailable")).empty());
+    EXPECT_EQ(q::status::chat_text(s), "Saved here; the server did not take it yet \u2014 it is tried again");
+    EXPECT_TRUE(s.conversations.outbox_waiting);
+    EXPECT_EQ(on_disk(), (std::vector<std::string>{"one", "two"}));
+    // A later message waits behind it; a late answer to a copy not on its way changes nothing.
+    EXPECT_TRUE(copies(q::update::history_copy_effect(s, "three", std::nullopt)).empty());
+    EXPECT_TRUE(copies(answer(one[0].copy_id, std::nullopt)).empty());
+    std::vector<std::string> ids;
+    for (const auto& e : s.conversations.outbox) ids.push_back(e.id);
+    EXPECT_EQ(ids.size(), 3u);
+
+    // Tried again: the same copy first; unsealable this time, it still stays.
+    s.friends.friends[0].public_key.clear();
+    EXPECT_TRUE(copies(q::update::reduce(s, q::MessagesMsg{msg::RetryOutbox{}})).empty());
+    EXPECT_TRUE(s.conversations.outbox_waiting);
+    EXPECT_EQ(on_disk(), (std::vector<std::string>{"one", "two", "three"}));
+    s.friends.friends[0].public_key = bob_keys->public_b64;
+    const auto again = copies(q::update::reduce(s, q::MessagesMsg{msg::RetryOutbox{}}));
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].copy_id, one[0].copy_id);
+    // Taken: the next follows, in order, until none is left.
+    std::vector<std::string> order{again[0].copy_id};
+    for (auto next = copies(answer(again[0].copy_id, std::nullopt)); !next.empty();
+         next = copies(answer(next[0].copy_id, std::nullopt)))
+        order.push_back(next[0].copy_id);
+    EXPECT_EQ(order, ids);
+    EXPECT_FALSE(q::status::chat_text(s));  // nothing is left to say
+    EXPECT_TRUE(on_disk().empty());
+    EXPECT_TRUE(s.conversations.outbox.empty());
+    EXPECT_FALSE(s.conversations.outbox_waiting);
 }
 
 TEST(GroupKeyResults, TheOpenConversationSaysItWaitsOrWhyItHasNoKey) {

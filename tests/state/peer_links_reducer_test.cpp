@@ -13,6 +13,7 @@
 #include "runtime/runtime.hpp"
 #include "state/status_lines.hpp"
 #include "state/update/message_handlers.hpp"
+#include "state/update/outbox.hpp"
 #include "rt/subscriptions/subscription_set.hpp"
 #include "state/update/reduce.hpp"
 #include "store_jobs.hpp"
@@ -589,6 +590,37 @@ TEST(PeerLinksReducer, SendingOverTheLinkWithAndWithoutHistory) {
     ASSERT_EQ(live.size(), 4u);
     EXPECT_EQ(live[3].body, q::update::voice_note_marker);
     EXPECT_EQ(*t.s.images.image_cache.at(live[3].attachment_url), (std::vector<std::uint8_t>{5, 5}));
+}
+
+// A stored copy on its way holds no Enter back: each goes over the link at once and joins the
+// outbox behind it; an outbox at its bound is said at the Enter that meets it.
+TEST(PeerLinksReducer, EachEnterGoesOverTheLinkWhileACopyIsOnItsWay) {
+    Signed t;
+    t.open("p1");
+    t.s.crypto.vault_loaded = true;
+    FakeLinkEnd end;
+    t.step(msg::PeerLinkStarted{"p1", end.channel.first});
+    t.event("p1", peer::ev::Connected{"x", "relay", "0123456789abcdef"});
+    const std::vector<std::string> texts{"one", "two", "three"};
+    for (const auto& text : texts) {
+        t.s.conversations.composer_text = text;
+        q::update::reduce(t.s, q::StateMsg{q::MessagesMsg{msg::SubmitComposer{}}});
+        EXPECT_TRUE(t.s.conversations.composer_text.empty()) << text;
+    }
+    std::vector<std::string> over_link;
+    for (const auto& c : end.taken()) over_link.push_back(std::get<peer::cmd::SendText>(c).text);
+    EXPECT_EQ(over_link, texts);
+    auto& outbox = t.s.conversations.outbox;
+    ASSERT_EQ(outbox.size(), 3u);
+    EXPECT_EQ(t.s.conversations.outbox_in_flight, outbox[0].id);
+    EXPECT_FALSE(q::status::chat_text(t.s));
+
+    while (outbox.size() < q::crypto::outbox_entry_limit) outbox.push_back(outbox.back());
+    t.s.conversations.composer_text = "one too many";
+    q::update::reduce(t.s, q::StateMsg{q::MessagesMsg{msg::SubmitComposer{}}});
+    EXPECT_EQ(q::status::chat_text(t.s), q::update::outbox_full_notice);
+    EXPECT_EQ(t.s.conversations.composer_text, "one too many");
+    EXPECT_TRUE(end.taken().empty());
 }
 
 TEST(PeerLinksReducer, FriendsWhoAreNoLongerOnlineLoseTheirLinkAndState) {

@@ -422,6 +422,99 @@ TEST_F(PeerRelink, AMessageStoredLateShowsBetweenItsNeighboursOnBothSides) {
     both_in_place("edited, bob started again");
 }
 
+// The backend refuses the stored copy (503) while the friend has the message live: the sender
+// keeps it, says so in plain words, and tries it again on its back-off, across a start of both
+// sides, until the backend takes it: then both show it once and the backend holds it once.
+TEST_F(PeerRelink, ACopyTheBackendRefusesIsKeptAndStoredOnceItIsTaken) {
+    ASSERT_TRUE(linked_within(20s));
+    say_stored(*alice, "stored first");
+    const auto before = stored_count();
+    const auto asked = copies_asked();
+    world.backend().answer("POST", "/conversations/{}/messages", fx::Reply::text(503, "unavailable"));
+    say(*alice, "refused");
+    ASSERT_TRUE(bob->wait_for([](const q::AppState& s) { return shown(s, alice_id, "refused") == 1; }));
+    EXPECT_TRUE(alice->wait_for([](const q::AppState& s) {
+        return q::status::chat_text(s) == "Saved here; the server did not take it yet \u2014 it is tried again";
+    })) << rows(*alice, bob_id);
+    EXPECT_EQ(alice->read([](const q::AppState& s) { return s.conversations.outbox.size(); }), 1u);
+    // Tried again while the program runs, and refused again: still kept.
+    ASSERT_TRUE(alice->wait_for([&](const q::AppState&) { return copies_asked() >= asked + 2; }, 20s));
+    EXPECT_EQ(alice->read([](const q::AppState& s) { return s.conversations.outbox.size(); }), 1u);
+    // Both start again; the copy is refused at Alice's start too, and taken once the backend is back.
+    const auto before_start = copies_asked();
+    start_again(*alice);
+    ASSERT_TRUE(alice->wait_for(session_ready, 10s));
+    ASSERT_TRUE(alice->wait_for([&](const q::AppState& s) {
+        return copies_asked() > before_start && !s.conversations.outbox_in_flight && s.conversations.outbox.size() == 1;
+    }, 20s)) << rows(*alice, bob_id);
+    start_again(*bob);
+    ASSERT_TRUE(bob->wait_for(session_ready, 10s));
+    world.backend().clear_answers();
+    open_direct(*alice, bob_id);
+    open_direct(*bob, alice_id);
+    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return s.conversations.outbox.empty(); }, 30s))
+        << rows(*alice, bob_id);
+    EXPECT_EQ(stored_count(), before + 1);
+    both_show({"stored first", "refused"}, "the copy taken");
+    for (LoopHarness* again : {alice.get(), bob.get()}) {
+        start_again(*again);
+        ASSERT_TRUE(again->wait_for(session_ready, 10s));
+        open_direct(*again, again == bob.get() ? alice_id : bob_id);
+    }
+    both_show({"stored first", "refused"}, "both started again");
+    EXPECT_EQ(stored_count(), before + 1);
+}
+
+// A first copy whose answer never comes (the connection dropped after the backend took the
+// request, as a proxy cut off) stays in the outbox and is tried again in the same run: stored,
+// and shown once on both sides.
+TEST_F(PeerRelink, AFirstCopyWithoutAnAnswerIsTriedAgainInTheSameRun) {
+    ASSERT_TRUE(linked_within(20s));
+    const auto before = stored_count();
+    const auto asked = copies_asked();
+    world.backend().answer("POST", "/conversations/{}/messages", fx::Reply::with_mode(fx::Reply::Mode::DropNoReply));
+    say(*alice, "no answer");
+    ASSERT_TRUE(alice->wait_for([&](const q::AppState& s) { return copies_asked() > asked && !s.conversations.outbox_in_flight; }));
+    EXPECT_EQ(alice->read([](const q::AppState& s) { return s.conversations.outbox.size(); }), 1u) << rows(*alice, bob_id);
+    world.backend().clear_answers();
+    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return s.conversations.outbox.empty(); }, 30s))
+        << rows(*alice, bob_id);
+    EXPECT_EQ(stored_count(), before + 1);
+    shown_once_on_both("no answer");
+}
+
+// The backend holds its answers 20 s: three Enters in a row each go over the link at once, in
+// order, while the first copy's answer is still held; the copies follow one after another, each
+// stored once, and both sides show the three in order.
+TEST_F(PeerRelink, EnterSendsAtOnceWhileTheBackendHoldsItsAnswers) {
+    ASSERT_TRUE(linked_within(20s));
+    const auto before = stored_count();
+    const auto asked = copies_asked();
+    world.backend().hold("POST", "/conversations/{}/messages", 20s);
+    const std::vector<std::string> texts{"one", "two", "three"};
+    for (const auto& text : texts) {
+        alice->post(message(msg::MainViewInput2Changed{text}));
+        ASSERT_TRUE(alice->wait_for([&](const q::AppState& s) { return s.conversations.composer_text == text; })) << text;
+        alice->post(message(msg::SubmitComposer{}));
+        ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return s.conversations.composer_text.empty(); }))
+            << text << ": " << rows(*alice, bob_id);
+    }
+    EXPECT_TRUE(bob->wait_for([&](const q::AppState& s) { return shown_order(s, alice_id) == texts; }))
+        << joined(bob->read([](const q::AppState& s) { return shown_order(s, alice_id); }));
+    // None of the three waited for an answer: the first copy's is still held, and no other copy
+    // went beside it.
+    ASSERT_TRUE(alice->wait_for([&](const q::AppState&) { return copies_asked() == asked + 1; }));
+    EXPECT_EQ(alice->read([](const q::AppState& s) { return s.conversations.outbox.size(); }), 3u);
+    EXPECT_EQ(copies_asked(), asked + 1);
+    // The first copy's answer stays held; the two behind it go once it came.
+    world.backend().clear_answers();
+    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return s.conversations.outbox.empty(); }, 40s))
+        << rows(*alice, bob_id);
+    EXPECT_EQ(stored_count(), before + 3);
+    EXPECT_EQ(copies_asked(), asked + 3);
+    both_show(texts, "stored");
+}
+
 // A photo with its caption cut off the same way waits in the outbox with its bytes: at the
 // sender's next start it is stored, and each side shows it once, as one row between its
 // neighbours, readable; the live photo and caption the friend had go once it is stored.

@@ -123,6 +123,10 @@ struct Builder {
         }
         out.push_back({"my-call-subscription", subscriptions::watch_my_call(state.connection.client, tx, timing)});
         out.push_back({"tick", tick_timer(tx)});
+        if (const auto& c = state.conversations; c.outbox_waiting) {
+            out.push_back({"outbox-retry:" + std::to_string(c.outbox_failures),
+                           outbox_retry_timer(tx, outbox_retry_wait(c.outbox_failures))});
+        }
         // The camera runs while the scan dialog is open and has no failure to show.
         if (state.servers.scan_open && !state.servers.scan_error) {
             out.push_back({"qr-scan", subscriptions::qr_scan_subscription(tx, camera)});

@@ -33,6 +33,7 @@ enum class ChatCause : std::uint8_t {
     RoomFailed,            // the voice room's line; `detail` its text
     CallEnded,             // the call's end, said as the calls area knows it
     LinkNotReady,          // a send while the live link is not up; `detail` the peer's id
+    CopyNotTaken,          // a direct message's stored copy the backend did not take; kept, tried again
 };
 
 struct ChatLine {

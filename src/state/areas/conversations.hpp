@@ -113,9 +113,15 @@ struct ConversationsState {
     //! Direct messages sent over the link whose history copy the backend has not confirmed; kept
     //! on disk, and their copies sent at the next start when this run could not.
     std::vector<crypto::OutboxEntry> outbox;
-    //! The outbox entry whose copy is on its way, and whether it is one sent again at a start.
+    //! The outbox entry whose copy is on its way: one at a time, oldest first.
     std::optional<std::string> outbox_in_flight;
-    bool outbox_resending = false;
+    //! Entries of this run whose copy was not tried yet: a copy that cannot even be sealed goes
+    //! with them, as the live message it was; one tried before stays to be tried again.
+    std::set<std::string, std::less<>> outbox_untried;
+    //! The tries in a row that the backend did not take; while `outbox_waiting`, the back-off
+    //! after the last of them runs before the next try.
+    int outbox_failures = 0;
+    bool outbox_waiting = false;
     //! Peer invites loaded while no live link to the peer is known: user id -> invite.
     std::map<std::string, std::string, std::less<>> pending_peer_invites;
 
@@ -136,7 +142,7 @@ struct ConversationsState {
     std::string composer_text;
     std::vector<std::string> mention_suggestions;
     std::optional<ComposerAttachment> composer_attachment;
-    bool sending = false;  // a send or edit is under way
+    bool sending = false;  // a send or edit is under way; a direct message never waits for it
     std::optional<PendingSend> pending_send;
     std::optional<UnconfirmedSend> unconfirmed_send;
     std::optional<ReplyTarget> reply_target;

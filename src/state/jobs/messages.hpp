@@ -33,14 +33,16 @@ enum class MessageTask : std::uint8_t {
 };
 
 namespace job {
-//! The encrypted history copy of a direct message: "messages:send" with `encrypted` true,
-//! after uploading the encrypted attachment when there is one. Ends with `MessageSent`.
+//! The encrypted history copy of a direct message, the outbox entry `copy_id`: "messages:send"
+//! with `encrypted` true, after uploading the encrypted attachment when there is one. Ends with
+//! `HistoryCopySent`.
 struct SendHistoryCopy {
     client::ApiHandle client;
     std::string token;
     std::string conversation_id;
     std::string body;
     std::optional<api::FileUpload> attachment;
+    std::string copy_id{};
 };
 //! A new message of a group, channel or other conversation. Ends with `MessageSent`.
 struct SendMessage {

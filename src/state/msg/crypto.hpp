@@ -58,13 +58,15 @@ struct DirectPageDecrypted {
     std::vector<api::Message> messages;
     std::vector<std::string> notices;
 };
-//! The encrypted history copy of a direct message or edit, or why it could not be made.
+//! The encrypted history copy of a direct message or edit, or why it could not be made; a new
+//! message's copy names its outbox entry (`copy_id`).
 struct DirectBodySealed {
     std::string conversation_id;
     std::optional<std::string> edit_message_id;
     std::expected<std::string, std::string> body;
     std::optional<api::FileUpload> upload;
     std::vector<std::string> notices;
+    std::optional<std::string> copy_id{};
 };
 }  // namespace msg
 

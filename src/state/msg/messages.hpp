@@ -57,6 +57,14 @@ struct MessageSent {
     std::optional<std::string> error;
     bool maybe_sent = false;
 };
+//! The backend's answer to the history copy of the outbox entry `copy_id`: none, or why it did
+//! not take it (a lost answer counts as not taken: the copy is tried again and shows once).
+struct HistoryCopySent {
+    std::string copy_id;
+    std::optional<std::string> error;
+};
+//! The outbox's back-off ran out: its oldest copy is tried again.
+struct RetryOutbox {};
 //! The conversation's newest page, read before a send whose reply was lost is tried again.
 struct SentChecked {
     std::string conversation_id;
@@ -114,7 +122,7 @@ using MessagesMsgVariant =
                         msg::MainViewAction1, msg::ReportMessage, msg::ReportMessageDone, msg::MainViewInput4Changed,
                         msg::DialogAction1, msg::PinMessage, msg::UnpinMessage, msg::PinChangeDone,
                         msg::MainViewInput2Changed, msg::MainViewInput3Changed, msg::PickAttachmentImage, msg::AttachmentImagePicked,
-                        msg::MainViewAction2, msg::SubmitComposer, msg::MessageSent, msg::SentChecked,
+                        msg::MainViewAction2, msg::SubmitComposer, msg::MessageSent, msg::HistoryCopySent, msg::RetryOutbox, msg::SentChecked,
                         msg::LoadOlderMessages, msg::OlderMessagesLoaded,
                         msg::MessageMenuAction, msg::MainViewAction3, msg::MessageEdited, msg::MessageAction3,
                         msg::MainViewAction4, msg::DeleteMessage, msg::MessageDeleted, msg::PurgeMessage, msg::MessagePurged,

@@ -226,7 +226,10 @@ Effect attachment_picked(AppState& state, PickedImage image) {
 
 Effect submit_composer(AppState& state) {
     auto& c = state.conversations;
-    if (!can_call(state) || c.sending) return Effect::none();
+    // A direct message goes over the link at once, its stored copy queued in the outbox: only
+    // the other roads wait for the answer to the send before.
+    const bool live = c.selected_conversation_kind == "direct" && !c.editing_message_id;
+    if (!can_call(state) || (c.sending && !live)) return Effect::none();
     c.send_awaiting_key.reset();
     std::string text(text::trim(c.composer_text));
     if (text::scalar_count(text) > max_message_scalars) {

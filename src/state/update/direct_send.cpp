@@ -107,6 +107,7 @@ Effect history_copy_effect(AppState& state, const std::string& text, const std::
     const auto& session = state.connection.session;
     if (!session || !session->store_chat_history || !c.conversation_store) return Effect::none();
     if (!c.selected_conversation_id || !c.selected_peer_user_id || !state.connection.client) return Effect::none();
+    if (c.selected_conversation_kind != "direct") return Effect::none();
     const auto now = util::now_millis();
     std::string id = crypto::new_copy_id(now, c.outbox.size(), text);
     // Every copy says which of the peer's messages its writer had seen last, stored or live: a
@@ -115,24 +116,11 @@ Effect history_copy_effect(AppState& state, const std::string& text, const std::
     if (const auto it = state.peer.live_messages.find(*c.selected_peer_user_id); it != state.peer.live_messages.end())
         live = it->second;
     auto seen_mark = last_seen_mark(c.messages, live, *c.selected_peer_user_id);
-    crypto::MessagePayload payload{.text = text, .copy_id = id, .seen_mark = seen_mark};
-    std::optional<api::FileUpload> upload;
-    if (attachment) {
-        auto sealed = crypto::encrypt_attachment(attachment->bytes);
-        payload.att_key = std::move(sealed.key);
-        payload.att_nonce = std::move(sealed.nonce);
-        upload = api::FileUpload{std::move(sealed.ciphertext), util::file_extension_for_mime(attachment->mime, "attachment")};
-    }
-    auto history = direct_history(state);
-    if (!history) return Effect::none();
-    c.sending = true;
-    Effect seal = Effect::task(CryptoJob{job::SealDirectBody{state.local, std::move(*history), std::move(payload),
-                                                             std::nullopt, std::move(upload)}});
     // What the sender had seen is what the conversation showed of the stored history (none yet: 0).
     std::int64_t seen_at = 0;
     for (const auto& m : c.messages) seen_at = std::max(seen_at, stored_time(m));
-    Effect keep = outbox_add(state, std::move(id), text, now, attachment, seen_at, std::move(seen_mark));
-    return Effect::batch({std::move(keep), std::move(seal)});
+    // The copy goes behind those waiting in the outbox, one at a time; the composer is free meanwhile.
+    return outbox_add(state, std::move(id), text, now, attachment, seen_at, std::move(seen_mark));
 }
 
 }  // namespace quorvane::update

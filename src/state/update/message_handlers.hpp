@@ -27,9 +27,9 @@ inline constexpr std::int64_t resend_check_window_ms = 120'000;
 //! The newest page read for such a second Send: the message is there (sent) or it goes now.
 Effect sent_checked(AppState& state, msg::SentChecked m);
 Effect message_edited(AppState& state, std::optional<std::string> error);
-//! The encrypted history copy of a direct message that went over the live link: the job that
-//! encrypts it (its result, `direct_body_sealed`, stores it or raises the error line); none when
-//! history is not stored.
+//! The encrypted history copy of a direct message that went over the live link: its outbox entry,
+//! saved, and the copy sent when none is ahead of it (`direct_body_sealed` stores what the job
+//! sealed); none when history is not stored.
 Effect history_copy_effect(AppState& state, const std::string& text, const std::optional<ComposerAttachment>& attachment);
 
 //! Voice notes: the record press (once while recording), the start's outcome, the stop that

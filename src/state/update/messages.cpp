@@ -10,6 +10,7 @@
 #include "state/update/area.hpp"
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/message_handlers.hpp"
+#include "state/update/outbox.hpp"
 
 namespace quorvane::update {
 
@@ -108,6 +109,8 @@ struct MessagesHandlers {
     }
     Effect operator()(msg::SubmitComposer&) { return submit_composer(state); }
     Effect operator()(msg::MessageSent& m) { return message_sent(state, std::move(m.error), m.maybe_sent); }
+    Effect operator()(msg::HistoryCopySent& m) { return outbox_settled(state, m.copy_id, !m.error); }
+    Effect operator()(msg::RetryOutbox&) { return outbox_retry(state); }
     Effect operator()(msg::SentChecked& m) { return sent_checked(state, std::move(m)); }
     Effect operator()(msg::LoadOlderMessages&) { return load_older_messages(state); }
     Effect operator()(msg::OlderMessagesLoaded& m) { return older_messages_loaded(state, std::move(m)); }

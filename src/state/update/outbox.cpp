@@ -40,44 +40,74 @@ Effect outbox_add(AppState& state, std::string id, const std::string& text, std:
     entry.seen_at = seen_at;
     entry.seen_mark = std::move(seen_mark);
     c.outbox.push_back(std::move(entry));
-    c.outbox_in_flight = std::move(id);
-    c.outbox_resending = false;
-    return save_outbox(state);
+    c.outbox_untried.insert(std::move(id));
+    return Effect::batch({save_outbox(state), outbox_flush(state)});
 }
 
-Effect outbox_settled(AppState& state, bool stored) {
+Effect outbox_settled(AppState& state, const std::string& id, bool stored) {
     auto& c = state.conversations;
-    const auto id = std::exchange(c.outbox_in_flight, std::nullopt);
-    if (!id) return Effect::none();
-    const bool resent = std::exchange(c.outbox_resending, false);
-    if (!stored && resent) return Effect::none();  // tried again at the next start
-    std::erase_if(c.outbox, [&](const crypto::OutboxEntry& e) { return e.id == *id; });
-    Effect saving = save_outbox(state);
-    if (!resent) return saving;
-    return Effect::batch({std::move(saving), outbox_flush(state)});
+    if (c.outbox_in_flight != id) return Effect::none();  // a copy of an account signed out since
+    c.outbox_in_flight.reset();
+    c.outbox_untried.erase(id);
+    if (!stored) {
+        // Kept in its place, on disk as it is; the copies behind it wait for it.
+        ++c.outbox_failures;
+        c.outbox_waiting = true;
+        const auto entry = std::ranges::find(c.outbox, id, &crypto::OutboxEntry::id);
+        if (entry != c.outbox.end() && c.selected_conversation_id == entry->conversation_id)
+            c.chat_line = ChatLine{ChatCause::CopyNotTaken};
+        return Effect::none();
+    }
+    c.outbox_failures = 0;
+    // The copy that was not taken is stored now: the line that said so has nothing left to say.
+    if (is_cause(c.chat_line, ChatCause::CopyNotTaken)) c.chat_line.reset();
+    std::erase_if(c.outbox, [&](const crypto::OutboxEntry& e) { return e.id == id; });
+    return Effect::batch({save_outbox(state), outbox_flush(state)});
+}
+
+Effect outbox_unsealed(AppState& state, const std::string& id, std::string error) {
+    auto& c = state.conversations;
+    if (c.outbox_in_flight != id) return Effect::none();
+    if (!c.outbox_untried.erase(id)) return outbox_settled(state, id, false);
+    c.outbox_in_flight.reset();
+    const auto entry = std::ranges::find(c.outbox, id, &crypto::OutboxEntry::id);
+    if (entry == c.outbox.end()) return outbox_flush(state);
+    if (!error.empty() && c.selected_conversation_id == entry->conversation_id) c.chat_line = ChatLine{ChatCause::Failed, std::move(error)};
+    c.outbox.erase(entry);
+    return Effect::batch({save_outbox(state), outbox_flush(state)});
+}
+
+Effect outbox_retry(AppState& state) {
+    auto& c = state.conversations;
+    if (!c.outbox_waiting) return Effect::none();
+    c.outbox_waiting = false;
+    return outbox_flush(state);
 }
 
 Effect outbox_flush(AppState& state) {
     auto& c = state.conversations;
     const auto& session = state.connection.session;
-    if (c.outbox.empty() || c.sending || c.outbox_in_flight || !session || !state.connection.client ||
+    if (c.outbox.empty() || c.outbox_in_flight || c.outbox_waiting || !session || !state.connection.client ||
         !state.crypto.vault_loaded)
         return Effect::none();
-    const crypto::OutboxEntry entry = c.outbox.front();
-    // The copy is sealed for the peer's published key: it waits for the friends list.
-    const auto& friends = state.friends.friends;
-    if (std::ranges::find(friends, entry.peer_user_id, &api::Friend::user_id) == friends.end()) return Effect::none();
     if (!session->store_chat_history) {
         // The user keeps chats live only now: nothing is stored, and nothing waits.
         c.outbox.clear();
+        c.outbox_untried.clear();
         return save_outbox(state);
     }
-    c.sending = true;
+    // The copy is sealed for the peer's published key: it waits for the friends list, and a copy
+    // for a friend not listed lets the others by.
+    const auto& friends = state.friends.friends;
+    const auto next = std::ranges::find_if(c.outbox, [&](const crypto::OutboxEntry& e) {
+        return std::ranges::find(friends, e.peer_user_id, &api::Friend::user_id) != friends.end();
+    });
+    if (next == c.outbox.end()) return Effect::none();
+    const crypto::OutboxEntry& entry = *next;
     c.outbox_in_flight = entry.id;
-    c.outbox_resending = true;
-    // Stored this late, the copy says when it was written, so that both sides show it in its place.
-    // It carries the id of the first copy too, so that a copy the backend stored before the
-    // stop shows once with this one.
+    // The copy says when it was written, so that one stored late (behind others, after a refusal,
+    // at a later start) shows in its place on both sides. It carries the id of the message too,
+    // so that a copy the backend stored before without a word shows once with this one.
     crypto::MessagePayload payload{.text = entry.text,
                                    .sent_at = entry.sent_at,
                                    .copy_id = entry.id,

@@ -12,19 +12,26 @@
 
 namespace quorvane::update {
 
-//! The message `id` went over the link and its history copy is on its way; a photo or voice note
-//! that went with it is kept too, and the backend's time of the newest message the conversation
-//! showed (`seen_at`), which a copy stored late shows after, and the mark of the last message
-//! from the peer it showed (`seen_mark`), which every copy of it carries.
+//! The message `id` went over the link; its history copy joins the outbox behind the copies
+//! waiting there. A photo or voice note that went with it is kept too, and the backend's time of
+//! the newest message the conversation showed (`seen_at`), which a copy stored late shows after,
+//! and the mark of the last message from the peer it showed (`seen_mark`), which every copy of it
+//! carries.
 Effect outbox_add(AppState& state, std::string id, const std::string& text, std::int64_t sent_at,
                   const std::optional<ComposerAttachment>& attachment, std::optional<std::int64_t> seen_at,
                   std::optional<std::string> seen_mark);
-//! The copy on its way was stored, or failed (`stored` false). A failed copy sent at this start
-//! stays for the next one; a failed copy of this run goes, its text back in the composer.
-Effect outbox_settled(AppState& state, bool stored);
-//! Sends the copy of the oldest entry left from an earlier run, when nothing else is on its way.
+//! The copy of entry `id` was stored, or the backend did not take it (refused, failed or no
+//! answer: `stored` false). A stored copy's entry goes and the next copy follows; one not
+//! taken stays, in its place, and is tried again after the back-off or at the next start.
+Effect outbox_settled(AppState& state, const std::string& id, bool stored);
+//! The copy of entry `id` could not be sealed (`error`): a copy of this run not tried before goes
+//! with its line, as the live message it was; one tried before stays for the back-off.
+Effect outbox_unsealed(AppState& state, const std::string& id, std::string error);
+//! Sends the copy of the oldest entry whose friend is known, when no copy is on its way and no
+//! back-off runs.
 Effect outbox_flush(AppState& state);
-
+//! The back-off ran out: the oldest copy is tried again.
+Effect outbox_retry(AppState& state);
 inline constexpr std::string_view outbox_full_notice =
     "The outbox is full: 100 messages or 50 MB wait for the server to store them. This one was not sent; try "
     "again once they are stored.";

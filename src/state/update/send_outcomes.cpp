@@ -44,17 +44,15 @@ Effect direct_body_sealed(AppState& state, msg::DirectBodySealed m) {
         job::with(call, "body", std::move(*m.body));
         return Effect::task(MessageJob{std::move(call)});
     }
-    if (!m.body || !can_call(state)) {
-        c.sending = false;
-        const bool resent = c.outbox_resending;
-        Effect settled = outbox_settled(state, false);
-        if (!m.body && open && !resent) c.chat_line = ChatLine{ChatCause::Failed, std::move(m.body.error())};
-        return settled;
-    }
+    // Anything else is the copy of an outbox entry, the one on its way.
+    if (!m.copy_id || c.outbox_in_flight != m.copy_id) return Effect::none();
+    if (!m.body) return outbox_unsealed(state, *m.copy_id, std::move(m.body.error()));
+    if (!can_call(state)) return outbox_settled(state, *m.copy_id, false);
+    c.outbox_untried.erase(*m.copy_id);
     // The message went over the link already: its copy is stored wherever the user is now.
     const auto& conn = state.connection;
     return Effect::task(MessageJob{job::SendHistoryCopy{conn.client, conn.session->token, std::move(m.conversation_id),
-                                                        std::move(*m.body), std::move(m.upload)}});
+                                                        std::move(*m.body), std::move(m.upload), std::move(*m.copy_id)}});
 }
 
 namespace {
@@ -77,13 +75,6 @@ bool put_back_unsent(ConversationsState& c, const PendingSend& p) {
 Effect message_sent(AppState& state, std::optional<std::string> error, bool maybe_sent) {
     auto& c = state.conversations;
     c.sending = false;
-    if (c.outbox_in_flight) {
-        const bool resent = c.outbox_resending;
-        Effect settled = outbox_settled(state, !error);
-        // A copy sent again at a start has no composer behind it: nothing to put back or show.
-        if (resent) return settled;
-        return Effect::batch({std::move(settled), message_sent(state, std::move(error), maybe_sent)});
-    }
     auto pending = std::exchange(c.pending_send, std::nullopt);
     if (error) {
         const std::string sent_text(pending ? text::trim(pending->composer_text) : std::string_view());
