@@ -76,8 +76,12 @@ TEST(MessageTasks, TheSendRoadsCarryExactlyTheirKeys) {
     EXPECT_FALSE(sent.error) << *sent.error;
     EXPECT_EQ(b.last_body("POST", path), (fx::Json{{"body", "plain words"}}));
 
-    // The history copy is always marked encrypted; a sealed group message with a reply too.
-    b.result<msg::MessageSent, q::MessagesMsg>(q::tasks::task_messages_send({b.client, "tok", b.conversation, "VKR3..", std::nullopt}));
+    // The history copy is always marked encrypted, and its answer names its outbox entry; a
+    // sealed group message with a reply is marked too.
+    const auto copy = b.result<msg::HistoryCopySent, q::MessagesMsg>(
+        q::tasks::task_messages_send({b.client, "tok", b.conversation, "VKR3..", std::nullopt, "out-1"}));
+    EXPECT_EQ(copy.copy_id, "out-1");
+    EXPECT_FALSE(copy.error);
     EXPECT_EQ(b.last_body("POST", path), (fx::Json{{"body", "VKR3.."}, {"encrypted", true}}));
     b.backend.with_data([&](fx::BackendData& d) { d.world.messages[b.conversation].clear(); });
 
