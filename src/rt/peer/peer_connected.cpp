@@ -100,13 +100,6 @@ runtime::Task<std::expected<std::vector<std::uint8_t>, std::string>> photo_recei
             continue;
         }
         if (std::holds_alternative<tessaloy::msg::MediaEnd>(*received)) co_return buffer;
-        if (std::holds_alternative<tessaloy::msg::Ping>(*received)) {
-            // Answered here too: a long photo must not read as a silent peer.
-            AppMessage pong = tessaloy::msg::Pong{};
-            auto answering = session.send(std::move(pong));
-            (void)co_await std::move(answering);
-            continue;
-        }
         if (std::holds_alternative<tessaloy::msg::Pong>(*received) ||
             std::holds_alternative<tessaloy::msg::SasAck>(*received))
             continue;
@@ -155,16 +148,8 @@ runtime::Task<bool> handle_command(LinkContext& link, tessaloy::Session& session
 
 //! One message from the peer; false when the loop stops.
 runtime::Task<bool> handle_message(LinkContext& link, tessaloy::Session& session, Received received) {
-    // The peer waits for an answer to its keepalive as this side does for its own.
-    if (received && std::holds_alternative<tessaloy::msg::Ping>(*received)) {
-        AppMessage pong = tessaloy::msg::Pong{};
-        auto answering = session.send(std::move(pong));
-        auto answered = co_await std::move(answering);
-        if (answered) co_return true;
-        auto failing = emit(link, ev::Error{{LinkFailure::SessionEnded, "keepalive: " + answered.error().to_string()}});
-        co_await std::move(failing);
-        co_return false;
-    }
+    // The peer's keepalives never come here: the session answers each with a Pong of the ping's
+    // own bytes as it reads it, in order with this side's sends, and during a photo too.
     if (!received) {
         std::string detail = "session closed: " + received.error().to_string();
         log::line("Quorvane live link: " + detail);
