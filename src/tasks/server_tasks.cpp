@@ -124,6 +124,14 @@ StateMsg channel_muted(const ServerCall& c, O o) {
     return servers(std::move(done));
 }
 
+// Another server's channels, for the current name of one its news tells of; none on a failure.
+StateMsg channel_names(const ServerCall& c, O o) {
+    msg::ChannelsLoaded loaded{{}, c.target_id};
+    if (o)
+        for (const auto& item : api::value_array_items(std::move(*o))) loaded.channels.push_back(api::decode_channel(item));
+    return ResultMsg{std::move(loaded)};
+}
+
 constexpr auto server_rows = std::to_array<CallRow<ServerTask>>({
     {ServerTask::CreateServer, "servers:createServer",
      [](const ServerCall&, O o) { return servers(with_server_id<msg::ServerCreated>(std::move(o))); }},
@@ -182,10 +190,11 @@ constexpr auto server_rows = std::to_array<CallRow<ServerTask>>({
     {ServerTask::ToggleRole, "roles:toggleRole",
      [](const ServerCall& c, O o) { return roles(msg::MemberRoleToggled{cleaned(o), c.target_id, c.value}); }},
     {ServerTask::SetChannelMute, "channels:setMute", channel_muted},
+    {ServerTask::ChannelNames, "servers:listChannels", channel_names},
 });
 
 const CallRow<ServerTask>& row_of(ServerTask task) { return server_rows[static_cast<std::size_t>(task)]; }
-static_assert(rows_in_order(server_rows, ServerTask::SetChannelMute));
+static_assert(rows_in_order(server_rows, ServerTask::ChannelNames));
 
 }  // namespace
 

@@ -639,7 +639,10 @@ TEST_F(DesktopSession, AChannelsNotificationFromElsewhereOpensItsServer) {
 
         ASSERT_TRUE(notified.announced("ch-general")) << client.said();
         EXPECT_EQ(service.shown().front()[4].toString(), QString::fromUtf8("New message \u00b7 general"));
-        EXPECT_FALSE(asked(backend, "GET", "/servers/srv-alpha"));
+        // The news waited for Alpha's channels, which name it as it is now; the window did not
+        // open the channel.
+        EXPECT_TRUE(asked(backend, "GET", "/servers/srv-alpha"));
+        EXPECT_FALSE(asked(backend, "GET", "/conversations/ch-general/messages"));
         backend.clear_requests();
         quorvane::testing::NotificationService::click(bus, 1);
         EXPECT_TRUE(wait_until([&] { return asked(backend, "GET", "/servers/srv-alpha"); }, 10s)) << client.said();

@@ -257,6 +257,46 @@ TEST(ConversationList, TheOpenConversationBehindAnotherPanelIsReadWhenShownAgain
     }
 }
 
+// News of a channel whose server is not shown is told once that server's channels come, by the
+// name they give it now; the list's title is what a backend may have kept from its start. Told
+// once, by the title when the channels no longer hold it (or the look-up failed), and not at all
+// when the user muted it; channels of another server leave the news waiting.
+TEST(ConversationList, NewsOfAChannelOfAServerNotShownWaitsForItsCurrentName) {
+    struct Case {
+        std::vector<q::api::Channel> channels;
+        std::vector<std::string> expected;
+    };
+    const auto channel = [](const char* name, bool muted = false) {
+        q::api::Channel ch = channel_of("c");
+        ch.name = name;
+        ch.muted = muted;
+        return ch;
+    };
+    const std::vector<Case> cases = {
+        {{channel("general-chat")}, {"Quorvane|New message \u00b7 general-chat"}},
+        {{}, {"Quorvane|New message \u00b7 general"}},
+        {{channel("general-chat", true)}, {}},
+    };
+    for (const auto& c : cases) {
+        q::AppState s = signed_in();
+        q::api::Conversation listed = conv("c", "general", 5);
+        listed.kind = "channel";
+        listed.server_id = "crag";
+        load(s, {listed});
+        listed.last_message_at = 9;
+        const auto grown = load(s, {listed});
+        EXPECT_TRUE(notices(grown).empty());
+        const auto asked = jobs_of<q::job::Call<q::ServerTask>>(grown);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].task, q::ServerTask::ChannelNames);
+        EXPECT_EQ(asked[0].args.at("serverId"), q::api::BackendValue("crag"));
+        EXPECT_TRUE(notices(q::update::reduce(s, q::ResultMsg{msg::ChannelsLoaded{{channel("x")}, "elsewhere"}})).empty());
+        const auto named = q::update::reduce(s, q::ResultMsg{msg::ChannelsLoaded{c.channels, "crag"}});
+        EXPECT_EQ(notices(named), c.expected);
+        EXPECT_TRUE(notices(q::update::reduce(s, q::ResultMsg{msg::ChannelsLoaded{c.channels, "crag"}})).empty());
+    }
+}
+
 TEST(ConversationList, AMutedChannelSilencesEveryConversationOfItsTitle) {
     q::AppState s = signed_in();
     load(s, {conv("a", "general", 5), conv("b", "general", 5)});

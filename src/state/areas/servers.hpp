@@ -54,6 +54,15 @@ struct ServersState {
     //! and a channel of it, opened once its channels have come.
     std::optional<std::string> server_to_open;
     std::optional<std::string> channel_to_open;
+    //! News of a channel of a server not shown, told once that server's channels give its current
+    //! name (the conversation list may keep the name it began with): its conversation id, server
+    //! and listed title.
+    struct NameAwaited {
+        std::string conversation_id;
+        std::string server_id;
+        std::string listed_title;
+    };
+    std::optional<NameAwaited> notice_awaiting_name;
     std::vector<api::Channel> channels;
     //! Shared with the snapshots block by block: a step that leaves the members alone costs the
     //! window nothing, however large the server.

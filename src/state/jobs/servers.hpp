@@ -47,6 +47,7 @@ enum class ServerTask : std::uint8_t {
     DeleteRole,
     ToggleRole,
     SetChannelMute,
+    ChannelNames,
 };
 
 namespace job {

@@ -10,6 +10,9 @@
 namespace quorvane::update {
 
 Effect conversations_loaded(AppState& state, msg::ConversationsLoaded m);
+//! The news of a channel that waited for its server's channels, told by the name they give it
+//! (or the listed title when they no longer hold it); nothing when none waited for this server.
+Effect notice_named(AppState& state, const msg::ChannelsLoaded& m);
 //! Marks the conversation on screen read when it has activity not yet marked.
 Effect mark_shown_conversation_read(AppState& state);
 Effect messages_loaded(AppState& state, msg::MessagesLoaded m);

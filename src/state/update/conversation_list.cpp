@@ -14,6 +14,7 @@
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/friends_lists.hpp"
 #include "state/update/peer_handlers.hpp"
+#include "state/update/server_area.hpp"
 
 namespace quorvane::update {
 
@@ -49,7 +50,35 @@ bool muted_title(const AppState& state, const std::vector<api::Conversation>& li
     });
 }
 
+Effect tell_news(AppState& state, const std::string& id, const std::string& title) {
+    auto& s = state.servers;
+    const bool shown = std::ranges::find(s.channels, id, &api::Channel::conversation_id) != s.channels.end();
+    // A channel of a server not shown waits for that server's channels, which name it as it is
+    // now; one such wait at a time, any other news told at once.
+    if (!shown && !s.notice_awaiting_name && state.connection.session) {
+        if (auto server = channel_server(state, id)) {
+            s.notice_awaiting_name = ServersState::NameAwaited{id, *server, title};
+            auto call = server_call(state, ServerTask::ChannelNames);
+            call.target_id = std::move(*server);
+            job::with(call, "serverId", api::BackendValue(call.target_id));
+            return start(std::move(call));
+        }
+    }
+    return notify_effect(state, "Quorvane", "New message \u00b7 " + conversation_name(state, id, title), id);
+}
+
 }  // namespace
+
+Effect notice_named(AppState& state, const msg::ChannelsLoaded& m) {
+    auto& awaited = state.servers.notice_awaiting_name;
+    if (!awaited || awaited->server_id != m.server_id) return Effect::none();
+    const auto waited = std::move(*awaited);
+    awaited.reset();
+    const auto ch = std::ranges::find(m.channels, waited.conversation_id, &api::Channel::conversation_id);
+    if (ch != m.channels.end() && ch->muted) return Effect::none();
+    const std::string& name = ch != m.channels.end() ? ch->name : waited.listed_title;
+    return notify_effect(state, "Quorvane", "New message \u00b7 " + name, waited.conversation_id);
+}
 
 Effect mark_shown_conversation_read(AppState& state) {
     auto& c = state.conversations;
@@ -75,10 +104,7 @@ Effect conversations_loaded(AppState& state, msg::ConversationsLoaded m) {
     std::vector<Effect> effects;
     // Online friends still without a direct conversation get one asked for.
     if (Effect ensure = conversations_arrived(state); !ensure.is_none()) effects.push_back(std::move(ensure));
-    if (news && !muted_title(state, c.conversations, news->second)) {
-        const std::string name = conversation_name(state, news->first, news->second);
-        effects.push_back(notify_effect(state, "Quorvane", "New message \u00b7 " + name, news->first));
-    }
+    if (news && !muted_title(state, c.conversations, news->second)) effects.push_back(tell_news(state, news->first, news->second));
     if (Effect read = mark_shown_conversation_read(state); !read.is_none()) effects.push_back(std::move(read));
     if (Effect offer = publish_invites_awaiting_chat(state); !offer.is_none()) effects.push_back(std::move(offer));
     if (effects.empty()) return Effect::none();

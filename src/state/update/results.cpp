@@ -95,10 +95,11 @@ struct ResultsHandlers {
         }
     }
     Effect operator()(msg::ChannelsLoaded& m) {
+        Effect told = notice_named(state, m);
         auto& s = state.servers;
-        if (!is_selected(s.selected_server_id, m.server_id)) return Effect::none();
+        if (!is_selected(s.selected_server_id, m.server_id)) return told;
         s.channels = std::move(m.channels);
-        return open_awaited_channel(state);
+        return Effect::batch({std::move(told), open_awaited_channel(state)});
     }
     // Members of a server no longer chosen are dropped, and their avatars are not fetched.
     Effect operator()(msg::MemberPresenceNoticed& m) { return member_presence_noticed(state, m); }

@@ -72,5 +72,29 @@ Item {
             tryVerify(() => told().length > 0, 10000, harness.notifications().join("\n"));
             compare(told(), ["Quorvane: New message \u00b7 general-chat"]);
         }
+
+        // Ann looks at Home while ben renames a channel of Crag and writes in it: the news
+        // names the channel as it is now, though her window has not shown Crag since.
+        function test_a_renamed_channel_of_a_server_not_shown_is_announced_by_its_new_name() {
+            two.open(main_window, root, "ann", "ben");
+            const a = harness.bridge, b = harness.second_bridge;
+            const crag = harness.add_server("ben", "Crag", "inv-crag");
+            harness.add_member(crag, "ann");
+            for (const x of [a, b]) tryVerify(() => harness.row_values(x.home.servers, "id").indexOf(crag) >= 0, 10000);
+            b.home.select_server(crag);
+            const general = make_channel(b, "general");
+            open_channel(b, general, "general");
+            // Its conversation begins under the old name.
+            two.send(b, "before the rename");
+            const told = () => harness.notifications().filter(n => n.startsWith("Quorvane: New message"));
+            tryVerify(() => told().length > 0, 10000, harness.notifications().join("\n"));
+
+            harness.backend_call("ben", "servers:renameChannel", {conversationId: general, name: "general-chat"});
+            tryCompare(b.conversation, "chat_title", "general-chat", 10000);
+            two.send(b, "after the rename");
+            tryVerify(() => told().length > 1, 10000, harness.notifications().join("\n"));
+            compare(told(), ["Quorvane: New message \u00b7 general", "Quorvane: New message \u00b7 general-chat"]);
+            verify(!a.home.server_selected, "ann is still on Home");
+        }
     }
 }
