@@ -446,6 +446,34 @@ TEST(SnapshotParts, AMemberGoesOfflineWhenTheLastSignOfLifeGrowsOld) {
     EXPECT_EQ(r.w().home()->members_offline()->rowCount(), 2);
 }
 
+// With the server link down no presence notice can come, so a sign of life growing old says
+// nothing: the member column and the friends list keep the backend's last word until the link
+// is back, and then follow the clock again.
+TEST(SnapshotParts, WhileTheServerLinkIsDownPresenceHoldsTheLastWord) {
+    Road r;
+    r.step(q::ConnectionMsg{msg::LinkChanged{true}});
+    const std::int64_t fading = now_ms() - api::recent_activity_ms + 300;
+    r.state.servers.members = {snapshot_member(1, fading), snapshot_member(2, 1)};
+    r.state.friends.friends[0].last_seen_at = fading;
+    r.publisher.publish(r.state);
+    auto* friends = r.w().home()->friends();
+    const auto shown = [&](int online_members, bool friend_online) {
+        EXPECT_EQ(r.w().home()->members_online_count(), online_members);
+        EXPECT_EQ(r.w().home()->members_offline()->rowCount(), 2 - online_members);
+        EXPECT_EQ(field(friends, "f1", "online").toBool(), friend_online);
+    };
+    shown(1, true);
+
+    r.step(q::ConnectionMsg{msg::LinkChanged{false}});
+    ASSERT_TRUE(r.state.connection.link_lost);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    r.step(typing({"Member 2"}));
+    shown(1, true);
+
+    r.step(q::ConnectionMsg{msg::LinkChanged{true}});
+    shown(0, false);
+}
+
 namespace {
 
 //! The ids of a member model's rows, top to bottom.

@@ -212,6 +212,7 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     h.members_panel_pos = s.panels.members_panel_pos;
     h.sidebar_width = s.panels.sidebar_width;
     copy_friends(s, h);
+    h.server_link_down = s.connection.link_lost;
     copy_servers(s, server, h);
     copy_conversation(s, last, h);
     copy_voice_and_call(s, h);

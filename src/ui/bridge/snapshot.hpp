@@ -144,6 +144,8 @@ struct HomeSnapshot {
     std::optional<std::string> admin_action_status, admin_reports_error;
     std::map<std::string, std::int64_t, std::less<>> disappear_seconds;
     KeyStates peer_key_state;
+    //! The realtime socket closed and has not opened again: no presence notice can come meanwhile.
+    bool server_link_down = false;
     std::map<std::string, bool, std::less<>> peer_link_ready;
     std::map<std::string, std::string, std::less<>> peer_safety_number, peer_link_detail_a, peer_link_detail_b;
     //! The open direct conversation's link as the header's pill and the composer's warning say it.

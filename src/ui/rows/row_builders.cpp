@@ -82,6 +82,11 @@ std::vector<api::Friend> filter_friends(std::span<const api::Friend> friends, in
 
 std::vector<FriendItem> build_friend_items(std::span<const api::Friend> friends, const KeyStates& keys,
                                            std::int64_t now_ms) {
+    return build_friend_items(friends, keys, now_ms, now_ms);
+}
+
+std::vector<FriendItem> build_friend_items(std::span<const api::Friend> friends, const KeyStates& keys,
+                                           std::int64_t now_ms, std::int64_t presence_at) {
     std::vector<FriendItem> out;
     out.reserve(friends.size());
     for (const auto& f : friends) {
@@ -93,7 +98,7 @@ std::vector<FriendItem> build_friend_items(std::span<const api::Friend> friends,
             detail.append(dot).append(joined(f.mutual_servers, ", "));
         }
         const auto key = keys.find(f.user_id);
-        const bool online = friend_online(f, now_ms);
+        const bool online = friend_online(f, presence_at);
         out.push_back({
             .initial = avatar_initial(name),
             .name = f.favorite ? QStringLiteral("★ ") + qs(name) : qs(name),

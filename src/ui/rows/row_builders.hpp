@@ -37,6 +37,9 @@ std::vector<ConversationItem> build_conversation_items(std::span<const api::Conv
 //! the username and the display name.
 std::vector<api::Friend> filter_friends(std::span<const api::Friend> friends, int mode, std::string_view filter,
                                         std::int64_t now_ms);
+//! Who is online is judged at `presence_at` (now, unless the server link is down).
+std::vector<FriendItem> build_friend_items(std::span<const api::Friend> friends, const KeyStates& keys,
+                                           std::int64_t now_ms, std::int64_t presence_at);
 std::vector<FriendItem> build_friend_items(std::span<const api::Friend> friends, const KeyStates& keys,
                                            std::int64_t now_ms);
 std::vector<GroupPickItem> build_group_pick_items(std::span<const api::Friend> friends,
