@@ -21,6 +21,7 @@ void open_conversation_view(AppState& state, OpenedConversation opened) {
     c.selected_peer_user_id = std::move(opened.peer_user_id);
     c.selected_conversation_title = std::move(opened.title);
     c.messages_loading = true;
+    c.page_failed = false;
     c.messages.clear();
     forget_older_pages(c);
     c.delivered_page.reset();

@@ -18,7 +18,7 @@ namespace {
 using C = ChatCause;
 
 // One row per cause, in the enum's order; "{detail}" is replaced by the cause's detail.
-constexpr std::array<LineText, 25> chat_texts{{
+constexpr std::array<LineText, 26> chat_texts{{
     {C::Failed, "{detail}"},
     {C::ClearHistoryFailed, "Server history: {detail}"},
     {C::VerificationNotSaved, "Could not save verification: {detail}"},
@@ -44,6 +44,7 @@ constexpr std::array<LineText, 25> chat_texts{{
     {C::CallEnded, "{detail}"},
     {C::LinkNotReady, "{detail}"},  // as LinkLine, also while the link sets up
     {C::CopyNotTaken, "Saved here; the server did not take it yet \u2014 it is tried again"},
+    {C::PageFailed, "Could not load the messages: {detail}"},
 }};
 
 constexpr bool in_enum_order() {

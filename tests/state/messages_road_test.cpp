@@ -342,6 +342,58 @@ TEST_F(MessagesRoad, AFailedSendKeepsTheComposerTextAndAttachment) {
     EXPECT_TRUE(stored(group)[0].contains("attachment_key"));
 }
 
+// A page of the open conversation that does not come (refused, cut off on its way, or stalled
+// past the client's time limit) is said in the chat with Retry, and the list shows what it holds
+// instead of "Loading…"; the live query asks again by itself on its back-off (the shipped one), and
+// once the backend answers the page shows and the line goes. Retry asks again at once.
+TEST_F(MessagesRoad, AHistoryPageThatDoesNotComeIsSaidWithRetryAndAskedAgain) {
+    const struct {
+        const char* name;
+        fx::Reply reply;
+        std::string said;
+    } cases[] = {
+        {"refused", fx::Reply::json({{"error", "unavailable"}}, 503), "the server refused them"},
+        {"cut off", fx::Reply::with_mode(fx::Reply::Mode::HeadThenClose), "the server did not answer in time"},
+        {"stalled on its way", fx::Reply::with_mode(fx::Reply::Mode::HeadThenStall), "the server did not answer in time"},
+    };
+    std::string group;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        group = create_group(group);
+        send(alice, std::string("words of ") + c.name);
+        backend().answer("GET", "/conversations/{}/messages", c.reply);
+        bob_opens(group);
+        const std::string line = "Could not load the messages: " + c.said;
+        // A stalled reply is given up at the client's shipped time limit for a request (30 s).
+        EXPECT_TRUE(bob.wait_for([&](const q::AppState& s) {
+            return q::status::chat_text(s) == line && s.conversations.page_failed;
+        }, std::chrono::seconds(45))) << bob.read([](const q::AppState& s) { return q::status::chat_text(s).value_or("(no line)"); });
+        backend().clear_answers();
+        EXPECT_TRUE(bob.wait_for(shows(std::string("words of ") + c.name), std::chrono::seconds(45)));
+        EXPECT_TRUE(bob.read([](const q::AppState& s) { return !s.conversations.page_failed && !s.conversations.chat_line; }));
+    }
+    // Retry: refused again in another chat until the back-off has grown (five asks of Bob's page
+    // and five of his pinned list, which ask alike: the next is 16 s away), then asked at once.
+    group = create_group(group);
+    send(alice, "asked again");
+    backend().answer("GET", "/conversations/{}/messages", cases[0].reply);
+    bob_opens(group);
+    const std::string bobs = "Bearer " + bob.read([](const q::AppState& s) { return s.connection.session->token; });
+    const auto asks = [&] {
+        return std::ranges::count_if(backend().requests(), [&](const fx::RecordedRequest& r) {
+            return r.method == "GET" && r.target.starts_with("/conversations/" + group + "/messages") &&
+                   r.header("authorization") == bobs;
+        });
+    };
+    ASSERT_TRUE(bob.wait_for([&](const q::AppState& s) { return s.conversations.page_failed && asks() >= 10; },
+                             std::chrono::seconds(50)))
+        << asks() << " asks";
+    backend().clear_answers();
+    bob.post(message(msg::RetryMessagesPage{}));
+    EXPECT_TRUE(bob.wait_for(shows("asked again"), std::chrono::seconds(8)));
+    EXPECT_FALSE(bob.read([](const q::AppState& s) { return s.conversations.page_failed; }));
+}
+
 // The composer empties as the send starts (the window's field empties at Send too), so what the
 // user types while it is under way is all the composer holds afterwards; a send that fails puts
 // its text back above that typing, so neither is lost. The backend holds the send's reply until

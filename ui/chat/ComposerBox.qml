@@ -77,7 +77,11 @@ Rectangle {
             objectName: "ComposerErrorLine"
             active: composer.error_text.length > 0
             width: composer.width - 28
-            sourceComponent: ComposerErrorLine { error: composer.error_text }
+            sourceComponent: ComposerErrorLine {
+                error: composer.error_text
+                can_retry: composer.conversation.chat_page_failed
+                onRetry: composer.conversation.retry_messages_page()
+            }
         }
         SlotLoader {
             objectName: "ComposerWarningLine"

@@ -8,6 +8,8 @@ Rectangle {
     property color tint: Theme.error
     property color fill: Theme.error_fill
     property color edge: Theme.error_edge
+    //! Room kept at the right end for a control the line holds.
+    property real reserve: 0
 
     height: 36
     implicitHeight: 36
@@ -21,7 +23,7 @@ Rectangle {
         objectName: "NoticeText"
         x: 14
         y: (36 - height) / 2
-        width: Math.max(notice.width - 26, 0)
+        width: Math.max(notice.width - 26 - notice.reserve, 0)
         text: notice.text
         textFormat: Text.PlainText
         color: notice.tint

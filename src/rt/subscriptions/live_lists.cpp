@@ -103,6 +103,10 @@ std::optional<LiveQuery> live_query(std::string_view key_prefix, std::string sco
             q.deliver = [memory, scope](std::string_view f, api::BackendReply r, const AppSender& tx) {
                 return delivery::deliver_messages(f, std::move(r), tx, scope, *memory);
             };
+            // A page that does not come is said in the chat.
+            q.failed = [scope](const client::Failure& failure, const AppSender& tx) {
+                return delivery::messages_page_failed(failure.kind, tx, scope);
+            };
         }
         q.scope = std::move(scope);
         return q;

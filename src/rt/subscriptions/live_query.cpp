@@ -41,6 +41,11 @@ runtime::Task<std::expected<bool, client::Failure>> fetch_reply(client::ApiHandl
         co_return std::unexpected(std::move(limited));
     }
     if (!outcome) co_return std::unexpected(std::move(outcome.error()));
+    // A list that says its failures takes an error reply as one.
+    if (query.failed && outcome->kind == api::BackendReply::Kind::ErrorMessage) {
+        client::Failure refused{client::Failure::Kind::Refused, outcome->message};
+        co_return std::unexpected(std::move(refused));
+    }
     co_return query.deliver(query.function, std::move(*outcome), tx);
 }
 
@@ -76,6 +81,7 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
     Clock::time_point next_tick = Clock::now();  // the first fetch is immediate
     Clock::time_point fetched_at = next_tick;
     std::optional<Clock::time_point> first, last, paused_until;
+    Clock::duration retry_in = Clock::duration::zero();  // the back-off after failed fetches
     for (;;) {
         auto deadline = next_tick;
         if (first) deadline = std::min({deadline, *first + timing.cap, *last + timing.quiet});
@@ -141,9 +147,13 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
         }
         if (!fetched) {
             log::line("[net] " + query.function + " fetch failed (state kept): " + fetched.error().text);
+            if (query.failed && !query.failed(fetched.error(), tx)) co_return;
+            retry_in = retry_in == Clock::duration::zero() ? timing.retry_first : std::min(retry_in * 2, timing.period);
+            next_tick = std::min(next_tick, Clock::now() + retry_in);
             continue;
         }
         if (!*fetched) co_return;
+        retry_in = Clock::duration::zero();
     }
 }
 

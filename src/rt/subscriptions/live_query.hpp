@@ -35,6 +35,9 @@ struct LiveTiming {
     runtime::Clock::duration eager_period = 2s;
     //! How long a member's looked-up presence counts as fresh (`AppState::presence_refresh`).
     runtime::Clock::duration presence_refresh = shipped_presence_refresh;
+    //! After a fetch that failed the list is asked again this long after, twice as long after
+    //! each further failure, never later than its period.
+    runtime::Clock::duration retry_first = 1s;
 };
 inline constexpr LiveTiming shipped_timing{};
 
@@ -60,6 +63,8 @@ struct LiveQuery {
     //! Frames that concern these lists tell `renew` (the peer may just have come online).
     api::Wakes renew_wakes = api::Wakes::None;
     std::function<void()> renew;
+    //! Told a fetch that failed on its way (not a 429); false only when the app channel is closed.
+    std::function<bool(const client::Failure& failure, const AppSender& tx)> failed;
 };
 
 //! What the realtime broadcast yields to one receiver: a frame, a count of lost frames, or its end.

@@ -53,6 +53,9 @@ struct Builder {
         }
         std::string key(prefix);
         if (!scope.empty()) key += ":" + scope;
+        // Retry after a failed page starts the conversation's query anew, which asks at once.
+        if (const auto asks = state.conversations.page_asks; prefix == "messages-subscription" && asks > 0)
+            key += "#" + std::to_string(asks);
         out.push_back({std::move(key), subscriptions::watch_list(state.connection.client, tx, std::move(*query), timing)});
     }
 

@@ -34,6 +34,7 @@ enum class ChatCause : std::uint8_t {
     CallEnded,             // the call's end, said as the calls area knows it
     LinkNotReady,          // a send while the live link is not up; `detail` the peer's id
     CopyNotTaken,          // a direct message's stored copy the backend did not take; kept, tried again
+    PageFailed,            // the open conversation's page did not come; `detail` why (Retry asks again)
 };
 
 struct ChatLine {

@@ -89,6 +89,11 @@ struct ConversationsState {
     std::uint32_t scroll_to_latest = 0;
     std::optional<std::string> selected_conversation_title;
     bool messages_loading = false;
+    //! The first page did not come: the line says so with Retry, and the list shows what it holds
+    //! instead of "Loading…" until a page comes.
+    bool page_failed = false;
+    //! How often Retry asked for the page anew: the live query of each count is a new one.
+    std::uint32_t page_asks = 0;
     //! A direct conversation's pages are decrypted by a job: the page delivered last waits here
     //! (`ticket` names its job) and is shown once decrypted; the list shows the previous page
     //! meanwhile. Only the newest waits: an older result is dropped. A group page that comes

@@ -38,6 +38,8 @@ struct UnpinMessage { std::string message_id; };
 struct PinChangeDone { std::optional<std::string> error; };
 //! The list reached its top: the page before its oldest message is asked for.
 struct LoadOlderMessages {};
+//! The line's Retry after the open conversation's page failed: ask for it now.
+struct RetryMessagesPage {};
 //! That page, oldest first, for the messages before `before` (a time in ms), or why not.
 struct OlderMessagesLoaded {
     std::string conversation_id;
@@ -123,7 +125,7 @@ using MessagesMsgVariant =
                         msg::DialogAction1, msg::PinMessage, msg::UnpinMessage, msg::PinChangeDone,
                         msg::MainViewInput2Changed, msg::MainViewInput3Changed, msg::PickAttachmentImage, msg::AttachmentImagePicked,
                         msg::MainViewAction2, msg::SubmitComposer, msg::MessageSent, msg::HistoryCopySent, msg::RetryOutbox, msg::SentChecked,
-                        msg::LoadOlderMessages, msg::OlderMessagesLoaded,
+                        msg::LoadOlderMessages, msg::RetryMessagesPage, msg::OlderMessagesLoaded,
                         msg::MessageMenuAction, msg::MainViewAction3, msg::MessageEdited, msg::MessageAction3,
                         msg::MainViewAction4, msg::DeleteMessage, msg::MessageDeleted, msg::PurgeMessage, msg::MessagePurged,
                         msg::CopyText, msg::ToggleReaction, msg::ReactionToggled, msg::MainViewAction5, msg::ClearChat,

@@ -52,6 +52,12 @@ struct MessagesLoaded {
     std::size_t kept = 0;
     const void* follows = nullptr;
 };
+//! The open conversation's page did not come (refused, cut off, too large, too slow): `detail`
+//! says why. The live query asks again on its back-off.
+struct MessagesPageFailed {
+    std::string conversation_id;
+    std::string detail;
+};
 struct PinnedMessagesLoaded { std::vector<api::Message> messages; std::string conversation_id; };
 struct MyServersLoaded { std::vector<api::Server> servers; };
 struct ChannelsLoaded { std::vector<api::Channel> channels; std::string server_id; };
@@ -92,7 +98,8 @@ struct AuthorizedRequestDone {
 using ResultMsgVariant = std::variant<msg::PeerInviteLoaded, msg::FriendsLoaded, msg::IncomingRequestsLoaded,
                                       msg::OutgoingRequestsLoaded, msg::SocialStatsLoaded, msg::SuggestionsLoaded,
                                       msg::BlockedUsersLoaded, msg::ConversationsLoaded, msg::AdminUsersLoaded,
-                                      msg::MessagesLoaded, msg::PinnedMessagesLoaded, msg::MyServersLoaded,
+                                      msg::MessagesLoaded, msg::MessagesPageFailed, msg::PinnedMessagesLoaded,
+                                      msg::MyServersLoaded,
                                       msg::ChannelsLoaded, msg::MembersLoaded, msg::VoiceParticipantsLoaded,
                                       msg::RolesLoaded, msg::MyPermissionsLoaded, msg::MyCallLoaded,
                                       msg::SubscriptionSelectEvent, msg::AuthorizedRequestDone,

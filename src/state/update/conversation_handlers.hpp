@@ -28,6 +28,11 @@ Effect older_messages_loaded(AppState& state, msg::OlderMessagesLoaded m);
 //! A decrypted older page goes above the list; what the user reads stays where it is.
 Effect put_older_page(AppState& state, std::vector<api::Message> page);
 Effect pinned_messages_loaded(AppState& state, msg::PinnedMessagesLoaded m);
+//! The open conversation's first page failed: the line says why, with Retry, over what the chat
+//! already holds.
+Effect messages_page_failed(AppState& state, msg::MessagesPageFailed m);
+//! Retry: the page is asked for anew (its live query starts again).
+Effect retry_messages_page(AppState& state);
 //! A group key arrived: the open conversation it belongs to is decrypted again, and the
 //! attachments it unlocked are fetched.
 Effect group_key_arrived(AppState& state, const std::string& conversation_id);

@@ -33,6 +33,7 @@ Effect show_page(AppState& state, std::shared_ptr<const std::vector<api::Message
     // The first page is history; a later one holds what arrived since, among it messages of
     // people the typing line lists.
     const bool first_page = c.messages_loading;
+    if (std::exchange(c.page_failed, false) && is_cause(c.chat_line, ChatCause::PageFailed)) c.chat_line.reset();
     std::set<std::string, std::less<>> shown_ids;
     if (!first_page)
         for (const auto& shown : c.messages) shown_ids.insert(shown.id);
@@ -143,6 +144,24 @@ Effect direct_page_decrypted(AppState& state, msg::DirectPageDecrypted m) {
     auto delivered = std::move(c.waiting_page->delivered);
     c.waiting_page.reset();
     return show_page(state, std::move(delivered), 0, std::move(m.messages));
+}
+
+Effect messages_page_failed(AppState& state, msg::MessagesPageFailed m) {
+    auto& c = state.conversations;
+    // A refresh that fails under a page already shown leaves it as it is: the next one comes.
+    if (c.selected_conversation_id != m.conversation_id || !c.messages_loading) return Effect::none();
+    c.page_failed = true;
+    c.chat_line = ChatLine{ChatCause::PageFailed, std::move(m.detail)};
+    return Effect::none();
+}
+
+Effect retry_messages_page(AppState& state) {
+    auto& c = state.conversations;
+    if (!c.page_failed) return Effect::none();
+    c.page_failed = false;
+    if (is_cause(c.chat_line, ChatCause::PageFailed)) c.chat_line.reset();
+    ++c.page_asks;
+    return Effect::none();
 }
 
 Effect pinned_messages_loaded(AppState& state, msg::PinnedMessagesLoaded m) {

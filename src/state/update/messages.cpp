@@ -113,6 +113,7 @@ struct MessagesHandlers {
     Effect operator()(msg::RetryOutbox&) { return outbox_retry(state); }
     Effect operator()(msg::SentChecked& m) { return sent_checked(state, std::move(m)); }
     Effect operator()(msg::LoadOlderMessages&) { return load_older_messages(state); }
+    Effect operator()(msg::RetryMessagesPage&) { return retry_messages_page(state); }
     Effect operator()(msg::OlderMessagesLoaded& m) { return older_messages_loaded(state, std::move(m)); }
 
     Effect operator()(msg::MessageMenuAction& m) {

@@ -78,6 +78,7 @@ struct ResultsHandlers {
     Effect operator()(msg::SuggestionsLoaded& m) { return suggestions_loaded(state, std::move(m)); }
     Effect operator()(msg::ConversationsLoaded& m) { return conversations_loaded(state, std::move(m)); }
     Effect operator()(msg::MessagesLoaded& m) { return messages_loaded(state, std::move(m)); }
+    Effect operator()(msg::MessagesPageFailed& m) { return messages_page_failed(state, std::move(m)); }
     Effect operator()(msg::PinnedMessagesLoaded& m) { return pinned_messages_loaded(state, std::move(m)); }
 
     void operator()(msg::SocialStatsLoaded& m) { state.friends.social_stats = m.stats; }

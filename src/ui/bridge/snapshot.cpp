@@ -155,7 +155,8 @@ void copy_conversation(const AppState& s, const SharedFromLast& last, HomeSnapsh
     h.chat_error = status::chat_text(s);
     h.link_pill = status::link_pill(s);
     h.link_warning = status::link_warning(s);
-    h.messages_loading = c.messages_loading;
+    h.messages_loading = c.messages_loading && !c.page_failed;
+    h.page_failed = c.page_failed;
     h.older_messages_loading = c.older_loading;
     h.history_start = history_start_shown(c);
     h.voice_note_recording = s.voice_note_recording;

@@ -120,6 +120,7 @@ struct HomeSnapshot {
     std::vector<std::string> typing_users;
     std::optional<std::string> chat_error, message_menu_id, editing_message_id;
     bool messages_loading = false;
+    bool page_failed = false;  // the first page did not come: the line offers Retry
     bool older_messages_loading = false;  // an older page is on its way
     bool history_start = false;  // the list holds the conversation's first message
     std::optional<std::string> reply_line;  // the reply banner's text while a reply is set

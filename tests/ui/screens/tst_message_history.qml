@@ -405,5 +405,32 @@ Item {
             verify(top >= 0 && bottom <= l.height + 1,
                    "the new message shows whole: " + top + " to " + bottom + " of " + l.height);
         }
+
+        // The page refused: the line above the composer says so with a Retry button, the list no
+        // longer says "Loading…", and Retry, clicked once the backend answers, brings the page.
+        function test_a_page_that_does_not_come_is_said_with_retry() {
+            harness.add_friends("reader", "ada");
+            const group = harness.add_group("Refused", ["reader", "ada"]);
+            harness.add_messages(group, "ada", 3, "kept ");
+            harness.answer("GET", "/conversations/{}/messages", 503, '{"error":"unavailable"}');
+            ui.open(main_window, root);
+            const b = harness.bridge;
+            b.auth_username_edited("reader");
+            b.auth_password_edited("secret-pass-1");
+            b.submit_auth_form();
+            tryCompare(b, "app_screen", 2, 10000);
+            tryVerify(() => harness.row_values(b.home.conversations, "id").indexOf(group) >= 0, 10000, "the group is listed");
+            b.home.open_conversation(group);
+            tryCompare(b.conversation, "chat_error", "Could not load the messages: the server refused them", 10000);
+            verify(!b.conversation.chat_messages_loading);
+            const retry = ui.part("RetryButton");
+            verify(retry && retry.visible, "Retry shows");
+            compare(retry.Accessible.name, "Retry");
+            harness.clear_answers();
+            ui.click("RetryButton");
+            tryVerify(() => history.all_bodies().indexOf("kept 2") >= 0, 10000, "the page comes");
+            tryCompare(b.conversation, "chat_error", "", 5000);
+            verify(!ui.shown("RetryButton"));
+        }
     }
 }
