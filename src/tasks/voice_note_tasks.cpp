@@ -17,7 +17,7 @@ runtime::Task<StateMsg> task_blocking_b(job::StartVoiceNote j) {
     };
     auto pending = run_blocking_job<std::optional<std::string>>(std::move(start));
     auto outcome = co_await std::move(pending);
-    msg::MainViewBlockingResult1 result;
+    msg::VoiceNoteStarted result;
     if (!outcome)
         result.error = "recorder task panicked: " + outcome.error();
     else
@@ -33,7 +33,7 @@ runtime::Task<StateMsg> task_blocking_a(job::FinishVoiceNote j) {
     };
     auto pending = run_blocking_job<std::optional<std::vector<std::uint8_t>>>(std::move(finish));
     auto outcome = co_await std::move(pending);
-    msg::MainViewBlockingResult2 result;
+    msg::VoiceNoteFinished result;
     if (outcome) result.wav = std::move(*outcome);
     co_return MessagesMsg{std::move(result)};
 }

@@ -14,10 +14,10 @@ namespace quorvane::tasks {
 inline constexpr std::chrono::seconds voice_note_stop_wait{10};
 
 //! `start_microphone` with the input device; the recorder goes into the slot (a recorder
-//! already there is released). `MainViewBlockingResult1` with the error text, or
+//! already there is released). `VoiceNoteStarted` with the error text, or
 //! "recorder task panicked: …" when the blocking job failed.
 runtime::Task<StateMsg> task_blocking_b(job::StartVoiceNote j);
-//! Takes the recorder out of the slot and finishes it. `MainViewBlockingResult2` with the WAV
+//! Takes the recorder out of the slot and finishes it. `VoiceNoteFinished` with the WAV
 //! bytes; none without a recorder, without samples, or when the blocking job failed.
 runtime::Task<StateMsg> task_blocking_a(job::FinishVoiceNote j);
 

@@ -77,7 +77,7 @@ TEST(InviteScanRoad, AScannedCodeClosesTheScannerAndAsksToJoin) {
 
     h.post(q::ServersMsg{msg::OpenAddServer{}});
     h.post(q::ServersMsg{msg::JoinCodeChanged{"typed"}});
-    h.post(q::ServersMsg{msg::DialogAction2{}});
+    h.post(q::ServersMsg{msg::OpenInviteScanner{}});
     // The desk shows as the preview first: a JPEG of the camera's whole picture.
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.scan_frame != nullptr; }));
     const auto preview = h.read([](const q::AppState& s) { return s.servers.scan_frame; });
@@ -107,9 +107,9 @@ TEST(InviteScanRoad, ClosingTheScannerStopsTheCameraAndAFailureStaysUntilTheNext
     LoopHarness h(harbor_world(std::make_shared<q::media::CameraScanner>(played)));
     ASSERT_TRUE(sign_in(h, "ann"));
     h.post(q::ServersMsg{msg::OpenAddServer{}});
-    h.post(q::ServersMsg{msg::DialogAction2{}});
+    h.post(q::ServersMsg{msg::OpenInviteScanner{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.scan_frame != nullptr; }));
-    h.post(q::ServersMsg{msg::DialogAction3{}});
+    h.post(q::ServersMsg{msg::CloseInviteScanner{}});
     // The camera is closed within a picture's time, and nothing it took after shows.
     ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return played->open_streams() == 0; }));
     const int reads = played->reads();
@@ -123,14 +123,14 @@ TEST(InviteScanRoad, ClosingTheScannerStopsTheCameraAndAFailureStaysUntilTheNext
     LoopHarness g(harbor_world(std::make_shared<q::media::CameraScanner>(broken)));
     ASSERT_TRUE(sign_in(g, "ann"));
     g.post(q::ServersMsg{msg::OpenAddServer{}});
-    g.post(q::ServersMsg{msg::DialogAction2{}});
+    g.post(q::ServersMsg{msg::OpenInviteScanner{}});
     ASSERT_TRUE(g.wait_for([](const q::AppState& s) {
         return s.servers.scan_error == std::optional<std::string>("no camera available: device busy");
     }));
     g.post(q::ServersMsg{msg::JoinCodeChanged{"settled"}});
     ASSERT_TRUE(g.wait_for([](const q::AppState& s) { return s.servers.join_code == "settled"; }));
     EXPECT_EQ(broken->opens(), 1);
-    g.post(q::ServersMsg{msg::DialogAction3{}});
-    g.post(q::ServersMsg{msg::DialogAction2{}});
+    g.post(q::ServersMsg{msg::CloseInviteScanner{}});
+    g.post(q::ServersMsg{msg::OpenInviteScanner{}});
     ASSERT_TRUE(g.wait_for([&](const q::AppState& s) { return s.servers.scan_error.has_value() && broken->opens() == 2; }));
 }

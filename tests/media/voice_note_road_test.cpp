@@ -37,9 +37,9 @@ LoopHarness::Options with_microphone(Seen& seen, std::function<void(const q::Sta
     LoopHarness::Options o;
     o.audio = std::make_shared<q::media::QtAudioHost>();
     o.on_message = [&seen, also = std::move(also)](const q::StateMsg& m) {
-        if (messages_msg<msg::MainViewBlockingResult1>(m)) ++seen.starts;
-        if (messages_msg<msg::MainViewBlockingResult2>(m)) ++seen.finished;
-        if (messages_msg<msg::MainViewAction4>(m)) ++seen.settled;
+        if (messages_msg<msg::VoiceNoteStarted>(m)) ++seen.starts;
+        if (messages_msg<msg::VoiceNoteFinished>(m)) ++seen.finished;
+        if (messages_msg<msg::DropReplyTarget>(m)) ++seen.settled;
         if (also) also(m);
     };
     return o;
@@ -49,7 +49,7 @@ LoopHarness::Options with_microphone(Seen& seen, std::function<void(const q::Sta
 // comes after everything posted before it.
 void settle(LoopHarness& h, Seen& seen) {
     const int before = seen.settled;
-    h.post(q::MessagesMsg{msg::MainViewAction4{}});
+    h.post(q::MessagesMsg{msg::DropReplyTarget{}});
     ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return seen.settled > before; }));
 }
 
@@ -75,12 +75,12 @@ TEST(VoiceNoteRoad, RecordTwiceStartsOneRecordingWhichFailsWithoutAMicrophone) {
     // The second press is posted while the first is being reduced, so it is reduced before the
     // first start can report.
     LoopHarness h(with_microphone(seen, [&](const q::StateMsg& m) {
-        if (messages_msg<msg::MainViewBlockingAction1>(m) && !pressed_again.exchange(true))
-            self->sender().send(q::MessagesMsg{msg::MainViewBlockingAction1{}});
+        if (messages_msg<msg::StartVoiceNote>(m) && !pressed_again.exchange(true))
+            self->sender().send(q::MessagesMsg{msg::StartVoiceNote{}});
     }));
     self = &h;
-    h.post(q::MessagesMsg{msg::MainViewBlockingResult1{"an earlier error"}});
-    h.post(q::MessagesMsg{msg::MainViewBlockingAction1{}});
+    h.post(q::MessagesMsg{msg::VoiceNoteStarted{"an earlier error"}});
+    h.post(q::MessagesMsg{msg::StartVoiceNote{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
         return !s.voice_note_recording && q::status::chat_text(s) == "No microphone found.";
     }));
@@ -96,7 +96,7 @@ TEST(VoiceNoteRoad, ARecordingOfExactlyFiveMebibytesIsAttachedAsWav) {
     // Injected recording: 2,621,418 samples make a file of 44 + 5,242,836 = 5,242,880 bytes.
     auto slot = h.read([](const q::AppState& s) { return s.voice_note_recorder; });
     ASSERT_FALSE(slot->put(recorded(2'621'418)).has_value());
-    h.post(q::MessagesMsg{msg::MainViewBlockingAction2{}});
+    h.post(q::MessagesMsg{msg::StopVoiceNote{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.conversations.composer_attachment.has_value(); }));
     const auto attachment = h.read([](const q::AppState& s) { return *s.conversations.composer_attachment; });
     EXPECT_EQ(attachment.mime, "audio/wav");
@@ -110,7 +110,7 @@ TEST(VoiceNoteRoad, OneByteMoreIsRefusedWithTheAttachmentText) {
     Seen seen;
     LoopHarness h(with_microphone(seen));
     // Injected result: a finished recording one byte over the limit.
-    h.post(q::MessagesMsg{msg::MainViewBlockingResult2{std::vector<std::uint8_t>(5'242'881, 1)}});
+    h.post(q::MessagesMsg{msg::VoiceNoteFinished{std::vector<std::uint8_t>(5'242'881, 1)}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
         return q::status::chat_text(s) == "Attachment must be smaller than 5MB";
     }));
@@ -120,7 +120,7 @@ TEST(VoiceNoteRoad, OneByteMoreIsRefusedWithTheAttachmentText) {
 TEST(VoiceNoteRoad, AStopWithoutARecordingAttachesNothing) {
     Seen seen;
     LoopHarness h(with_microphone(seen));
-    h.post(q::MessagesMsg{msg::MainViewBlockingAction2{}});
+    h.post(q::MessagesMsg{msg::StopVoiceNote{}});
     ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return seen.finished == 1; }));
     settle(h, seen);
     EXPECT_FALSE(h.read([](const q::AppState& s) {

@@ -84,7 +84,7 @@ TEST(Bots, CreatedRenewedAndDestroyed) {
     }));
 
     // Closing the window takes the token with it.
-    h.post(q::SettingsMsg{msg::UserSettingsAction4{}});
+    h.post(q::SettingsMsg{msg::CloseUserSettings{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.bots.new_bot_token; }));
 
     // Another user's bot cannot be touched; the backend's refusal is the page's notice.
@@ -211,6 +211,6 @@ TEST(Bots, RefusalsComeAfterTheGuard) {
     EXPECT_TRUE(s.bots.bot_invite_username.empty());
     EXPECT_EQ(s.toast.toast, "Bot invited to server");
     s.bots.new_bot_token = "secret";
-    post_admin(s, msg::UserSettingsAction3{});
+    post_admin(s, msg::HideBotToken{});
     EXPECT_FALSE(s.bots.new_bot_token);
 }

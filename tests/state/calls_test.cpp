@@ -526,7 +526,7 @@ TEST(CallReducer, MuteAllMutesBothUnlessBothAreMuted) {
         q::AppState s = signed_in();
         s.calls.mic_muted->store(c.mic);
         s.calls.speaker_muted->store(c.speaker);
-        post(s, msg::CallViewAction4{});
+        post(s, msg::ToggleMuteAll{});
         EXPECT_EQ(s.calls.mic_muted->load(), c.after) << c.mic << c.speaker;
         EXPECT_EQ(s.calls.speaker_muted->load(), c.after) << c.mic << c.speaker;
     }

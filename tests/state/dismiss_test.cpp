@@ -15,7 +15,7 @@ using quorvane::testing::LoopHarness;
 
 namespace {
 
-q::StateMsg dismiss() { return q::StateMsg{q::WindowMsg{msg::RootAction2{}}}; }
+q::StateMsg dismiss() { return q::StateMsg{q::WindowMsg{msg::CloseTopmost{}}}; }
 
 struct Layer {
     const char* name;
@@ -104,9 +104,9 @@ TEST(Dismiss, TheLoopClosesWhatTheUserOpenedInnermostFirst) {
     h.post(q::StateMsg{q::MessagesMsg{msg::ReportMessageDone{"Report failed"}}});  // the error line
     h.post(q::StateMsg{q::FriendsMsg{msg::MainViewInput5Changed{"al"}}});
     h.post(q::StateMsg{q::ConversationsMsg{msg::ToggleGroupCreate{}}});
-    h.post(q::StateMsg{q::MessagesMsg{msg::MessageAction3{"m1", "Ann", "hi"}}});
+    h.post(q::StateMsg{q::MessagesMsg{msg::ReplyToMessage{"m1", "Ann", "hi"}}});
     h.post(q::StateMsg{q::MessagesMsg{msg::MainViewInput4Changed{"vaultmedia:m1"}}});
-    h.post(q::StateMsg{q::LinksMsg{msg::RootAction1{}}});
+    h.post(q::StateMsg{q::LinksMsg{msg::OpenMessageSearch{}}});
     const std::vector<std::pair<const char*, std::function<bool(const q::AppState&)>>> open = {
         {"search", [](const q::AppState& s) { return s.search.message_search_open; }},
         {"image viewer", [](const q::AppState& s) { return s.conversations.image_viewer_key.has_value(); }},

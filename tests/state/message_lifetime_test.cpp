@@ -167,7 +167,7 @@ TEST(MessageLifetime, TheHeaderControlStepsTheOpenConversationsLifetimeAndSavesI
         s.conversations.selected_conversation_id = "c-open";
         s.settings.chat_ttl_seconds["c-other"] = 86400;
         if (c.before) s.settings.chat_ttl_seconds["c-open"] = *c.before;
-        q::testing::run_store_jobs(q::update::reduce(s, q::ConversationsMsg{msg::MainViewAction7{}}));
+        q::testing::run_store_jobs(q::update::reduce(s, q::ConversationsMsg{msg::StepDisappearingTime{}}));
         const auto& ttl = s.settings.chat_ttl_seconds;
         EXPECT_EQ(ttl.contains("c-open") ? std::optional(ttl.at("c-open")) : std::nullopt, c.after) << c.what;
         EXPECT_EQ(ttl.at("c-other"), 86400) << c.what;
@@ -181,7 +181,7 @@ TEST(MessageLifetime, TheHeaderControlStepsTheOpenConversationsLifetimeAndSavesI
 TEST(MessageLifetime, TheHeaderControlDoesNothingWithNothingOpen) {
     PrivateHome home;
     q::AppState s;
-    q::update::reduce(s, q::ConversationsMsg{msg::MainViewAction7{}});
+    q::update::reduce(s, q::ConversationsMsg{msg::StepDisappearingTime{}});
     EXPECT_TRUE(s.settings.chat_ttl_seconds.empty());
     EXPECT_FALSE(std::filesystem::exists(home.data_dir() / "settings.json"));
 }

@@ -282,7 +282,7 @@ TEST_F(MessageMedia, ClearingAChatDropsOnlyItsOwnLocalMedia) {
     const std::string bobs = key_of(bob_id), strangers = key_of("u-stranger");
     ASSERT_TRUE(bobs.starts_with("vaultmedia:"));
 
-    alice.post(message(msg::MainViewAction5{}));
+    alice.post(message(msg::ToggleClearChatConfirm{}));
     alice.post(message(msg::ClearChat{}));
     ASSERT_TRUE(alice.wait_for([](const q::AppState& s) {
         return !s.conversations.clearing_chat && s.toast.toast && s.toast.toast->starts_with("Chat cleared");

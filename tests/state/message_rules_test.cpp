@@ -248,7 +248,7 @@ TEST(ConversationList, TheOpenConversationBehindAnotherPanelIsReadWhenShownAgain
         s.navigation.section = panel;
         EXPECT_TRUE(calls_of(load(s, {conv("a", "Alpha", 8, true)}), MarkRead).empty()) << int(panel);
         const auto back = panel == q::SectionAdmin
-                              ? q::update::reduce(s, q::WindowMsg{msg::RootAction2{}})
+                              ? q::update::reduce(s, q::WindowMsg{msg::CloseTopmost{}})
                               : q::update::reduce(s, q::SettingsMsg{msg::SetSidebarSection{q::SectionDirect}});
         EXPECT_EQ(s.navigation.section, q::SectionDirect);
         ASSERT_EQ(calls_of(back, MarkRead).size(), 1u) << int(panel);
@@ -700,7 +700,7 @@ TEST(ClearChat, ServerChannelsAreRefusedAndAClearRunsOnce) {
     s.conversations.selected_conversation_kind = "group";
     EXPECT_EQ(jobs_of<q::job::ClearConversation>(q::update::reduce(s, q::MessagesMsg{msg::ClearChat{}})).size(), 1u);
     EXPECT_TRUE(q::update::reduce(s, q::MessagesMsg{msg::ClearChat{}}).is_none());
-    q::update::reduce(s, q::MessagesMsg{msg::MainViewAction5{}});
+    q::update::reduce(s, q::MessagesMsg{msg::ToggleClearChatConfirm{}});
     EXPECT_FALSE(s.conversations.clear_chat_confirm);
     q::update::reduce(s, q::MessagesMsg{msg::ChatCleared{"ch", std::unexpected(std::string("HTTP 500"))}});
     EXPECT_EQ(q::status::chat_text(s), "Server history: HTTP 500");

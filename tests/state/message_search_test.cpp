@@ -42,7 +42,7 @@ TEST(MessageSearch, SearchesFromTwoBytesWithTheQueryAsTyped) {
     } cases[] = {{" a ", false}, {"a", false}, {"", false}, {"ab", true}, {" ab ", true}, {"\u00e9", true}};
     for (const auto& c : cases) {
         auto s = signed_in();
-        q::update::reduce(s, links(msg::RootAction1{}));
+        q::update::reduce(s, links(msg::OpenMessageSearch{}));
         s.search.message_search_results = {hit("c", "old")};
         const q::Effect e = q::update::reduce(s, links(msg::MessageSearchChanged{c.typed}));
         EXPECT_EQ(s.search.message_search_query, c.typed);
@@ -57,7 +57,7 @@ TEST(MessageSearch, SearchesFromTwoBytesWithTheQueryAsTyped) {
     }
     // Signed out the dialog does not open.
     q::AppState out;
-    q::update::reduce(out, links(msg::RootAction1{}));
+    q::update::reduce(out, links(msg::OpenMessageSearch{}));
     EXPECT_FALSE(out.search.message_search_open);
 }
 
@@ -72,7 +72,7 @@ TEST(MessageSearch, AnAnswerToAnOlderQueryNeverReplacesTheCurrentOne) {
     ASSERT_TRUE(q::testing::one_account::sign_in(h));
 
     // The real task: the backend has no search, which is no hits and no error.
-    h.post(links(msg::RootAction1{}));
+    h.post(links(msg::OpenMessageSearch{}));
     h.post(links(msg::MessageSearchChanged{"he"}));
     ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return answers == 1; }));
     h.post(links(msg::MessageSearchChanged{"hel"}));
@@ -123,7 +123,7 @@ TEST(MessageSearch, JumpOpensTheHitsConversationAndClosesTheSearch) {
         const char* kind;
     } cases[] = {{"ch-1", "channel"}, {"g-1", "group"}};
     for (const auto& c : cases) {
-        q::update::reduce(s, links(msg::RootAction1{}));
+        q::update::reduce(s, links(msg::OpenMessageSearch{}));
         q::update::reduce(s, links(msg::MessageSearchChanged{"hi"}));
         q::update::reduce(s, links(msg::MessageSearchResult{"hi", std::vector{hit("x", "a"), hit(c.conversation, "b")}}));
         // One past the last hit does nothing.

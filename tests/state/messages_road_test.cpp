@@ -138,7 +138,7 @@ protected:
         ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
             return s.conversations.report_target == marker && !s.conversations.sending;
         }));
-        h.post(message(msg::MainViewAction1{}));
+        h.post(message(msg::CloseReportMenu{}));
     }
 
     static auto shows(const std::string& body) {
@@ -186,7 +186,7 @@ TEST_F(MessagesRoad, AGroupMessageIsCiphertextOnTheBackendAndPlainTextOnBothClie
 
     // Bob answers with a reply; Alice sees both, the quote decrypted.
     const auto quoted = bob.read([](const q::AppState& s) { return id_of(s, "hello @bob"); });
-    bob.post(message(msg::MessageAction3{quoted, "alice", "hello @bob"}));
+    bob.post(message(msg::ReplyToMessage{quoted, "alice", "hello @bob"}));
     send(bob, "hi alice");
     announce(group);
     ASSERT_TRUE(alice.wait_for(shows("hi alice")));
@@ -468,7 +468,7 @@ TEST_F(MessagesRoad, ClearingOneChatLeavesAnotherChatsMessagesAndFiles) {
     ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return !s.conversations.conversations.empty(); }));
     alice.post(conversation(msg::OpenConversation{first}));
     ASSERT_TRUE(alice.wait_for(shows("in the first")));
-    alice.post(message(msg::MainViewAction5{}));
+    alice.post(message(msg::ToggleClearChatConfirm{}));
     alice.post(message(msg::ClearChat{}));
     ASSERT_TRUE(alice.wait_for([](const q::AppState& s) {
         return !s.conversations.clearing_chat && s.toast.toast == "Chat cleared \u00b7 1 message removed from server";
@@ -518,7 +518,7 @@ TEST_F(MessagesRoad, AClearAnsweredAfterTheUserMovedOnClearsOnlyItsOwnChat) {
     ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return !s.conversations.conversations.empty(); }));
     alice.post(conversation(msg::OpenConversation{first}));
     ASSERT_TRUE(alice.wait_for(shows("in the first")));
-    alice.post(message(msg::MainViewAction5{}));
+    alice.post(message(msg::ToggleClearChatConfirm{}));
     alice.post(message(msg::ClearChat{}));
     ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return s.conversations.clearing_chat; }));
     // The local part goes at once, by a job whose result is a step of its own.
@@ -699,7 +699,7 @@ TEST_F(MessagesRoad, ReportCopyAndTheImageViewer) {
 
     alice.post(message(msg::MainViewInput4Changed{"vaultmedia:m1"}));
     ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return s.conversations.image_viewer_key == "vaultmedia:m1"; }));
-    alice.post(message(msg::DialogAction1{}));
+    alice.post(message(msg::CloseImageViewer{}));
     EXPECT_TRUE(alice.wait_for([](const q::AppState& s) { return !s.conversations.image_viewer_key; }));
 }
 

@@ -419,7 +419,7 @@ TEST(PeerLinksReducer, AChangedKeyIsComparedBeforeTheLinkCarriesAnything) {
 
     for (const bool match : {false, true}) {
         SCOPED_TRACE(match ? "they match" : "they don't match");
-        reduce(q::ConversationsMsg{msg::MainViewAction6{}});
+        reduce(q::ConversationsMsg{msg::CompareVerifyCodes{}});
         EXPECT_TRUE(wants_link());
         EXPECT_FALSE(t.s.peer.comparing_code);  // nothing to compare before the link is up
         FakeLinkEnd end;
@@ -696,7 +696,7 @@ TEST(PeerLinksReducer, MarkingThePeerVerifiedTakesTheirSameCodeAndARealKey) {
         t.open("p1");
         t.s.peer.peer_emoji_fingerprint["p1"] = "\U0001F431\U0001F436\U0001F42D\U0001F439\U0001F430";
         if (c.key_id) t.s.peer.peer_key_id["p1"] = *c.key_id;
-        EXPECT_TRUE(q::update::reduce(t.s, q::StateMsg{q::ConversationsMsg{msg::MainViewAction6{}}}).is_none());
+        EXPECT_TRUE(q::update::reduce(t.s, q::StateMsg{q::ConversationsMsg{msg::CompareVerifyCodes{}}}).is_none());
         EXPECT_EQ(t.s.peer.comparing_code.has_value(), c.key_id && *c.key_id != "unknown");
         EXPECT_FALSE(std::filesystem::exists(q::crypto::trust_file_path(t.home.data_dir(), "u1")));
         if (c.new_code) t.s.peer.peer_emoji_fingerprint["p1"] = "\U0001F98A\U0001F43B\U0001F43C\U0001F428\U0001F42F";

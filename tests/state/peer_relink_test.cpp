@@ -667,7 +667,7 @@ TEST_F(PeerRelink, TheSafetyCodeIsThePairsAndChangesOnlyWithAKey) {
     ASSERT_TRUE(linked_within(20s));
     const std::string code = safety_code(*alice);
     EXPECT_EQ(safety_code(*bob), code);
-    alice->post(conversation(msg::MainViewAction6{}));
+    alice->post(conversation(msg::CompareVerifyCodes{}));
     alice->post(conversation(msg::VerifyCodesMatch{}));
     ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return trust_of(s, bob_id) == q::crypto::PeerTrust::Verified; }));
     const auto same_code_verified = [&](const std::string& when) {
@@ -699,7 +699,7 @@ TEST_F(PeerRelink, TheSafetyCodeIsThePairsAndChangesOnlyWithAKey) {
         return trust_of(s, bob_id) == q::crypto::PeerTrust::Changed && q::status::chat_text(s) == q::crypto::security_key_changed;
     }, 20s)) << rows(*alice, bob_id);
     // Asked to compare, Alice's link comes up with the new key: one new code on both sides.
-    alice->post(conversation(msg::MainViewAction6{}));
+    alice->post(conversation(msg::CompareVerifyCodes{}));
     ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return s.peer.comparing_code.has_value(); }, 20s))
         << rows(*alice, bob_id);
     const std::string new_code = alice->read([](const q::AppState& s) { return s.peer.comparing_code->code; });

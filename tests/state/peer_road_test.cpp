@@ -259,7 +259,7 @@ TEST_F(PeerRoad, ClearingADirectChatClearsThePeersCopy) {
     alice.post(message(msg::SubmitComposer{}));
     ASSERT_TRUE(bob.wait_for(live_has(alice_id, "soon gone")));
 
-    alice.post(message(msg::MainViewAction5{}));
+    alice.post(message(msg::ToggleClearChatConfirm{}));
     alice.post(message(msg::ClearChat{}));
     ASSERT_TRUE(bob.wait_for([](const q::AppState& s) {
         return s.toast.toast == "Peer cleared this chat" && !s.peer.live_messages.contains(alice_id);
@@ -285,7 +285,7 @@ TEST_F(PeerRoad, AVerifiedPeerWhosePublishedKeyChangesGetsNoLink) {
     ASSERT_TRUE(alice.wait_for(link_up(bob_id), std::chrono::seconds(60)));
     ASSERT_TRUE(bob.wait_for(link_up(alice_id), std::chrono::seconds(60)));
     // "Verify", and the answer that Bob sees the same code.
-    alice.post(conversation(msg::MainViewAction6{}));
+    alice.post(conversation(msg::CompareVerifyCodes{}));
     alice.post(conversation(msg::VerifyCodesMatch{}));
     ASSERT_TRUE(alice.wait_for([](const q::AppState& s) {
         return s.peer.peer_key_state.at(bob_id).trust == q::crypto::PeerTrust::Verified;

@@ -698,8 +698,8 @@ TEST(People, PresenceAndPrivacySwitchesChangeAtOnceAndStayOnARefusal) {
     }));
 
     // Each privacy switch shows its new value before the backend answers.
-    h.post(q::SettingsMsg{msg::SetPrivacyFlag1{}});
-    h.post(q::SettingsMsg{msg::SetPrivacyFlag4{}});
+    h.post(q::SettingsMsg{msg::ToggleHideOnlineStatus{}});
+    h.post(q::SettingsMsg{msg::StepFriendRequestPrivacy{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
         return s.connection.session->hide_online_status && s.connection.session->friend_request_privacy == "mutual_servers";
     }));
@@ -714,7 +714,7 @@ TEST(People, PresenceAndPrivacySwitchesChangeAtOnceAndStayOnARefusal) {
 
     // A refusal is reported in the settings notice and the switch goes back to its earlier value.
     h.backend().answer("PATCH", "/users/me", fx::Reply::json({{"error", "Settings are locked"}}, 500));
-    h.post(q::SettingsMsg{msg::SetPrivacyFlag3{}});
+    h.post(q::SettingsMsg{msg::ToggleDiscoverable{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
         return s.settings_window.privacy_notice && s.settings_window.privacy_notice->error;
     }));

@@ -71,13 +71,13 @@ const q::job::SetPrivacyFlag* privacy_job(const q::Effect& e) {
 TEST(Privacy, SwitchesRoundTripAndAFailureRollsBack) {
     LoopHarness h(ann_signed_in());
     ASSERT_TRUE(h.wait_for(signed_in));
-    h.post(q::SettingsMsg{msg::SetPrivacyFlag1{}});
+    h.post(q::SettingsMsg{msg::ToggleHideOnlineStatus{}});
     // The switch shows at once, then the backend agrees.
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Privacy updated"; }));
     EXPECT_TRUE(h.read([](const q::AppState& s) { return s.connection.session->hide_online_status; }));
     EXPECT_EQ(user_of(h, "u-ann")["hide_online_status"], true);
 
-    h.post(q::SettingsMsg{msg::SetPrivacyFlag4{}});
+    h.post(q::SettingsMsg{msg::StepFriendRequestPrivacy{}});
     ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
         return s.connection.session->friend_request_privacy == "mutual_servers";
     }));
@@ -85,7 +85,7 @@ TEST(Privacy, SwitchesRoundTripAndAFailureRollsBack) {
 
     // Refused: the switch goes back and the notice says why.
     h.backend().answer("PATCH", "/users/me", fx::Reply::json({{"error", "Try later"}}, 400));
-    h.post(q::SettingsMsg{msg::SetPrivacyFlag3{}});
+    h.post(q::SettingsMsg{msg::ToggleDiscoverable{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.settings_window.privacy_notice.has_value(); }));
     EXPECT_EQ(h.read([](const q::AppState& s) { return s.settings_window.privacy_notice; }), (q::Notice{"400: Try later", true}));
     EXPECT_TRUE(h.read([](const q::AppState& s) { return s.connection.session->discoverable; }));
@@ -110,15 +110,15 @@ TEST(Privacy, RequestPrivacyCyclesAndLateFailuresKeepNewerClicks) {
         {"everyone", "mutual_servers"}, {"mutual_servers", "nobody"}, {"nobody", "everyone"}, {"", "everyone"}, {"odd", "everyone"}};
     for (const auto& [from, to] : cycle) {
         s.connection.session->friend_request_privacy = from;
-        const auto effect = post(s, msg::SetPrivacyFlag4{});
+        const auto effect = post(s, msg::StepFriendRequestPrivacy{});
         const auto* j = privacy_job(effect);
         ASSERT_TRUE(j) << from;
         EXPECT_EQ(j->change.sent_text, to) << from;
         EXPECT_EQ(s.connection.session->friend_request_privacy, to) << from;
     }
     // Two quick clicks; the first fails after the second already showed its value.
-    const auto first = post(s, msg::SetPrivacyFlag2{});
-    const auto second = post(s, msg::SetPrivacyFlag2{});
+    const auto first = post(s, msg::ToggleFriendsOnlyDms{});
+    const auto second = post(s, msg::ToggleFriendsOnlyDms{});
     EXPECT_FALSE(s.connection.session->friends_only_dms);
     post(s, msg::PrivacyFlagsSet{"boom", privacy_job(first)->change});
     EXPECT_FALSE(s.connection.session->friends_only_dms);  // the second click stands
@@ -156,7 +156,7 @@ TEST(UserSettings, LocalSwitchesAndScalesAreWrittenToSettingsJson) {
     h.post(q::SettingsMsg{msg::VoiceSettingInput1Changed{"USB Mic"}});
     h.post(q::SettingsMsg{msg::VoiceSettingInput2Changed{"Speakers"}});
     h.post(q::SettingsMsg{msg::SetNoiseGate{0.02f}});
-    h.post(q::SettingsMsg{msg::UserSettingsAction2{}});
+    h.post(q::SettingsMsg{msg::ToggleE2eePadding{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Message padding off \u2014 the server can see lengths"; }));
     auto file = settings_file(h);
     EXPECT_EQ(file.input_device, "USB Mic");
@@ -166,7 +166,7 @@ TEST(UserSettings, LocalSwitchesAndScalesAreWrittenToSettingsJson) {
 
     // The empty name is the system default: no device in the state or the file.
     h.post(q::SettingsMsg{msg::VoiceSettingInput1Changed{""}});
-    h.post(q::SettingsMsg{msg::UserSettingsAction1{}});
+    h.post(q::SettingsMsg{msg::ToggleActivitySharing{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "App activity sharing off"; }));
     file = settings_file(h);
     EXPECT_FALSE(file.input_device);

@@ -52,7 +52,7 @@ TEST(ScreenShareRoad, ThePickerListsTheDesktopsScreensAndWindowsByTheirIds) {
     // Opened again it shows the rows at once; Escape closes it.
     h.post(q::CallsMsg{msg::ToggleSharePicker{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.calls.share.share_picker_open && listed(s); }));
-    h.post(q::WindowMsg{msg::RootAction2{}});
+    h.post(q::WindowMsg{msg::CloseTopmost{}});
     EXPECT_TRUE(h.wait_for([](const q::AppState& s) { return !s.calls.share.share_picker_open; }));
 }
 

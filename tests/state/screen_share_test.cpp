@@ -85,9 +85,9 @@ TEST(ScreenShare, ThePickerListsWhenItOpensAndKeepsTheLastListing) {
 
     // The dismiss key closes it once the layers before it are closed.
     c.s.conversations.clear_chat_confirm = true;
-    q::update::reduce(c.s, q::WindowMsg{msg::RootAction2{}});
+    q::update::reduce(c.s, q::WindowMsg{msg::CloseTopmost{}});
     EXPECT_TRUE(c.share().share_picker_open);
-    q::update::reduce(c.s, q::WindowMsg{msg::RootAction2{}});
+    q::update::reduce(c.s, q::WindowMsg{msg::CloseTopmost{}});
     EXPECT_FALSE(c.share().share_picker_open);
     EXPECT_TRUE(c.sent().empty());
 }
@@ -139,7 +139,7 @@ TEST(ScreenShare, TheShareStopsFromEitherSide) {
     c.event(ev::ShareStarted{});
     c.sent();
     // The user stops it.
-    c.post(msg::CallViewAction6{});
+    c.post(msg::StopSharing{});
     EXPECT_FALSE(c.share().screen_sharing);
     EXPECT_EQ(c.sent(), (Commands{cmd::StopShare{}}));
 
@@ -155,7 +155,7 @@ TEST(ScreenShare, TheShareStopsFromEitherSide) {
     c.s.calls.share.share_sources = {monitor("HDMI-1", "HDMI-1")};
     c.post(msg::ToggleSharePicker{});
     c.event(ev::ShareStarted{});
-    c.post(msg::CallViewAction7{});
+    c.post(msg::ToggleStreamEnlarged{});
     c.event(ev::Ended{});
     EXPECT_EQ(c.share(), (q::ScreenShareState{.share_sources = {monitor("HDMI-1", "HDMI-1")}}));
 
@@ -170,19 +170,19 @@ TEST(ScreenShare, TheShareStopsFromEitherSide) {
 
 TEST(ScreenShare, ThePeersStreamIsEnlargedAndItsSoundMutedHere) {
     InCall c;
-    c.post(msg::CallViewAction7{});
+    c.post(msg::ToggleStreamEnlarged{});
     EXPECT_TRUE(c.share().live_stream_enlarged);
     // A stream that ends and comes back in the same call opens at the size left.
     c.event(ev::StreamEnded{});
     EXPECT_TRUE(c.share().live_stream_enlarged);
-    c.post(msg::CallViewAction7{});
+    c.post(msg::ToggleStreamEnlarged{});
     EXPECT_FALSE(c.share().live_stream_enlarged);
 
-    c.post(msg::CallViewAction8{});
+    c.post(msg::ToggleStreamMuted{});
     EXPECT_TRUE(c.share().stream_audio_muted);
-    c.post(msg::CallViewAction8{});
+    c.post(msg::ToggleStreamMuted{});
     EXPECT_FALSE(c.share().stream_audio_muted);
-    c.post(msg::CallViewAction8{});
+    c.post(msg::ToggleStreamMuted{});
     EXPECT_EQ(c.sent(), (Commands{cmd::SetRemoteStreamMuted{true}, cmd::SetRemoteStreamMuted{false},
                                   cmd::SetRemoteStreamMuted{true}}));
     // The next call's peer was never asked: its stream starts with its sound.
@@ -237,7 +237,7 @@ TEST(ScreenShare, TheSessionHearsOnlyTheUsersOwnSystemAudioChoice) {
             switch (step) {
                 case PeerMutes: c.event(ev::PeerStreamAudio{true}); break;
                 case PeerUnmutes: c.event(ev::PeerStreamAudio{false}); break;
-                case UserToggles: c.post(msg::CallViewAction9{}); break;
+                case UserToggles: c.post(msg::ToggleSystemAudio{}); break;
                 case Pick: c.post(msg::PickShareSource{"monitor:HDMI-1"}); break;
             }
         }
@@ -256,9 +256,9 @@ TEST(ScreenShare, TheSessionHearsOnlyTheUsersOwnSystemAudioChoice) {
 TEST(ScreenShare, SignOutClosesTheShareViewAndKeepsTheMachinesChoices) {
     InCall c;
     c.s.calls.share.share_sources = {monitor("HDMI-1", "HDMI-1")};
-    c.post(msg::CallViewAction9{});
+    c.post(msg::ToggleSystemAudio{});
     c.post(msg::ToggleSharePicker{});
-    c.post(msg::CallViewAction7{});
+    c.post(msg::ToggleStreamEnlarged{});
     c.event(ev::ShareStarted{});
     c.s.reset_for_sign_out();
     // The listing and the system-audio switch belong to the machine, the rest to the call.

@@ -249,29 +249,29 @@ TEST(ServersLoop, InviteScannerStatesAndAJoinByAReadCode) {
 
     post(ben, msg::OpenAddServer{});
     post(ben, msg::JoinCodeChanged{"typed"});
-    post(ben, msg::DialogAction2{});
-    post(ben, msg::InviteScanEvent1{{1, 2, 3}});
+    post(ben, msg::OpenInviteScanner{});
+    post(ben, msg::InviteScanPictureTaken{{1, 2, 3}});
     ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return s.servers.scan_frame != nullptr; }));
     const auto first = ben.read([](const q::AppState& s) { return s.servers.scan_frame; });
-    post(ben, msg::InviteScanEvent1{{4, 5}});
+    post(ben, msg::InviteScanPictureTaken{{4, 5}});
     ASSERT_TRUE(ben.wait_for([&](const q::AppState& s) { return s.servers.scan_frame != first; }));
     EXPECT_EQ(*first, (std::vector<std::uint8_t>{1, 2, 3}));  // a snapshot's picture is never changed
     EXPECT_TRUE(ben.read([](const q::AppState& s) {
         return s.servers.scan_open && s.servers.add_server_open && *s.servers.scan_frame == std::vector<std::uint8_t>{4, 5};
     }));
 
-    post(ben, msg::InviteScanEvent2{"no camera available: none"});
+    post(ben, msg::InviteScanFailed{"no camera available: none"});
     ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return s.servers.scan_error.has_value(); }));
     EXPECT_TRUE(ben.read([](const q::AppState& s) {
         return s.servers.scan_open && !s.servers.scan_frame && *s.servers.scan_error == "no camera available: none";
     }));
     // Closing and opening again starts without the failure; the dialog beneath keeps its code.
-    post(ben, msg::DialogAction3{});
+    post(ben, msg::CloseInviteScanner{});
     ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return !s.servers.scan_open && !s.servers.scan_error; }));
     // Reports that were on their way when the scanner closed: no picture, no failure, no join.
-    post(ben, msg::InviteScanEvent1{{7}});
+    post(ben, msg::InviteScanPictureTaken{{7}});
     post(ben, msg::InviteScanned{"quorvane://invite/" + code});
-    post(ben, msg::InviteScanEvent2{"camera read failed repeatedly: late"});
+    post(ben, msg::InviteScanFailed{"camera read failed repeatedly: late"});
     settle(ben);
     EXPECT_TRUE(ben.read([](const q::AppState& s) {
         return !s.servers.scan_frame && !s.servers.scan_error && s.servers.join_code == "typed" && s.servers.add_server_open;
@@ -279,7 +279,7 @@ TEST(ServersLoop, InviteScannerStatesAndAJoinByAReadCode) {
     EXPECT_EQ(std::ranges::count_if(ann.backend().requests(),
                                     [](const fx::RecordedRequest& r) { return r.target == "/servers/join"; }),
               0);
-    post(ben, msg::DialogAction2{});
+    post(ben, msg::OpenInviteScanner{});
     ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return s.servers.scan_open; }));
     EXPECT_TRUE(ben.read([](const q::AppState& s) {
         return !s.servers.scan_error && !s.servers.scan_frame && s.servers.join_code == "typed" && s.servers.add_server_open;
@@ -388,7 +388,7 @@ TEST(ServersLoop, RenameAndMoveChannelsMuteAndRenameTheServer) {
     EXPECT_EQ(h.read([](const q::AppState& s) { return s.servers.servers[0].name; }), "Guild Two");
 
     // The danger zone: a confirmed deletion goes home, with no server.
-    post(h, msg::ServerSettingsAction1{});
+    post(h, msg::ToggleDeleteServerConfirm{});
     post(h, msg::DeleteServer{});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.servers.selected_server_id; }));
     EXPECT_TRUE(h.read([](const q::AppState& s) {

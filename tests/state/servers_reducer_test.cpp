@@ -577,19 +577,19 @@ TEST(ServersReducer, ServerDeletionHoldsItsQuestionAndNamesItsServer) {
     Signed t;
     t.step(msg::SelectServer{"g"});
     t.step(msg::OpenServerSettings{});
-    t.step(msg::ServerSettingsAction1{});
+    t.step(msg::ToggleDeleteServerConfirm{});
     ASSERT_NE(call_of(t.step(msg::DeleteServer{})), nullptr);
     EXPECT_EQ(t.s.servers.deleting_server_id, "g");
     // Neither a repeat nor Cancel acts while it runs.
     EXPECT_TRUE(t.step(msg::DeleteServer{}).is_none());
-    t.step(msg::ServerSettingsAction1{});
+    t.step(msg::ToggleDeleteServerConfirm{});
     EXPECT_TRUE(t.s.servers.confirm_delete_server);
     t.step(msg::ServerDeleted{"Storage offline", "g"});
     EXPECT_EQ(t.s.servers.server_error, "Could not delete \"Guild\": Storage offline");
     EXPECT_FALSE(t.s.servers.server_error_is_prompt);
     EXPECT_FALSE(t.s.servers.deleting_server_id);
     EXPECT_FALSE(t.s.servers.confirm_delete_server);
-    t.step(msg::ServerSettingsAction1{});
+    t.step(msg::ToggleDeleteServerConfirm{});
     ASSERT_NE(call_of(t.step(msg::DeleteServer{})), nullptr);
     t.step(msg::ServerDeleted{std::nullopt, "g"});
     EXPECT_EQ(t.s.toast.toast, "Deleted \"Guild\"");

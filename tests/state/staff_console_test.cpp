@@ -86,12 +86,12 @@ TEST(StaffConsole, CountersReportsAndUserDetail) {
     }));
 
     // A filter reloads the queue; the empty filter sends no status and lists every report.
-    h.post(q::AdminMsg{msg::AdminAction1{"dismissed"}});
+    h.post(q::AdminMsg{msg::FilterReports{"dismissed"}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
         return s.admin.admin_reports.size() == 1 && s.admin.admin_reports[0].report_id == "r3";
     }));
     h.backend().clear_requests();
-    h.post(q::AdminMsg{msg::AdminAction1{""}});
+    h.post(q::AdminMsg{msg::FilterReports{""}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.admin.admin_reports.size() == 3; }));
     for (const auto& r : h.backend().requests()) {
         if (r.target.starts_with("/admin/reports")) {
@@ -194,7 +194,7 @@ TEST(StaffConsole, CustomDaysBecomeSaturatingHours) {
         for (const auto& c : cases) {
             auto s = signed_in_state();
             post(s, msg::AdminInput3Changed{c.days});
-            const auto e = ban ? post(s, msg::AdminAction2{"u1"}) : post(s, msg::AdminAction3{"u1"});
+            const auto e = ban ? post(s, msg::BanForCustomDays{"u1"}) : post(s, msg::MuteForCustomDays{"u1"});
             EXPECT_EQ(s.admin.admin_custom_days, c.days);
             if (!c.hours) {
                 EXPECT_TRUE(e.is_none()) << c.days;
@@ -427,7 +427,7 @@ TEST(StaffConsole, ALateDetailDoesNotReopenTheDrawer) {
 
     q::AppState s = signed_in_state();
     post(s, msg::OpenAdminUser{"u-ann"});
-    post(s, msg::AdminAction4{});
+    post(s, msg::CloseUserDetail{});
     post(s, msg::AdminUserLoaded{ann, "u-ann"});
     EXPECT_FALSE(s.admin.admin_user_detail);
 

@@ -219,14 +219,14 @@ TEST(Tick, SendsTheHeartbeatWithTheDetectedActivityOnlyWhileSharing) {
     EXPECT_TRUE(h.read([](const q::AppState& s) { return s.activity.name == "Krita" && s.activity.icon == "krita-icon"; }));
 
     // The user's own card follows the activity; nothing is detected once sharing is off.
-    h.post(q::SettingsMsg{msg::UserSettingsAction1{}});
+    h.post(q::SettingsMsg{msg::ToggleActivitySharing{}});
     desktop->set_activity(q::platform::ForegroundActivity{"Secret", "", "x"});
     h.post(window(msg::Tick{}));
     ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return heard_activity(h).empty(); }));
     EXPECT_TRUE(h.read([](const q::AppState& s) { return s.activity.name.empty() && s.activity.icon.empty(); }));
 
     // Sharing again, with nothing in the foreground: both texts empty, the heartbeat still goes.
-    h.post(q::SettingsMsg{msg::UserSettingsAction1{}});
+    h.post(q::SettingsMsg{msg::ToggleActivitySharing{}});
     desktop->set_activity(std::nullopt);
     h.backend().with_data([](fx::BackendData& d) { d.presence.erase("u-ann"); });
     h.post(window(msg::Tick{}));

@@ -14,7 +14,7 @@ GENERATOR = TABLE = None
 
 GOOD = """window from UiSnapshot
 property toast_text text
-callback stop_editing() -> ComposerMsg msg::MainViewAction3{}
+callback stop_editing() -> ComposerMsg msg::StopEditing{}
 """
 
 
@@ -40,7 +40,7 @@ class Generator(unittest.TestCase):
         cases = [
             'property auth_input1_text text twoway',
             'property conversation_spare_flag1 bool',
-            'callback main_view_action3() -> ComposerMsg msg::MainViewAction3{}',
+            'callback main_view_action3() -> ComposerMsg msg::StopEditing{}',
             'callback call_view_action3_2() -> CallMsg msg::CallViewAction3{}',
             'callback set_member_panel_tab_0() -> PanelMsg msg::SetMemberPanelTab{0}',
             'callback server_settings_pair_action(string id, string name) -> SettingsMsg msg::ServerSettingsPairAction{id, name}',
@@ -54,7 +54,7 @@ class Generator(unittest.TestCase):
                 self.assertIn(line.split()[1].split('(')[0] if not line.startswith('row') else 'label2', done.stderr)
 
     def test_a_digit_inside_a_word_is_a_name(self):
-        done = run(GOOD + 'callback toggle_e2ee_padding() -> SettingsMsg msg::UserSettingsAction2{}\n')
+        done = run(GOOD + 'callback toggle_e2ee_padding() -> SettingsMsg msg::ToggleE2eePadding{}\n')
         self.assertEqual(done.returncode, 0, done.stderr)
 
 

@@ -493,7 +493,7 @@ TEST(MainWindow, SettingsMessageAndStaffCallbacksBuildTheirPayloads) {
              EXPECT_TRUE(std::holds_alternative<msg::ToggleConversationOverlay>(std::get<q::MessagesMsg>(m)));
          }},
         {"closing the report menu drops its text", [&] { w.conversation()->close_report_menu(s("m1")); },
-         [](const q::StateMsg& m) { EXPECT_TRUE(std::holds_alternative<msg::MainViewAction1>(std::get<q::MessagesMsg>(m))); }},
+         [](const q::StateMsg& m) { EXPECT_TRUE(std::holds_alternative<msg::CloseReportMenu>(std::get<q::MessagesMsg>(m))); }},
         {"a report keeps its order, empty reason too", [&] { w.conversation()->report_message(s("m2"), s("body ✓"), QString()); },
          [](const q::StateMsg& m) {
              const auto& r = std::get<msg::ReportMessage>(std::get<q::MessagesMsg>(m));
@@ -509,7 +509,7 @@ TEST(MainWindow, SettingsMessageAndStaffCallbacksBuildTheirPayloads) {
          }},
         {"reply to a message", [&] { w.conversation()->reply_to_message(s("m3"), s("Ann"), s("hello")); },
          [](const q::StateMsg& m) {
-             const auto& r = std::get<msg::MessageAction3>(std::get<q::MessagesMsg>(m));
+             const auto& r = std::get<msg::ReplyToMessage>(std::get<q::MessagesMsg>(m));
              EXPECT_EQ(r.message_id, "m3");
              EXPECT_EQ(r.author, "Ann");
              EXPECT_EQ(r.text, "hello");
@@ -612,7 +612,7 @@ TEST(MainWindow, SearchDismissAndSwitchCallbacksBuildTheirPayloads) {
     w.server_settings()->server_settings_hide_invite_qr();
     EXPECT_EQ(std::get<msg::SetInviteQrShown>(std::get<q::ServersMsg>(next())).shown, 0);
     w.close_topmost();
-    EXPECT_TRUE(std::holds_alternative<msg::RootAction2>(std::get<q::WindowMsg>(next())));
+    EXPECT_TRUE(std::holds_alternative<msg::CloseTopmost>(std::get<q::WindowMsg>(next())));
     w.user_settings()->check_for_updates();
     EXPECT_TRUE(std::holds_alternative<msg::CheckForUpdates>(std::get<q::WindowMsg>(next())));
     EXPECT_FALSE(rx.try_recv());
@@ -664,18 +664,18 @@ TEST(MainWindow, CallVoiceShareAndScanCallbacksBuildTheirPayloads) {
         {"hang up", [&] { w.call()->end_call(); }, calls(msg::EndCall{})},
         {"the microphone switch", [&] { w.call()->toggle_mic_mute(); }, calls(msg::ToggleMicMute{})},
         {"the other microphone switch", [&] { w.call()->call_bar_toggle_mute(); }, calls(msg::ToggleMicMute{})},
-        {"mute all", [&] { w.call()->mute_all(); }, calls(msg::CallViewAction4{})},
+        {"mute all", [&] { w.call()->mute_all(); }, calls(msg::ToggleMuteAll{})},
         {"the output switch", [&] { w.call()->toggle_output_mute(); }, calls(msg::ToggleOutputMute{})},
         {"the share picker", [&] { w.call()->toggle_screen_share_picker(); }, calls(msg::ToggleSharePicker{})},
         {"a screen", [&] { w.call()->pick_share_source(s("monitor:1")); }, source("monitor:1")},
         {"an unreadable source is sent as it is", [&] { w.call()->pick_share_source(s("tab:é")); }, source("tab:é")},
         {"an empty source is sent too", [&] { w.call()->pick_share_source(QString()); }, source("")},
-        {"stop sharing", [&] { w.call()->stop_sharing(); }, calls(msg::CallViewAction6{})},
-        {"enlarge the stream", [&] { w.call()->toggle_stream_enlarged(); }, calls(msg::CallViewAction7{})},
-        {"mute the stream", [&] { w.call()->toggle_stream_muted(); }, calls(msg::CallViewAction8{})},
-        {"system audio", [&] { w.call()->toggle_system_audio(); }, calls(msg::CallViewAction9{})},
-        {"open the scan dialog", [&] { w.home()->open_scan_invite(); }, servers(msg::DialogAction2{})},
-        {"close it", [&] { w.home()->close_scan_invite(); }, servers(msg::DialogAction3{})},
+        {"stop sharing", [&] { w.call()->stop_sharing(); }, calls(msg::StopSharing{})},
+        {"enlarge the stream", [&] { w.call()->toggle_stream_enlarged(); }, calls(msg::ToggleStreamEnlarged{})},
+        {"mute the stream", [&] { w.call()->toggle_stream_muted(); }, calls(msg::ToggleStreamMuted{})},
+        {"system audio", [&] { w.call()->toggle_system_audio(); }, calls(msg::ToggleSystemAudio{})},
+        {"open the scan dialog", [&] { w.home()->open_scan_invite(); }, servers(msg::OpenInviteScanner{})},
+        {"close it", [&] { w.home()->close_scan_invite(); }, servers(msg::CloseInviteScanner{})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

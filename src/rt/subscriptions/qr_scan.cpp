@@ -24,11 +24,11 @@ struct StopOnExit {
 // The message of one event; true for the two that end the scan.
 std::pair<StateMsg, bool> message_of(platform::ScanEvent event) {
     if (auto* preview = std::get_if<platform::ScanPreview>(&event))
-        return {StateMsg(ServersMsg(msg::InviteScanEvent1{std::move(preview->jpeg)})), false};
+        return {StateMsg(ServersMsg(msg::InviteScanPictureTaken{std::move(preview->jpeg)})), false};
     if (auto* code = std::get_if<platform::ScanCode>(&event))
         return {StateMsg(ServersMsg(msg::InviteScanned{std::move(code->text)})), true};
     auto& failure = std::get<platform::ScanFailure>(event);
-    return {StateMsg(ServersMsg(msg::InviteScanEvent2{std::move(failure.text)})), true};
+    return {StateMsg(ServersMsg(msg::InviteScanFailed{std::move(failure.text)})), true};
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ runtime::Task<void> qr_scan_subscription(AppSender tx, platform::InviteCameraHan
     } catch (const std::system_error& e) {
         std::string text = "could not start the camera: ";
         text += e.what();
-        tx.send(StateMsg(ServersMsg(msg::InviteScanEvent2{std::move(text)})));
+        tx.send(StateMsg(ServersMsg(msg::InviteScanFailed{std::move(text)})));
         co_return;
     }
     for (;;) {

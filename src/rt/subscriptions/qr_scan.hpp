@@ -1,7 +1,7 @@
 #pragma once
 // "qr-scan": runs the invite scanner's camera on a thread of its own while the scan dialog wants
-// it, and posts what the camera reports: each picture (`InviteScanEvent1`), then the read code
-// (`InviteScanned`) or the failure (`InviteScanEvent2`), after which it ends.
+// it, and posts what the camera reports: each picture (`InviteScanPictureTaken`), then the read code
+// (`InviteScanned`) or the failure (`InviteScanFailed`), after which it ends.
 #include "platform/invite_camera.hpp"
 #include "runtime/task.hpp"
 #include "state/msg/state_msg.hpp"

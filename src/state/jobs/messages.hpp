@@ -72,7 +72,7 @@ struct Notify {
     platform::NotificationTarget opens{};  // what a click on it opens
 };
 //! Opens the microphone for a voice note on a blocking thread and puts the recorder into the
-//! slot; ends with `MainViewBlockingResult1`. The ticket tells a stop that this start is under way.
+//! slot; ends with `VoiceNoteStarted`. The ticket tells a stop that this start is under way.
 struct StartVoiceNote {
     platform::AudioHostHandle audio;
     std::optional<std::string> input_device;
@@ -80,7 +80,7 @@ struct StartVoiceNote {
     std::shared_ptr<platform::VoiceNoteSlot::Ticket> ticket;
 };
 //! Takes the recorder out of the slot, stops it and makes the WAV file; ends with
-//! `MainViewBlockingResult2`.
+//! `VoiceNoteFinished`.
 struct FinishVoiceNote { std::shared_ptr<platform::VoiceNoteSlot> slot; };
 }  // namespace job
 

@@ -27,7 +27,7 @@ struct AdminFlagSnapshot {
 namespace msg {
 // The console.
 struct AdminInput1Changed { std::string text; };  // user search
-struct AdminAction1 { std::string status; };      // report filter tab
+struct FilterReports { std::string status; };      // report filter tab
 struct LoadReports {};
 struct ReportsLoaded { std::expected<std::vector<api::Report>, std::string> result; };
 struct ResolveReport { std::string report_id; std::string action; };
@@ -40,13 +40,13 @@ struct AdminUserLoaded {
     std::expected<api::AdminUserInfo, std::string> result;
     std::string user_id;
 };
-struct AdminAction4 {};  // close the user detail
+struct CloseUserDetail {};  // close the user detail
 
 // Staff actions.
 struct AdminInput2Changed { std::string text; };  // ban / mute reason
 struct AdminInput3Changed { std::string text; };  // custom days
-struct AdminAction2 { std::string user_id; };     // ban for the custom days
-struct AdminAction3 { std::string user_id; };     // mute for the custom days
+struct BanForCustomDays { std::string user_id; };     // ban for the custom days
+struct MuteForCustomDays { std::string user_id; };     // mute for the custom days
 struct AdminSetRole { std::string user_id; std::string role; };
 //! `role`: the rank the user was given, shown on their rows once the backend took it.
 struct AdminRoleSet { std::optional<std::string> error; std::string user_id; std::string role; };
@@ -83,18 +83,18 @@ struct RegenerateBotToken { std::string bot_id; };
 struct BotTokenRegenerated { std::expected<std::string, std::string> result; };
 struct DestroyBot { std::string bot_id; };
 struct BotDestroyed { std::optional<std::string> error; };
-struct UserSettingsAction3 {};  // dismiss the shown token
+struct HideBotToken {};  // dismiss the shown token
 }  // namespace msg
 
 using AdminMsgVariant = std::variant<
-           msg::AdminInput1Changed, msg::AdminAction1, msg::LoadReports, msg::ReportsLoaded, msg::ResolveReport,
+           msg::AdminInput1Changed, msg::FilterReports, msg::LoadReports, msg::ReportsLoaded, msg::ResolveReport,
            msg::ResolveReportDone, msg::LoadAdminStats, msg::AdminStatsLoaded, msg::OpenAdminUser, msg::AdminUserLoaded,
-           msg::AdminAction4, msg::AdminInput2Changed, msg::AdminInput3Changed, msg::AdminAction2, msg::AdminAction3,
+           msg::CloseUserDetail, msg::AdminInput2Changed, msg::AdminInput3Changed, msg::BanForCustomDays, msg::MuteForCustomDays,
            msg::AdminSetRole, msg::AdminRoleSet, msg::AdminSetBanned, msg::AdminBanDone, msg::AdminBanFailed,
            msg::AdminSetMuted, msg::AdminMuteDone, msg::AdminMuteFailed, msg::AdminRevokeSessions,
            msg::AdminSessionsRevoked, msg::BotNameChanged, msg::BotInputChanged, msg::CreateBot, msg::BotCreated,
            msg::LoadMyBots, msg::MyBotsLoaded, msg::InviteBotToServer, msg::BotInvitedToServer, msg::RegenerateBotToken,
-           msg::BotTokenRegenerated, msg::DestroyBot, msg::BotDestroyed, msg::UserSettingsAction3>;
+           msg::BotTokenRegenerated, msg::DestroyBot, msg::BotDestroyed, msg::HideBotToken>;
 using AdminMsg = AreaVariant<AdminMsgVariant>;
 
 }  // namespace quorvane

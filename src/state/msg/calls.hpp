@@ -41,7 +41,7 @@ struct RespondCall {};
 struct EndCall {};
 struct ToggleMicMute {};
 //! "MUTE ALL": unmutes both the microphone and the output when both are muted, else mutes both.
-struct CallViewAction4 {};
+struct ToggleMuteAll {};
 struct ToggleOutputMute {};
 //! A call request ended (and the device announcement after a sign-in): none, or the error text.
 struct CallRequestDone {
@@ -67,21 +67,21 @@ struct ShareSourcesLoaded {
 //! carries it; read by the reducer, never by the sender.
 struct PickShareSource { std::string source_id; };
 //! Stops the local share.
-struct CallViewAction6 {};
+struct StopSharing {};
 //! Enlarges the live stream tile, or shrinks it back.
-struct CallViewAction7 {};
+struct ToggleStreamEnlarged {};
 //! Mutes the watched stream's sound, or unmutes it.
-struct CallViewAction8 {};
+struct ToggleStreamMuted {};
 //! Switches system audio for sharing on or off.
-struct CallViewAction9 {};
+struct ToggleSystemAudio {};
 }  // namespace msg
 
 using CallsMsgVariant = std::variant<msg::JoinVoice, msg::LeaveVoice, msg::VoiceJoinLeaveDone, msg::SubscriptionStreamEvent,
                                      msg::SetPeerVolume, msg::StartCall, msg::AcceptIncomingCall,
-                                     msg::RespondCall, msg::EndCall, msg::ToggleMicMute, msg::CallViewAction4,
+                                     msg::RespondCall, msg::EndCall, msg::ToggleMicMute, msg::ToggleMuteAll,
                                      msg::ToggleOutputMute, msg::CallRequestDone, msg::CallMediaEvent,
                                      msg::ToggleSharePicker, msg::ShareSourcesLoaded, msg::PickShareSource,
-                                     msg::CallViewAction6, msg::CallViewAction7, msg::CallViewAction8, msg::CallViewAction9>;
+                                     msg::StopSharing, msg::ToggleStreamEnlarged, msg::ToggleStreamMuted, msg::ToggleSystemAudio>;
 using CallsMsg = AreaVariant<CallsMsgVariant>;
 
 }  // namespace quorvane

@@ -55,19 +55,19 @@ struct ConversationStoreLoaded {
     bool conversation_allows_storage = true;
 };
 //! The conversation header's "Verify": the user compares the safety code with the peer.
-struct MainViewAction6 {};
+struct CompareVerifyCodes {};
 //! The answer of that comparison: the peer sees the same code (verified) or another one.
 struct VerifyCodesMatch {};
 struct VerifyCodesDiffer {};
 //! The conversation header's control that steps the open conversation's message lifetime.
-struct MainViewAction7 {};
+struct StepDisappearingTime {};
 }  // namespace msg
 
 using ConversationsMsgVariant =
            std::variant<msg::MarkReadDone, msg::OpenConversation, msg::OpenDirectMessage, msg::DirectMessageOpened,
                         msg::OpenSupportDm, msg::SupportDmOpened, msg::DirectConversationEnsured, msg::ToggleGroupCreate,
                         msg::GroupNameChanged, msg::ToggleGroupMember, msg::CreateGroup, msg::GroupCreated,
-                        msg::ConversationStoreLoaded, msg::MainViewAction6, msg::MainViewAction7,
+                        msg::ConversationStoreLoaded, msg::CompareVerifyCodes, msg::StepDisappearingTime,
                         msg::VerifyCodesMatch, msg::VerifyCodesDiffer, msg::OpenNotificationTarget>;
 using ConversationsMsg = AreaVariant<ConversationsMsgVariant>;
 

@@ -30,7 +30,7 @@ struct CancelJoinServer {};
 
 // The message search dialog ("Search messages & jump").
 //! Opens the search (Ctrl+K).
-struct RootAction1 {};
+struct OpenMessageSearch {};
 struct CloseMessageSearch {};
 struct MessageSearchChanged { std::string text; };
 //! The hits of the search for `query`, or the error. The query comes back with the answer so
@@ -44,7 +44,7 @@ struct JumpToSearchResult { std::uint64_t index = 0; };
 }  // namespace msg
 
 using LinksMsgVariant = std::variant<msg::OpenLink, msg::CustomSlugResolved, msg::ConfirmJoinServer,
-                                     msg::ConfirmJoinServerDone, msg::CancelJoinServer, msg::RootAction1,
+                                     msg::ConfirmJoinServerDone, msg::CancelJoinServer, msg::OpenMessageSearch,
                                      msg::CloseMessageSearch, msg::MessageSearchChanged, msg::MessageSearchResult,
                                      msg::JumpToSearchResult>;
 using LinksMsg = AreaVariant<LinksMsgVariant>;

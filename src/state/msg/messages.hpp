@@ -24,7 +24,7 @@ struct NotificationShown {};
 // The message list.
 struct ToggleConversationOverlay {};
 struct MainViewInput1Changed { std::string message_id; };  // the report menu opens
-struct MainViewAction1 {};                                 // the report menu closes
+struct CloseReportMenu {};                                 // the report menu closes
 struct ReportMessage {
     std::string message_id;
     std::string body;
@@ -32,7 +32,7 @@ struct ReportMessage {
 };
 struct ReportMessageDone { std::optional<std::string> error; };
 struct MainViewInput4Changed { std::string media_key; };  // the image viewer opens
-struct DialogAction1 {};                                  // the image viewer closes
+struct CloseImageViewer {};                                  // the image viewer closes
 struct PinMessage { std::string message_id; };
 struct UnpinMessage { std::string message_id; };
 struct PinChangeDone { std::optional<std::string> error; };
@@ -52,7 +52,7 @@ struct MainViewInput2Changed { std::string text; };  // the composer's text
 struct MainViewInput3Changed { std::string name; };  // a picked mention suggestion
 struct PickAttachmentImage {};  // the image file dialog for the attachment
 struct AttachmentImagePicked { PickedImage image; };
-struct MainViewAction2 {};  // drop the attachment
+struct RemoveAttachment {};  // drop the attachment
 struct SubmitComposer {};
 //! `maybe_sent`: the request went out and its reply was lost, so the backend may hold it.
 struct MessageSent {
@@ -79,14 +79,14 @@ struct MessageMenuAction {  // start editing
     std::string text;
     bool encrypted = false;
 };
-struct MainViewAction3 {};  // cancel editing
+struct StopEditing {};  // cancel editing
 struct MessageEdited { std::optional<std::string> error; };
-struct MessageAction3 {  // start a reply
+struct ReplyToMessage {  // start a reply
     std::string message_id;
     std::string author;
     std::string text;
 };
-struct MainViewAction4 {};  // cancel the reply
+struct DropReplyTarget {};  // cancel the reply
 struct DeleteMessage { std::string message_id; };
 struct MessageDeleted { std::optional<std::string> error; };
 struct PurgeMessage { std::string message_id; };
@@ -101,7 +101,7 @@ struct ReactionToggled {
     std::string emoji;
     std::optional<std::string> error;
 };
-struct MainViewAction5 {};  // the clear-chat confirmation
+struct ToggleClearChatConfirm {};  // the clear-chat confirmation
 struct ClearChat {};
 //! Names the conversation it cleared: the user may have opened another one meanwhile.
 struct ChatCleared {
@@ -110,28 +110,28 @@ struct ChatCleared {
 };
 
 // Voice notes: recording from the composer, and playing a received one.
-struct MainViewBlockingAction1 {};  // start recording
+struct StartVoiceNote {};  // start recording
 //! The recorder started (none) or could not (its error text).
-struct MainViewBlockingResult1 { std::optional<std::string> error; };
-struct MainViewBlockingAction2 {};  // stop and attach
+struct VoiceNoteStarted { std::optional<std::string> error; };
+struct StopVoiceNote {};  // stop and attach
 //! The recording as a WAV file; none when nothing was recorded.
-struct MainViewBlockingResult2 { std::optional<std::vector<std::uint8_t>> wav; };
+struct VoiceNoteFinished { std::optional<std::vector<std::uint8_t>> wav; };
 struct PlayCachedSound { std::string media_key; };
 }  // namespace msg
 
 using MessagesMsgVariant =
            std::variant<msg::TypingSent, msg::NotificationShown, msg::ToggleConversationOverlay, msg::MainViewInput1Changed,
-                        msg::MainViewAction1, msg::ReportMessage, msg::ReportMessageDone, msg::MainViewInput4Changed,
-                        msg::DialogAction1, msg::PinMessage, msg::UnpinMessage, msg::PinChangeDone,
+                        msg::CloseReportMenu, msg::ReportMessage, msg::ReportMessageDone, msg::MainViewInput4Changed,
+                        msg::CloseImageViewer, msg::PinMessage, msg::UnpinMessage, msg::PinChangeDone,
                         msg::MainViewInput2Changed, msg::MainViewInput3Changed, msg::PickAttachmentImage, msg::AttachmentImagePicked,
-                        msg::MainViewAction2, msg::SubmitComposer, msg::MessageSent, msg::HistoryCopySent, msg::RetryOutbox, msg::SentChecked,
+                        msg::RemoveAttachment, msg::SubmitComposer, msg::MessageSent, msg::HistoryCopySent, msg::RetryOutbox, msg::SentChecked,
                         msg::LoadOlderMessages, msg::RetryMessagesPage, msg::OlderMessagesLoaded,
-                        msg::MessageMenuAction, msg::MainViewAction3, msg::MessageEdited, msg::MessageAction3,
-                        msg::MainViewAction4, msg::DeleteMessage, msg::MessageDeleted, msg::PurgeMessage, msg::MessagePurged,
-                        msg::CopyText, msg::ToggleReaction, msg::ReactionToggled, msg::MainViewAction5, msg::ClearChat,
+                        msg::MessageMenuAction, msg::StopEditing, msg::MessageEdited, msg::ReplyToMessage,
+                        msg::DropReplyTarget, msg::DeleteMessage, msg::MessageDeleted, msg::PurgeMessage, msg::MessagePurged,
+                        msg::CopyText, msg::ToggleReaction, msg::ReactionToggled, msg::ToggleClearChatConfirm, msg::ClearChat,
                         msg::ChatCleared,
-                        msg::MainViewBlockingAction1, msg::MainViewBlockingResult1, msg::MainViewBlockingAction2,
-                        msg::MainViewBlockingResult2, msg::PlayCachedSound>;
+                        msg::StartVoiceNote, msg::VoiceNoteStarted, msg::StopVoiceNote,
+                        msg::VoiceNoteFinished, msg::PlayCachedSound>;
 using MessagesMsg = AreaVariant<MessagesMsgVariant>;
 
 }  // namespace quorvane

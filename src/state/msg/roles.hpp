@@ -43,7 +43,7 @@ struct MemberRoleToggled { std::optional<std::string> error; std::string user_id
 struct SelectRole { std::string user_id; };
 struct EditRole { std::string role_id; };
 //! Closes the role editor.
-struct RoleEditorAction1 {};
+struct CloseRoleEditor {};
 struct RoleNameInputChanged { std::string text; };
 struct SaveRole {};
 struct SetRoleColor { std::string role_id; std::string color; };
@@ -54,16 +54,16 @@ struct RoleUpdated { std::optional<std::string> error; std::optional<std::string
 //! Asks to confirm the deletion of a role.
 struct AskDeleteRole { std::string role_id; };
 //! Cancels the deletion.
-struct RoleEditorAction2 {};
+struct CancelDeleteRole {};
 struct DeleteRole { std::string role_id; };
 }  // namespace msg
 
 using RolesMsgVariant = std::variant<msg::OpenChannelOverwrites, msg::CloseChannelOverwrites, msg::OverwritesLoaded,
                                      msg::SelectOverwriteRole, msg::SetOverwriteState, msg::OverwriteSet,
                                      msg::NewRoleNameChanged, msg::CreateRole, msg::RoleCreated, msg::ToggleMemberRole,
-                                     msg::MemberRoleToggled, msg::SelectRole, msg::EditRole, msg::RoleEditorAction1,
+                                     msg::MemberRoleToggled, msg::SelectRole, msg::EditRole, msg::CloseRoleEditor,
                                      msg::RoleNameInputChanged, msg::SaveRole, msg::SetRoleColor, msg::SetRolePermission,
-                                     msg::RoleUpdated, msg::AskDeleteRole, msg::RoleEditorAction2, msg::DeleteRole>;
+                                     msg::RoleUpdated, msg::AskDeleteRole, msg::CancelDeleteRole, msg::DeleteRole>;
 using RolesMsg = AreaVariant<RolesMsgVariant>;
 
 }  // namespace quorvane

@@ -37,13 +37,13 @@ struct CopyInviteLink { std::string code; };
 
 // The invite scanner over the add-server dialog.
 //! Opens the scanner ("Scan QR").
-struct DialogAction2 {};
+struct OpenInviteScanner {};
 //! Closes the scanner ("Cancel", or a click beside its card).
-struct DialogAction3 {};
+struct CloseInviteScanner {};
 //! One camera picture in which no code was found, as encoded image bytes.
-struct InviteScanEvent1 { std::vector<std::uint8_t> picture; };
+struct InviteScanPictureTaken { std::vector<std::uint8_t> picture; };
 //! The camera failed; scanning ends with this text.
-struct InviteScanEvent2 { std::string error; };
+struct InviteScanFailed { std::string error; };
 //! The text of the first code the camera read.
 struct InviteScanned { std::string text; };
 
@@ -70,7 +70,7 @@ struct InviteCodeRegenerated { std::optional<std::string> error; };
 struct KickMember { std::string user_id; };
 struct KickMemberDone { std::optional<std::string> error; };
 //! The danger zone's delete confirmation switch.
-struct ServerSettingsAction1 {};
+struct ToggleDeleteServerConfirm {};
 struct DeleteServer {};
 struct ServerDeleted { std::optional<std::string> error; std::string server_id; };
 struct SetServerDescription {};
@@ -132,7 +132,7 @@ using ServersMsgVariant = std::variant<
            msg::ChannelCreated, msg::LoadCategories, msg::CategoriesLoaded, msg::DialogInputChanged, msg::OpenServerSettings,
            msg::SetServerSettingsTab, msg::ServerNameChanged, msg::RenameServer, msg::ServerRenamed,
            msg::RegenerateInviteCode, msg::InviteCodeRegenerated, msg::KickMember, msg::KickMemberDone,
-           msg::ServerSettingsAction1, msg::DeleteServer, msg::ServerDeleted, msg::SetServerDescription,
+           msg::ToggleDeleteServerConfirm, msg::DeleteServer, msg::ServerDeleted, msg::SetServerDescription,
            msg::ServerDescriptionSet, msg::TransferOwnership, msg::OwnershipTransferred, msg::SetWelcomeChannel,
            msg::WelcomeChannelSet, msg::SetInvitesPaused, msg::InvitesPausedSet, msg::LoadServerStats,
            msg::ServerStatsLoaded, msg::PickServerIcon, msg::ServerIconPicked, msg::ServerIconSet, msg::RemoveServerIcon,
@@ -140,7 +140,7 @@ using ServersMsgVariant = std::variant<
            msg::MuteMember, msg::UnmuteMember, msg::MemberMuteDone, msg::StartChannelRename, msg::ChannelRenameTextChanged,
            msg::RenameChannel, msg::ChannelRenamed, msg::CancelChannelRename, msg::DeleteChannel, msg::ChannelDeleted,
            msg::MoveChannelUp, msg::MoveChannelDown, msg::ChannelMoved, msg::ToggleChannelMute, msg::ChannelMuteSet,
-           msg::SetInviteQrShown, msg::DialogAction2, msg::DialogAction3, msg::InviteScanEvent1, msg::InviteScanEvent2,
+           msg::SetInviteQrShown, msg::OpenInviteScanner, msg::CloseInviteScanner, msg::InviteScanPictureTaken, msg::InviteScanFailed,
            msg::InviteScanned, msg::AskDeleteChannel, msg::MembersInView>;
 using ServersMsg = AreaVariant<ServersMsgVariant>;
 

@@ -40,7 +40,7 @@ struct PasswordChanged { std::optional<std::string> error; };
 
 // The window, its pages and the profile editor.
 struct OpenUserSettings {};
-struct UserSettingsAction4 {};  // close the window
+struct CloseUserSettings {};  // close the window
 struct SetUserSettingsTab { std::uint8_t tab = 0; };
 struct ProfileInput1Changed { std::string text; };  // display name
 struct ProfileInput2Changed { std::string text; };  // status message
@@ -69,10 +69,10 @@ struct SetNoiseGate { float value = 0; };
 struct SetUiScale { float value = 1; };
 
 // Privacy and sessions.
-struct SetPrivacyFlag1 {};  // hide online status
-struct SetPrivacyFlag2 {};  // direct messages from friends only
-struct SetPrivacyFlag3 {};  // discoverable
-struct SetPrivacyFlag4 {};  // who may send friend requests: the next of the cycle
+struct ToggleHideOnlineStatus {};  // hide online status
+struct ToggleFriendsOnlyDms {};  // direct messages from friends only
+struct ToggleDiscoverable {};  // discoverable
+struct StepFriendRequestPrivacy {};  // who may send friend requests: the next of the cycle
 //! A privacy switch change: which switch (1 to 4, as `SetPrivacyFlagN`), the value sent and
 //! the value it replaced; a switch is a flag, the friend-request setting a text.
 struct PrivacyChange {
@@ -88,8 +88,8 @@ struct PrivacyFlagsSet { std::optional<std::string> error; std::optional<Privacy
 struct ToggleStoreChatHistory {};
 //! The value that was sent, or the error text.
 struct StoreChatHistorySet { std::expected<bool, std::string> result; };
-struct UserSettingsAction1 {};  // app activity sharing
-struct UserSettingsAction2 {};  // padding of encrypted messages
+struct ToggleActivitySharing {};  // app activity sharing
+struct ToggleE2eePadding {};  // padding of encrypted messages
 struct SignOutOtherSessions {};
 //! How many sessions were ended, or the error text.
 struct OtherSessionsSignedOut { std::expected<std::uint32_t, std::string> result; };
@@ -106,13 +106,13 @@ struct ConversationStoreSet { std::expected<bool, std::string> result; };
 
 using SettingsMsgVariant = std::variant<
            msg::AccountInput1Changed, msg::AccountInput2Changed, msg::AccountInput3Changed, msg::ChangePassword,
-           msg::PasswordChanged, msg::OpenUserSettings, msg::UserSettingsAction4, msg::SetUserSettingsTab,
+           msg::PasswordChanged, msg::OpenUserSettings, msg::CloseUserSettings, msg::SetUserSettingsTab,
            msg::ProfileInput1Changed, msg::ProfileInput2Changed, msg::ProfileInput3Changed, msg::ProfileInput4Changed,
            msg::SaveProfile, msg::ProfileSaved, msg::PickAvatarImage, msg::AvatarImagePicked, msg::AvatarImageSet,
            msg::RemoveAvatarImage, msg::AvatarImageRemoved, msg::VoiceSettingInput1Changed, msg::VoiceSettingInput2Changed,
-           msg::AudioDevicesListed, msg::SetNoiseGate, msg::SetUiScale, msg::SetPrivacyFlag1, msg::SetPrivacyFlag2, msg::SetPrivacyFlag3,
-           msg::SetPrivacyFlag4, msg::PrivacyFlagsSet, msg::ToggleStoreChatHistory, msg::StoreChatHistorySet,
-           msg::UserSettingsAction1, msg::UserSettingsAction2, msg::SignOutOtherSessions, msg::OtherSessionsSignedOut,
+           msg::AudioDevicesListed, msg::SetNoiseGate, msg::SetUiScale, msg::ToggleHideOnlineStatus, msg::ToggleFriendsOnlyDms, msg::ToggleDiscoverable,
+           msg::StepFriendRequestPrivacy, msg::PrivacyFlagsSet, msg::ToggleStoreChatHistory, msg::StoreChatHistorySet,
+           msg::ToggleActivitySharing, msg::ToggleE2eePadding, msg::SignOutOtherSessions, msg::OtherSessionsSignedOut,
            msg::SetSidebarSection, msg::SetChannelType, msg::ToggleChannelType, msg::ToggleConversationStore,
            msg::ConversationStoreSet>;
 using SettingsMsg = AreaVariant<SettingsMsgVariant>;

@@ -64,14 +64,14 @@ struct RestartAndInstallUpdate {};
 //! The downloaded update was checked before the restart: none, or why it cannot be installed.
 struct UpdateInstallChecked { std::optional<std::string> error; };
 //! The main window's dismiss key (Escape): closes the topmost open layer.
-struct RootAction2 {};
+struct CloseTopmost {};
 }  // namespace msg
 
 using WindowMsgVariant = std::variant<msg::Tick, msg::HeartbeatDone, msg::WindowCloseRequested, msg::ToggleMembersPanel,
                                       msg::MembersPanelAnimationTick, msg::BeginPanelResize, msg::MovePanelResize,
                                       msg::EndPanelResize, msg::SettingsViewAction, msg::SendPresenceHeartbeat,
                                       msg::PresenceHeartbeatDone, msg::CheckForUpdates, msg::UpdateDownloaded,
-                                      msg::RestartAndInstallUpdate, msg::UpdateInstallChecked, msg::RootAction2,
+                                      msg::RestartAndInstallUpdate, msg::UpdateInstallChecked, msg::CloseTopmost,
                                       msg::ToastTimeUp>;
 using WindowMsg = AreaVariant<WindowMsgVariant>;
 

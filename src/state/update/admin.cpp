@@ -116,7 +116,7 @@ struct AdminHandlers {
         AppState& s;
         AdminState& a = s.admin;
         Effect operator()(msg::AdminInput1Changed& m) { return set(a.admin_user_search, m.text); }
-        Effect operator()(msg::AdminAction1& m) {
+        Effect operator()(msg::FilterReports& m) {
             a.admin_report_filter = std::move(m.status);
             return emit_message(AdminMsg{msg::LoadReports{}});
         }
@@ -156,15 +156,15 @@ struct AdminHandlers {
             detail_loaded(a, std::move(m));
             return Effect::none();
         }
-        Effect operator()(msg::AdminAction4&) {
+        Effect operator()(msg::CloseUserDetail&) {
             a.admin_user_detail.reset();
             a.admin_detail_wanted.clear();
             return Effect::none();
         }
         Effect operator()(msg::AdminInput2Changed& m) { return set(a.admin_reason, m.text); }
         Effect operator()(msg::AdminInput3Changed& m) { return set(a.admin_custom_days, m.text); }
-        Effect operator()(msg::AdminAction2& m) { return custom_restriction_length(s, std::move(m.user_id), true); }
-        Effect operator()(msg::AdminAction3& m) { return custom_restriction_length(s, std::move(m.user_id), false); }
+        Effect operator()(msg::BanForCustomDays& m) { return custom_restriction_length(s, std::move(m.user_id), true); }
+        Effect operator()(msg::MuteForCustomDays& m) { return custom_restriction_length(s, std::move(m.user_id), false); }
         Effect operator()(msg::AdminSetRole& m) {
             if (!can_call(s) || !begin(a, "role:" + m.user_id)) return Effect::none();
             auto call = user_call(s, AdminTask::SetUserRole, m.user_id);

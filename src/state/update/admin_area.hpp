@@ -18,7 +18,7 @@ Effect reduce_bots(AppState& s, msg::RegenerateBotToken m);
 Effect reduce_bots(AppState& s, msg::BotTokenRegenerated m);
 Effect reduce_bots(AppState& s, msg::DestroyBot m);
 Effect reduce_bots(AppState& s, msg::BotDestroyed m);
-Effect reduce_bots(AppState& s, msg::UserSettingsAction3 m);
+Effect reduce_bots(AppState& s, msg::HideBotToken m);
 
 //! The bot list fetch, numbered as the last one asked for, when signed in; none otherwise.
 Effect load_my_bots(AppState& s);

@@ -134,7 +134,7 @@ Effect reduce_bots(AppState& s, msg::BotDestroyed m) {
     return emit_message(AdminMsg{msg::LoadMyBots{}});
 }
 
-Effect reduce_bots(AppState& s, msg::UserSettingsAction3) {
+Effect reduce_bots(AppState& s, msg::HideBotToken) {
     s.bots.new_bot_token.reset();
     return Effect::none();
 }

@@ -267,7 +267,7 @@ struct CallsHandlers {
         flag.store(!flag.load());
         return Effect::none();
     }
-    Effect operator()(msg::CallViewAction4&) {
+    Effect operator()(msg::ToggleMuteAll&) {
         // Both muted: both live again; any other mix: both muted.
         auto& calls = state.calls;
         const bool muted = !(calls.mic_muted->load() && calls.speaker_muted->load());
@@ -293,19 +293,19 @@ struct CallsHandlers {
         pick_share_source(state, m.source_id);
         return Effect::none();
     }
-    Effect operator()(msg::CallViewAction6&) {
+    Effect operator()(msg::StopSharing&) {
         stop_share(state);
         return Effect::none();
     }
-    Effect operator()(msg::CallViewAction7&) {
+    Effect operator()(msg::ToggleStreamEnlarged&) {
         toggle_stream_enlarged(state);
         return Effect::none();
     }
-    Effect operator()(msg::CallViewAction8&) {
+    Effect operator()(msg::ToggleStreamMuted&) {
         toggle_stream_audio_mute(state);
         return Effect::none();
     }
-    Effect operator()(msg::CallViewAction9&) {
+    Effect operator()(msg::ToggleSystemAudio&) {
         toggle_share_system_audio(state);
         return Effect::none();
     }

@@ -216,7 +216,7 @@ struct ConversationsHandlers {
         return Effect::none();
     }
     // "Verify" shows the code to compare; nothing is marked until the user says the peer sees it too.
-    Effect operator()(msg::MainViewAction6&) {
+    Effect operator()(msg::CompareVerifyCodes&) {
         state.peer.comparing_code = comparable_code();
         // A verified peer whose key changed gets a link with the new key to compare its code.
         const auto& peer = state.conversations.selected_peer_user_id;
@@ -267,7 +267,7 @@ struct ConversationsHandlers {
         if (code == p.peer_emoji_fingerprint.end() || code->second.empty()) return std::nullopt;
         return PeerLinksState::CodeComparison{*peer, code->second};
     }
-    Effect operator()(msg::MainViewAction7&) {
+    Effect operator()(msg::StepDisappearingTime&) {
         const auto& open = state.conversations.selected_conversation_id;
         if (!open) return Effect::none();
         auto& ttl = state.settings.chat_ttl_seconds;

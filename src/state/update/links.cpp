@@ -90,7 +90,7 @@ struct LinksHandlers {
         close_confirmation(l);
         return Effect::none();
     }
-    Effect operator()(msg::RootAction1&) { return open_message_search(state); }
+    Effect operator()(msg::OpenMessageSearch&) { return open_message_search(state); }
     Effect operator()(msg::CloseMessageSearch&) {
         close_message_search(state);
         return Effect::none();

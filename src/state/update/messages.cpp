@@ -62,7 +62,7 @@ struct MessagesHandlers {
         c.report_target = std::move(m.message_id);
         return Effect::none();
     }
-    Effect operator()(msg::MainViewAction1&) {
+    Effect operator()(msg::CloseReportMenu&) {
         c.report_target.reset();
         return Effect::none();
     }
@@ -87,7 +87,7 @@ struct MessagesHandlers {
         c.image_viewer_key = std::move(m.media_key);
         return Effect::none();
     }
-    Effect operator()(msg::DialogAction1&) {
+    Effect operator()(msg::CloseImageViewer&) {
         c.image_viewer_key.reset();
         return Effect::none();
     }
@@ -103,7 +103,7 @@ struct MessagesHandlers {
     Effect operator()(msg::MainViewInput3Changed& m) { return mention_picked(state, m.name); }
     Effect operator()(msg::PickAttachmentImage&) { return Effect::task(MessageJob{job::PickAttachmentImage{state.desktop}}); }
     Effect operator()(msg::AttachmentImagePicked& m) { return attachment_picked(state, std::move(m.image)); }
-    Effect operator()(msg::MainViewAction2&) {
+    Effect operator()(msg::RemoveAttachment&) {
         c.composer_attachment.reset();
         return Effect::none();
     }
@@ -122,21 +122,21 @@ struct MessagesHandlers {
         c.composer_text = std::move(m.text);
         return Effect::none();
     }
-    Effect operator()(msg::MainViewAction3&) {
+    Effect operator()(msg::StopEditing&) {
         c.editing_message_id.reset();
         c.composer_text.clear();
         c.mention_suggestions.clear();
         return Effect::none();
     }
     Effect operator()(msg::MessageEdited& m) { return message_edited(state, std::move(m.error)); }
-    Effect operator()(msg::MessageAction3& m) {
+    Effect operator()(msg::ReplyToMessage& m) {
         // A direct message goes over the link and in a sealed copy, neither of which carries a
         // quote: a reply there would go without it.
         if (c.selected_conversation_kind == "direct") return Effect::none();
         c.reply_target = ReplyTarget{std::move(m.message_id), std::move(m.author), std::move(m.text)};
         return Effect::none();
     }
-    Effect operator()(msg::MainViewAction4&) {
+    Effect operator()(msg::DropReplyTarget&) {
         c.reply_target.reset();
         return Effect::none();
     }
@@ -167,17 +167,17 @@ struct MessagesHandlers {
             apply_reaction(state, m);
         return Effect::none();
     }
-    Effect operator()(msg::MainViewAction5&) {
+    Effect operator()(msg::ToggleClearChatConfirm&) {
         if (!c.clearing_chat) c.clear_chat_confirm = !c.clear_chat_confirm;
         return Effect::none();
     }
     Effect operator()(msg::ClearChat&) { return clear_chat(state); }
     Effect operator()(msg::ChatCleared& m) { return chat_cleared(state, std::move(m)); }
 
-    Effect operator()(msg::MainViewBlockingAction1&) { return start_voice_note(state); }
-    Effect operator()(msg::MainViewBlockingResult1& m) { return voice_note_started(state, std::move(m.error)); }
-    Effect operator()(msg::MainViewBlockingAction2&) { return stop_voice_note(state); }
-    Effect operator()(msg::MainViewBlockingResult2& m) { return voice_note_finished(state, std::move(m.wav)); }
+    Effect operator()(msg::StartVoiceNote&) { return start_voice_note(state); }
+    Effect operator()(msg::VoiceNoteStarted& m) { return voice_note_started(state, std::move(m.error)); }
+    Effect operator()(msg::StopVoiceNote&) { return stop_voice_note(state); }
+    Effect operator()(msg::VoiceNoteFinished& m) { return voice_note_finished(state, std::move(m.wav)); }
     Effect operator()(msg::PlayCachedSound& m) { return play_cached_sound(state, m.media_key); }
 
     Effect pin(std::string message_id, bool on) {

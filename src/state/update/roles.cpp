@@ -49,7 +49,7 @@ struct RolesHandlers {
         s.role_name_input = std::move(m.text);
         return Effect::none();
     }
-    Effect operator()(msg::RoleEditorAction1&) {
+    Effect operator()(msg::CloseRoleEditor&) {
         s.editing_role_id.reset();
         s.role_name_input.clear();
         s.confirm_delete_role_id.reset();
@@ -92,7 +92,7 @@ struct RolesHandlers {
         s.confirm_delete_role_id = std::move(m.role_id);
         return Effect::none();
     }
-    Effect operator()(msg::RoleEditorAction2&) {
+    Effect operator()(msg::CancelDeleteRole&) {
         s.confirm_delete_role_id.reset();
         return Effect::none();
     }

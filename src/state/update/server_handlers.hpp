@@ -16,10 +16,10 @@ struct ServerJoiningHandlers : ServerAreaHandlers {
     Effect operator()(msg::ServerCreated&);
     Effect operator()(msg::JoinServer&);
     Effect operator()(msg::JoinServerDone&);
-    Effect operator()(msg::DialogAction2&);
-    Effect operator()(msg::DialogAction3&);
-    Effect operator()(msg::InviteScanEvent1&);
-    Effect operator()(msg::InviteScanEvent2&);
+    Effect operator()(msg::OpenInviteScanner&);
+    Effect operator()(msg::CloseInviteScanner&);
+    Effect operator()(msg::InviteScanPictureTaken&);
+    Effect operator()(msg::InviteScanFailed&);
     Effect operator()(msg::InviteScanned&);
     void clear_scan();
     bool scanning() const;
@@ -37,7 +37,7 @@ struct ServerSettingsHandlers : ServerAreaHandlers {
     Effect operator()(msg::InviteCodeRegenerated&);
     Effect operator()(msg::KickMember&);
     Effect operator()(msg::KickMemberDone&);
-    Effect operator()(msg::ServerSettingsAction1&);
+    Effect operator()(msg::ToggleDeleteServerConfirm&);
     Effect operator()(msg::DeleteServer&);
     Effect operator()(msg::ServerDeleted&);
     Effect operator()(msg::SetServerDescription&);

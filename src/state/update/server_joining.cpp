@@ -58,24 +58,24 @@ Effect ServerJoiningHandlers::operator()(msg::JoinServerDone& m) {
 
 // The invite scanner. Opening and closing start afresh; the add-server dialog stays.
 
-Effect ServerJoiningHandlers::operator()(msg::DialogAction2&) {
+Effect ServerJoiningHandlers::operator()(msg::OpenInviteScanner&) {
     s.scan_open = true;
     clear_scan();
     return Effect::none();
 }
-Effect ServerJoiningHandlers::operator()(msg::DialogAction3&) {
+Effect ServerJoiningHandlers::operator()(msg::CloseInviteScanner&) {
     s.scan_open = false;
     clear_scan();
     return Effect::none();
 }
 // The camera's reports count only while its scan is wanted: one already on its way when the
 // user closed the scanner (or after its failure) must not show, and a code must not join.
-Effect ServerJoiningHandlers::operator()(msg::InviteScanEvent1& m) {
+Effect ServerJoiningHandlers::operator()(msg::InviteScanPictureTaken& m) {
     if (!scanning()) return Effect::none();
     s.scan_frame = std::make_shared<const std::vector<std::uint8_t>>(std::move(m.picture));
     return Effect::none();
 }
-Effect ServerJoiningHandlers::operator()(msg::InviteScanEvent2& m) {
+Effect ServerJoiningHandlers::operator()(msg::InviteScanFailed& m) {
     if (!scanning()) return Effect::none();
     s.scan_frame.reset();
     s.scan_error = std::move(m.error);

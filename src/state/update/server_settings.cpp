@@ -76,7 +76,7 @@ Effect ServerSettingsHandlers::operator()(msg::KickMember& m) {
     return start(with(call, "userId", BackendValue(std::move(m.user_id))));
 }
 Effect ServerSettingsHandlers::operator()(msg::KickMemberDone& m) { return error_line(m.error); }
-Effect ServerSettingsHandlers::operator()(msg::ServerSettingsAction1&) {
+Effect ServerSettingsHandlers::operator()(msg::ToggleDeleteServerConfirm&) {
     // The confirmation stays while its deletion runs.
     if (s.deleting_server_id) return Effect::none();
     s.confirm_delete_server = !s.confirm_delete_server;

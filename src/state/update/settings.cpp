@@ -62,7 +62,7 @@ Effect reduce_settings(AppState& state, SettingsMsg msg) {
         Effect operator()(msg::ChangePassword&) { return change_password(s); }
         Effect operator()(msg::PasswordChanged& m) { return password_changed(s, std::move(m)); }
         Effect operator()(msg::OpenUserSettings&) { return open_user_settings(s); }
-        Effect operator()(msg::UserSettingsAction4&) { return close_user_settings(s); }
+        Effect operator()(msg::CloseUserSettings&) { return close_user_settings(s); }
         Effect operator()(msg::SetUserSettingsTab& m) { return set_user_settings_tab(s, m.tab); }
         Effect operator()(msg::ProfileInput1Changed& m) { return set(w.profile_display_name_input, m.text); }
         Effect operator()(msg::ProfileInput2Changed& m) { return set(w.profile_status_input, m.text); }
@@ -80,15 +80,15 @@ Effect reduce_settings(AppState& state, SettingsMsg msg) {
         Effect operator()(msg::AudioDevicesListed& m) { return audio_devices_listed(s, std::move(m)); }
         Effect operator()(msg::SetNoiseGate& m) { return set_noise_gate(s, m.value); }
         Effect operator()(msg::SetUiScale& m) { return set_ui_scale(s, m.value); }
-        Effect operator()(msg::SetPrivacyFlag1&) { return set_privacy_flag(s, 1); }
-        Effect operator()(msg::SetPrivacyFlag2&) { return set_privacy_flag(s, 2); }
-        Effect operator()(msg::SetPrivacyFlag3&) { return set_privacy_flag(s, 3); }
-        Effect operator()(msg::SetPrivacyFlag4&) { return set_privacy_flag(s, 4); }
+        Effect operator()(msg::ToggleHideOnlineStatus&) { return set_privacy_flag(s, 1); }
+        Effect operator()(msg::ToggleFriendsOnlyDms&) { return set_privacy_flag(s, 2); }
+        Effect operator()(msg::ToggleDiscoverable&) { return set_privacy_flag(s, 3); }
+        Effect operator()(msg::StepFriendRequestPrivacy&) { return set_privacy_flag(s, 4); }
         Effect operator()(msg::PrivacyFlagsSet& m) { return privacy_flags_set(s, std::move(m)); }
         Effect operator()(msg::ToggleStoreChatHistory&) { return toggle_store_chat_history(s); }
         Effect operator()(msg::StoreChatHistorySet& m) { return store_chat_history_set(s, std::move(m)); }
-        Effect operator()(msg::UserSettingsAction1&) { return toggle_activity_sharing(s); }
-        Effect operator()(msg::UserSettingsAction2&) { return toggle_message_padding(s); }
+        Effect operator()(msg::ToggleActivitySharing&) { return toggle_activity_sharing(s); }
+        Effect operator()(msg::ToggleE2eePadding&) { return toggle_message_padding(s); }
         Effect operator()(msg::SignOutOtherSessions&) { return sign_out_other_sessions(s); }
         Effect operator()(msg::OtherSessionsSignedOut& m) { return other_sessions_signed_out(s, std::move(m)); }
         Effect operator()(msg::SetSidebarSection& m) { return set_sidebar_section(s, m.section); }

@@ -226,7 +226,7 @@ Effect reduce_window(AppState& state, WindowMsg msg) {
         Effect operator()(msg::UpdateDownloaded& m) { return update_downloaded(s, std::move(m.result)); }
         Effect operator()(msg::RestartAndInstallUpdate&) { return restart_and_install(s); }
         Effect operator()(msg::UpdateInstallChecked& m) { return update_install_checked(s, std::move(m)); }
-        Effect operator()(msg::RootAction2&) { return dismiss_top_layer(s); }
+        Effect operator()(msg::CloseTopmost&) { return dismiss_top_layer(s); }
     };
     return std::visit(WindowHandlers{state}, msg);
 }

@@ -83,8 +83,8 @@ TEST(QrScan, PicturesThenTheCodeAndTheScanEnds) {
     for (std::uint8_t b : {1, 2}) {
         auto m = loop.next();
         ASSERT_TRUE(m);
-        ASSERT_TRUE(std::holds_alternative<msg::InviteScanEvent1>(*m));
-        EXPECT_EQ(std::get<msg::InviteScanEvent1>(*m).picture, (std::vector<std::uint8_t>{0xFF, 0xD8, b}));
+        ASSERT_TRUE(std::holds_alternative<msg::InviteScanPictureTaken>(*m));
+        EXPECT_EQ(std::get<msg::InviteScanPictureTaken>(*m).picture, (std::vector<std::uint8_t>{0xFF, 0xD8, b}));
     }
     auto m = loop.next();
     ASSERT_TRUE(m);
@@ -105,8 +105,8 @@ TEST(QrScan, AFailureIsPostedOnceAndEndsTheScan) {
     auto task = q::runtime::spawn(loop.rt.executor(), q::subscriptions::qr_scan_subscription(loop.app.first, camera));
     auto m = loop.next();
     ASSERT_TRUE(m);
-    ASSERT_TRUE(std::holds_alternative<msg::InviteScanEvent2>(*m));
-    EXPECT_EQ(std::get<msg::InviteScanEvent2>(*m).error, "no camera available: busy");
+    ASSERT_TRUE(std::holds_alternative<msg::InviteScanFailed>(*m));
+    EXPECT_EQ(std::get<msg::InviteScanFailed>(*m).error, "no camera available: busy");
     EXPECT_TRUE(scan_eventually([&] { return camera->ended.load(); }));
     EXPECT_FALSE(task.is_finished());
     EXPECT_FALSE(loop.app.second.try_recv().has_value());
@@ -131,8 +131,8 @@ TEST(QrScan, WithoutACameraLayerNoCameraIsAvailable) {
     q::runtime::spawn(loop.rt.executor(), q::subscriptions::qr_scan_subscription(loop.app.first, nullptr));
     auto m = loop.next();
     ASSERT_TRUE(m);
-    ASSERT_TRUE(std::holds_alternative<msg::InviteScanEvent2>(*m));
-    EXPECT_TRUE(std::get<msg::InviteScanEvent2>(*m).error.starts_with("no camera available: "));
+    ASSERT_TRUE(std::holds_alternative<msg::InviteScanFailed>(*m));
+    EXPECT_TRUE(std::get<msg::InviteScanFailed>(*m).error.starts_with("no camera available: "));
 }
 
 TEST(QrScan, WantedWhileTheDialogScansSignedIn) {

@@ -1230,11 +1230,11 @@ void ScreenHarness::scanner_picture(int width, int height) {
         const std::string_view junk = "not a picture";
         bytes.assign(junk.begin(), junk.end());
     }
-    core_->client->sender->send(StateMsg{ServersMsg{msg::InviteScanEvent1{std::move(bytes)}}});
+    core_->client->sender->send(StateMsg{ServersMsg{msg::InviteScanPictureTaken{std::move(bytes)}}});
 }
 
 void ScreenHarness::scanner_failure(const QString& text) {
-    core_->client->sender->send(StateMsg{ServersMsg{msg::InviteScanEvent2{text.toStdString()}}});
+    core_->client->sender->send(StateMsg{ServersMsg{msg::InviteScanFailed{text.toStdString()}}});
 }
 
 void ScreenHarness::scanner_read(const QString& text) {
