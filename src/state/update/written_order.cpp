@@ -44,7 +44,8 @@ private:
         for (const auto& m : page_) {
             std::string shown = crypto::text_mark(m.body);
             own_.emplace_back();
-            if (const auto mark = crypto::copy_mark(m.copy_id.value_or(""))) {
+            // The mark views the copy id, so it must be the message's own string, not a temporary.
+            if (const auto mark = m.copy_id ? crypto::copy_mark(*m.copy_id) : std::nullopt) {
                 if (m.edited || *mark == shown) own_.back() = std::string(*mark);
                 shown = *mark;
             }
