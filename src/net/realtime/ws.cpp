@@ -15,7 +15,7 @@
 #include "net/http/connect.hpp"
 #include "records/value/json_text_cut.hpp"
 #include "runtime/channel.hpp"
-#include "runtime/first_of.hpp"
+#include "runtime/select.hpp"
 #include "runtime/timer.hpp"
 
 namespace quorvane::ws {
@@ -26,6 +26,7 @@ namespace websocket = beast::websocket;
 using asio::ip::tcp;
 using runtime::Task;
 using runtime::use_awaitable;
+using namespace runtime::awaitable_operators;
 
 namespace {
 
@@ -108,7 +109,7 @@ Task<Outcome> serve(std::shared_ptr<Stream> ws, const SocketSettings& settings, 
     asio::steady_timer ping_timer(ex);
     for (;;) {
         ping_timer.expires_at(answer_due ? std::min(next_ping, *answer_due) : next_ping);
-        auto waiting = runtime::first_of(inbox.wait_ready(), ping_timer.async_wait(use_awaitable), cell.wait_changed());
+        auto waiting = inbox.wait_ready() || ping_timer.async_wait(use_awaitable) || cell.wait_changed();
         co_await std::move(waiting);
 
         if (cell.has_changed() || cell.is_closed()) {
