@@ -42,6 +42,7 @@
 #include "runtime/runtime.hpp"
 #include "util/env_guard.hpp"
 #include "status_notifier_host.hpp"
+#include "wait_until.hpp"
 #include "x_desktop.hpp"
 
 namespace fs = std::filesystem;
@@ -52,15 +53,14 @@ namespace {
 std::string display_name;
 std::string bus_address;  // the private session bus dbus-run-session made
 
-// Runs Qt's loop (the watcher's bus) until `done` holds or `limit` passes.
+// Waits as the shared wait does, running Qt's loop meanwhile: the watchers' bus is served there.
 bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
+    return quorvane::testing::wait_until(
+        [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            return done();
+        },
+        limit);
 }
 
 // What a desktop client sees of the X server: the managed windows, their state, the active one.
@@ -89,9 +89,6 @@ public:
         std::free(reply);
         return values;
     }
-
-    //! A window manager runs: it names its check window on the root.
-    bool managed() { return !cardinals(root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).empty(); }
 
     //! The managed top-level window of process `pid`.
     std::optional<xcb_window_t> client_of(pid_t pid) {
@@ -310,8 +307,8 @@ void a_second_start_brings_it_back(XLook& x, xcb_window_t window, const Home& ho
     EXPECT_TRUE(x.active(window));
 }
 
-// Another program beside the client (the window manager, a window that covers the client's):
-// ended when this goes, however the case ends.
+// Another program beside the client (a window that covers the client's): ended when this goes,
+// however the case ends.
 class Beside {
 public:
     explicit Beside(const std::vector<std::string>& argv) {
@@ -370,18 +367,14 @@ private:
 class DesktopSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(x_.started()) << "no X server could be started (Xvfb)";
-        display_name = x_.display();
+        ASSERT_TRUE(desktop_.started()) << "no X server could be started (Xvfb)";
+        display_name = desktop_.display();
         ::setenv("DISPLAY", display_name.c_str(), 1);
-        wm_.emplace(std::vector<std::string>{"openbox", "--sm-disable"});
-        ASSERT_TRUE(wm_->started()) << "openbox could not start";
-        XLook look;
-        ASSERT_TRUE(wait_until([&] { return look.managed(); }, 20s)) << "openbox did not take the display";
+        ASSERT_TRUE(desktop_.managed()) << "openbox did not take the display";
     }
 
 private:
-    quorvane::testing::XServer x_;
-    std::optional<Beside> wm_;  // goes before the display it runs on
+    quorvane::testing::ManagedDesktop desktop_;
 };
 
 }  // namespace
@@ -578,51 +571,30 @@ bool open_server_by_link(quorvane::fixtures::LoopbackBackend& backend, const Hom
     return wait_until([&] { return asked(backend, "GET", "/servers/" + server); }, 10s);
 }
 
-// A channel's news announced while its server was shown is clicked once the user has gone to
-// another server: the program goes back to that server and opens the channel (it fetches the
-// channel's messages and marks it read). Servers are opened as a user does from outside, by a
+// A channel's news is clicked: the program opens the channel's server and the channel (it fetches
+// the channel's messages and marks it read), wherever the user is by then. The news comes while
+// its server is shown and the user has gone to another server before the click, or while another
+// server or Home is shown (the channel's server never loaded since the program started: the news
+// waits for its channels, which name it). Servers are opened as a user does from outside, by a
 // link to a server they are in.
 TEST_F(DesktopSession, AClickOnAChannelsNotificationOpensItInItsServer) {
-    NotifiedAnn notified;
-    ASSERT_TRUE(notified.listening());
-    auto& [bus, service, backend] = notified;
-    XLook x;
-    Home home;
-    backend.with_data(add_alpha_and_beta);
-    ASSERT_TRUE(home.save_session("token-ann"));
-    Client client(home.path(), {}, {{"API_URL", backend.base_url()}});
-    const auto window = shown_window(x, client);
-    ASSERT_TRUE(window) << client.said();
-    const auto open_by_link = [&](const std::string& code, const std::string& server) {
-        return open_server_by_link(backend, home, code, server);
-    };
-    ASSERT_TRUE(open_by_link("inv-alpha", "srv-alpha")) << client.said();
-
-    // Bob writes in general while Alpha is shown, until the client announces it.
-    ASSERT_TRUE(notified.announced("ch-general")) << client.said();
-    EXPECT_EQ(service.shown().front()[4].toString(), QString::fromUtf8("New message \u00b7 general"));
-
-    ASSERT_TRUE(open_by_link("inv-beta", "srv-beta")) << client.said();
-    EXPECT_FALSE(asked(backend, "GET", "/conversations/ch-general/messages"));
-    backend.clear_requests();
-    quorvane::testing::NotificationService::click(bus, 1);
-    EXPECT_TRUE(wait_until([&] { return asked(backend, "GET", "/servers/srv-alpha"); }, 10s)) << client.said();
-    EXPECT_TRUE(wait_until([&] { return asked(backend, "GET", "/conversations/ch-general/messages"); }, 10s));
-    EXPECT_TRUE(wait_until([&] { return asked(backend, "PATCH", "/conversations/ch-general/read"); }, 10s));
-    EXPECT_TRUE(wait_until([&] { return x.active(*window); }));
-}
-
-// A channel's news announced while another server or Home is shown (its server's channels never
-// loaded since the program started) names that channel; a click opens its server and the channel,
-// its messages fetched and the channel marked read.
-TEST_F(DesktopSession, AChannelsNotificationFromElsewhereOpensItsServer) {
-    struct Place {
-        const char* name;
-        const char* invite;  // the server shown when the news comes; none: Home
+    struct Shown {
+        const char* invite;
         const char* server;
     };
-    for (const Place& place : {Place{"Home", nullptr, nullptr}, Place{"another server", "inv-beta", "srv-beta"}}) {
-        SCOPED_TRACE(place.name);
+    struct Row {
+        const char* name;
+        std::optional<Shown> when_news;  // the server shown when the news comes; none: Home
+        std::optional<Shown> then;       // where the user goes before the click
+    };
+    const Shown alpha{"inv-alpha", "srv-alpha"}, beta{"inv-beta", "srv-beta"};
+    const Row rows[] = {
+        {"its own server, then another", alpha, beta},
+        {"Home", std::nullopt, std::nullopt},
+        {"another server", beta, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         NotifiedAnn notified;
         ASSERT_TRUE(notified.listening());
         auto& [bus, service, backend] = notified;
@@ -633,15 +605,18 @@ TEST_F(DesktopSession, AChannelsNotificationFromElsewhereOpensItsServer) {
         Client client(home.path(), {}, {{"API_URL", backend.base_url()}});
         const auto window = shown_window(x, client);
         ASSERT_TRUE(window) << client.said();
-        if (place.invite) {
-            ASSERT_TRUE(open_server_by_link(backend, home, place.invite, place.server)) << client.said();
+        if (row.when_news) {
+            ASSERT_TRUE(open_server_by_link(backend, home, row.when_news->invite, row.when_news->server)) << client.said();
         }
 
         ASSERT_TRUE(notified.announced("ch-general")) << client.said();
         EXPECT_EQ(service.shown().front()[4].toString(), QString::fromUtf8("New message \u00b7 general"));
-        // The news waited for Alpha's channels, which name it as it is now; the window did not
+        // Alpha's channels are known once its news is, as it is named now; the window did not
         // open the channel.
         EXPECT_TRUE(asked(backend, "GET", "/servers/srv-alpha"));
+        if (row.then) {
+            ASSERT_TRUE(open_server_by_link(backend, home, row.then->invite, row.then->server)) << client.said();
+        }
         EXPECT_FALSE(asked(backend, "GET", "/conversations/ch-general/messages"));
         backend.clear_requests();
         quorvane::testing::NotificationService::click(bus, 1);

@@ -9,6 +9,7 @@
 #include "ui/window/theme_colors.hpp"
 #include "util/private_home.hpp"
 #include "util/environment.hpp"
+#include "wait_until.hpp"
 #include "x_desktop.hpp"
 #include "x_windows.hpp"
 
@@ -35,14 +36,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
+using quorvane::testing::wait_until;
 
 // The program's shown top-level window on a display, found by its WM_CLASS, and what it shows.
 class ProgramWindow {

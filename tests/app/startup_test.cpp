@@ -7,6 +7,7 @@
 #include "platform/single_instance.hpp"
 #include "util/private_home.hpp"
 #include "util/raw_file.hpp"
+#include "wait_until.hpp"
 
 #include <gtest/gtest.h>
 
@@ -472,18 +473,16 @@ TEST(FirstScreen, TheProgramAsksABackendStartedLaterAgain) {
         std::ifstream in(err);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
-    const auto wait_until = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 600 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return done();
-    };
+    using quorvane::testing::wait_until;
+    constexpr std::chrono::seconds limit(30);
     const std::string unreachable = "Quorvane: cannot reach the server at " + later.base_url() + ": ";
-    EXPECT_TRUE(wait_until([&] { return said().find(unreachable) != std::string::npos; })) << said();
+    EXPECT_TRUE(wait_until([&] { return said().find(unreachable) != std::string::npos; }, limit)) << said();
     later.come_back();
     EXPECT_TRUE(wait_until([&] {
         for (const auto& r : later.requests())
             if (r.method == "GET" && r.target == "/") return true;
         return false;
-    })) << said();
+    }, limit)) << said();
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);

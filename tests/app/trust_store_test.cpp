@@ -7,6 +7,7 @@
 #include "platform/process.hpp"
 #include "real_program.hpp"
 #include "test_pki.hpp"
+#include "wait_until.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,7 @@ namespace fs = std::filesystem;
 namespace fx = quorvane::fixtures;
 using namespace std::chrono_literals;
 
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
+using quorvane::testing::wait_until;
 
 // A trust store as OpenSSL reads one: a file of certificates, or a folder of them named by
 // their subject's hash, as update-ca-certificates and `openssl rehash` leave them.

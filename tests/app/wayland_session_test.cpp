@@ -22,6 +22,7 @@
 #include "util/private_home.hpp"
 #include "x_desktop.hpp"
 #include "util/environment.hpp"
+#include "wait_until.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -33,15 +34,7 @@ std::string read_text(const fs::path& file) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
+using quorvane::testing::wait_until;
 
 // Starts `argv` with exactly `env`, its standard error into `err`.
 pid_t spawn(std::vector<std::string> argv, std::vector<std::string> env, const fs::path& err) {

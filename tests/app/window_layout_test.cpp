@@ -8,6 +8,7 @@
 #include "platform/process.hpp"
 #include "real_program.hpp"
 #include "util/environment.hpp"
+#include "wait_until.hpp"
 #include "x_desktop.hpp"
 
 #include <gtest/gtest.h>
@@ -41,14 +42,7 @@ namespace fx = quorvane::fixtures;
 namespace platform = quorvane::platform;
 using namespace std::chrono_literals;
 
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(100ms);
-    }
-    return true;
-}
+using quorvane::testing::wait_until;
 
 // The processes below `pid` (its children, theirs, ...), read from /proc.
 std::vector<pid_t> descendants(pid_t pid) {
@@ -288,23 +282,6 @@ Reading read(const std::vector<Node>& nodes) {
     return r;
 }
 
-// A display of the given size with openbox managing it.
-struct Desktop {
-    quorvane::testing::XServer x;
-    pid_t wm = -1;
-    explicit Desktop(const char* screen) : x(screen) {
-        if (!x.started()) return;
-        EnvGuard display("DISPLAY", x.display().c_str());
-        if (auto pid = platform::spawn_program({"openbox", "--sm-disable"})) wm = *pid;
-    }
-    ~Desktop() {
-        if (wm <= 0) return;
-        ::kill(wm, SIGTERM);
-        platform::wait_program(wm);
-    }
-    bool up() const { return x.started() && wm > 0; }
-};
-
 TEST(WindowLayout, AChannelStaysUsableOnSmallAndScaledScreens) {
     struct Row {
         const char* screen;
@@ -317,9 +294,9 @@ TEST(WindowLayout, AChannelStaysUsableOnSmallAndScaledScreens) {
     std::optional<int> roomy_title, roomy_name;
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.screen) + " at scale " + row.scale);
-        Desktop desktop(row.screen);
-        if (!desktop.x.started()) QUORVANE_ENVIRONMENT_MISSING("no Xvfb");
-        ASSERT_TRUE(desktop.up()) << "openbox could not start";
+        quorvane::testing::ManagedDesktop desktop(row.screen);
+        if (!desktop.started()) QUORVANE_ENVIRONMENT_MISSING("no Xvfb");
+        ASSERT_TRUE(desktop.managed()) << "openbox did not take the display";
         quorvane::testing::ProgramHome home;
         AccessibilityBus a11y(home.path());
         if (!a11y.up()) QUORVANE_ENVIRONMENT_MISSING("no accessibility bus (at-spi2-core)");
@@ -341,7 +318,7 @@ TEST(WindowLayout, AChannelStaysUsableOnSmallAndScaledScreens) {
         });
         ASSERT_TRUE(home.save_session("token-alice"));
         quorvane::testing::RealProgram program(home.path(), {{"API_URL", backend.base_url()},
-                                                             {"DISPLAY", desktop.x.display()},
+                                                             {"DISPLAY", desktop.display()},
                                                              {"QT_QPA_PLATFORM", "xcb"},
                                                              {"QT_SCALE_FACTOR", row.scale},
                                                              {"DBUS_SESSION_BUS_ADDRESS", a11y.session_address()},

@@ -5,6 +5,7 @@
 #include "platform/process.hpp"
 #include "util/environment.hpp"
 #include "util/private_home.hpp"
+#include "wait_until.hpp"
 #include "x_desktop.hpp"
 
 #include <gtest/gtest.h>
@@ -34,14 +35,7 @@ namespace platform = quorvane::platform;
 
 using namespace std::chrono_literals;
 
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
+using quorvane::testing::wait_until;
 
 template <class T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
@@ -64,15 +58,6 @@ public:
 
     xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root; }
     Rect screen() { return geometry(root()); }
-
-    //! A window manager has taken the display: it names its check window on the root.
-    bool managed() {
-        Reply<xcb_get_property_reply_t> p(
-            xcb_get_property_reply(
-                c_, xcb_get_property(c_, 0, root(), atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr),
-            &std::free);
-        return p && xcb_get_property_value_length(p.get()) >= 4;
-    }
 
     //! The program's viewable main window (WM_CLASS "quorvane") and the frame around it (the
     //! top-level window that holds it); none while it is not shown.
@@ -198,23 +183,6 @@ private:
     fs::path err_;
 };
 
-// A display of the given size with openbox managing it (and, given one, a notification area).
-struct Desktop {
-    quorvane::testing::XServer x;
-    pid_t wm = -1;
-    explicit Desktop(const char* screen) : x(screen) {
-        if (!x.started()) return;
-        EnvGuard display("DISPLAY", x.display().c_str());
-        if (auto pid = platform::spawn_program({"openbox", "--sm-disable"})) wm = *pid;
-    }
-    ~Desktop() {
-        if (wm <= 0) return;
-        ::kill(wm, SIGTERM);
-        platform::wait_program(wm);
-    }
-    bool up() const { return x.started() && wm > 0; }
-};
-
 // A screen as small as 1366 x 768 at scale 1, 1600 x 1000 at scale 2 and 1280 x 720 at scale 1.5
 // (800 x 500 and 853 x 480 of the window's own pixels, less than the layout's 980 x 600 minimum):
 // the window and its frame fit, and the minimum it asks for never exceeds the screen. On a
@@ -233,15 +201,14 @@ TEST(WindowOnAScreen, TheFirstWindowFitsTheScreenItOpensOn) {
                         {"2560x1440x24", "1", 980, 600}};
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.screen) + " at scale " + row.scale);
-        Desktop desktop(row.screen);
-        if (!desktop.x.started()) QUORVANE_ENVIRONMENT_MISSING("no Xvfb");
-        ASSERT_TRUE(desktop.up()) << "openbox could not start";
+        quorvane::testing::ManagedDesktop desktop(row.screen);
+        if (!desktop.started()) QUORVANE_ENVIRONMENT_MISSING("no Xvfb");
         // The program starts on a desktop whose window manager is up, as a session's programs do.
-        Look look(desktop.x.display());
-        ASSERT_TRUE(wait_until([&] { return look.managed(); }, 20s)) << "openbox did not take the display";
+        ASSERT_TRUE(desktop.managed()) << "openbox did not take the display";
+        Look look(desktop.display());
         PrivateHome home;
         make_runtime_folder(home.path());
-        Program program(home.path(), desktop.x.display(), row.scale);
+        Program program(home.path(), desktop.display(), row.scale);
         std::optional<std::pair<xcb_window_t, xcb_window_t>> shown;
         ASSERT_TRUE(wait_until([&] { return (shown = look.window()) && shown->first != shown->second; }, 30s))
             << (shown ? "the window is shown without a frame: " : "no window shown: ") << program.said();
@@ -264,16 +231,15 @@ TEST(WindowOnAScreen, TheFirstWindowFitsTheScreenItOpensOn) {
 // Moved by the user, closed into the tray and brought back by the icon: the window stands
 // where it stood.
 TEST(WindowOnAScreen, AWindowBackFromTheTrayStandsWhereItWas) {
-    Desktop desktop("1600x1000x24");
-    if (!desktop.x.started()) QUORVANE_ENVIRONMENT_MISSING("no Xvfb");
-    ASSERT_TRUE(desktop.up()) << "openbox could not start";
-    quorvane::testing::TrayHost tray(desktop.x.display());
+    quorvane::testing::ManagedDesktop desktop("1600x1000x24");
+    if (!desktop.started()) QUORVANE_ENVIRONMENT_MISSING("no Xvfb");
+    ASSERT_TRUE(desktop.managed()) << "openbox did not take the display";
+    quorvane::testing::TrayHost tray(desktop.display());
     ASSERT_TRUE(tray.holding());
-    Look look(desktop.x.display());
-    ASSERT_TRUE(wait_until([&] { return look.managed(); }, 20s)) << "openbox did not take the display";
+    Look look(desktop.display());
     PrivateHome home;
     make_runtime_folder(home.path());
-    Program program(home.path(), desktop.x.display(), "1");
+    Program program(home.path(), desktop.display(), "1");
     std::optional<std::pair<xcb_window_t, xcb_window_t>> shown;
     ASSERT_TRUE(wait_until([&] { return (shown = look.window()) && shown->first != shown->second; }, 30s)) << program.said();
     ASSERT_TRUE(wait_until([&] { return !tray.docked().empty(); }, 30s)) << "no icon docked: " << program.said();

@@ -183,6 +183,45 @@ std::vector<std::string> notices(const q::Effect& e) {
     return out;
 }
 
+// People of the given ids and names, as a member list or the friends bring them.
+template <class Person>
+std::vector<Person> named(const std::vector<std::pair<const char*, const char*>>& people) {
+    std::vector<Person> listed;
+    for (const auto& [id, name] : people) {
+        Person p;
+        p.user_id = id;
+        p.display_name = name;
+        listed.push_back(std::move(p));
+    }
+    return listed;
+}
+
+// Alice signed in, in the direct conversation "d1" with Bob, her friend whose keys are in the
+// private home's data folder; none when they cannot be made.
+std::optional<q::AppState> alice_talking_to_bob() {
+    const auto bob_keys = q::crypto::load_or_create_identity(q::platform::app_data_folder(), "u-bob");
+    if (!bob_keys) return std::nullopt;
+    q::AppState s = signed_in("u-alice");
+    q::api::Friend bob;
+    bob.user_id = "u-bob";
+    bob.public_key = bob_keys->public_b64;
+    s.friends.friends = {bob};
+    s.conversations.selected_conversation_id = "d1";
+    s.conversations.selected_conversation_kind = "direct";
+    s.conversations.selected_peer_user_id = "u-bob";
+    return s;
+}
+
+// Message "m1" of the group "g": `text` sealed under the group's `key` of epoch 1.
+q::api::Message sealed_in_g(const q::crypto::Key32& key, const std::string& text) {
+    q::api::Message sealed;
+    sealed.id = "m1";
+    sealed.kind = "text";
+    sealed.encrypted = true;
+    sealed.body = *q::crypto::encrypt_group_message(key, 1, "g", "{\"text\":\"" + text + "\"}");
+    return sealed;
+}
+
 }  // namespace
 
 TEST(ConversationList, NewActivityIsAnnouncedOnceAfterTheFirstDelivery) {
@@ -490,40 +529,26 @@ TEST(AuthorNames, FollowTheMemberListAndTheFriends) {
     const std::vector<std::string> expected{"Bo", "Second", "old", "Ann Lee", "old", "old", "Bo"};
     const std::vector<std::pair<const char*, const char*>> people{
         {"u-bo", "Bo"}, {"u-twice", ""}, {"u-twice", "Second"}, {"u-twice", "Third"}, {"u-nameless", ""}, {"me", "Me"}};
-    const auto names_of = [](const q::AppState& s) {
+    const struct Row {
+        const char* kind;
+        const char* server;  // the server shown, a channel's
+        q::ResultMsg listed;
+    } rows[] = {
+        {"channel", "s", q::ResultMsg{msg::MembersLoaded{named<q::api::Member>(people), "s"}}},
+        {"direct", "", q::ResultMsg{msg::FriendsLoaded{named<q::api::Friend>(people)}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kind);
+        q::AppState s = signed_in();
+        s.servers.selected_server_id = row.server;
+        s.conversations.selected_conversation_id = "c";
+        s.conversations.selected_conversation_kind = row.kind;
+        s.conversations.messages = shown;
+        (void)q::update::reduce(s, row.listed);
         std::vector<std::string> names;
         for (const auto& m : s.conversations.messages) names.push_back(m.author_name);
-        return names;
-    };
-
-    q::AppState s = signed_in();
-    s.servers.selected_server_id = "s";
-    s.conversations.selected_conversation_id = "c";
-    s.conversations.selected_conversation_kind = "channel";
-    s.conversations.messages = shown;
-    std::vector<q::api::Member> members;
-    for (const auto& [id, name] : people) {
-        q::api::Member m;
-        m.user_id = id;
-        m.display_name = name;
-        members.push_back(std::move(m));
+        EXPECT_EQ(names, expected);
     }
-    (void)q::update::reduce(s, q::ResultMsg{msg::MembersLoaded{members, "s"}});
-    EXPECT_EQ(names_of(s), expected);
-
-    q::AppState d = signed_in();
-    d.conversations.selected_conversation_id = "d";
-    d.conversations.selected_conversation_kind = "direct";
-    d.conversations.messages = shown;
-    std::vector<q::api::Friend> friends;
-    for (const auto& [id, name] : people) {
-        q::api::Friend f;
-        f.user_id = id;
-        f.display_name = name;
-        friends.push_back(std::move(f));
-    }
-    (void)q::update::reduce(d, q::ResultMsg{msg::FriendsLoaded{friends}});
-    EXPECT_EQ(names_of(d), expected);
 }
 
 // A channel's page takes each author's picture and colour from the author's first row in the
@@ -974,17 +999,9 @@ TEST(DirectHistory, OlderPagesBeginAtTheBackendsOldestTimeNotAtALateCopysWritten
 
 TEST(DirectHistory, TheHistoryCopyGoesToTheBackendOnlyEncryptedAndOnlyWhenStored) {
     PrivateHome home;
-    const auto dir = q::platform::app_data_folder();
-    auto bob_keys = q::crypto::load_or_create_identity(dir, "u-bob");
-    ASSERT_TRUE(bob_keys);
-    q::AppState s = signed_in("u-alice");
-    q::api::Friend bob;
-    bob.user_id = "u-bob";
-    bob.public_key = bob_keys->public_b64;
-    s.friends.friends = {bob};
-    s.conversations.selected_conversation_id = "d1";
-    s.conversations.selected_conversation_kind = "direct";
-    s.conversations.selected_peer_user_id = "u-bob";
+    auto talk = alice_talking_to_bob();
+    ASSERT_TRUE(talk);
+    q::AppState& s = *talk;
 
     // The copy is encrypted by a job, whose result stores it; the composer is free meanwhile.
     const auto plain = jobs_of<q::job::SendHistoryCopy>(q::testing::settle(s, q::update::history_copy_effect(s, "hello", std::nullopt)));
@@ -1030,17 +1047,11 @@ TEST(DirectHistory, TheHistoryCopyGoesToTheBackendOnlyEncryptedAndOnlyWhenStored
 // same copy again. A copy that cannot be sealed on such a try stays too.
 TEST(DirectHistory, ACopyNotTakenStaysInItsPlaceAndIsTriedAgainFirst) {
     PrivateHome home;
+    auto talk = alice_talking_to_bob();
+    ASSERT_TRUE(talk);
+    q::AppState& s = *talk;
     const auto dir = q::platform::app_data_folder();
-    auto bob_keys = q::crypto::load_or_create_identity(dir, "u-bob");
-    ASSERT_TRUE(bob_keys);
-    q::AppState s = signed_in("u-alice");
-    q::api::Friend bob;
-    bob.user_id = "u-bob";
-    bob.public_key = bob_keys->public_b64;
-    s.friends.friends = {bob};
-    s.conversations.selected_conversation_id = "d1";
-    s.conversations.selected_conversation_kind = "direct";
-    s.conversations.selected_peer_user_id = "u-bob";
+    const std::string bob_key = s.friends.friends[0].public_key;
     const auto copies = [&](q::Effect e) { return jobs_of<q::job::SendHistoryCopy>(q::testing::settle(s, std::move(e))); };
     const auto answer = [&](const std::string& id, std::optional<std::string> error) {
         return q::update::reduce(s, q::MessagesMsg{msg::HistoryCopySent{id, std::move(error)}});
@@ -1070,7 +1081,7 @@ TEST(DirectHistory, ACopyNotTakenStaysInItsPlaceAndIsTriedAgainFirst) {
     EXPECT_TRUE(copies(q::update::reduce(s, q::MessagesMsg{msg::RetryOutbox{}})).empty());
     EXPECT_TRUE(s.conversations.outbox_waiting);
     EXPECT_EQ(on_disk(), (std::vector<std::string>{"one", "two", "three"}));
-    s.friends.friends[0].public_key = bob_keys->public_b64;
+    s.friends.friends[0].public_key = bob_key;
     const auto again = copies(q::update::reduce(s, q::MessagesMsg{msg::RetryOutbox{}}));
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0].copy_id, one[0].copy_id);
@@ -1128,12 +1139,7 @@ TEST(GroupKeyResults, TheOpenGroupShowsAFailureAndReadsItsPageWhenTheKeyComes) {
 
     // A page that came before the key reads once the key is there.
     const auto key = q::crypto::random_array<32>();
-    q::api::Message sealed;
-    sealed.id = "m1";
-    sealed.kind = "text";
-    sealed.encrypted = true;
-    sealed.body = *q::crypto::encrypt_group_message(key, 1, "g", "{\"text\":\"at last\"}");
-    q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{sealed}, "g", {}}});
+    q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{sealed_in_g(key, "at last")}, "g", {}}});
     EXPECT_EQ(s.conversations.messages[0].body, "Unable to decrypt");
     s.conversations.chat_line = q::ChatLine{q::ChatCause::WaitingForKey};
     q::update::reduce(s, q::CryptoMsg{msg::GroupKeyReady{"g", key, 1}});
@@ -1152,12 +1158,7 @@ TEST(GroupKeyResults, APageThatComesBeforeTheVaultWaitsForItsKeys) {
     auto held = q::crypto::load_group_key_store(s.local.data_dir, "me");
     ASSERT_TRUE(held.put("g", 1, key));
     q::open_conversation_view(s, {"g", "group", std::nullopt, "Crew"});
-    q::api::Message sealed;
-    sealed.id = "m1";
-    sealed.kind = "text";
-    sealed.encrypted = true;
-    sealed.body = *q::crypto::encrypt_group_message(key, 1, "g", "{\"text\":\"held\"}");
-    q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{sealed}, "g", {}}});
+    q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{sealed_in_g(key, "held")}, "g", {}}});
     EXPECT_TRUE(s.conversations.messages.empty());
     EXPECT_TRUE(s.conversations.messages_loading);
 
