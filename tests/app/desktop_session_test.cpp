@@ -109,6 +109,12 @@ public:
         const auto a = cardinals(root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
         return !a.empty() && a.front() == w;
     }
+    //! Another window than `w` holds the focus. Before the window manager first names an active
+    //! window none does: a cover that has not yet taken the focus would take it later.
+    bool another_active(xcb_window_t w) {
+        const auto a = cardinals(root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+        return !a.empty() && a.front() != XCB_WINDOW_NONE && a.front() != w;
+    }
     //! Shown and either holding the focus or marked as asking for attention.
     bool forward(xcb_window_t w) {
         if (!viewable(w)) return false;
@@ -304,7 +310,7 @@ void a_second_start_brings_it_back(XLook& x, xcb_window_t window, const Home& ho
     }
     ASSERT_TRUE(wait_until([&] { return x.viewable(window); }));
     EXPECT_TRUE(wait_until([&] { return x.forward(window); }));
-    EXPECT_TRUE(x.active(window));
+    EXPECT_TRUE(wait_until([&] { return x.active(window); }));
 }
 
 // Another program beside the client (a window that covers the client's): ended when this goes,
@@ -527,7 +533,7 @@ TEST_F(DesktopSession, AClickOnANotificationOpensItsConversation) {
     // Another program covers the window; the user clicks the notification.
     Beside cover({"xmessage", "-geometry", "1400x900+0+0", "cover"});
     ASSERT_TRUE(cover.started());
-    ASSERT_TRUE(wait_until([&] { return !x.active(*window); }));
+    ASSERT_TRUE(wait_until([&] { return x.another_active(*window); }));
     backend.clear_requests();
     quorvane::testing::NotificationService::click(bus, 1);
     const auto marked_read = [&] {
@@ -650,7 +656,7 @@ TEST_F(DesktopSession, AClickOnAFriendRequestsNotificationBringsTheWindowForward
 
     Beside cover({"xmessage", "-geometry", "1400x900+0+0", "cover"});
     ASSERT_TRUE(cover.started());
-    ASSERT_TRUE(wait_until([&] { return !x.active(*window); }));
+    ASSERT_TRUE(wait_until([&] { return x.another_active(*window); }));
     quorvane::testing::NotificationService::click(bus, 1);
     EXPECT_TRUE(wait_until([&] { return x.active(*window); })) << client.said();
 }
@@ -668,7 +674,7 @@ TEST_F(DesktopSession, ASecondStartBringsTheWindowForward) {
         // Another program's window takes the focus and covers it.
         Beside cover({"xmessage", "-geometry", "1400x900+0+0", "cover"});
         ASSERT_TRUE(cover.started());
-        ASSERT_TRUE(wait_until([&] { return !x.active(*window); })) << "the cover never took the focus";
+        ASSERT_TRUE(wait_until([&] { return x.another_active(*window); })) << "the cover never took the focus";
         // Started by a launcher that shows it as starting until it says it is up.
         LaunchFeedback launcher;
         Client second(home.path(), args, {{"DESKTOP_STARTUP_ID", "launcher-1-host-quorvane-2_TIME4242"}});
