@@ -1,5 +1,6 @@
 #include "records/member_values.hpp"
 
+#include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
 
