@@ -4,12 +4,14 @@
 
 #include "rt/peer/peer_link_context.hpp"
 #include "runtime/channel.hpp"
-#include "runtime/first_of.hpp"
+#include "runtime/select.hpp"
 #include "tessaloy/media.hpp"
 #include "tessaloy/protocol.hpp"
 #include "util/log.hpp"
 
 namespace quorvane::peer::detail {
+
+using namespace runtime::awaitable_operators;
 
 namespace {
 
@@ -54,17 +56,17 @@ runtime::Task<Turn> next_turn(runtime::Interval& keepalive, PeerCommandReceiver&
     auto take = [](auto&& v) { return std::visit([](auto& t) { return std::move(t); }, v); };
     switch (random() % 3) {
         case 0: {
-            auto race = runtime::first_of(tick_turn(keepalive), command_turn(commands), message_turn(session));
+            auto race = tick_turn(keepalive) || command_turn(commands) || message_turn(session);
             auto won = co_await std::move(race);
             co_return take(won);
         }
         case 1: {
-            auto race = runtime::first_of(command_turn(commands), message_turn(session), tick_turn(keepalive));
+            auto race = command_turn(commands) || message_turn(session) || tick_turn(keepalive);
             auto won = co_await std::move(race);
             co_return take(won);
         }
         default: {
-            auto race = runtime::first_of(message_turn(session), tick_turn(keepalive), command_turn(commands));
+            auto race = message_turn(session) || tick_turn(keepalive) || command_turn(commands);
             auto won = co_await std::move(race);
             co_return take(won);
         }

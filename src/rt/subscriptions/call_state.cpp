@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "net/dispatch/router.hpp"
-#include "runtime/first_of.hpp"
+#include "runtime/select.hpp"
 #include "util/log.hpp"
 
 namespace quorvane::subscriptions {
+
+using namespace runtime::awaitable_operators;
 
 namespace {
 
@@ -113,11 +115,11 @@ runtime::Task<void> watch_my_call(client::ApiHandle client, AppSender tx, LiveTi
         // The tick and the openings are the branches that may be cancelled mid-way: they consume nothing.
         std::size_t woke = 0;
         if (openings.is_closed()) {
-            auto waiting = runtime::first_of(inbox.wait_ready(), interval.tick());
+            auto waiting = inbox.wait_ready() || interval.tick();
             auto ready = co_await std::move(waiting);
             woke = ready.index();
         } else {
-            auto waiting = runtime::first_of(inbox.wait_ready(), interval.tick(), openings.wait_changed());
+            auto waiting = inbox.wait_ready() || interval.tick() || openings.wait_changed();
             auto ready = co_await std::move(waiting);
             woke = ready.index();
         }

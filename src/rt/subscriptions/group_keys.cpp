@@ -6,9 +6,11 @@
 #include "crypto/group_key_distribution.hpp"
 #include "crypto/primitives.hpp"
 #include "crypto/stores/identity_file.hpp"
-#include "runtime/first_of.hpp"
+#include "runtime/select.hpp"
 
 namespace quorvane::subscriptions {
+
+using namespace runtime::awaitable_operators;
 
 namespace {
 
@@ -30,7 +32,7 @@ runtime::Task<void> wake_loop(client::ApiHandle client, std::string conversation
     Clock::duration wait = period;
     for (;;) {
         timer.expires_at(due);
-        auto waiting = runtime::first_of(inbox.wait_ready(), timer.async_wait(runtime::use_awaitable));
+        auto waiting = inbox.wait_ready() || timer.async_wait(runtime::use_awaitable);
         co_await std::move(waiting);
         bool reconnect = false;
         const auto now = Clock::now();

@@ -8,10 +8,12 @@
 #include "net/dispatch/router.hpp"
 #include "runtime/broadcast.hpp"
 #include "runtime/channel.hpp"
-#include "runtime/first_of.hpp"
+#include "runtime/select.hpp"
 #include "util/log.hpp"
 
 namespace quorvane::subscriptions {
+
+using namespace runtime::awaitable_operators;
 
 namespace {
 
@@ -88,7 +90,7 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
         // A list that may be hurried looks at its wish once a period, whatever it was before.
         if (query.eager) deadline = std::min(deadline, Clock::now() + timing.eager_period);
         timer.expires_at(deadline);
-        auto waiting = runtime::first_of(inbox.wait_ready(), timer.async_wait(runtime::use_awaitable));
+        auto waiting = inbox.wait_ready() || timer.async_wait(runtime::use_awaitable);
         co_await std::move(waiting);
 
         bool fetch = false;

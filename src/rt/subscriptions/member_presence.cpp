@@ -1,9 +1,11 @@
 #include "rt/subscriptions/member_presence.hpp"
 
 #include "records/value/file_url.hpp"
-#include "runtime/first_of.hpp"
+#include "runtime/select.hpp"
 
 namespace quorvane::subscriptions {
+
+using namespace runtime::awaitable_operators;
 
 runtime::Task<void> watch_member_presence(client::ApiHandle client, AppSender tx, std::string server_id,
                                           runtime::Clock::duration period, runtime::Clock::duration reconnect_delay) {
@@ -21,7 +23,7 @@ runtime::Task<void> watch_member_presence(client::ApiHandle client, AppSender tx
         return tx.send(StateMsg(ResultMsg(std::move(m))));
     };
     for (;;) {
-        auto waiting = runtime::first_of(inbox.wait_ready(), interval.tick());
+        auto waiting = inbox.wait_ready() || interval.tick();
         auto ready = co_await std::move(waiting);
         if (ready.index() == 1) {
             if (!noticed({})) co_return;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-#include "runtime/first_of.hpp"
+#include "runtime/select.hpp"
 
 namespace quorvane::subscriptions {
+
+using namespace runtime::awaitable_operators;
 
 TypingTable::TypingTable(std::string conversation_id, std::string own_user_id)
     : conversation_id_(std::move(conversation_id)), own_user_id_(std::move(own_user_id)) {}
@@ -39,7 +41,7 @@ runtime::Task<void> watch_typing(client::ApiHandle client, AppSender tx, std::st
     std::vector<std::string> posted;
 
     for (;;) {
-        auto waiting = runtime::first_of(inbox.wait_ready(), interval.tick());
+        auto waiting = inbox.wait_ready() || interval.tick();
         auto ready = co_await std::move(waiting);
         const auto now = runtime::Clock::now();
         bool changed = ready.index() == 1 && table.expire(now, timing.expiry);
