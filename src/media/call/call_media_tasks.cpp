@@ -10,11 +10,13 @@
 #include "net/dispatch/router.hpp"
 #include "records/value/rest_json.hpp"
 #include "records/voice_controls.hpp"
-#include "runtime/first_of.hpp"
+#include "runtime/select.hpp"
 #include "runtime/timer.hpp"
 #include "util/log.hpp"
 
 namespace quorvane::media {
+
+using namespace runtime::awaitable_operators;
 
 using namespace std::chrono_literals;
 
@@ -195,7 +197,7 @@ runtime::Task<void> send_rtp(runtime::Receiver<std::vector<std::uint8_t>> packet
     OutgoingRtp out;
     auto forwarding = forward_packets(packets, out, write);
     auto keeping = keep_alive(out, write, idle);
-    auto both = runtime::first_of(std::move(forwarding), std::move(keeping));
+    auto both = std::move(forwarding) || std::move(keeping);
     co_await std::move(both);
 }
 

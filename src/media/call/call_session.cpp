@@ -11,11 +11,13 @@
 #include "net/dispatch/router.hpp"
 #include "records/voice_controls.hpp"
 #include "runtime/broadcast.hpp"
-#include "runtime/first_of.hpp"
+#include "runtime/select.hpp"
 #include "runtime/task.hpp"
 #include "runtime/timer.hpp"
 
 namespace quorvane::media {
+
+using namespace runtime::awaitable_operators;
 
 namespace {
 
@@ -257,11 +259,11 @@ runtime::Task<void> event_loop(Call& c, runtime::Receiver<FrameEvent>& inbox) {
         // Each branch only waits: nothing is taken until its branch has won.
         std::size_t ready = 0;
         if (commands_open) {
-            auto waiting = runtime::first_of(inbox.wait_ready(), poll.tick(), c.in.commands.wait_ready());
+            auto waiting = inbox.wait_ready() || poll.tick() || c.in.commands.wait_ready();
             auto won = co_await std::move(waiting);
             ready = won.index();
         } else {
-            auto waiting = runtime::first_of(inbox.wait_ready(), poll.tick());
+            auto waiting = inbox.wait_ready() || poll.tick();
             auto won = co_await std::move(waiting);
             ready = won.index();
         }

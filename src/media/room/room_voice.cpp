@@ -4,11 +4,13 @@
 #include "media/call/call_media_tasks.hpp"
 #include "media/room/voice_links.hpp"
 #include "media/session_support.hpp"
-#include "runtime/first_of.hpp"
+#include "runtime/select.hpp"
 #include "runtime/task.hpp"
 #include "runtime/timer.hpp"
 
 namespace quorvane::media {
+
+using namespace runtime::awaitable_operators;
 
 namespace {
 
@@ -213,8 +215,8 @@ runtime::Task<void> run_room_voice(RoomVoiceSession session, VoiceRoomEventSende
 
     for (;;) {
         // Each branch only waits: nothing is taken until its branch has won.
-        auto waiting = runtime::first_of(inbox.wait_ready(), runtime::sleep_until(membership_due),
-                                         runtime::sleep_until(ice_due), session.stop->wait_ready());
+        auto waiting = inbox.wait_ready() || runtime::sleep_until(membership_due) || runtime::sleep_until(ice_due) ||
+                       session.stop->wait_ready();
         auto won = co_await std::move(waiting);
         switch (won.index()) {
             case 0: {
