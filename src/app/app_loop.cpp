@@ -57,6 +57,7 @@ AppLoop::AppLoop(std::string api_url, StartFiles files, AppSender tx, runtime::E
     state_.desktop = observer_.desktop();
     state_.audio = observer_.audio();
     state_.presence_refresh = timing_.presence_refresh;
+    state_.typing_periods = {timing_.typing.interval, timing_.typing.tick + timing_.typing.expiry};
     after_effect(std::move(first));
     observer_.publish_snapshot(state_);
     observer_.step_done(state_);

@@ -88,6 +88,8 @@ struct AppState {
     //! How long a looked-up member presence counts as fresh (`shipped_presence_refresh`); the
     //! loop's timing sets it.
     MonoClock::duration presence_refresh = shipped_presence_refresh;
+    //! The typing line's periods; the loop's timing sets them.
+    TypingPeriods typing_periods;
 
     //! A voice note is being recorded (from the record press until its stop or failed start).
     bool voice_note_recording = false;

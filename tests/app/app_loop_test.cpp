@@ -79,6 +79,32 @@ TEST(SnapshotRule, TicksPublishOnlyVisibleChanges) {
     EXPECT_TRUE(q::app::publish_after(tick, quiet, after));
 }
 
+// The typing line's periods come from the loop's timing: the composer's interval as it is, and a
+// name that wrote stays off the line as long as the typing table may still hold it.
+TEST(AppLoop, TheTypingLineTakesItsPeriodsFromTheLoopsTiming) {
+    using namespace std::chrono_literals;
+    q::subscriptions::LiveTiming shortened = q::subscriptions::shipped_timing;
+    shortened.typing = {.tick = 100ms, .expiry = 1s, .interval = 200ms};
+    const struct Row {
+        const char* name;
+        q::subscriptions::LiveTiming timing;
+        q::MonoClock::duration interval, gone_window;
+    } rows[] = {
+        {"shipped", q::subscriptions::shipped_timing, 2s, 6s},
+        {"shortened", shortened, 200ms, 1100ms},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoopHarness::Options o;
+        o.timing = row.timing;
+        LoopHarness h(o);
+        const auto periods = h.read([](const q::AppState& s) { return s.typing_periods; });
+        EXPECT_EQ(periods.interval, row.interval);
+        EXPECT_EQ(periods.gone_window, row.gone_window);
+    }
+    EXPECT_EQ(q::AppState{}.typing_periods.gone_window, 6s);
+}
+
 TEST(AppLoop, StopsPromptlyEvenRightAfterStart) {
     for (int i = 0; i < 5; ++i) LoopHarness h;
 }

@@ -42,9 +42,9 @@ constexpr std::size_t area_count() {
 // connection (the session goes, the rest stays), toast, window, settings, panels, activity,
 // links, images, auth, verify, friends, profile, conversations, search, calls, navigation, servers,
 // voice, admin, bots, settings_window, user_settings, crypto, peer (the live links), the data
-// folder, the desktop and audio handles, the loop's presence refresh, and the voice note's
-// recording mark and recorder slot.
-static_assert(area_count<q::AppState>() == 30,
+// folder, the desktop and audio handles, the loop's presence refresh and typing periods, and the
+// voice note's recording mark and recorder slot.
+static_assert(area_count<q::AppState>() == 31,
               "a new area of AppState: put it on the kept or the emptied list of reset_for_sign_out and below");
 
 struct Field {
@@ -79,6 +79,7 @@ const std::vector<Field>& fields() {
         {"audio", true, [](auto& s) { s.audio = std::make_shared<Audio>(); }, [](auto& s) { return s.audio != nullptr; }},
         // The loop's timing, set once at start.
         {"presence_refresh", true, [](auto& s) { s.presence_refresh = std::chrono::seconds(2); }, [](auto& s) { return s.presence_refresh == std::chrono::seconds(2); }},
+        {"typing_periods", true, [](auto& s) { s.typing_periods.gone_window = std::chrono::seconds(1); }, [](auto& s) { return s.typing_periods.gone_window == std::chrono::seconds(1); }},
         // The data folder is the client's, not the account's.
         {"data_dir", true, [](auto& s) { s.local.data_dir = "/data"; }, [](auto& s) { return s.local.data_dir == "/data"; }},
         // Tickets keep counting: a decryption of the old account never matches a page of the next.

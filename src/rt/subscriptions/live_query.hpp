@@ -15,12 +15,22 @@
 #include "runtime/broadcast.hpp"
 #include "runtime/channel.hpp"
 #include "runtime/timer.hpp"
+#include "state/areas/conversations.hpp"
 #include "state/areas/servers.hpp"
 #include "state/msg/state_msg.hpp"
 
 namespace quorvane::subscriptions {
 
 using namespace std::chrono_literals;
+
+//! The typing line's: how often the table of typists is looked over, how long a name stays after
+//! that user's latest typing frame, and how often the composer says the user types. A name that
+//! wrote stays off the line for `tick` + `expiry` (`TypingPeriods`).
+struct TypingTiming {
+    runtime::Clock::duration tick = 1s;
+    runtime::Clock::duration expiry = 5s;
+    runtime::Clock::duration interval = TypingPeriods{}.interval;
+};
 
 //! The loop's periods; tests shorten them, the client runs `shipped_timing`.
 struct LiveTiming {
@@ -38,6 +48,7 @@ struct LiveTiming {
     //! After a fetch that failed the list is asked again this long after, twice as long after
     //! each further failure, never later than its period.
     runtime::Clock::duration retry_first = 1s;
+    TypingTiming typing{};
 };
 inline constexpr LiveTiming shipped_timing{};
 

@@ -162,7 +162,8 @@ struct Builder {
             live("pins-subscription", *c);
             out.push_back({"typing-subscription:" + *c,
                            subscriptions::watch_typing(state.connection.client, tx, *c,
-                                                       state.connection.session->user_id)});
+                                                       state.connection.session->user_id, timing.typing,
+                                                       timing.reconnect_delay)});
             group_key(*c);
         }
     }

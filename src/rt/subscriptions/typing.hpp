@@ -1,6 +1,6 @@
 #pragma once
 // Who else is typing in the open conversation: built from its "typing" frames, each name kept
-// for five seconds after that user's latest frame.
+// for the timing's expiry after that user's latest frame.
 #include <map>
 #include <string>
 #include <string_view>
@@ -10,11 +10,7 @@
 
 namespace quorvane::subscriptions {
 
-struct TypingTiming {
-    runtime::Clock::duration tick = std::chrono::seconds(1);
-    runtime::Clock::duration expiry = std::chrono::seconds(5);
-};
-inline constexpr TypingTiming shipped_typing_timing{};
+inline constexpr TypingTiming shipped_typing_timing = shipped_timing.typing;
 
 //! The typists of one conversation: user id → (display name, time of the latest frame).
 class TypingTable {

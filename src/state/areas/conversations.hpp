@@ -53,11 +53,18 @@ struct UnconfirmedSend {
     std::int64_t at_ms = 0;  // milliseconds since the Unix epoch
 };
 
-//! The conversation list, the open conversation and what is shown of it.
-inline constexpr std::chrono::seconds typing_gone_window{6};
+//! The typing line's periods: how often the composer tells that the user is typing, and how long
+//! a name whose message arrived stays off the line (longer than the typing subscription keeps a
+//! name after that user's latest frame). The loop's timing sets them.
+struct TypingPeriods {
+    MonoClock::duration interval = std::chrono::seconds(2);
+    MonoClock::duration gone_window = std::chrono::seconds(6);
+};
+
 //! The messages of one page: the backend's most, and what a page asked for without a limit holds.
 inline constexpr std::size_t message_page_size = 100;
 
+//! The conversation list, the open conversation and what is shown of it.
 struct ConversationsState {
     std::optional<ChatLine> chat_line;  // why the conversation view's line speaks (status::chat_text)
     std::vector<api::Conversation> conversations;
@@ -107,8 +114,8 @@ struct ConversationsState {
     std::uint64_t decrypt_tickets = 0;
     std::vector<std::string> typing_users;  // who else is typing in the open conversation
     //! Who wrote a message of the open conversation while it was open, and when it arrived: their
-    //! name stays off the typing line for `typing_gone_window`, while the typing subscription may
-    //! still list them (it keeps a name up to 6 s after that user's last typing frame).
+    //! name stays off the typing line for `TypingPeriods::gone_window`, while the typing
+    //! subscription may still list them.
     std::map<std::string, MonoClock::time_point, std::less<>> typing_gone;
     bool typing_active = false;             // the user's typing signal is on
     std::optional<MonoClock::time_point> typing_sent_at;  // when it was last sent

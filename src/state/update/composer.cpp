@@ -24,8 +24,6 @@ namespace quorvane::update {
 
 namespace {
 
-constexpr auto typing_interval = std::chrono::seconds(2);
-
 bool group_keyed(const std::optional<std::string>& kind) { return kind && crypto::group_keyed_kind(*kind); }
 
 std::string shown_name(const api::Friend& f) { return f.nickname.empty() ? f.display_name : f.nickname; }
@@ -196,7 +194,7 @@ Effect composer_text_changed(AppState& state, std::string text) {
     if (!c.selected_conversation_id) return Effect::none();
     if (!text::trim(c.composer_text).empty()) {
         const auto now = MonoClock::now();
-        if (c.typing_sent_at && now - *c.typing_sent_at < typing_interval) return Effect::none();
+        if (c.typing_sent_at && now - *c.typing_sent_at < state.typing_periods.interval) return Effect::none();
         c.typing_active = true;
         c.typing_sent_at = now;
         return set_typing_effect(state, *c.selected_conversation_id, true);

@@ -16,8 +16,8 @@ Effect notice_named(AppState& state, const msg::ChannelsLoaded& m);
 //! Marks the conversation on screen read when it has activity not yet marked.
 Effect mark_shown_conversation_read(AppState& state);
 Effect messages_loaded(AppState& state, msg::MessagesLoaded m);
-//! Takes off the typing line whoever wrote a message in the last `typing_gone_window`.
-void drop_typists_who_wrote(ConversationsState& c, MonoClock::time_point now);
+//! Takes off the typing line whoever wrote a message in the last `gone_window`.
+void drop_typists_who_wrote(ConversationsState& c, MonoClock::duration gone_window, MonoClock::time_point now);
 //! A direct conversation's page goes to the disk queue whole: its job reads the decrypt cache
 //! and, for what the cache lacks, the ratchet session. None without a history to read.
 Effect decrypt_direct(AppState& state, std::vector<api::Message> messages, bool pinned);

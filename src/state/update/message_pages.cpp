@@ -18,8 +18,8 @@
 
 namespace quorvane::update {
 
-void drop_typists_who_wrote(ConversationsState& c, MonoClock::time_point now) {
-    std::erase_if(c.typing_gone, [&](const auto& gone) { return now - gone.second >= typing_gone_window; });
+void drop_typists_who_wrote(ConversationsState& c, MonoClock::duration gone_window, MonoClock::time_point now) {
+    std::erase_if(c.typing_gone, [&](const auto& gone) { return now - gone.second >= gone_window; });
     std::erase_if(c.typing_users, [&](const std::string& name) { return c.typing_gone.contains(name); });
 }
 
@@ -65,7 +65,7 @@ Effect show_page(AppState& state, std::shared_ptr<const std::vector<api::Message
         const auto now = MonoClock::now();
         for (const auto& arrived : c.messages)
             if (!arrived.author_name.empty() && !shown_ids.contains(arrived.id)) c.typing_gone[arrived.author_name] = now;
-        drop_typists_who_wrote(c, now);
+        drop_typists_who_wrote(c, state.typing_periods.gone_window, now);
     }
     hide_expired_messages(state);
     return Effect::batch({std::move(notice), fetch_missing_media(state, media)});

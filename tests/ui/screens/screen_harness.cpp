@@ -263,7 +263,7 @@ struct ScreenHarness::Core {
 struct ScreenHarness::Second {
     PrivateHome home;
     Client client;
-    explicit Second(const std::string& api_url) : client(api_url, home.data_dir()) {}
+    Second(const std::string& api_url, const subscriptions::LiveTiming& timing) : client(api_url, home.data_dir(), timing) {}
 };
 
 namespace {
@@ -448,17 +448,19 @@ void ScreenHarness::restart_client_with_timing(const subscriptions::LiveTiming& 
     emit restarted();
 }
 
-void ScreenHarness::start_second() {
+void ScreenHarness::start_second() { start_second_with_timing(subscriptions::shipped_timing); }
+
+void ScreenHarness::start_second_with_timing(const subscriptions::LiveTiming& timing) {
     end_third();
     second_.reset();
-    second_ = std::make_unique<Second>(core_->backend.base_url());
+    second_ = std::make_unique<Second>(core_->backend.base_url(), timing);
     install_image_provider();
     emit second_changed();
 }
 
 void ScreenHarness::start_third() {
     end_third();
-    third_ = std::make_unique<Second>(core_->backend.base_url());
+    third_ = std::make_unique<Second>(core_->backend.base_url(), subscriptions::shipped_timing);
     emit third_changed();
 }
 
@@ -482,6 +484,15 @@ void ScreenHarness::end_third() {
 void ScreenHarness::restart_two() {
     restart();
     start_second();
+}
+
+void ScreenHarness::restart_two_with_typing(int interval, int tick, int expiry) {
+    subscriptions::LiveTiming timing = subscriptions::shipped_timing;
+    timing.typing = {.tick = std::chrono::milliseconds(tick), .expiry = std::chrono::milliseconds(expiry),
+                     .interval = std::chrono::milliseconds(interval)};
+    restart();
+    restart_client_with_timing(timing);
+    start_second_with_timing(timing);
 }
 
 void ScreenHarness::restart_two_linked() {

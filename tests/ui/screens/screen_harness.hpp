@@ -77,6 +77,10 @@ public:
     Q_INVOKABLE void restart_with_backend_away();
     //! restart() followed by start_second(): two clients on one fresh backend world.
     Q_INVOKABLE void restart_two();
+    //! As restart_two(), both clients with the typing line's periods in ms: the composer says the
+    //! user types at most every `interval`, the typing table is looked over every `tick` and keeps
+    //! a name `expiry` after its latest frame (the client ships 2000, 1000 and 5000).
+    Q_INVOKABLE void restart_two_with_typing(int interval, int tick, int expiry);
     //! As restart(), with a backend that serves TLS under a certificate the client does not trust.
     Q_INVOKABLE void restart_untrusted();
     //! restart_two() with a relay that pairs the two, so their direct conversation's live link
@@ -363,6 +367,7 @@ private:
     void start_core(const QVariantMap& files, bool pair_links, bool untrusted_tls = false, bool backend_away = false);
     void end_third();
     void restart_client_with_timing(const subscriptions::LiveTiming& timing);
+    void start_second_with_timing(const subscriptions::LiveTiming& timing);
     void store_message(const QString& conversation_id, const QString& username, const QString& body, qint64 sent_at);
     QQmlEngine* engine_;
     std::unique_ptr<Core> core_;

@@ -62,8 +62,23 @@ Item {
             tryVerify(() => two.part(two.second, "TypingLine") === null, 10000, "the line goes");
             verify(Date.now() - arrived < 2500, "the line stayed " + (Date.now() - arrived) + " ms after the message");
             compare(harness.second_bridge.conversation.typing_line, "");
-            // Typing again later shows the line again.
-            wait(6500);
+        }
+
+        // Typing again once the name's time off the line has passed shows the line again. The
+        // periods are short here: the name stays off for the table's tick and expiry after the
+        // message (1.1 s; the client ships 6 s, as the case above runs them).
+        function test_typing_again_after_the_message_shows_the_line_again() {
+            harness.restart_two_with_typing(200, 100, 1000);
+            two.open(main_window, root, "typist", "reader");
+            two.open_group("Typing club");
+            focus_input(two.first);
+            harness.type_text(two.first, "on my way");
+            tryVerify(() => two.part(two.second, "TypingLine") !== null, 10000, "the reader sees the line");
+            harness.key_click(two.first, Qt.Key_Return);
+            tryVerify(() => harness.row_values(harness.second_bridge.conversation.messages, "body").indexOf("on my way") >= 0,
+                      10000, "the message reaches the reader");
+            tryVerify(() => two.part(two.second, "TypingLine") === null, 10000, "the line goes");
+            wait(1500);
             harness.type_text(two.first, "x");
             tryVerify(() => two.part(two.second, "TypingLine") !== null, 10000, "the line comes back");
         }
