@@ -147,10 +147,11 @@ std::optional<std::string> channel_server(const AppState& state, std::string_vie
 }
 
 Effect notify_effect(const AppState& state, std::string summary, std::string body,
-                     std::optional<std::string> conversation_id) {
+                     std::optional<std::string> conversation_id, std::optional<std::string> server_id) {
     const bool dnd = state.connection.session && state.connection.session->presence_status == "dnd";
     platform::NotificationTarget opens{conversation_id};
-    if (conversation_id) opens.server_id = channel_server(state, *conversation_id);
+    opens.server_id = std::move(server_id);
+    if (conversation_id && !opens.server_id) opens.server_id = channel_server(state, *conversation_id);
     return Effect::task(MessageJob{job::Notify{std::move(summary), std::move(body), !dnd, state.settings.output_device,
                                                std::move(opens)}});
 }

@@ -49,8 +49,10 @@ std::string conversation_name(const AppState& state, std::string_view conversati
 //! welcome channel it is. None for a conversation outside servers (or not known to be a channel).
 std::optional<std::string> channel_server(const AppState& state, std::string_view conversation_id);
 //! A desktop notification, with the message sound unless the user is "dnd"; a click on it opens
-//! the conversation, in its own server when it is a channel.
+//! the conversation, in its own server when it is a channel (`server_id` when it was looked up,
+//! else `channel_server`).
 Effect notify_effect(const AppState& state, std::string summary, std::string body,
-                     std::optional<std::string> conversation_id = std::nullopt);
+                     std::optional<std::string> conversation_id = std::nullopt,
+                     std::optional<std::string> server_id = std::nullopt);
 
 }  // namespace quorvane

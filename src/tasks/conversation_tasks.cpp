@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "records/conversation_records.hpp"
 #include "tasks/task_frame.hpp"
 
 namespace quorvane::tasks {
@@ -65,6 +66,13 @@ StateMsg invite_published(const ConversationCall& c, O o) {
     return PeerMsg{std::move(published)};
 }
 
+StateMsg channel_server_found(const ConversationCall& c, O o) {
+    msg::ChannelServerFound found{c.target_id, {}};
+    if (const auto* record = o && o->kind == api::BackendReply::Kind::Value ? o->value.as_object() : nullptr)
+        found.server_id = api::decode_conversation(*record).server_id;
+    return ConversationsMsg{std::move(found)};
+}
+
 constexpr auto conversation_rows = std::to_array<CallRow<ConversationTask>>({
     {ConversationTask::GetOrCreateDirect, "conversations:getOrCreateDirect", direct_opened},
     {ConversationTask::OpenSupportDm, "conversations:openSupportDm", support_opened},
@@ -75,8 +83,9 @@ constexpr auto conversation_rows = std::to_array<CallRow<ConversationTask>>({
      [](const ConversationCall&, O) -> StateMsg { return MessagesMsg{msg::TypingSent{}}; }},
     {ConversationTask::LoadConversationStore, "prefs:getConversationStore", store_loaded},
     {ConversationTask::PublishInvite, "peer:publishInvite", invite_published},
+    {ConversationTask::LookUpServer, "conversations:getConversation", channel_server_found},
 });
-static_assert(rows_in_order(conversation_rows, ConversationTask::PublishInvite));
+static_assert(rows_in_order(conversation_rows, ConversationTask::LookUpServer));
 
 }  // namespace
 

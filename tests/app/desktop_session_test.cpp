@@ -581,8 +581,9 @@ bool open_server_by_link(quorvane::fixtures::LoopbackBackend& backend, const Hom
 // the channel's messages and marks it read), wherever the user is by then. The news comes while
 // its server is shown and the user has gone to another server before the click, or while another
 // server or Home is shown (the channel's server never loaded since the program started: the news
-// waits for its channels, which name it). Servers are opened as a user does from outside, by a
-// link to a server they are in.
+// waits for its channels, which name it). The channel's server is named by the conversation list,
+// or, where the list leaves it out, only by the conversation's own record. Servers are opened as
+// a user does from outside, by a link to a server they are in.
 TEST_F(DesktopSession, AClickOnAChannelsNotificationOpensItInItsServer) {
     struct Shown {
         const char* invite;
@@ -592,12 +593,15 @@ TEST_F(DesktopSession, AClickOnAChannelsNotificationOpensItInItsServer) {
         const char* name;
         std::optional<Shown> when_news;  // the server shown when the news comes; none: Home
         std::optional<Shown> then;       // where the user goes before the click
+        bool list_names_server = true;
     };
     const Shown alpha{"inv-alpha", "srv-alpha"}, beta{"inv-beta", "srv-beta"};
     const Row rows[] = {
         {"its own server, then another", alpha, beta},
         {"Home", std::nullopt, std::nullopt},
         {"another server", beta, std::nullopt},
+        {"Home, only the record names the server", std::nullopt, std::nullopt, false},
+        {"another server, only the record names the server", beta, std::nullopt, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -606,7 +610,10 @@ TEST_F(DesktopSession, AClickOnAChannelsNotificationOpensItInItsServer) {
         auto& [bus, service, backend] = notified;
         XLook x;
         Home home;
-        backend.with_data(add_alpha_and_beta);
+        backend.with_data([&](quorvane::fixtures::BackendData& data) {
+            add_alpha_and_beta(data);
+            data.world.list_names_channel_servers = row.list_names_server;
+        });
         ASSERT_TRUE(home.save_session("token-ann"));
         Client client(home.path(), {}, {{"API_URL", backend.base_url()}});
         const auto window = shown_window(x, client);
@@ -620,6 +627,8 @@ TEST_F(DesktopSession, AClickOnAChannelsNotificationOpensItInItsServer) {
         // Alpha's channels are known once its news is, as it is named now; the window did not
         // open the channel.
         EXPECT_TRUE(asked(backend, "GET", "/servers/srv-alpha"));
+        // Where the list leaves the server out, the channel's own record was asked for it.
+        EXPECT_EQ(asked(backend, "GET", "/conversations/ch-general"), !row.list_names_server);
         if (row.then) {
             ASSERT_TRUE(open_server_by_link(backend, home, row.then->invite, row.then->server)) << client.said();
         }

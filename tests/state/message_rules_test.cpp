@@ -336,6 +336,64 @@ TEST(ConversationList, NewsOfAChannelOfAServerNotShownWaitsForItsCurrentName) {
     }
 }
 
+// News of a channel that nothing the client holds places in a server (not the shown server's
+// channels, not the list) asks the channel's own record for its server, then that server's
+// channels for its name; its notification opens that server. A record that names none, or
+// could not be read, has the news told at once by the listed title, opening no server. More
+// news of the channel meanwhile is told by the one wait; a group is never looked up.
+TEST(ConversationList, NewsOfAChannelNothingPlacesAsksItsRecordForItsServer) {
+    struct Case {
+        const char* found;  // the server the record names
+        std::vector<std::string> expected;
+        std::optional<std::string> opens_server;
+    };
+    const std::vector<Case> cases = {
+        {"crag", {"Quorvane|New message \u00b7 general-chat"}, "crag"},
+        {"", {"Quorvane|New message \u00b7 general"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.found);
+        q::AppState s = signed_in();
+        q::api::Conversation listed = conv("c", "general", 5);
+        listed.kind = "channel";
+        load(s, {listed, conv("g", "Crew", 5)});
+        listed.last_message_at = 9;
+        const auto grown = load(s, {listed, conv("g", "Crew", 5)});
+        EXPECT_TRUE(notices(grown).empty());
+        const auto asked = calls_of(grown, q::ConversationTask::LookUpServer);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].args.at("conversationId"), q::api::BackendValue("c"));
+        listed.last_message_at = 10;
+        const auto again = load(s, {listed, conv("g", "Crew", 5)});
+        EXPECT_TRUE(notices(again).empty());
+        EXPECT_TRUE(jobs_of<ConversationCall>(again).empty());
+
+        auto found = q::update::reduce(s, q::ConversationsMsg{msg::ChannelServerFound{"c", c.found}});
+        if (*c.found) {
+            EXPECT_TRUE(notices(found).empty());
+            const auto names = jobs_of<q::job::Call<q::ServerTask>>(found);
+            ASSERT_EQ(names.size(), 1u);
+            EXPECT_EQ(names[0].task, q::ServerTask::ChannelNames);
+            EXPECT_EQ(names[0].args.at("serverId"), q::api::BackendValue(c.found));
+            q::api::Channel renamed = channel_of("c");
+            renamed.name = "general-chat";
+            found = q::update::reduce(s, q::ResultMsg{msg::ChannelsLoaded{{renamed}, c.found}});
+        }
+        EXPECT_EQ(notices(found), c.expected);
+        const auto told = jobs_of<q::job::Notify>(found);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].opens.conversation_id, "c");
+        EXPECT_EQ(told[0].opens.server_id, c.opens_server);
+        EXPECT_TRUE(q::update::reduce(s, q::ConversationsMsg{msg::ChannelServerFound{"c", "crag"}}).is_none());
+    }
+    // A group's news is told at once: it has no server to look up.
+    q::AppState s = signed_in();
+    load(s, {conv("g", "Crew", 5)});
+    const auto grown = load(s, {conv("g", "Crew", 6)});
+    EXPECT_EQ(notices(grown), std::vector<std::string>{"Quorvane|New message \u00b7 Crew"});
+    EXPECT_TRUE(calls_of(grown, q::ConversationTask::LookUpServer).empty());
+}
+
 TEST(ConversationList, AMutedChannelSilencesEveryConversationOfItsTitle) {
     q::AppState s = signed_in();
     load(s, {conv("a", "general", 5), conv("b", "general", 5)});

@@ -56,7 +56,7 @@ struct ServersState {
     std::optional<std::string> channel_to_open;
     //! News of a channel of a server not shown, told once that server's channels give its current
     //! name (the conversation list may keep the name it began with): its conversation id, server
-    //! and listed title.
+    //! and listed title. No server yet while the channel's own record is asked for it.
     struct NameAwaited {
         std::string conversation_id;
         std::string server_id;

@@ -1,7 +1,7 @@
 #pragma once
 // Task requests for the conversation list and the open conversation: the openers and group
-// creation, the read mark, the typing signal, the storage switch's load and the live link's
-// invite. Each is a single call (`job::Call`, read in src/tasks/conversation_tasks.cpp).
+// creation, the read mark, the typing signal, the storage switch's load, the live link's invite
+// and a channel's server. Each is a single call (`job::Call`, read in src/tasks/conversation_tasks.cpp).
 #include <cstdint>
 #include <variant>
 
@@ -23,6 +23,8 @@ enum class ConversationTask : std::uint8_t {
     LoadConversationStore,  // "prefs:getConversationStore"; `ConversationStoreLoaded`
     PublishInvite,          // "peer:publishInvite": the host's live-link invite for the peer `target_id`,
                             // stored with the direct conversation; `InvitePublished` for the peer
+    LookUpServer,           // "conversations:getConversation" of the channel `target_id`, for the server
+                            // its record names; `ChannelServerFound`
 };
 
 using ConversationJobVariant = std::variant<job::Call<ConversationTask>>;

@@ -19,6 +19,12 @@ struct OpenConversation { std::string conversation_id; };
 //! A click on a notification: the Requests page, or the conversation it tells of (in its server
 //! for a channel).
 struct OpenNotificationTarget { platform::NotificationTarget opens; };
+//! The server a channel's own record names, asked for when nothing else the client holds does:
+//! empty when the record names none or could not be read.
+struct ChannelServerFound {
+    std::string conversation_id;
+    std::string server_id;
+};
 //! "Message" on a friend: the direct conversation with that user.
 struct OpenDirectMessage { std::string user_id; };
 //! A conversation the backend found or made for an opener: its title, the other user, its id.
@@ -68,7 +74,8 @@ using ConversationsMsgVariant =
                         msg::OpenSupportDm, msg::SupportDmOpened, msg::DirectConversationEnsured, msg::ToggleGroupCreate,
                         msg::GroupNameChanged, msg::ToggleGroupMember, msg::CreateGroup, msg::GroupCreated,
                         msg::ConversationStoreLoaded, msg::CompareVerifyCodes, msg::StepDisappearingTime,
-                        msg::VerifyCodesMatch, msg::VerifyCodesDiffer, msg::OpenNotificationTarget>;
+                        msg::VerifyCodesMatch, msg::VerifyCodesDiffer, msg::OpenNotificationTarget,
+                        msg::ChannelServerFound>;
 using ConversationsMsg = AreaVariant<ConversationsMsgVariant>;
 
 }  // namespace quorvane

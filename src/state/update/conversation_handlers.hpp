@@ -4,6 +4,7 @@
 
 #include "state/app_state.hpp"
 #include "state/effect.hpp"
+#include "state/msg/conversations.hpp"
 #include "state/msg/messages.hpp"
 #include "state/msg/results.hpp"
 
@@ -13,6 +14,9 @@ Effect conversations_loaded(AppState& state, msg::ConversationsLoaded m);
 //! The news of a channel that waited for its server's channels, told by the name they give it
 //! (or the listed title when they no longer hold it); nothing when none waited for this server.
 Effect notice_named(AppState& state, const msg::ChannelsLoaded& m);
+//! The server of a channel whose news waited for its record: its channels are asked for next;
+//! without one the news is told at once.
+Effect notice_server_found(AppState& state, msg::ChannelServerFound m);
 //! Marks the conversation on screen read when it has activity not yet marked.
 Effect mark_shown_conversation_read(AppState& state);
 Effect messages_loaded(AppState& state, msg::MessagesLoaded m);

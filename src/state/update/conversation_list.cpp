@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "state/conversation_ops.hpp"
+#include "state/jobs/conversations.hpp"
+#include "state/msg/conversations.hpp"
 #include "state/msg/results.hpp"
 #include "state/read_typing_effects.hpp"
 #include "state/update/area.hpp"
@@ -50,24 +52,60 @@ bool muted_title(const AppState& state, const std::vector<api::Conversation>& li
     });
 }
 
+Effect ask_channel_names(AppState& state, std::string server_id) {
+    auto call = server_call(state, ServerTask::ChannelNames);
+    call.target_id = std::move(server_id);
+    job::with(call, "serverId", api::BackendValue(call.target_id));
+    return start(std::move(call));
+}
+
+bool is_channel_kind(const AppState& state, const std::string& id) {
+    const auto& list = state.conversations.conversations;
+    const auto it = std::ranges::find(list, id, &api::Conversation::conversation_id);
+    return it != list.end() && (it->kind == "channel" || it->kind == "voice");
+}
+
 Effect tell_news(AppState& state, const std::string& id, const std::string& title) {
     auto& s = state.servers;
+    // More news of the channel already waited for is told by that wait.
+    if (s.notice_awaiting_name && s.notice_awaiting_name->conversation_id == id) return Effect::none();
     const bool shown = std::ranges::find(s.channels, id, &api::Channel::conversation_id) != s.channels.end();
     // A channel of a server not shown waits for that server's channels, which name it as it is
-    // now; one such wait at a time, any other news told at once.
+    // now, and, when nothing the client holds names that server, first for the channel's own
+    // record; one such wait at a time, any other news told at once.
     if (!shown && !s.notice_awaiting_name && state.connection.session) {
         if (auto server = channel_server(state, id)) {
             s.notice_awaiting_name = ServersState::NameAwaited{id, *server, title};
-            auto call = server_call(state, ServerTask::ChannelNames);
-            call.target_id = std::move(*server);
-            job::with(call, "serverId", api::BackendValue(call.target_id));
-            return start(std::move(call));
+            return ask_channel_names(state, std::move(*server));
+        }
+        if (is_channel_kind(state, id)) {
+            s.notice_awaiting_name = ServersState::NameAwaited{id, {}, title};
+            const auto& conn = state.connection;
+            auto call = job::session_call(ConversationTask::LookUpServer, conn.client, conn.session->token);
+            job::with(call, "conversationId", id);
+            call.target_id = id;
+            return Effect::task(ConversationJob{std::move(call)});
         }
     }
     return notify_effect(state, "Quorvane", "New message \u00b7 " + conversation_name(state, id, title), id);
 }
 
 }  // namespace
+
+Effect notice_server_found(AppState& state, msg::ChannelServerFound m) {
+    auto& awaited = state.servers.notice_awaiting_name;
+    if (!awaited || !awaited->server_id.empty() || awaited->conversation_id != m.conversation_id)
+        return Effect::none();
+    // Without a server the news is told by the listed title, and its click opens the
+    // conversation as the list holds it.
+    if (m.server_id.empty()) {
+        const auto waited = std::move(*awaited);
+        awaited.reset();
+        return notify_effect(state, "Quorvane", "New message \u00b7 " + waited.listed_title, waited.conversation_id);
+    }
+    awaited->server_id = m.server_id;
+    return ask_channel_names(state, std::move(m.server_id));
+}
 
 Effect notice_named(AppState& state, const msg::ChannelsLoaded& m) {
     auto& awaited = state.servers.notice_awaiting_name;
@@ -77,7 +115,7 @@ Effect notice_named(AppState& state, const msg::ChannelsLoaded& m) {
     const auto ch = std::ranges::find(m.channels, waited.conversation_id, &api::Channel::conversation_id);
     if (ch != m.channels.end() && ch->muted) return Effect::none();
     const std::string& name = ch != m.channels.end() ? ch->name : waited.listed_title;
-    return notify_effect(state, "Quorvane", "New message \u00b7 " + name, waited.conversation_id);
+    return notify_effect(state, "Quorvane", "New message \u00b7 " + name, waited.conversation_id, waited.server_id);
 }
 
 Effect mark_shown_conversation_read(AppState& state) {

@@ -185,6 +185,7 @@ struct ConversationsHandlers {
     Effect operator()(msg::MarkReadDone&) { return Effect::none(); }
     Effect operator()(msg::OpenConversation& m) { return open_listed(state, std::move(m)); }
     Effect operator()(msg::OpenNotificationTarget& m) { return open_notification_target(state, std::move(m)); }
+    Effect operator()(msg::ChannelServerFound& m) { return notice_server_found(state, std::move(m)); }
     Effect operator()(msg::OpenDirectMessage& m) { return open_direct(state, std::move(m)); }
     Effect operator()(msg::DirectMessageOpened& m) { return direct_opened(state, std::move(m)); }
     Effect operator()(msg::OpenSupportDm& m) { return open_support(state, std::move(m)); }

@@ -39,6 +39,7 @@ constexpr auto table = std::to_array<Row>({
     {"conversations", "createGroup", C, X, {}, &create_group},
     {"conversations", "openSupportDm", C, X, {}, &open_support_dm},
     {"conversations", "markRead", OnFailure::AnswerNull, X, {}, &mark_read},
+    {"conversations", "getConversation", P, X, conversation_needs, &get_conversation},
     {"conversations", "readStates", P, X, {}, &read_states},
 });
 static_assert(well_formed(table));

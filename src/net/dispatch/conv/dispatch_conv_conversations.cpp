@@ -1,5 +1,6 @@
-// The conversations functions of the conversation dispatcher: the sidebar's list, opening direct,
-// group and support conversations, marking read and the members' read positions.
+// The conversations functions of the conversation dispatcher: the sidebar's list, one
+// conversation's record, opening direct, group and support conversations, marking read and the
+// members' read positions.
 #include "records/conversation_records.hpp"
 #include "net/dispatch/conv/dispatch_conv_functions.hpp"
 #include "records/value/json_readers.hpp"
@@ -96,6 +97,15 @@ Task<Outcome> mark_read(Call& c) {
     if (id.empty()) co_return ok();
     auto outcome = co_await request_for(c, Method::Patch, "/conversations/" + client::path_segment(id) + "/read");
     co_return outcome;
+}
+
+// A conversation's own record: a backend names a channel's server there even where its list
+// leaves the server out.
+Task<Outcome> get_conversation(Call& c) {
+    auto reply = co_await c.send(Method::Get, "/conversations/" + c.args().segment("conversationId"));
+    if (!reply) co_return c.fail(std::move(reply.error()));
+    const RestValue* record = api::rest_member(*reply, "conversation");
+    co_return BackendReply::ok(conversation(record && record->is_object() ? *record : *reply));
 }
 
 Task<Outcome> read_states(Call& c) {

@@ -16,7 +16,7 @@ Fn list_messages, send_message, edit_message, remove_message, purge_message, sea
     generate_attachment_upload_url;
 
 // conversations
-Fn list_my_conversations, get_or_create_direct, create_group, open_support_dm, mark_read, read_states;
+Fn list_my_conversations, get_or_create_direct, create_group, open_support_dm, mark_read, get_conversation, read_states;
 
 //! A text of more than 80 characters cut to its first 80 followed by "...".
 std::string truncate_snippet(std::string_view text);

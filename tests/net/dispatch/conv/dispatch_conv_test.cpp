@@ -57,6 +57,7 @@ TEST(ConvFunctionTable, EachFunctionHasItsFailureMapping) {
         {"conversations:createGroup", C},
         {"conversations:openSupportDm", C},
         {"conversations:markRead", A},
+        {"conversations:getConversation", P, X, {"conversationId"}, "Conversation id required"},
         {"conversations:readStates", P},
     });
 }
@@ -85,6 +86,7 @@ TEST_F(ConvDispatch, FailedRequestsEndAsTheTableSays) {
                             {"conversations:createGroup", {}, "POST", "/conversations/group"},
                             {"conversations:openSupportDm", {}, "POST", "/conversations/support"},
                             {"conversations:markRead", conv, "PATCH", "/conversations/{}/read"},
+                            {"conversations:getConversation", conv, "GET", "/conversations/{}"},
                             {"conversations:readStates", conv, "GET", "/conversations/{}"},
                         });
 }
@@ -152,6 +154,7 @@ TEST_F(ConvDispatch, Requests) {
         {"conversations:openSupportDm", {}, "POST", "/conversations/support", Json::object()},
         {"conversations:openSupportDm", {{"peerUserId", "u9"}}, "POST", "/conversations/support", {{"userId", "u9"}}},
         {"conversations:markRead", c1, "PATCH", "/conversations/c1/read", nullptr},
+        {"conversations:getConversation", {{"conversationId", "a/b"}}, "GET", "/conversations/a%2Fb", nullptr},
         {"conversations:readStates", c1, "GET", "/conversations/c1", nullptr},
     };
     check_requests(cases);
@@ -175,6 +178,7 @@ TEST_F(ConvDispatch, FunctionsThatSendNothing) {
         {"messages:send", {{"conversationId", "c1"}, {"body", " \t\n"}, {"encrypted", false}}, BackendReply::ok(nullptr)},
         {"messages:send", {{"conversationId", "c1"}, {"attachmentStorageId", std::int64_t{1}}}, BackendReply::ok(nullptr)},
         {"conversations:markRead", {}, BackendReply::ok(nullptr)},
+        {"conversations:getConversation", {}, BackendReply::error_message("Conversation id required")},
         {"messages:frobnicate", {}, failed(Kind::Local, "unmapped path messages:frobnicate")},
         {"conversations:list", {}, failed(Kind::Local, "unmapped path conversations:list")},
     };
@@ -343,6 +347,33 @@ TEST_F(ConvDispatch, ReadStates) {
                   BackendObject{{"userId", "u2"}, {"displayName", "Bo"}, {"lastReadAt", 0.0}},
                   BackendObject{{"userId", "u3"}, {"displayName", "Unknown"}, {"lastReadAt", 0.0}},
               }));
+}
+
+// One conversation's record, read as a list entry is: from its "conversation" member when it has
+// one, else the reply itself; a channel's names its server.
+TEST_F(ConvDispatch, OneConversationsRecord) {
+    struct Case {
+        Json reply;
+        BackendValue expected;
+    };
+    const BackendObject channel{{"conversationId", "ch1"}, {"kind", "channel"},  {"title", "general"},
+                                {"lastMessageAt", 5000.0},  {"unread", true},     {"mentionCount", 0.0},
+                                {"isSupport", false},       {"serverId", "s1"}};
+    const Json record = {{"id", "ch1"}, {"kind", "channel"}, {"name", "general"}, {"last_message_at", 5},
+                         {"server_id", "s1"}};
+    const std::vector<Case> cases = {
+        {{{"conversation", record}, {"members", Json::array()}}, channel},
+        {record, channel},
+        {{{"conversation", {{"id", "g1"}, {"kind", "group"}, {"serverId", ""}}}},
+         BackendObject{{"conversationId", "g1"}, {"kind", "group"}, {"title", "Chat"}, {"lastMessageAt", 0.0},
+                       {"unread", false}, {"mentionCount", 0.0}, {"isSupport", false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply.dump());
+        backend.clear_answers();
+        backend.answer("GET", "/conversations/{}", Reply::json(c.reply));
+        EXPECT_EQ(value_of("conversations:getConversation", {{"conversationId", "ch1"}}), c.expected);
+    }
 }
 
 // Reactions: what a page says the user reacted with decides whether the toggle adds or removes.
