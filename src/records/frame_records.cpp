@@ -49,14 +49,15 @@ std::optional<std::string> text_of(const RestValue& object, std::initializer_lis
     return std::nullopt;
 }
 
-// A presence notice wakes the friend lists. One that names its user has the member column look
-// up that one member, and brings the name and picture it gives of them; one that names nobody
-// (a name or picture may have changed) also has the member lists read again.
+// A presence notice that names its user concerns only the rows that show them: they are looked
+// up alone, with the name and picture it gives of them. One that names nobody (a name or picture
+// may have changed) has the friends and the member lists read again. No list that presence does
+// not change (requests, counters, blocked users, suggestions) is read for either.
 std::optional<RealtimeFrame> presence(std::string channel, const RestValue& payload) {
-    ChangeNotice notice{Wakes::FriendLists | Wakes::MemberPresence, std::move(channel), std::nullopt};
+    ChangeNotice notice{Wakes::MemberPresence, std::move(channel), std::nullopt};
     auto user = read_user_ref(payload);
     if (!user || user->user_id.empty()) {
-        notice.wakes = notice.wakes | Wakes::MemberList;
+        notice.wakes = notice.wakes | Wakes::Friends | Wakes::MemberList;
         return notice;
     }
     notice.user_id = std::move(user->user_id);
@@ -152,7 +153,7 @@ const Row* row_of(std::string_view type) {
     return nullptr;
 }
 
-constexpr Wakes unscoped = FriendLists | MemberPresence | MemberList | Conversations | MyServers | GroupKeys | Account;
+constexpr Wakes unscoped = FriendLists | Friends | MemberPresence | MemberList | Conversations | MyServers | GroupKeys | Account;
 constexpr Wakes by_server = ServerLists;
 constexpr Wakes by_conversation = Messages | VoiceRoom | GroupKeyMessages;
 

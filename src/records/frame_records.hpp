@@ -21,7 +21,7 @@ namespace quorvane::api {
 enum class Wakes : std::uint16_t {
     None = 0,
     FriendLists = 1 << 0,       // friends, both request lists, suggestions, blocked users, social counters
-    MemberPresence = 1 << 1,    // the presence of the member column's rows, of any server
+    MemberPresence = 1 << 1,    // the rows that show the notice's user (friend, members, headers), or those in view
     ServerLists = 1 << 2,       // channels, members, roles and own rights of the server named
     Conversations = 1 << 3,     // the conversation list
     MyServers = 1 << 4,         // the user's server list
@@ -31,6 +31,7 @@ enum class Wakes : std::uint16_t {
     GroupKeyMessages = 1 << 8,  // the group-key watch of the notice's conversation
     Account = 1 << 9,           // the signed-in account itself (its staff role)
     MemberList = 1 << 10,       // the member list of any server (a presence notice naming nobody)
+    Friends = 1 << 11,          // the friends list alone (a presence notice naming nobody)
 };
 
 constexpr Wakes operator|(Wakes a, Wakes b) {

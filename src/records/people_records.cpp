@@ -53,7 +53,8 @@ std::expected<std::vector<FriendSuggestion>, std::string> read_suggestions(std::
                                                                          std::string_view base_url) {
     std::vector<FriendSuggestion> out;
     const auto take = [&](const RestValue& entry) {
-        if (entry.is_object()) out.push_back(decode_friend_suggestion(*reshape_suggestion(base_url, entry).as_object()));
+        if (entry.is_object() && out.size() < suggestions_kept)
+            out.push_back(decode_friend_suggestion(*reshape_suggestion(base_url, entry).as_object()));
     };
     // Replies list their suggestions under the first key; the others are read from the document.
     const StreamedList first{

@@ -1,5 +1,6 @@
 #pragma once
 // Friend suggestions, people-search results and blocked users.
+#include <cstddef>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -49,8 +50,10 @@ FriendSuggestion decode_friend_suggestion(const BackendObject& object);
 //! every member of the user's servers is never held whole as values. The list is the reply
 //! itself when it is an array, else the first of "suggestions", "users", "items" and "data"
 //! that holds one.
+//! At most `suggestions_kept` are kept, the first ones: a page, as a backend answers them.
 std::expected<std::vector<FriendSuggestion>, std::string> read_suggestions(std::string_view reply_text,
                                                                          std::string_view base_url);
+inline constexpr std::size_t suggestions_kept = 50;
 PeopleSearchResult decode_people_search_result(const BackendObject& object);
 
 }  // namespace quorvane::api

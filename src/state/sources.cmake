@@ -51,7 +51,7 @@ quorvane_unit_sources(quorvane_core state_servers
 quorvane_unit_sources(quorvane_core state_people
   src/state/update/friends.cpp src/state/update/friends_lists.cpp src/state/update/profile_card.cpp
   src/state/update/peer_links.cpp src/state/update/peer_messages.cpp src/state/update/peer_handlers.cpp
-  src/state/update/privacy.cpp src/state/update/dismiss.cpp)
+  src/state/update/privacy.cpp src/state/update/dismiss.cpp src/state/update/people_presence.cpp)
 quorvane_unit_sources(quorvane_core state_window
   src/state/update/window.cpp src/state/update/settings.cpp src/state/update/user_settings.cpp
   src/state/update/connection.cpp src/state/update/server_link.cpp src/state/update/saved_sign_in.cpp

@@ -1,6 +1,8 @@
 #include "tasks/server_tasks.hpp"
 
 #include <array>
+#include <initializer_list>
+#include <optional>
 
 #include "net/client/presence_lookup.hpp"
 #include "net/client/upload.hpp"
@@ -11,6 +13,7 @@
 #include "tasks/task_frame.hpp"
 #include "util/invite_link.hpp"
 #include "util/shell_text.hpp"
+#include "util/text.hpp"
 
 namespace quorvane::tasks {
 
@@ -245,15 +248,42 @@ MemberSeen seen_of(const std::optional<api::RestValue>& reply) {
     return {last_seen, member_said(api::json_first_str(*reply, {"status", "presence_status", "presenceStatus"}))};
 }
 
+// The first String of `keys` in the object, none when it holds none.
+std::optional<std::string> text_of(const api::RestValue& object, std::initializer_list<const char*> keys) {
+    for (const char* key : keys)
+        if (const api::RestValue* v = api::rest_member(object, key); v && v->is_string()) return v->get<std::string>();
+    return std::nullopt;
+}
+
+//! The user as the answer tells of them: its "user" object, else the answer itself, read as a
+//! presence notice is (a name and a picture's key only where it gives them).
+msg::LookedUser looked_user(std::string id, const api::RestValue& reply, const client::ApiClient& client) {
+    msg::LookedUser user{std::move(id), api::json_first_str(reply, {"status", "presence_status", "presenceStatus"}),
+                         api::saturating_i64(api::json_first_time_ms(reply, {"last_seen_at", "lastSeenAt"}))};
+    const api::RestValue* about = api::rest_member(reply, "user");
+    if (!about || !about->is_object()) about = &reply;
+    if (auto name = text_of(*about, {"display_name", "displayName"}))
+        user.display_name = std::string(text::first_scalars(*name, api::name_limit));
+    if (auto key = text_of(*about, {"avatar_storage_key", "avatarStorageKey"}))
+        user.avatar_url = key->empty() ? std::string() : client::file_url(client, *key);
+    if (auto line = text_of(*about, {"status_message", "statusMessage"}))
+        user.status_message = std::string(text::first_scalars(*line, api::name_limit));
+    return user;
+}
+
 }  // namespace
 
 runtime::Task<StateMsg> task_look_up_presence(job::LookUpPresence job) {
     const std::vector<std::string> ids = job.user_ids;
+    const client::ApiHandle client = job.client;
     auto looking = client::fetch_presences(std::move(job.client), std::move(job.user_ids));
     const auto replies = co_await std::move(looking);
     msg::MemberPresenceLooked done{std::move(job.server_id), {}};
     done.seen.reserve(ids.size());
-    for (std::size_t i = 0; i < ids.size() && i < replies.size(); ++i) done.seen.emplace_back(ids[i], seen_of(replies[i]));
+    for (std::size_t i = 0; i < ids.size() && i < replies.size(); ++i) {
+        done.seen.emplace_back(ids[i], seen_of(replies[i]));
+        if (replies[i] && replies[i]->is_object()) done.users.push_back(looked_user(ids[i], *replies[i], *client));
+    }
     co_return ResultMsg{std::move(done)};
 }
 

@@ -32,7 +32,7 @@ ChangeNotice notice(W wakes, std::string channel = {}, std::optional<std::string
 
 ChangeNotice named_presence(std::string user_id, std::optional<std::string> name = std::nullopt,
                             std::optional<std::string> avatar_key = std::nullopt) {
-    ChangeNotice n = notice(W::FriendLists | W::MemberPresence);
+    ChangeNotice n = notice(W::MemberPresence);
     n.user_id = std::move(user_id);
     n.display_name = std::move(name);
     n.avatar_key = std::move(avatar_key);
@@ -58,9 +58,10 @@ TEST(RealtimeFrames, EachTypeOfTheTableDecodesToItsValue) {
         RealtimeFrame frame;
     };
     const Case cases[] = {
+        // One that names nobody has the friends and member lists read again, no other friend list.
         {R"({"type":"presence","channel":"x","payload":[1]})",
-         notice(W::FriendLists | W::MemberPresence | W::MemberList, "x")},
-        // A notice that names its user has the column look up that member; the lists stay.
+         notice(W::Friends | W::MemberPresence | W::MemberList, "x")},
+        // A notice that names its user has the rows that show them look them up; every list stays.
         {R"({"type":"presence","payload":{"user_id":"u7"}})", named_presence("u7")},
         {R"({"type":"presence","payload":{"user":{"id":"u8","display_name":"Ann"}}})", named_presence("u8", "Ann")},
         // What the decoders read is the same beside lists and deeper objects, which are never built.
@@ -74,7 +75,7 @@ TEST(RealtimeFrames, EachTypeOfTheTableDecodesToItsValue) {
          named_presence("u9", "Bo", "k9")},
         {R"({"type":"presence","payload":{"user_id":"u9","username":"bo","avatarStorageKey":""}})",
          named_presence("u9", std::nullopt, "")},
-        {R"({"type":"presence","payload":{"user_id":""}})", notice(W::FriendLists | W::MemberPresence | W::MemberList)},
+        {R"({"type":"presence","payload":{"user_id":""}})", notice(W::Friends | W::MemberPresence | W::MemberList)},
         {R"({"type":"account.updated"})", notice(W::Account, "")},
         {R"({"type":"friend_request.created"})", notice(W::FriendLists)},
         {R"({"type":"friend_request."})", notice(W::FriendLists)},

@@ -30,6 +30,7 @@ struct Member {
     api::Wakes wakes;
     Handler deliver;
     Fetcher fetch = nullptr;  // set: fetched by it instead of through `function` and `deliver`
+    bool slow = false;        // refreshed on the slow period
 };
 
 client::Failure failure_of(client::RestFailure failure) { return {failure.kind, std::move(failure.text)}; }
@@ -44,8 +45,9 @@ runtime::Task<std::expected<bool, client::Failure>> fetch_members(client::ApiHan
     co_return delivery::deliver_members(std::move(*members), tx, server_id);
 }
 
-// The friend suggestions (every member of the user's servers, as some backends answer), read as
-// the reply streams in.
+// The friend suggestions (a page of the members of the user's servers), read as the reply streams
+// in. Nothing that presence changes is in them: they are read at sign-in, when the friends page
+// opens (the key's scope counts its openings), after a friend request and on the slow period.
 runtime::Task<std::expected<bool, client::Failure>> fetch_suggestions(client::ApiHandle client, AppSender tx,
                                                                       std::string) {
     auto fetching = dispatch_friends::fetch_suggestions(std::move(client));
@@ -55,13 +57,13 @@ runtime::Task<std::expected<bool, client::Failure>> fetch_suggestions(client::Ap
 }
 
 constexpr auto members = std::to_array<Member>({
-    {"friends-subscription", "friends:listFriends", "", W::FriendLists, own_list<delivery::deliver_friends>},
+    {"friends-subscription", "friends:listFriends", "", W::FriendLists | W::Friends, own_list<delivery::deliver_friends>},
     {"requests-subscription", "friends:listIncomingRequests", "", W::FriendLists,
      own_list<delivery::deliver_incoming_requests>},
     {"outgoing-requests-subscription", "friends:listOutgoingRequests", "", W::FriendLists,
      own_list<delivery::deliver_outgoing_requests>},
     {"social-stats-subscription", "friends:socialStats", "", W::FriendLists, own_list<delivery::deliver_social_stats>},
-    {"suggestions-subscription", "friends:suggestPeople", "", W::FriendLists, nullptr, fetch_suggestions},
+    {"suggestions-subscription", "friends:suggestPeople", "", W::FriendLists, nullptr, fetch_suggestions, true},
     {"blocked-subscription", "friends:listBlocked", "", W::FriendLists, own_list<delivery::deliver_blocked_users>},
     {"conversations-subscription", "conversations:listMyConversations", "", W::Conversations,
      own_list<delivery::deliver_conversations>},
@@ -88,6 +90,7 @@ std::optional<LiveQuery> live_query(std::string_view key_prefix, std::string sco
         q.function = std::string(m.function);
         if (!m.scope_arg.empty()) q.args.emplace(std::string(m.scope_arg), api::BackendValue(scope));
         q.wakes = m.wakes;
+        q.slow = m.slow;
         if (m.fetch != nullptr) {
             q.fetch = [fetch = m.fetch, scope](client::ApiHandle client, AppSender tx) {
                 return fetch(std::move(client), std::move(tx), scope);
@@ -120,7 +123,7 @@ LiveQuery peer_invite_query(std::string conversation_id, std::string peer_user_i
     if (waits) {
         q.eager = [waits, peer_user_id] { return waits->fresh(peer_user_id); };
         // A presence change may be the host coming online, with a new invite on its way.
-        q.renew_wakes = api::Wakes::FriendLists;
+        q.renew_wakes = api::Wakes::Friends | api::Wakes::MemberPresence;
         q.renew = [waits, peer_user_id] { waits->renew(peer_user_id); };
     }
     q.function = "peer:getInvite";

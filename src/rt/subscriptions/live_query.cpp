@@ -80,6 +80,7 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
     std::uint64_t opened = openings.get_and_mark_seen();
     runtime::asio::steady_timer timer(ex);
 
+    const Clock::duration period = query.slow ? timing.slow_period : timing.period;
     Clock::time_point next_tick = Clock::now();  // the first fetch is immediate
     Clock::time_point fetched_at = next_tick;
     std::optional<Clock::time_point> first, last, paused_until;
@@ -127,7 +128,7 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
         }
         if (now >= next_tick) {
             fetch = true;
-            next_tick = runtime::next_tick_due(next_tick, now, timing.period);
+            next_tick = runtime::next_tick_due(next_tick, now, period);
         }
         if (first && now >= std::min(*first + timing.cap, *last + timing.quiet)) fetch = true;
         if (query.eager && now - fetched_at >= timing.eager_period && query.eager()) fetch = true;

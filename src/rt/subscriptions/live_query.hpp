@@ -35,6 +35,8 @@ struct TypingTiming {
 //! The loop's periods; tests shorten them, the client runs `shipped_timing`.
 struct LiveTiming {
     runtime::Clock::duration period = 30s;
+    //! The period of a list that costs much and changes little (`LiveQuery::slow`).
+    runtime::Clock::duration slow_period = 5min;
     //! A burst is fetched this long after its latest frame ...
     runtime::Clock::duration quiet = 400ms;
     //! ... but never later than this after its first.
@@ -64,6 +66,7 @@ struct LiveQuery {
     api::BackendObject args;     // sent as a fresh copy with each fetch
     api::Wakes wakes = api::Wakes::None;  // the change notices that concern the list; None: no frame wakes it
     std::string scope;           // the key's id, "" for the user's own lists
+    bool slow = false;           // refreshed on `LiveTiming::slow_period` instead of `period`
     Deliver deliver;
     //! A list whose records come straight from its dispatcher, with no reply value between: when
     //! set, each fetch is this instead of `function` and `deliver`.

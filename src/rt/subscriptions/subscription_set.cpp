@@ -120,10 +120,11 @@ struct Builder {
 
     void signed_in() {
         for (const auto* key : {"friends-subscription", "requests-subscription", "outgoing-requests-subscription",
-                                "social-stats-subscription", "suggestions-subscription", "blocked-subscription",
-                                "conversations-subscription", "servers-subscription", "account-subscription"}) {
+                                "social-stats-subscription", "blocked-subscription", "conversations-subscription",
+                                "servers-subscription", "account-subscription"}) {
             live(key);
         }
+        live("suggestions-subscription", std::to_string(state.friends.friends_page_openings));
         out.push_back({"my-call-subscription", subscriptions::watch_my_call(state.connection.client, tx, timing)});
         out.push_back({"tick", tick_timer(tx)});
         if (const auto& c = state.conversations; c.outbox_waiting) {
@@ -138,12 +139,14 @@ struct Builder {
         if (api::is_staff_role(session.role)) {
             live("admin-users-subscription");
         }
+        // Presence notices reach the rows that show their user, with or without a server open.
+        const std::string shown_server = state.servers.selected_server_id.value_or("");
+        out.push_back({"member-presence:" + shown_server,
+                       subscriptions::watch_member_presence(state.connection.client, tx, shown_server, timing.period,
+                                                            timing.reconnect_delay)});
         if (const auto& server = state.servers.selected_server_id) {
             live("channels-subscription", *server);
             live("members-subscription", *server);
-            out.push_back({"member-presence:" + *server,
-                           subscriptions::watch_member_presence(state.connection.client, tx, *server, timing.period,
-                                                                timing.reconnect_delay)});
             live("roles-subscription", *server);
             // The channel sidebar offers "+ New channel" by these rights, not only the settings window.
             live("my-perms-subscription", *server);

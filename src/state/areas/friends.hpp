@@ -26,6 +26,7 @@ struct FriendsState {
     std::vector<api::UserBrief> blocked_users;
     bool incoming_requests_seen = false;  // the first delivery after start announces nothing
     std::uint8_t friends_tab = 0;          // 0 all, 1 online, 2 favourites
+    std::uint32_t friends_page_openings = 0;  // each opening of the friends page reads the suggestions
     std::optional<std::string> friends_notice;  // the friends panel's one status or error line
     std::string people_search;             // the people search box, as typed
     std::vector<api::PeopleSearchResult> people_results;

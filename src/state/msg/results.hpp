@@ -71,10 +71,22 @@ struct MemberPresenceNoticed {
     std::optional<std::string> display_name{};
     std::optional<std::string> avatar_key{};
 };
-//! The presence looked up for members of `server_id` (a last-seen time of 0: none known).
+//! What a presence look-up answered of one user beside the time: the backend's presence text as
+//! it said it ("" for none), and the name, picture and status line where the answer gave them.
+struct LookedUser {
+    std::string user_id;
+    std::string presence;
+    std::int64_t last_seen_at = 0;  // milliseconds, as a friend record keeps it
+    std::optional<std::string> display_name{};
+    std::optional<std::string> avatar_url{};  // "": none
+    std::optional<std::string> status_message{};
+};
+//! The presence looked up for members of `server_id` (a last-seen time of 0: none known), and of
+//! the other people shown (`server_id` "" when no server is).
 struct MemberPresenceLooked {
     std::string server_id;
     std::vector<std::pair<std::string, MemberSeen>> seen;
+    std::vector<LookedUser> users{};  // those whose look-up was answered
 };
 struct VoiceParticipantsLoaded { std::vector<api::UserBrief> users; std::string conversation_id; };
 struct RolesLoaded { std::vector<api::Role> roles; std::string server_id; };

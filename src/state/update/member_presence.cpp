@@ -6,6 +6,7 @@
 #include "state/image_effects.hpp"
 #include "state/jobs/servers.hpp"
 #include "state/update/area.hpp"
+#include "state/update/people_presence.hpp"
 
 namespace quorvane::update {
 
@@ -31,9 +32,10 @@ Effect look_up(AppState& state, std::vector<std::string> ids) {
     auto& s = state.servers;
     const auto now = MonoClock::now();
     std::erase_if(ids, [&](const std::string& id) { return id.empty() || on_its_way(state, id, now); });
-    if (ids.empty() || !s.selected_server_id || !state.connection.client) return Effect::none();
+    if (ids.empty() || !state.connection.client) return Effect::none();
     for (const auto& id : ids) s.presence_asked.insert_or_assign(id, now);
-    return Effect::task(ServersJob{job::LookUpPresence{state.connection.client, *s.selected_server_id, std::move(ids)}});
+    return Effect::task(
+        ServersJob{job::LookUpPresence{state.connection.client, s.selected_server_id.value_or(""), std::move(ids)}});
 }
 
 //! A notice is news: a member whose look-up is on its way is asked again once that answer came.
@@ -117,31 +119,47 @@ Effect members_in_view(AppState& state, std::vector<std::string> user_ids) {
     return look_up(state, std::move(user_ids));
 }
 
+namespace {
+
+// A name or picture told of a member goes to their rows at once, and to the authors shown.
+void take_member_profile(AppState& state, std::size_t place, const msg::LookedUser& told) {
+    auto& s = state.servers;
+    const api::Member& member = s.members[place];
+    if ((!told.display_name || *told.display_name == member.display_name) &&
+        (!told.avatar_url || *told.avatar_url == member.avatar_image_url))
+        return;
+    s.members.edit([&](std::vector<api::Member>& rows) {
+        for (auto& row : rows) {
+            if (row.user_id != told.user_id) continue;
+            if (told.display_name) row.display_name = *told.display_name;
+            if (told.avatar_url) row.avatar_image_url = *told.avatar_url;
+        }
+    });
+    follow_member_list(state);
+    follow_author_names(state, state.conversations.messages);
+}
+
+}  // namespace
+
 Effect member_presence_noticed(AppState& state, const msg::MemberPresenceNoticed& m) {
     auto& s = state.servers;
-    if (s.selected_server_id != m.server_id) return Effect::none();
+    if (s.selected_server_id.value_or("") != m.server_id) return Effect::none();
     if (m.user_id.empty()) return look_up_noticed(state, s.members_in_view);
-    // Only a member of the list is worth a request; one out of view is looked up again, since
-    // the column would show what it holds of them when they come into view.
-    follow_member_list(state);
-    const std::size_t place = find_member_place(s.member_places, s.members.rows(), m.user_id);
-    if (place == no_member_place) return Effect::none();
-    // A name or picture the notice brings goes to the member's rows at once.
-    const api::Member& member = s.members[place];
-    if ((m.display_name && *m.display_name != member.display_name) ||
-        (m.avatar_key && *m.avatar_key != member.avatar_image_url)) {
-        s.members.edit([&](std::vector<api::Member>& rows) {
-            for (auto& row : rows) {
-                if (row.user_id != m.user_id) continue;
-                if (m.display_name) row.display_name = *m.display_name;
-                if (m.avatar_key) row.avatar_image_url = *m.avatar_key;
-            }
-        });
+    // Only a user some row shows is worth a request; a member out of view is looked up again,
+    // since the column would show what it holds of them when they come into view.
+    std::size_t place = no_member_place;
+    if (s.selected_server_id) {
         follow_member_list(state);
-        follow_author_names(state, state.conversations.messages);
+        place = find_member_place(s.member_places, s.members.rows(), m.user_id);
     }
+    const bool shown = shows_person(state, m.user_id);
+    if (place == no_member_place && !shown) return Effect::none();
+    // A name or picture the notice brings goes to the user's rows at once.
+    const msg::LookedUser told{m.user_id, {}, 0, m.display_name, m.avatar_key};
+    if (place != no_member_place) take_member_profile(state, place, told);
+    Effect people = shown ? follow_person(state, told) : Effect::none();
     Effect pictures = m.avatar_key && !m.avatar_key->empty() ? fetch_missing_images(state, {*m.avatar_key}) : Effect::none();
-    return Effect::batch({look_up_noticed(state, {m.user_id}), std::move(pictures)});
+    return Effect::batch({look_up_noticed(state, {m.user_id}), std::move(people), std::move(pictures)});
 }
 
 Effect member_presence_looked(AppState& state, msg::MemberPresenceLooked m) {
@@ -151,7 +169,9 @@ Effect member_presence_looked(AppState& state, msg::MemberPresenceLooked m) {
         s.presence_asked.erase(id);
         if (s.presence_asked_again.erase(id) != 0) again.push_back(id);
     }
-    if (s.selected_server_id != m.server_id) return Effect::none();
+    Effect people = follow_looked_people(state, m.users);
+    if (s.selected_server_id.value_or("") != m.server_id) return people;
+    if (!s.selected_server_id) return Effect::batch({std::move(people), look_up(state, std::move(again))});
     follow_member_list(state);
     // Each answer goes into the cache and beside its member: a change copies one chunk of the
     // column, none nothing.
@@ -161,7 +181,14 @@ Effect member_presence_looked(AppState& state, msg::MemberPresenceLooked m) {
         if (const auto at = find_member_place(s.member_places, s.members.rows(), id); at != no_member_place)
             s.member_times.last_seen.set(at, as_shown(state, id, seen));
     }
-    return look_up(state, std::move(again));
+    std::vector<std::string> pictures;
+    for (const auto& u : m.users) {
+        const auto at = find_member_place(s.member_places, s.members.rows(), u.user_id);
+        if (at == no_member_place) continue;
+        take_member_profile(state, at, u);
+        if (u.avatar_url && !u.avatar_url->empty()) pictures.push_back(*u.avatar_url);
+    }
+    return Effect::batch({std::move(people), fetch_missing_images(state, std::move(pictures)), look_up(state, std::move(again))});
 }
 
 void forget_rows_in_view(ServersState& s) {

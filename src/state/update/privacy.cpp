@@ -116,6 +116,8 @@ Effect other_sessions_signed_out(AppState& s, msg::OtherSessionsSignedOut m) {
 }
 
 Effect set_sidebar_section(AppState& s, std::uint8_t section) {
+    // The friends page opening reads the suggestions again (their subscription follows the count).
+    if (section == SectionFriends && s.navigation.section != SectionFriends) ++s.friends.friends_page_openings;
     s.navigation.section = section;
     if (section != SectionFriends) s.friends.friends_filter.clear();
     if (section != SectionAdmin) s.admin.admin_user_search.clear();

@@ -67,7 +67,6 @@ SidebarSection WindowSync::sync_section(const HomeSnapshot& h, const ListParts& 
     w.write_direct_unread_total(static_cast<int>(std::ranges::count_if(*lists.conversations, [](const api::Conversation& c) {
         return (c.kind == "direct" || c.kind == "group") && c.unread;
     })));
-    w.write_friends_online_count(static_cast<int>(h.social_stats.friends_online));
     w.write_section_is_friends(section == SectionFriends);
     w.write_section_is_invites(section == SectionInvites);
     w.write_section_is_admin(section == SectionAdmin);
@@ -102,9 +101,13 @@ void WindowSync::sync_friend_lists(const HomeSnapshot& h, const ListParts& lists
                                    std::int64_t now) {
     auto& w = *window_.home();
     const auto& st = h.social_stats;
+    // Who is online is the friends' own presence, which each notice refreshes; the other counters
+    // change with requests only.
+    const auto online = static_cast<int>(count_online_friends(*lists.friends, now));
+    w.write_friends_online_count(online);
     w.write_social_counts_line(QStringLiteral("%1 · %2 online · %3 in · %4 out")
                                  .arg(qs(text::counted(st.friends_total, "friend", "friends")))
-                                 .arg(st.friends_online).arg(st.incoming_pending).arg(st.outgoing_pending));
+                                 .arg(online).arg(st.incoming_pending).arg(st.outgoing_pending));
     apply_with_images(w.people_search_results_model(), build_people_search_items(h.people_search_results), images_, store);
     apply_with_images(w.friend_suggestions_model(), build_suggestion_items(h.friend_suggestions), images_, store);
     // Built every time: who is online and the "friends since" texts follow the clock.

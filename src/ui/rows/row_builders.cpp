@@ -117,6 +117,10 @@ std::vector<FriendItem> build_friend_items(std::span<const api::Friend> friends,
     return out;
 }
 
+std::size_t count_online_friends(std::span<const api::Friend> friends, std::int64_t now_ms) {
+    return static_cast<std::size_t>(std::ranges::count_if(friends, [&](const api::Friend& f) { return friend_online(f, now_ms); }));
+}
+
 std::vector<GroupPickItem> build_group_pick_items(std::span<const api::Friend> friends,
                                                   const std::set<std::string, std::less<>>& picked) {
     std::vector<GroupPickItem> out;

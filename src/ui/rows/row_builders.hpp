@@ -42,6 +42,8 @@ std::vector<FriendItem> build_friend_items(std::span<const api::Friend> friends,
                                            std::int64_t now_ms, std::int64_t presence_at);
 std::vector<FriendItem> build_friend_items(std::span<const api::Friend> friends, const KeyStates& keys,
                                            std::int64_t now_ms);
+//! The friends online by the presence their records hold, which follows every presence notice.
+std::size_t count_online_friends(std::span<const api::Friend> friends, std::int64_t now_ms);
 std::vector<GroupPickItem> build_group_pick_items(std::span<const api::Friend> friends,
                                                   const std::set<std::string, std::less<>>& picked);
 std::vector<BlockedItem> build_blocked_items(std::span<const api::UserBrief> blocked);

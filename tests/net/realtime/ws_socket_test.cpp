@@ -92,7 +92,7 @@ TEST_F(RealtimeSocket, PublishesTheFramesThatCarryEvents) {
         return got.size() == 2;
     }));
     using W = api::Wakes;
-    EXPECT_EQ(got[0], api::RealtimeFrame(api::ChangeNotice{W::FriendLists | W::MemberPresence | W::MemberList}));
+    EXPECT_EQ(got[0], api::RealtimeFrame(api::ChangeNotice{W::Friends | W::MemberPresence | W::MemberList}));
     EXPECT_EQ(got[1], api::RealtimeFrame(api::ChangeNotice{
                           W::Messages | W::GroupKeyMessages | W::Conversations, "c1"}));
 }

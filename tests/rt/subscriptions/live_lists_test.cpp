@@ -549,8 +549,16 @@ TEST(LiveListFilters, WhichFramesWakeWhichList) {
     const Case cases[] = {
         {"friends-subscription", frame("friend_request."), true},
         {"friends-subscription", frame("presence"), true},
-        {"blocked-subscription", frame("presence"), true},
+        // Presence changes no request, counter, block or suggestion: none is read for it.
+        {"blocked-subscription", frame("presence"), false},
+        {"requests-subscription", frame("presence"), false},
+        {"outgoing-requests-subscription", frame("presence"), false},
+        {"social-stats-subscription", frame("presence"), false},
+        {"suggestions-subscription", frame("presence"), false},
+        {"suggestions-subscription", frame("presence", {}, Json{{"user_id", "u7"}}), false},
         {"social-stats-subscription", frame("friend_request.accepted"), true},
+        {"suggestions-subscription", frame("friend_request.accepted"), true},
+        {"blocked-subscription", frame("friend_request.accepted"), true},
         {"friends-subscription", frame("member.join"), false},
         {"conversations-subscription", frame("message.new"), true},
         {"conversations-subscription", frame("message.newer"), false},
@@ -569,9 +577,10 @@ TEST(LiveListFilters, WhichFramesWakeWhichList) {
         {"channels-subscription", frame("channel.x", {}, Json::array()), true},
         {"channels-subscription", frame("presence"), false},
         {"members-subscription", frame("presence", "anything"), true},
-        // One member's presence is the column's own look-up, not the whole list again.
+        // One user's presence is the look-up of that user, not a whole list again.
         {"members-subscription", frame("presence", {}, Json{{"user_id", "u7"}}), false},
-        {"friends-subscription", frame("presence", {}, Json{{"user_id", "u7"}}), true},
+        {"friends-subscription", frame("presence", {}, Json{{"user_id", "u7"}}), false},
+        {"friends-subscription", frame("presence", {}, Json{{"user", {{"id", "u7"}, {"display_name", "Ann"}}}}), false},
         {"members-subscription", frame("server.updated", {}, Json{{"server_id", "s2"}}), false},
         {"messages-subscription", frame("message.new", "s1"), true},
         {"pins-subscription", frame("reaction.added", "s1"), true},

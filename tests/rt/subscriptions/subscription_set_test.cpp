@@ -34,10 +34,11 @@ struct SetFixture {
     }
 };
 
+// The suggestions' key counts the friends page's openings; the presence watch's names the server shown.
 const std::vector<std::string> own_lists = {
     "update-check",           "link-watch",             "session-watch",              "friends-subscription",   "requests-subscription",      "outgoing-requests-subscription",
-    "social-stats-subscription", "suggestions-subscription", "blocked-subscription",
-    "conversations-subscription", "servers-subscription",   "account-subscription", "my-call-subscription", "tick"};
+    "social-stats-subscription", "blocked-subscription", "conversations-subscription", "servers-subscription",
+    "account-subscription", "suggestions-subscription:0", "my-call-subscription", "tick", "member-presence:"};
 
 q::api::Friend online_friend(std::string id) {
     q::api::Friend f;
@@ -100,11 +101,11 @@ TEST(SubscriptionSet, SelectionsNameTheirKeys) {
     f.sign_in("u1");
     f.state.servers.selected_server_id = "s1";
     auto k = f.keys();
+    EXPECT_EQ(k[own_lists.size() - 1], "member-presence:s1");
     std::vector<std::string> tail(k.begin() + static_cast<long>(own_lists.size()), k.end());
     // The own rights too, with the settings window closed: the channel sidebar reads them.
     EXPECT_EQ(tail, (std::vector<std::string>{"channels-subscription:s1", "members-subscription:s1",
-                                               "member-presence:s1", "roles-subscription:s1",
-                                               "my-perms-subscription:s1"}));
+                                               "roles-subscription:s1", "my-perms-subscription:s1"}));
     f.state.servers.server_settings_open = true;
     EXPECT_TRUE(f.has("my-perms-subscription:s1"));
 

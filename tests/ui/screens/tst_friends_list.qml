@@ -133,6 +133,33 @@ Item {
             harness.screenshot(w, "friends-filtered-empty");
         }
 
+        // A search row shows the presence of its person as it changes, not as it was when found.
+        function test_a_search_rows_dot_follows_presence() {
+            harness.add_friends("ann", "ben");
+            const w = show_friends(1);
+            const a = harness.bridge;
+            harness.start_second();
+            const b = harness.second_bridge;
+            const v = createTemporaryObject(main_window, root, {bridge: b});
+            tryCompare(b, "connection_status", "Connected to server", 10000);
+            b.auth_username_edited("ben");
+            b.auth_password_edited("secret-pass-1");
+            b.submit_auth_form();
+            tryCompare(b, "app_screen", 2, 10000);
+            tryVerify(() => friend(w, "ben").online, 15000, "ben is online");
+            a.home.people_search_changed("ben");
+            const found = () => Tree.find_all(w.contentItem, "PeopleSearchRow").filter(r => r.visible && r.username === "ben")[0];
+            tryVerify(() => found() !== undefined && found().online, 10000, "ben's search row is green");
+
+            for (const own of ["Idle", "Do not disturb", "Invisible"]) {
+                b.user_settings.step_presence_status();
+                tryCompare(b.user_settings, "own_presence_label", own, 5000);
+            }
+            tryVerify(() => !friend(w, "ben").online, 15000, "his friend row goes grey");
+            tryVerify(() => !found().online, 10000, "and so does his search row");
+            verify(Qt.colorEqual(dot(found()).color, Theme.presence_offline));
+        }
+
         function test_a_friend_rows_message_profile_and_remove() {
             const w = open_friends();
             const b = harness.bridge;

@@ -414,6 +414,9 @@ Item {
             const listed = lists();
             const asked = harness.requests_to("GET", "/presence/" + harness.user_id("ben"));
             const picture = harness.add_picture(8, 8);
+            // The backend holds what it tells: the look-up that follows answers the same.
+            harness.set_user_text("ben", "display_name", "Ben Renamed");
+            harness.set_user_text("ben", "avatar_storage_key", picture);
             harness.push_frame(JSON.stringify({type: "presence", payload: {
                 user_id: harness.user_id("ben"), display_name: "Ben Renamed", avatar_storage_key: picture}}));
             tryVerify(() => harness.row_values(b.home.members_online, "name").indexOf("Ben Renamed") >= 0, 2000,

@@ -32,6 +32,35 @@ Item {
             return harness.row_values(bridge.home.members_online, "name").concat(harness.row_values(bridge.home.members_offline, "name"));
         }
 
+        // The backend tells a new name as a presence notice that names ann and nothing more: ben's
+        // member column, friend row and the header of their direct conversation follow it from
+        // one look-up of her, and no list is read again for it.
+        function test_a_notice_naming_only_the_user_brings_their_new_name_to_every_row() {
+            two.open(main_window, root, "ann", "ben");
+            const b = harness.second_bridge;
+            const server = harness.add_server("ben", "Crag", "inv-crag");
+            harness.add_member(server, "ann");
+            two.open_direct();
+            b.home.select_server(server);
+            tryVerify(() => members(b).indexOf("ann") >= 0, 10000, "ben's member column shows ann");
+            const read = (path) => harness.request_log().filter(r => r.startsWith("GET " + path)).length;
+            const before = {members: read("/servers/" + server), friends: read("/friends"),
+                            looked: read("/presence/" + harness.user_id("ann"))};
+
+            harness.set_user_text("ann", "display_name", "Ann Climber");
+            harness.push_frame(JSON.stringify({type: "presence", payload: {user_id: harness.user_id("ann")}}));
+
+            tryVerify(() => members(b).indexOf("Ann Climber") >= 0, 10000, "ben's member column: " + members(b));
+            verify(members(b).indexOf("ann") < 0);
+            tryVerify(() => harness.row_values(b.home.friends, "name").indexOf("Ann Climber") >= 0, 10000,
+                      "ben's friends list");
+            b.home.open_direct_message(harness.user_id("ann"));
+            tryCompare(b.conversation, "chat_title", "Ann Climber", 10000);
+            verify(read("/presence/" + harness.user_id("ann")) > before.looked, "ann is looked up");
+            compare(read("/servers/" + server), before.members, "the member list is not read again");
+            compare(read("/friends"), before.friends, "nor the friend lists");
+        }
+
         function test_a_new_display_name_reaches_every_list_and_earlier_message() {
             two.open(main_window, root, "ann", "ben");
             const a = harness.bridge, b = harness.second_bridge;

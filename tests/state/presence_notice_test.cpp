@@ -1,0 +1,159 @@
+// What a presence notice costs and what it changes: the real loop, runtime and tasks against the
+// loopback backend. A notice that names a user refreshes the rows that show them with one look-up
+// of them; no list that presence does not change is read for any notice; the suggestions keep a
+// page and are read when the friends page opens.
+#include <algorithm>
+#include <map>
+
+#include "crypto/stores/local_settings.hpp"
+#include "routes_conv.hpp"
+#include "routes_social.hpp"
+
+#include "loop_harness.hpp"
+
+#include <gtest/gtest.h>
+
+namespace q = quorvane;
+namespace msg = quorvane::msg;
+namespace fx = quorvane::fixtures;
+using quorvane::testing::LoopHarness;
+
+namespace {
+
+// Alice signed in from her saved session, friends with Bob and Carol, beside `strangers` other
+// users the backend may suggest.
+LoopHarness::Options alice_with_friends(int strangers = 0) {
+    LoopHarness::Options o;
+    o.serve = [strangers](fx::LoopbackBackend& b) {
+        fx::add_conv_routes(b);
+        fx::add_social_routes(b);
+        b.with_data([&](fx::BackendData& d) {
+            d.world.add_user("u-alice", "alice", "tok-alice", {{"email", "alice@example.org"}, {"email_verified", true}});
+            for (const char* id : {"u-bob", "u-carol"}) {
+                d.world.add_user(id, id + 2);
+                d.world.befriend("u-alice", id);
+                d.presence[id] = {{"user_id", id}, {"status", "offline"}, {"last_seen_at", 1'000}};
+            }
+            for (int i = 0; i < strangers; ++i) d.world.add_user("u-s" + std::to_string(i), "s" + std::to_string(i));
+        });
+    };
+    o.prepare = [](const auto& dir) { q::crypto::save_session_file(dir, "tok-alice"); };
+    return o;
+}
+
+// The requests of each friend list and of the look-ups, by path.
+std::map<std::string, int> asked(LoopHarness& h) {
+    std::map<std::string, int> out;
+    for (const auto& r : h.backend().requests())
+        if (r.method == "GET") ++out[r.target];
+    return out;
+}
+
+// The requests to `path` since `before`.
+int asked_since(LoopHarness& h, const std::map<std::string, int>& before, const std::string& path) {
+    const auto now = asked(h);
+    const auto at = now.find(path);
+    const auto was = before.find(path);
+    return (at == now.end() ? 0 : at->second) - (was == before.end() ? 0 : was->second);
+}
+
+const q::api::Friend* friend_of(const q::AppState& s, std::string_view id) {
+    const auto f = std::ranges::find(s.friends.friends, id, &q::api::Friend::user_id);
+    return f == s.friends.friends.end() ? nullptr : &*f;
+}
+
+// The friend lists that no presence changes.
+constexpr const char* presence_free_lists[] = {"/friends/requests", "/friends/stats", "/blocks", "/friends/suggestions"};
+
+// Signed in, each list read once and the socket open.
+void signed_in_with_lists(LoopHarness& h) {
+    ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
+        const auto now = asked(h);
+        return s.friends.friends.size() == 2 && s.friends.social_stats.friends_total == 2 &&
+               std::ranges::all_of(presence_free_lists, [&](const char* list) { return now.contains(list); }) &&
+               h.backend().open_sockets() > 0;
+    }));
+}
+
+}  // namespace
+
+// A friend who comes online, goes idle, then invisible: each notice that names them is one
+// look-up of them, and their row follows it; no friend list is read for it.
+TEST(PresenceNotices, ANoticeNamingAFriendIsOneLookUpOfThem) {
+    LoopHarness h(alice_with_friends());
+    signed_in_with_lists(h);
+    const auto before = asked(h);
+    struct Step {
+        const char* status;
+        const char* shown;  // the friend record's presence after it
+    };
+    // Invisible reads as offline to others, as the backend answers it.
+    const Step steps[] = {{"online", "online"}, {"idle", "idle"}, {"invisible", "offline"}};
+    int looked = 0;
+    for (const auto& step : steps) {
+        h.backend().with_data([&](fx::BackendData& d) {
+            d.presence["u-bob"] = {{"user_id", "u-bob"}, {"status", step.status}, {"last_seen_at", 2'000}};
+        });
+        h.backend().push_socket_text(R"({"type":"presence","payload":{"user_id":"u-bob"}})");
+        ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
+            const auto* bob = friend_of(s, "u-bob");
+            return bob && bob->presence == step.shown && s.servers.presence_asked.empty();
+        })) << step.status;
+        EXPECT_EQ(asked_since(h, before, "/presence/u-bob"), ++looked) << step.status;
+    }
+    EXPECT_EQ(h.read([](const q::AppState& s) { return friend_of(s, "u-carol")->presence; }), "offline");
+    EXPECT_EQ(asked_since(h, before, "/presence/u-carol"), 0);
+    EXPECT_EQ(asked_since(h, before, "/friends"), 0);
+    for (const char* list : presence_free_lists) EXPECT_EQ(asked_since(h, before, list), 0) << list;
+
+    // A notice of someone no row shows asks for nothing.
+    h.backend().push_socket_text(R"({"type":"presence","payload":{"user_id":"u-nobody"}})");
+    h.backend().push_socket_text(R"({"type":"presence","payload":{"user_id":"u-carol"}})");
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return asked_since(h, before, "/presence/u-carol") == 1; }));
+    EXPECT_EQ(asked_since(h, before, "/presence/u-nobody"), 0);
+}
+
+// A notice that names nobody reads the friends list again, and still no list presence leaves as
+// it was.
+TEST(PresenceNotices, ANoticeNamingNobodyReadsTheFriendsListAlone) {
+    LoopHarness h(alice_with_friends());
+    signed_in_with_lists(h);
+    const auto before = asked(h);
+    h.backend().with_data([](fx::BackendData& d) { d.presence["u-carol"]["status"] = "dnd"; });
+    h.backend().push_socket_text(R"({"type":"presence"})");
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return friend_of(s, "u-carol")->presence == "dnd"; }));
+    EXPECT_EQ(asked_since(h, before, "/friends"), 1);
+    for (const char* list : presence_free_lists) EXPECT_EQ(asked_since(h, before, list), 0) << list;
+}
+
+// However many people the backend could suggest, it answers a page, and the client keeps at most
+// a page of what any backend answers. Opening the friends page reads them again; staying on it
+// does not.
+TEST(PresenceNotices, SuggestionsKeepAPageAndAreReadWhenTheFriendsPageOpens) {
+    LoopHarness h(alice_with_friends(120));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.friends.suggestions.empty(); }));
+    EXPECT_EQ(h.read([](const q::AppState& s) { return s.friends.suggestions.size(); }), q::api::suggestions_kept);
+
+    fx::Json many = fx::Json::array();
+    for (int i = 0; i < 80; ++i) many.push_back({{"user", {{"id", "u-x" + std::to_string(i)}, {"username", "x"}}}});
+    h.backend().answer("GET", "/friends/suggestions", fx::Reply::json({{"suggestions", many}}));
+    const auto before = asked(h);
+    h.post(q::SettingsMsg{msg::SetSidebarSection{q::SectionFriends}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return !s.friends.suggestions.empty() && s.friends.suggestions.front().user_id == "u-x0";
+    }));
+    EXPECT_EQ(h.read([](const q::AppState& s) { return s.friends.suggestions.size(); }), q::api::suggestions_kept);
+    EXPECT_EQ(h.read([](const q::AppState& s) { return s.friends.suggestions.back().user_id; }),
+              "u-x" + std::to_string(q::api::suggestions_kept - 1));
+    EXPECT_EQ(asked_since(h, before, "/friends/suggestions"), 1);
+
+    // The same page again, and a presence notice, read nothing more.
+    h.post(q::SettingsMsg{msg::SetSidebarSection{q::SectionFriends}});
+    h.backend().push_socket_text(R"({"type":"presence"})");
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return asked_since(h, before, "/friends") == 1; }));
+    EXPECT_EQ(asked_since(h, before, "/friends/suggestions"), 1);
+    // Back on the direct messages and to the friends page: read once more.
+    h.post(q::SettingsMsg{msg::SetSidebarSection{q::SectionDirect}});
+    h.post(q::SettingsMsg{msg::SetSidebarSection{q::SectionFriends}});
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return asked_since(h, before, "/friends/suggestions") == 2; }));
+}
