@@ -216,7 +216,7 @@ FadingScrollPanel {
         sourceComponent: EmptyStateText {
             width: panel.row_width
             height: 100
-            text: "No friends yet. Search above or accept invites."
+            text: panel.area.friends_empty_text
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

@@ -103,7 +103,8 @@ void WindowSync::sync_friend_lists(const HomeSnapshot& h, const ListParts& lists
     const auto& st = h.social_stats;
     // Who is online is the friends' own presence, which each notice refreshes; the other counters
     // change with requests only.
-    const auto online = static_cast<int>(count_online_friends(*lists.friends, now));
+    const std::int64_t presence_at = presence_time(h.server_link_down, now);
+    const auto online = static_cast<int>(count_online_friends(*lists.friends, presence_at));
     w.write_friends_online_count(online);
     w.write_social_counts_line(QStringLiteral("%1 · %2 online · %3 in · %4 out")
                                  .arg(qs(text::counted(st.friends_total, "friend", "friends")))
@@ -111,9 +112,10 @@ void WindowSync::sync_friend_lists(const HomeSnapshot& h, const ListParts& lists
     apply_with_images(w.people_search_results_model(), build_people_search_items(h.people_search_results), images_, store);
     apply_with_images(w.friend_suggestions_model(), build_suggestion_items(h.friend_suggestions), images_, store);
     // Built every time: who is online and the "friends since" texts follow the clock.
-    const std::int64_t presence_at = presence_time(h.server_link_down, now);
     const auto shown = filter_friends(*lists.friends, h.friends_tab, h.friends_filter, presence_at);
     apply_with_images(w.friends_model(), build_friend_items(shown, h.peer_key_state, now, presence_at), images_, store);
+    w.write_friends_empty_text(shown.empty() ? friends_empty_text(*lists.friends, h.friends_tab, h.friends_filter, presence_at)
+                                             : QString());
     w.blocked_users_model().apply(build_blocked_items(h.blocked_users));
     apply_with_images(w.incoming_requests_model(), build_request_items(h.incoming_requests, now), images_, store);
     apply_with_images(w.outgoing_requests_model(), build_outgoing_request_items(h.outgoing_requests, now), images_, store);

@@ -121,6 +121,12 @@ std::size_t count_online_friends(std::span<const api::Friend> friends, std::int6
     return static_cast<std::size_t>(std::ranges::count_if(friends, [&](const api::Friend& f) { return friend_online(f, now_ms); }));
 }
 
+QString friends_empty_text(std::span<const api::Friend> friends, int mode, std::string_view filter, std::int64_t now_ms) {
+    if (friends.empty()) return QStringLiteral("No friends yet. Search above or accept invites.");
+    if (!filter_friends(friends, mode, {}, now_ms).empty()) return QStringLiteral("No friends match the filter");
+    return mode == 1 ? QStringLiteral("No friends online") : QStringLiteral("No favorite friends");
+}
+
 std::vector<GroupPickItem> build_group_pick_items(std::span<const api::Friend> friends,
                                                   const std::set<std::string, std::less<>>& picked) {
     std::vector<GroupPickItem> out;

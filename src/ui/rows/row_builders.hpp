@@ -15,7 +15,7 @@
 #include "records/channel_records.hpp"
 #include "records/conversation_records.hpp"
 #include "records/friend_records.hpp"
-#include "records/member.hpp"
+#include "records/member_records.hpp"
 #include "records/message_records.hpp"
 #include "records/people_records.hpp"
 #include "records/report_bot_records.hpp"
@@ -44,6 +44,9 @@ std::vector<FriendItem> build_friend_items(std::span<const api::Friend> friends,
                                            std::int64_t now_ms);
 //! The friends online by the presence their records hold, which follows every presence notice.
 std::size_t count_online_friends(std::span<const api::Friend> friends, std::int64_t now_ms);
+//! What the friends list says while it shows no row: that there are no friends, none online or
+//! among the favorites (the tab shown), or none the filter matches.
+QString friends_empty_text(std::span<const api::Friend> friends, int mode, std::string_view filter, std::int64_t now_ms);
 std::vector<GroupPickItem> build_group_pick_items(std::span<const api::Friend> friends,
                                                   const std::set<std::string, std::less<>>& picked);
 std::vector<BlockedItem> build_blocked_items(std::span<const api::UserBrief> blocked);

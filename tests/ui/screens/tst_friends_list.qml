@@ -133,6 +133,36 @@ Item {
             harness.screenshot(w, "friends-filtered-empty");
         }
 
+        // With no row to show, the list says why, for the tab and the filter shown.
+        function test_the_empty_list_says_what_is_so_for_the_tab_shown() {
+            const w = open_friends();
+            const b = harness.bridge;
+            const said = () => ui.part("NoFriendsText") ? ui.part("NoFriendsText").text : "";
+            const cases = [
+                {tab: 1, filter: "", text: "No friends online"},
+                {tab: 2, filter: "", text: "No favorite friends"},
+                {tab: 0, filter: "zz", text: "No friends match the filter"},
+                {tab: 1, filter: "zz", text: "No friends online"},
+                {tab: 0, filter: "", text: ""},
+            ];
+            for (const c of cases) {
+                b.home.set_friends_tab(c.tab);
+                b.home.friends_filter_edited(c.filter);
+                tryVerify(() => said() === c.text, 5000, JSON.stringify(c) + ": " + said());
+                if (c.text !== "") compare(harness.accessible_text(ui.part("NoFriendsText"), "name"), c.text);
+            }
+            compare(friend_rows(w).length, 2);
+        }
+
+        function test_with_no_friend_the_list_says_so_on_every_tab() {
+            harness.add_user("ann", "secret-pass-1", "ann@example.org", true);
+            show_friends(0);
+            for (const tab of [0, 1, 2]) {
+                harness.bridge.home.set_friends_tab(tab);
+                tryCompare(ui.part("NoFriendsText"), "text", "No friends yet. Search above or accept invites.");
+            }
+        }
+
         // A search row shows the presence of its person as it changes, not as it was when found.
         function test_a_search_rows_dot_follows_presence() {
             harness.add_friends("ann", "ben");
