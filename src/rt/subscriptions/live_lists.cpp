@@ -124,7 +124,10 @@ LiveQuery peer_invite_query(std::string conversation_id, std::string peer_user_i
         q.eager = [waits, peer_user_id] { return waits->fresh(peer_user_id); };
         // A presence change may be the host coming online, with a new invite on its way.
         q.renew_wakes = api::Wakes::Friends | api::Wakes::MemberPresence;
-        q.renew = [waits, peer_user_id] { waits->renew(peer_user_id); };
+        q.renew = [waits, peer_user_id](const api::ChangeNotice& notice) {
+            // Another user's presence says nothing of this host.
+            if (notice.user_id.empty() || notice.user_id == peer_user_id) waits->renew(peer_user_id);
+        };
     }
     q.function = "peer:getInvite";
     q.args.emplace("conversationId", api::BackendValue(conversation_id));

@@ -111,7 +111,7 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
                     if (!first) first = now;
                     last = now;
                 }
-                if (notice && query.renew && (notice->wakes & query.renew_wakes) != api::Wakes::None) query.renew();
+                if (notice && query.renew && (notice->wakes & query.renew_wakes) != api::Wakes::None) query.renew(*notice);
             } else if (const auto* lagged = std::get_if<runtime::Lagged>(&*event)) {
                 log::line("[net] " + query.function + ": dropped " + std::to_string(lagged->missed) +
                           " WS events; refreshing");

@@ -76,7 +76,7 @@ struct LiveQuery {
     std::function<bool()> eager;
     //! Frames that concern these lists tell `renew` (the peer may just have come online).
     api::Wakes renew_wakes = api::Wakes::None;
-    std::function<void()> renew;
+    std::function<void(const api::ChangeNotice&)> renew;
     //! Told a fetch that failed on its way (not a 429); false only when the app channel is closed.
     std::function<bool(const client::Failure& failure, const AppSender& tx)> failed;
 };
