@@ -686,6 +686,61 @@ TEST(CallReducer, AQuietEndExplainedByThePresenceThatFollows) {
     EXPECT_EQ(q::status::chat_text(s), "Bob went offline");
 }
 
+// The other order: his presence turns offline while the call's media still flows (the call goes
+// on), and the call's quiet end follows, by the media or by the backend's record: the line says
+// he went offline then. A word of someone else, or a call that ends with a word of its own, is
+// not explained by it.
+TEST(CallReducer, AQuietEndExplainedByThePresenceThatCameJustBefore) {
+    struct Case {
+        const char* name;
+        bool placed_here;
+        std::function<void(q::AppState&)> word;
+        std::function<void(q::AppState&)> end;
+        std::optional<std::string> line;
+    };
+    const auto bob_gone = [](q::AppState& s) { bob_is(s, "offline"); };
+    const auto media_ends = [](q::AppState& s) { event(s, ev::Ended{}); };
+    const auto record_goes = [](q::AppState& s) { loaded(s, std::nullopt); };
+    const Case cases[] = {
+        {"placed here, the media ends", true, bob_gone, media_ends, "Bob went offline"},
+        {"answered here, the media ends", false, bob_gone, media_ends, "Bob went offline"},
+        {"answered here, the backend's record goes", false, bob_gone, record_goes, "Bob went offline"},
+        {"no word before", true, [](q::AppState&) {}, media_ends, std::nullopt},
+        {"a word of someone else", true,
+         [](q::AppState& s) {
+             auto friends = s.friends.friends;
+             friends.push_back(friends.front());
+             friends.back().user_id = "u-carol";
+             friends.back().presence = "offline";
+             q::update::reduce(s, q::ResultMsg{msg::FriendsLoaded{std::move(friends)}});
+         },
+         media_ends, std::nullopt},
+        {"an end with a word of its own", true, bob_gone, [](q::AppState& s) { event(s, ev::Ended{"Call declined"}); },
+         "Call declined"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        q::AppState s = in_direct_chat();
+        s.friends.friends.front().presence = "online";
+        if (c.placed_here) {
+            post(s, msg::StartCall{});
+            event(s, ev::Placed{"call-9"});
+        } else {
+            auto ringing = ringing_from_bob();
+            ringing.peer_user_id = "u-bob";
+            loaded(s, ringing);
+            post(s, msg::AcceptIncomingCall{});
+        }
+        event(s, ev::Connected{});
+        c.word(s);
+        ASSERT_TRUE(s.calls.active_call) << "a presence word alone ends no call whose media flows";
+        EXPECT_FALSE(q::status::chat_text(s));
+        c.end(s);
+        EXPECT_FALSE(s.calls.active_call);
+        EXPECT_EQ(q::status::chat_text(s), c.line);
+    }
+}
+
 // "Call declined" and "No answer" belong to the call that ended: the next call, placed or
 // ringing in, clears them, and so does opening another conversation; a line of something else
 // stays.

@@ -64,6 +64,9 @@ struct CallState {
         std::int64_t at_ms = 0;
     };
     std::optional<QuietEnd> quiet_end;
+    //! The other order: the peer's presence turned offline while the call still ran (its media
+    //! flowing); the call's quiet end just after is said by that word.
+    std::optional<QuietEnd> gone_word;
     std::optional<api::MyCall> my_call;  // as the call subscription last reported it
     //! The call this user placed, shown until its session ends: the backend reports a call to
     //! the callee only.

@@ -10,6 +10,7 @@
 #include "state/jobs/calls.hpp"
 #include "state/jobs/messages.hpp"
 #include "state/msg/calls.hpp"
+#include "state/status_lines.hpp"
 #include "state/update/area.hpp"
 #include "state/update/call_area.hpp"
 #include "state/update/voice_area.hpp"
@@ -81,6 +82,7 @@ void start_session(AppState& state, api::CallRole role, std::string key, std::st
     clear_failure_line(state);
     auto& calls = state.calls;
     calls.quiet_end.reset();
+    calls.gone_word.reset();
     calls.media_connected = false;
     calls.call_status = std::move(status);
     calls.active_call = std::move(role);
@@ -127,8 +129,19 @@ std::optional<std::string> call_peer(const CallState& calls) {
 // the end may come first.
 constexpr std::int64_t quiet_end_explained_ms = 5'000;
 
-void note_quiet_end(CallState& calls) {
-    if (const auto peer = call_peer(calls)) calls.quiet_end = CallState::QuietEnd{*peer, util::now_millis()};
+// A quiet end just after the peer's presence turned offline is said by that word: its line;
+// otherwise the word may still come, and none.
+std::optional<std::string> note_quiet_end(AppState& state) {
+    auto& calls = state.calls;
+    const auto peer = call_peer(calls);
+    if (!peer) return std::nullopt;
+    const std::int64_t now = util::now_millis();
+    if (const auto& word = calls.gone_word; word && word->peer_id == *peer && now - word->at_ms <= quiet_end_explained_ms) {
+        calls.gone_word.reset();
+        return status::peer_gone_text(state, *peer);
+    }
+    calls.quiet_end = CallState::QuietEnd{*peer, now};
+    return std::nullopt;
 }
 
 struct MediaEvents {
@@ -154,10 +167,10 @@ struct MediaEvents {
     }
     Effect operator()(const api::call_event::Ended& ended) {
         auto& calls = state.calls;
-        if (ended.notice.empty()) note_quiet_end(calls);
+        auto line = ended.notice.empty() ? note_quiet_end(state) : std::optional<std::string>(ended.notice);
         end_local_session(calls);
         // An end the user did not make themselves says so where the call was ("Call declined").
-        if (!ended.notice.empty()) show_failure_line(state, ended.notice);
+        if (line) show_failure_line(state, std::move(*line));
         return Effect::none();
     }
     Effect operator()(const api::call_event::Failed& failed) {
@@ -375,8 +388,9 @@ Effect my_call_loaded(AppState& state, std::optional<api::MyCall> call) {
     // The session of a call placed here is not the backend's report to end: it ends by its own
     // events or by hanging up.
     if (!call && !calls.placed_call) {
-        if (calls.active_call) note_quiet_end(calls);
+        const auto line = calls.active_call ? note_quiet_end(state) : std::nullopt;
         end_local_session(calls);
+        if (line) show_failure_line(state, *line);
     }
     calls.my_call = std::move(call);
     follow_ringtone(calls, state.settings.output_device);
@@ -396,7 +410,10 @@ Effect end_call_with_gone_peer(AppState& state, const std::string& peer_id, std:
     }
     // A presence word alone ends no call whose media flows or whose peer's live link is up: the
     // silence watch, the backend's word of the call or the peer's own end say when it ends.
-    if (calls.media_connected || peer_link_is_up(state, peer_id)) return Effect::none();
+    if (calls.media_connected || peer_link_is_up(state, peer_id)) {
+        calls.gone_word = CallState::QuietEnd{peer_id, util::now_millis()};
+        return Effect::none();
+    }
     const auto call_id = known_call_id(calls);
     if (rings_here(calls.my_call) && !calls.active_call) {
         // It never ran here: a missed call, which rings no more even if it is reported again.
