@@ -256,7 +256,7 @@ std::optional<std::string> text_of(const api::RestValue& object, std::initialize
 }
 
 //! The user as the answer tells of them: its "user" object, else the answer itself, read as a
-//! presence notice is (a name and a picture's key only where it gives them).
+//! presence notice is (a name, a picture's key and a published key only where it gives them).
 msg::LookedUser looked_user(std::string id, const api::RestValue& reply, const client::ApiClient& client) {
     msg::LookedUser user{std::move(id), api::json_first_str(reply, {"status", "presence_status", "presenceStatus"}),
                          api::saturating_i64(api::json_first_time_ms(reply, {"last_seen_at", "lastSeenAt"}))};
@@ -268,6 +268,7 @@ msg::LookedUser looked_user(std::string id, const api::RestValue& reply, const c
         user.avatar_url = key->empty() ? std::string() : client::file_url(client, *key);
     if (auto line = text_of(*about, {"status_message", "statusMessage"}))
         user.status_message = std::string(text::first_scalars(*line, api::name_limit));
+    user.public_key = text_of(*about, {"public_key", "publicKey"});
     return user;
 }
 

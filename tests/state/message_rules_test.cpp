@@ -1055,6 +1055,17 @@ TEST(DirectHistory, OlderPagesBeginAtTheBackendsOldestTimeNotAtALateCopysWritten
     EXPECT_EQ(s.conversations.messages.size(), q::message_page_size + 1);
 }
 
+namespace {
+
+// The backend's answer to a look-up of Bob, giving `public_key` as the key he published.
+q::Effect looked_up_bob(q::AppState& s, std::string public_key) {
+    msg::MemberPresenceLooked answer{"", {{"u-bob", q::MemberSeen{}}}};
+    answer.users.push_back({.user_id = "u-bob", .presence = "online", .public_key = std::move(public_key)});
+    return q::update::reduce(s, q::ResultMsg{std::move(answer)});
+}
+
+}  // namespace
+
 TEST(DirectHistory, TheHistoryCopyGoesToTheBackendOnlyEncryptedAndOnlyWhenStored) {
     PrivateHome home;
     auto talk = alice_talking_to_bob();
@@ -1091,13 +1102,31 @@ TEST(DirectHistory, TheHistoryCopyGoesToTheBackendOnlyEncryptedAndOnlyWhenStored
     s.connection.session->store_chat_history = false;
     EXPECT_TRUE(q::update::history_copy_effect(s, "hello", std::nullopt).is_none());
 
-    // A peer without a published key: said, and nothing sent.
+    // A peer listed without a published key is looked up once, for one published since; the
+    // answer brings none: said, and nothing sent.
     s.connection.session->store_chat_history = true;
-    s.friends.friends[0].public_key.clear();
-    EXPECT_TRUE(jobs_of<q::job::SendHistoryCopy>(q::testing::settle(s, q::update::history_copy_effect(s, "hello", std::nullopt))).empty());
+    const std::string bobs_key = std::exchange(s.friends.friends[0].public_key, {});
+    const auto asked = q::testing::settle(s, q::update::history_copy_effect(s, "hello", std::nullopt));
+    EXPECT_TRUE(jobs_of<q::job::SendHistoryCopy>(asked).empty());
+    const auto looked = jobs_of<q::job::LookUpPresence>(asked);
+    ASSERT_EQ(looked.size(), 1u);
+    EXPECT_EQ(looked[0].user_ids, std::vector<std::string>{"u-bob"});
+    EXPECT_FALSE(q::status::chat_text(s));
+    EXPECT_TRUE(jobs_of<q::job::SendHistoryCopy>(q::testing::settle(s, looked_up_bob(s, ""))).empty());
     EXPECT_EQ(q::status::chat_text(s), std::string(q::crypto::peer_has_no_key));
     EXPECT_TRUE(s.conversations.outbox.empty());
     EXPECT_FALSE(s.conversations.outbox_in_flight);
+
+    // One who published a key since the friends list was read: the look-up brings it, and the
+    // copy goes sealed for it.
+    const auto waiting = q::testing::settle(s, q::update::history_copy_effect(s, "later", std::nullopt));
+    EXPECT_TRUE(jobs_of<q::job::SendHistoryCopy>(waiting).empty());
+    ASSERT_EQ(jobs_of<q::job::LookUpPresence>(waiting).size(), 1u);
+    const auto sealed = jobs_of<q::job::SendHistoryCopy>(q::testing::settle(s, looked_up_bob(s, bobs_key)));
+    ASSERT_EQ(sealed.size(), 1u);
+    EXPECT_TRUE(q::crypto::is_direct_ciphertext(sealed[0].body));
+    EXPECT_EQ(s.friends.friends[0].public_key, bobs_key);
+    EXPECT_EQ(s.conversations.outbox_in_flight, sealed[0].copy_id);
 }
 
 // Copies go one at a time, oldest first. One the backend did not take stays in its place, on disk
@@ -1134,9 +1163,11 @@ TEST(DirectHistory, ACopyNotTakenStaysInItsPlaceAndIsTriedAgainFirst) {
     for (const auto& e : s.conversations.outbox) ids.push_back(e.id);
     EXPECT_EQ(ids.size(), 3u);
 
-    // Tried again: the same copy first; unsealable this time, it still stays.
+    // Tried again: the same copy first; unsealable this time (its friend looked up, with no key),
+    // it still stays.
     s.friends.friends[0].public_key.clear();
     EXPECT_TRUE(copies(q::update::reduce(s, q::MessagesMsg{msg::RetryOutbox{}})).empty());
+    EXPECT_TRUE(copies(looked_up_bob(s, "")).empty());
     EXPECT_TRUE(s.conversations.outbox_waiting);
     EXPECT_EQ(on_disk(), (std::vector<std::string>{"one", "two", "three"}));
     s.friends.friends[0].public_key = bob_key;

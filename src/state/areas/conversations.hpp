@@ -127,6 +127,9 @@ struct ConversationsState {
     std::vector<crypto::OutboxEntry> outbox;
     //! The outbox entry whose copy is on its way: one at a time, oldest first.
     std::optional<std::string> outbox_in_flight;
+    //! The entry whose friend was looked up for the key they published since the friends list was
+    //! read: it is `outbox_in_flight` until that answer came, then sealed with what it brought.
+    std::optional<std::string> outbox_key_asked;
     //! Entries of this run whose copy was not tried yet: a copy that cannot even be sealed goes
     //! with them, as the live message it was; one tried before stays to be tried again.
     std::set<std::string, std::less<>> outbox_untried;

@@ -80,6 +80,7 @@ struct LookedUser {
     std::optional<std::string> display_name{};
     std::optional<std::string> avatar_url{};  // "": none
     std::optional<std::string> status_message{};
+    std::optional<std::string> public_key{};  // the end-to-end key they published ("": none)
 };
 //! The presence looked up for members of `server_id` (a last-seen time of 0: none known), and of
 //! the other people shown (`server_id` "" when no server is).

@@ -6,6 +6,7 @@
 #include "state/image_effects.hpp"
 #include "state/jobs/servers.hpp"
 #include "state/update/area.hpp"
+#include "state/update/outbox.hpp"
 #include "state/update/people_presence.hpp"
 
 namespace quorvane::update {
@@ -169,7 +170,10 @@ Effect member_presence_looked(AppState& state, msg::MemberPresenceLooked m) {
         s.presence_asked.erase(id);
         if (s.presence_asked_again.erase(id) != 0) again.push_back(id);
     }
-    Effect people = follow_looked_people(state, m.users);
+    std::vector<Effect> followed{follow_looked_people(state, m.users)};
+    // A copy waiting for its friend's key goes once the friend row took what came.
+    for (const auto& [id, seen] : m.seen) followed.push_back(outbox_peer_looked_up(state, id));
+    Effect people = Effect::batch(std::move(followed));
     if (s.selected_server_id.value_or("") != m.server_id) return people;
     if (!s.selected_server_id) return Effect::batch({std::move(people), look_up(state, std::move(again))});
     follow_member_list(state);
@@ -190,6 +194,8 @@ Effect member_presence_looked(AppState& state, msg::MemberPresenceLooked m) {
     }
     return Effect::batch({std::move(people), fetch_missing_images(state, std::move(pictures)), look_up(state, std::move(again))});
 }
+
+Effect look_up_user(AppState& state, std::string user_id) { return look_up_noticed(state, {std::move(user_id)}); }
 
 void forget_rows_in_view(ServersState& s) {
     s.members_in_view.clear();

@@ -30,6 +30,9 @@ Effect outbox_unsealed(AppState& state, const std::string& id, std::string error
 //! Sends the copy of the oldest entry whose friend is known, when no copy is on its way and no
 //! back-off runs.
 Effect outbox_flush(AppState& state);
+//! The look-up of `user_id` came (answered or not): the copy waiting for that friend's key is
+//! sealed now, with the key it brought or without.
+Effect outbox_peer_looked_up(AppState& state, std::string_view user_id);
 //! The back-off ran out: the oldest copy is tried again.
 Effect outbox_retry(AppState& state);
 inline constexpr std::string_view outbox_full_notice =

@@ -34,6 +34,11 @@ std::optional<std::vector<api::Friend>> friends_after(const FriendsState& f, con
         if (at == f.friends.end()) continue;
         api::Friend row = *at;
         bool changed = take_profile(row, u);
+        // A key published since the friends list was read: copies for them can be sealed.
+        if (u.public_key && *u.public_key != row.public_key) {
+            row.public_key = *u.public_key;
+            changed = true;
+        }
         if (with_presence && (row.presence != u.presence || row.last_seen_at != u.last_seen_at)) {
             row.presence = u.presence;
             row.last_seen_at = u.last_seen_at;
