@@ -63,7 +63,8 @@ TEST(Select, TheFirstToFinishWinsAndTheOthersAreCancelled) {
                 co_await sleep_for(d);
                 ++passed;
             };
-            auto racing = after(c.waits[0], 10, passed) || void_branch(c.waits[1], passed) || after(c.waits[2], 12, passed);
+            auto racing =
+                on_strand(after(c.waits[0], 10, passed) || void_branch(c.waits[1], passed) || after(c.waits[2], 12, passed));
             won = co_await std::move(racing);
         }(c, passed, won));
         ASSERT_TRUE(run_until(io, [&] { return h.is_finished(); }));
@@ -85,11 +86,11 @@ TEST(Select, AFailedBranchDoesNotWinAndWhenAllFailTheFirstFailureComesBack) {
     std::optional<std::size_t> won;
     std::string failure;
     auto h = spawn(io.get_executor(), [](std::atomic<int>& passed, auto& won, std::string& failure) -> Task<void> {
-        auto racing = fail_after(1ms, "early") || after(20ms, 7, passed);
+        auto racing = on_strand(fail_after(1ms, "early") || after(20ms, 7, passed));
         auto r = co_await std::move(racing);
         won = r.index();
         try {
-            auto failing = fail_after(30ms, "second") || fail_after(1ms, "first");
+            auto failing = on_strand(fail_after(30ms, "second") || fail_after(1ms, "first"));
             co_await std::move(failing);
         } catch (const asio::multiple_exceptions& all) {
             try {
@@ -110,7 +111,7 @@ TEST(Select, AbortingTheCallerCancelsEveryBranch) {
     std::atomic<int> passed{0};
     bool returned = false;
     auto h = spawn(io.get_executor(), [](std::atomic<int>& passed, bool& returned) -> Task<void> {
-        auto racing = after(1h, 0, passed) || after(1h, 1, passed);
+        auto racing = on_strand(after(1h, 0, passed) || after(1h, 1, passed));
         co_await std::move(racing);
         returned = true;
     }(passed, returned));
@@ -130,7 +131,7 @@ TEST(Select, BranchesOnlyWaitSoTheLoserTakesNothing) {
     std::optional<int> left;
     tx.send(5);
     auto h = spawn(io.get_executor(), [](Receiver<int>& rx, auto& won, auto& left) -> Task<void> {
-        auto racing = rx.wait_ready() || sleep_for(1h);
+        auto racing = on_strand(rx.wait_ready() || sleep_for(1h));
         auto r = co_await std::move(racing);
         won = r.index();
         left = rx.try_recv();
@@ -138,6 +139,42 @@ TEST(Select, BranchesOnlyWaitSoTheLoserTakesNothing) {
     ASSERT_TRUE(run_until(io, [&] { return h.is_finished(); }));
     EXPECT_EQ(won, 0u);
     EXPECT_EQ(left, 5);
+}
+
+// The branches run on the caller's strand when it has one, so they share its data as its own
+// code does; a caller straight on an executor that is no strand gets a strand for them.
+TEST(Select, TheBranchesRunOnTheCallersStrandOrOnANewOne) {
+    struct Case {
+        const char* name;
+        bool spawned;
+    };
+    for (const Case c : {Case{"spawned task", true}, Case{"straight on the context", false}}) {
+        SCOPED_TRACE(c.name);
+        asio::io_context io;
+        std::optional<bool> caller_is_strand, branch_is_strand, same;
+        auto check = [](auto& caller_is_strand, auto& branch_is_strand, auto& same) -> Task<void> {
+            const Executor caller = co_await asio::this_coro::executor;
+            auto where = []() -> Task<Executor> { co_return co_await asio::this_coro::executor; };
+            auto racing = on_strand(where() || sleep_for(1h));
+            auto r = co_await std::move(racing);
+            const Executor branch = std::get<0>(r);
+            caller_is_strand = is_strand(caller);
+            branch_is_strand = is_strand(branch);
+            same = branch == caller;
+        };
+        bool ended = false;
+        if (c.spawned) {
+            auto h = spawn(io.get_executor(), check(caller_is_strand, branch_is_strand, same));
+            ASSERT_TRUE(run_until(io, [&] { return h.is_finished(); }));
+        } else {
+            asio::co_spawn(io, check(caller_is_strand, branch_is_strand, same), [&](std::exception_ptr) { ended = true; });
+            ASSERT_TRUE(run_until(io, [&] { return ended; }));
+        }
+        ASSERT_TRUE(branch_is_strand);
+        EXPECT_EQ(*caller_is_strand, c.spawned);
+        EXPECT_TRUE(*branch_is_strand);
+        EXPECT_EQ(*same, c.spawned);
+    }
 }
 
 // A select still waiting when its context goes is freed with its branches, and with them the
@@ -151,7 +188,7 @@ TEST(Select, ASelectLeftWaitingAtShutdownFreesItsCaller) {
         std::atomic<int> passed{0};
         spawn(io.get_executor(), [](std::shared_ptr<int> held, std::atomic<int>& passed) -> Task<void> {
             const auto kept = std::move(held);
-            auto racing = after(1h, 0, passed) || after(1h, 1, passed);
+            auto racing = on_strand(after(1h, 0, passed) || after(1h, 1, passed));
             co_await std::move(racing);
         }(std::move(held), passed));
         run_until(io, [] { return false; }, 20ms);
@@ -161,9 +198,9 @@ TEST(Select, ASelectLeftWaitingAtShutdownFreesItsCaller) {
 }
 
 // Many selects at once on the multi-threaded runtime, their branches ending at the same moment on
-// different threads while the callers are aborted at moments of their own: in spawned tasks, and
-// in coroutines started on a strand of their own. What makes it hold is the strand: started
-// straight on the workers, the same selects reach freed memory.
+// different threads while the callers are aborted at moments of their own: in spawned tasks (on
+// the task's strand), and straight on the workers (on a strand `on_strand` makes). Without a
+// strand the same selects reach freed memory.
 TEST(Select, ManySelectsAtOnceOnManyWorkersSomeAborted) {
     Runtime workers(6);
     std::atomic<int> ended{0}, won{0}, passed{0};
@@ -177,7 +214,7 @@ TEST(Select, ManySelectsAtOnceOnManyWorkersSomeAborted) {
                 co_await sleep_until(t);
                 ++passed;
             };
-            auto racing = at(due, passed) || at(due, passed) || sleep_until(due + 1ms);
+            auto racing = on_strand(at(due, passed) || at(due, passed) || sleep_until(due + 1ms));
             auto r = co_await std::move(racing);
             if (r.index() < 2) ++won;
         };
@@ -185,7 +222,7 @@ TEST(Select, ManySelectsAtOnceOnManyWorkersSomeAborted) {
             if (n % 2 == 0) {
                 tasks.push_back(spawn(workers.executor(), race(due, won, passed)));
             } else {
-                asio::co_spawn(asio::make_strand(workers.executor()), race(due, won, passed),
+                asio::co_spawn(workers.executor(), race(due, won, passed),
                                [&ended](std::exception_ptr) { ++ended; });
             }
         }

@@ -197,7 +197,7 @@ runtime::Task<void> send_rtp(runtime::Receiver<std::vector<std::uint8_t>> packet
     OutgoingRtp out;
     auto forwarding = forward_packets(packets, out, write);
     auto keeping = keep_alive(out, write, idle);
-    auto both = std::move(forwarding) || std::move(keeping);
+    auto both = runtime::on_strand(std::move(forwarding) || std::move(keeping));
     co_await std::move(both);
 }
 

@@ -259,11 +259,11 @@ runtime::Task<void> event_loop(Call& c, runtime::Receiver<FrameEvent>& inbox) {
         // Each branch only waits: nothing is taken until its branch has won.
         std::size_t ready = 0;
         if (commands_open) {
-            auto waiting = inbox.wait_ready() || poll.tick() || c.in.commands.wait_ready();
+            auto waiting = runtime::on_strand(inbox.wait_ready() || poll.tick() || c.in.commands.wait_ready());
             auto won = co_await std::move(waiting);
             ready = won.index();
         } else {
-            auto waiting = inbox.wait_ready() || poll.tick();
+            auto waiting = runtime::on_strand(inbox.wait_ready() || poll.tick());
             auto won = co_await std::move(waiting);
             ready = won.index();
         }

@@ -215,8 +215,8 @@ runtime::Task<void> run_room_voice(RoomVoiceSession session, VoiceRoomEventSende
 
     for (;;) {
         // Each branch only waits: nothing is taken until its branch has won.
-        auto waiting = inbox.wait_ready() || runtime::sleep_until(membership_due) || runtime::sleep_until(ice_due) ||
-                       session.stop->wait_ready();
+        auto waiting = runtime::on_strand(inbox.wait_ready() || runtime::sleep_until(membership_due) ||
+                                          runtime::sleep_until(ice_due) || session.stop->wait_ready());
         auto won = co_await std::move(waiting);
         switch (won.index()) {
             case 0: {

@@ -119,7 +119,7 @@ Task<std::expected<Endpoints, std::string>> look_up(const Target& t, std::chrono
     // the request waits for its answer only until the deadline.
     asio::co_spawn(ex, resolve_into(std::move(resolve), t.host, t.port, std::move(tx)), asio::detached);
     asio::steady_timer deadline_timer(ex, deadline);
-    auto waiting = rx.wait_ready() || deadline_timer.async_wait(asio::use_awaitable);
+    auto waiting = runtime::on_strand(rx.wait_ready() || deadline_timer.async_wait(asio::use_awaitable));
     co_await std::move(waiting);
     auto found = rx.try_recv();
     if (!found) co_return std::unexpected(transport_failure(Step::Lookup, beast::error::timeout));

@@ -109,7 +109,7 @@ Task<Outcome> serve(std::shared_ptr<Stream> ws, const SocketSettings& settings, 
     asio::steady_timer ping_timer(ex);
     for (;;) {
         ping_timer.expires_at(answer_due ? std::min(next_ping, *answer_due) : next_ping);
-        auto waiting = inbox.wait_ready() || ping_timer.async_wait(use_awaitable) || cell.wait_changed();
+        auto waiting = runtime::on_strand(inbox.wait_ready() || ping_timer.async_wait(use_awaitable) || cell.wait_changed());
         co_await std::move(waiting);
 
         if (cell.has_changed() || cell.is_closed()) {

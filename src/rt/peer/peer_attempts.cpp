@@ -77,7 +77,7 @@ runtime::Task<std::optional<tessaloy::Result<tessaloy::Session>>> wait_for_guest
     AbortOnExit accept{runtime::spawn(ex, accept_into(node, invite, link.args.expected_peer_key,
                                                       std::move(channel.first)))};
     for (;;) {
-        auto either = outcome.wait_ready() || link.commands.wait_ready();
+        auto either = runtime::on_strand(outcome.wait_ready() || link.commands.wait_ready());
         auto woken = co_await std::move(either);
         if (auto result = outcome.try_recv()) co_return std::move(*result);
         if (woken.index() == 0) co_return tessaloy::Result<tessaloy::Session>(
@@ -185,7 +185,7 @@ runtime::Task<std::optional<Join>> join_or_newer(LinkContext& link, const tessal
     auto outcome = std::move(channel.second);
     AbortOnExit join{runtime::spawn(ex, join_into(node, std::move(invite), std::move(channel.first)))};
     for (;;) {
-        auto either = outcome.wait_ready() || link.commands.wait_ready();
+        auto either = runtime::on_strand(outcome.wait_ready() || link.commands.wait_ready());
         auto woken = co_await std::move(either);
         if (auto result = outcome.try_recv()) co_return Join{std::move(*result), std::nullopt};
         if (woken.index() == 0) co_return Join{tessaloy::Result<tessaloy::Session>(

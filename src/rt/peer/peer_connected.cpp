@@ -56,17 +56,17 @@ runtime::Task<Turn> next_turn(runtime::Interval& keepalive, PeerCommandReceiver&
     auto take = [](auto&& v) { return std::visit([](auto& t) { return std::move(t); }, v); };
     switch (random() % 3) {
         case 0: {
-            auto race = tick_turn(keepalive) || command_turn(commands) || message_turn(session);
+            auto race = runtime::on_strand(tick_turn(keepalive) || command_turn(commands) || message_turn(session));
             auto won = co_await std::move(race);
             co_return take(won);
         }
         case 1: {
-            auto race = command_turn(commands) || message_turn(session) || tick_turn(keepalive);
+            auto race = runtime::on_strand(command_turn(commands) || message_turn(session) || tick_turn(keepalive));
             auto won = co_await std::move(race);
             co_return take(won);
         }
         default: {
-            auto race = message_turn(session) || tick_turn(keepalive) || command_turn(commands);
+            auto race = runtime::on_strand(message_turn(session) || tick_turn(keepalive) || command_turn(commands));
             auto won = co_await std::move(race);
             co_return take(won);
         }

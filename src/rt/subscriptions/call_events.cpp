@@ -148,7 +148,7 @@ runtime::Task<void> forward_call_events(AppSender tx, CallTaskArgs args, CallSes
         if (const auto due = side_path.due()) {
             // A frame waits for its turn: what comes meanwhile is taken, a newer frame in its place.
             decode_turn.expires_at(*due);
-            auto either = inbox.wait_ready() || decode_turn.async_wait(runtime::use_awaitable);
+            auto either = runtime::on_strand(inbox.wait_ready() || decode_turn.async_wait(runtime::use_awaitable));
             co_await std::move(either);
             event = inbox.try_recv();
             if (!event && inbox.finished()) co_return;

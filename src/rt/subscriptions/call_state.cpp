@@ -115,11 +115,11 @@ runtime::Task<void> watch_my_call(client::ApiHandle client, AppSender tx, LiveTi
         // The tick and the openings are the branches that may be cancelled mid-way: they consume nothing.
         std::size_t woke = 0;
         if (openings.is_closed()) {
-            auto waiting = inbox.wait_ready() || interval.tick();
+            auto waiting = runtime::on_strand(inbox.wait_ready() || interval.tick());
             auto ready = co_await std::move(waiting);
             woke = ready.index();
         } else {
-            auto waiting = inbox.wait_ready() || interval.tick() || openings.wait_changed();
+            auto waiting = runtime::on_strand(inbox.wait_ready() || interval.tick() || openings.wait_changed());
             auto ready = co_await std::move(waiting);
             woke = ready.index();
         }

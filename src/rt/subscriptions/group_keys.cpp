@@ -32,7 +32,7 @@ runtime::Task<void> wake_loop(client::ApiHandle client, std::string conversation
     Clock::duration wait = period;
     for (;;) {
         timer.expires_at(due);
-        auto waiting = inbox.wait_ready() || timer.async_wait(runtime::use_awaitable);
+        auto waiting = runtime::on_strand(inbox.wait_ready() || timer.async_wait(runtime::use_awaitable));
         co_await std::move(waiting);
         bool reconnect = false;
         const auto now = Clock::now();

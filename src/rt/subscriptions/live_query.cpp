@@ -91,7 +91,7 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
         // A list that may be hurried looks at its wish once a period, whatever it was before.
         if (query.eager) deadline = std::min(deadline, Clock::now() + timing.eager_period);
         timer.expires_at(deadline);
-        auto waiting = inbox.wait_ready() || timer.async_wait(runtime::use_awaitable);
+        auto waiting = runtime::on_strand(inbox.wait_ready() || timer.async_wait(runtime::use_awaitable));
         co_await std::move(waiting);
 
         bool fetch = false;

@@ -23,7 +23,7 @@ runtime::Task<void> watch_member_presence(client::ApiHandle client, AppSender tx
         return tx.send(StateMsg(ResultMsg(std::move(m))));
     };
     for (;;) {
-        auto waiting = inbox.wait_ready() || interval.tick();
+        auto waiting = runtime::on_strand(inbox.wait_ready() || interval.tick());
         auto ready = co_await std::move(waiting);
         if (ready.index() == 1) {
             if (!noticed({})) co_return;

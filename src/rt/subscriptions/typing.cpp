@@ -41,7 +41,7 @@ runtime::Task<void> watch_typing(client::ApiHandle client, AppSender tx, std::st
     std::vector<std::string> posted;
 
     for (;;) {
-        auto waiting = inbox.wait_ready() || interval.tick();
+        auto waiting = runtime::on_strand(inbox.wait_ready() || interval.tick());
         auto ready = co_await std::move(waiting);
         const auto now = runtime::Clock::now();
         bool changed = ready.index() == 1 && table.expire(now, timing.expiry);
