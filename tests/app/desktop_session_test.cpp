@@ -690,11 +690,11 @@ TEST_F(DesktopSession, ASecondStartBringsTheWindowForward) {
         EXPECT_EQ(second.exit_code(10s), 0) << second.said();
         EXPECT_TRUE(wait_until([&] { return !launcher.heard().empty(); }));
         EXPECT_EQ(launcher.heard(), std::vector<std::string>{"remove: ID=launcher-1-host-quorvane-2_TIME4242"});
-        EXPECT_TRUE(wait_until([&] { return x.forward(*window); }));
+        EXPECT_TRUE(wait_until([&] { return x.forward(*window); })) << first.said();
         // The window manager raises the window first and gives it the focus a moment later.
-        EXPECT_TRUE(wait_until([&] { return x.active(*window); }));
+        EXPECT_TRUE(wait_until([&] { return x.active(*window); })) << first.said();
     }
-    EXPECT_TRUE(first.running());
+    EXPECT_TRUE(first.running()) << first.said();
 }
 
 // The tray on the StatusNotifier road: closing hides the window into it, the icon and a second
