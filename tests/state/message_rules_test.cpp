@@ -568,6 +568,52 @@ TEST(MentionNotices, TheOpenConversationsNewsIsToldOnceByItsPage) {
     }
 }
 
+// A direct message comes over the live link and as its stored copy, in either order, while its
+// open conversation is behind the Friends page: it is told once, a mention by its words, other
+// news by its author.
+TEST(MentionNotices, ADirectMessageIsToldOnceWhicheverComesFirstOfItsLinkAndItsCopy) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"hey @ann", {"Bob mentioned you|hey @ann"}},
+        {"hey", {"Quorvane|New message \u00b7 Bob"}},
+    };
+    for (const auto& c : cases) {
+        for (const bool link_first : {true, false}) {
+            SCOPED_TRACE(std::string(c.text) + (link_first ? ", the link first" : ", the copy first"));
+            PrivateHome home;
+            auto talk = bob_writes({{.text = c.text}});
+            ASSERT_TRUE(talk);
+            q::AppState s = talk->alice;
+            s.friends.friends[0].display_name = "Bob";
+            q::api::Conversation direct = conv("d1", "Bob", 5);
+            direct.kind = "direct";
+            direct.peer_user_id = "u-bob";
+            load(s, {direct});
+            q::open_conversation_view(s, {"d1", "direct", "u-bob", "Bob"});
+            q::testing::settle(s, q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{}, "d1", {}}}));
+            s.window.window_visible = true;
+            s.navigation.section = q::SectionFriends;
+
+            const auto link = [&] {
+                return notices(q::update::reduce(s, q::PeerMsg{msg::PeerLinkEvent{"u-bob", quorvane::peer::ev::TextReceived{c.text}}}));
+            };
+            const auto copy = [&] {
+                auto stored = from_bob("m1", talk->copies[0]);
+                stored.sent_at = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
+                return notices(q::testing::settle(s, q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{stored}, "d1", {}}})));
+            };
+            auto told = link_first ? link() : copy();
+            for (auto& n : link_first ? copy() : link()) told.push_back(n);
+            EXPECT_EQ(told, c.expected);
+        }
+    }
+}
+
 // The messages shown take their authors' names from the member list (a channel) or the friends
 // (any other conversation) as each arrives: the first entry with a name, the user's own name
 // for the user, and nothing for a call or an author the list does not name.

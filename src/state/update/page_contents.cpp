@@ -19,10 +19,8 @@ namespace {
 constexpr std::int64_t mention_window_ms = 120'000;
 constexpr std::int64_t live_match_window_ms = 120'000;
 
-// A stored message covers a live one (an echo of the user's or a message received over the
-// link) with the same author and body, an attachment on both or on neither, sent within 120 s.
-// A photo with a caption went over the link as two messages, the photo and then its caption:
-// its one stored copy covers both.
+}  // namespace
+
 bool page_covers_live(const api::Message& stored, const api::Message& live) {
     if (stored.author_id != live.author_id || std::llabs(stored.sent_at - live.sent_at) >= live_match_window_ms)
         return false;
@@ -31,8 +29,6 @@ bool page_covers_live(const api::Message& stored, const api::Message& live) {
     const bool captioned = stored_photo && !stored.body.empty() && stored.body != voice_note_marker;
     return captioned && (live_photo ? live.body.empty() : live.body == stored.body);
 }
-
-}  // namespace
 
 void fill_author_images(const AppState& state, std::vector<api::Message>& page) {
     const auto& kind = state.conversations.selected_conversation_kind;

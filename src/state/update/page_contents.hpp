@@ -9,6 +9,11 @@
 
 namespace quorvane::update {
 
+//! Whether a stored message covers a live one (an echo of the user's or a message received over
+//! the link): the same author and body, an attachment on both or on neither, sent within 120 s.
+//! A photo with a caption went over the link as two messages, the photo and then its caption:
+//! its one stored copy covers both.
+bool page_covers_live(const api::Message& stored, const api::Message& live);
 //! In server channels a message without an author image takes the member's.
 void fill_author_images(const AppState& state, std::vector<api::Message>& page);
 //! The open conversation's news in a page, unless the window shows it: the first new message that

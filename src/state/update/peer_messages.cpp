@@ -9,6 +9,7 @@
 #include "state/msg/peer.hpp"
 #include "state/update/area.hpp"
 #include "state/update/message_handlers.hpp"
+#include "state/update/page_contents.hpp"
 #include "state/update/peer_handlers.hpp"
 #include "util/mentions.hpp"
 #include "util/time_text.hpp"
@@ -66,6 +67,13 @@ std::optional<std::string> peer_conversation(const AppState& state, std::string_
     return it->conversation_id;
 }
 
+// The open conversation with the peer shows the message's stored copy already: its page told a
+// mention in it, or the window showed it.
+bool copy_came_first(const AppState& state, std::string_view peer_id, const api::Message& m) {
+    return peer_chat_open(state, peer_id) &&
+           std::ranges::any_of(state.conversations.messages, [&](const api::Message& stored) { return page_covers_live(stored, m); });
+}
+
 }  // namespace
 
 Effect peer_text_received(AppState& state, const std::string& peer_id, std::string text) {
@@ -85,8 +93,9 @@ Effect peer_text_received(AppState& state, const std::string& peer_id, std::stri
     Effect effect = Effect::none();
     if (peer_unseen(state, peer_id)) {
         if (mentions::match_mentioned_members(m.body, own_mention_names(state))) {
-            effect = notify_effect(state, m.author_name + " mentioned you", mentions::flatten_newlines(m.body, 140),
-                                   peer_conversation(state, peer_id));
+            if (!copy_came_first(state, peer_id, m))
+                effect = notify_effect(state, m.author_name + " mentioned you", mentions::flatten_newlines(m.body, 140),
+                                       peer_conversation(state, peer_id));
         } else {
             effect = notify_effect(state, "Quorvane", "New message · " + m.author_name, peer_conversation(state, peer_id));
         }
