@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "loop_harness.hpp"
+#include "member_world.hpp"
 #include "routes_conv.hpp"
 #include "routes_misc.hpp"
 #include "routes_servers.hpp"
@@ -32,13 +33,8 @@ namespace {
 constexpr int rows_in_view = 40;  // what a member column of 760 px shows, with its margin after
 constexpr int margin = 20;
 constexpr int notices = 21;
-const std::string server = "srv-big";
-
-std::string member_id(int i) {
-    char id[32];
-    std::snprintf(id, sizeof id, "user-%08d", i);
-    return id;
-}
+const std::string& server = q::bench::big_server;
+using q::bench::member_id;
 
 double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
@@ -48,32 +44,7 @@ double median(std::vector<double> v) {
 }
 
 //! Ann, owner of a server of `members` other members, each with a presence record.
-void seed(fx::BackendData& d, int members) {
-    auto& w = d.world;
-    w.add_user("u-ann", "ann", "", {{"email", "ann@example.org"}, {"email_verified", true}});
-    w.passwords["u-ann"] = "pw-ann";
-    auto& store = w.server_store;
-    store.servers.push_back({{"id", server}, {"name", "Big"}, {"owner_id", "u-ann"}, {"invite_code", "inv-big"},
-                             {"created_at", 1700000000000}});
-    store.roles.push_back({{"id", "role-big"}, {"server_id", server}, {"name", "everyone"}, {"color", ""},
-                           {"position", 0}, {"permissions", 16}});
-    store.channels.push_back({{"id", "ch-big"}, {"server_id", server}, {"name", "general"}, {"channel_type", "text"},
-                              {"position", 0}});
-    store.members.push_back({{"server_id", server}, {"user_id", "u-ann"}, {"role_ids", fx::Json::array()},
-                             {"username", "ann"}, {"display_name", "ann"}});
-    const double now = static_cast<double>(q::util::now_millis());
-    for (int i = 0; i < members; ++i) {
-        const std::string id = member_id(i);
-        w.add_user(id, "member" + std::to_string(i), {}, {{"display_name", "Member " + std::to_string(i)}});
-        store.members.push_back({{"server_id", server}, {"user_id", id}, {"role_ids", fx::Json::array()},
-                                 {"username", "member" + std::to_string(i)},
-                                 {"display_name", "Member " + std::to_string(i)}});
-        // Every third one is online, here a minute ago; the others went offline a day ago.
-        const bool away = i % 3 != 0;
-        d.presence[id] = {{"user_id", id}, {"status", away ? "offline" : "online"},
-                          {"last_seen_at", away ? now - 86'400'000 : now - 60'000}};
-    }
-}
+void seed(fx::BackendData& d, int members) { q::bench::seed_member_world(d, members); }
 
 struct Figures {
     double column_ms = 0;
