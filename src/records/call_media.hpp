@@ -33,6 +33,9 @@ struct Connected { bool operator==(const Connected&) const = default; };
 struct Ended {
     //! What the user is told of an end that is news to them ("Call declined"); empty otherwise.
     std::string notice{};
+    //! The peer said over the call's own connection that it left: its end is known here without
+    //! the backend.
+    bool peer_left = false;
     bool operator==(const Ended&) const = default;
 };
 struct Failed {
@@ -119,10 +122,14 @@ struct SetShareSystemAudio {
     bool on = false;
     bool operator==(const SetShareSystemAudio&) const = default;
 };
+//! The user hangs up: the session tells the peer over the call's own connection as it is let go,
+//! so the peer learns it without the backend.
+struct HangUp { bool operator==(const HangUp&) const = default; };
 }  // namespace call_command
 
 using CallCommand = std::variant<call_command::StartShare, call_command::StopShare,
-                                 call_command::SetRemoteStreamMuted, call_command::SetShareSystemAudio>;
+                                 call_command::SetRemoteStreamMuted, call_command::SetShareSystemAudio,
+                                 call_command::HangUp>;
 
 namespace call_role {
 //! This user places the call from a direct conversation.

@@ -741,6 +741,86 @@ TEST(CallReducer, AQuietEndExplainedByThePresenceThatCameJustBefore) {
     }
 }
 
+// The user's hang-up goes to the session, which tells the peer over the call's own connection as
+// it is let go. The peer's word of its hang-up ends the call here at once, whichever side placed
+// it, with no line (a hang-up is no news) and no card left for a backend that cannot say so; the
+// backend's word of the same end, after it or never, adds nothing: no second end, no missed call,
+// no "went offline" for a peer who only hung up.
+TEST(CallReducer, AHangUpGoesToTheSessionAndThePeersWordOfItEndsTheCallOnce) {
+    {
+        q::AppState s = in_direct_chat();
+        post(s, msg::StartCall{});
+        auto& slot = *s.calls.call_command_rx;
+        q::runtime::Receiver<q::api::CallCommand> session(std::move(*slot.receiver));
+        slot.receiver.reset();
+        event(s, ev::Placed{"call-9"});
+        event(s, ev::Connected{});
+        post(s, msg::EndCall{});
+        EXPECT_EQ(session.try_recv(), q::api::CallCommand(q::api::call_command::HangUp{}));
+        EXPECT_FALSE(s.calls.call_key);
+    }
+    {
+        // The card of a call answered here goes with the hang-up, not with the backend's word.
+        q::AppState s = signed_in();
+        loaded(s, ringing_from_bob());
+        post(s, msg::AcceptIncomingCall{});
+        event(s, ev::Connected{});
+        const auto end = call_request(post(s, msg::EndCall{}));
+        ASSERT_TRUE(end);
+        EXPECT_EQ(text_arg(*end, "callId"), "call-7");
+        EXPECT_FALSE(s.calls.my_call);
+        EXPECT_FALSE(s.calls.call_key);
+    }
+    struct Case {
+        const char* name;
+        std::function<void(q::AppState&)> call;
+    };
+    const Case cases[] = {
+        {"placed here",
+         [](q::AppState& s) {
+             post(s, msg::StartCall{});
+             event(s, ev::Placed{"call-9"});
+             event(s, ev::Connected{});
+         }},
+        {"answered here",
+         [](q::AppState& s) {
+             auto ringing = ringing_from_bob();
+             ringing.peer_user_id = "u-bob";
+             loaded(s, ringing);
+             post(s, msg::AcceptIncomingCall{});
+             event(s, ev::Connected{});
+             auto running = ringing;
+             running.status = "active";
+             loaded(s, running);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        q::testing::RingtoneDoor door;
+        q::AppState s = in_direct_chat();
+        s.friends.friends.front().presence = "online";
+        c.call(s);
+        const std::string key = *s.calls.call_key;
+        ev::Ended hung_up;
+        hung_up.peer_left = true;
+        EXPECT_TRUE(event(s, hung_up).is_none());
+        EXPECT_FALSE(s.calls.active_call);
+        EXPECT_FALSE(s.calls.call_key);
+        EXPECT_FALSE(s.calls.my_call) << "the card goes";
+        EXPECT_FALSE(s.calls.placed_call);
+        EXPECT_FALSE(s.calls.call_status);
+        EXPECT_FALSE(q::status::chat_text(s));
+        // The session's own end, then the backend's word.
+        EXPECT_TRUE(post(s, msg::CallMediaEvent{ev::Ended{}, key}).is_none());
+        loaded(s, std::nullopt);
+        bob_is(s, "offline");
+        EXPECT_FALSE(q::status::chat_text(s));
+        EXPECT_FALSE(s.calls.call_status);
+        EXPECT_FALSE(q::testing::last_toast(s).has_value());
+        EXPECT_FALSE(door.rings());
+    }
+}
+
 // "Call declined" and "No answer" belong to the call that ended: the next call, placed or
 // ringing in, clears them, and so does opening another conversation; a line of something else
 // stays.

@@ -55,12 +55,19 @@ struct Call {
     std::shared_ptr<ShareAudio> share_audio = std::make_shared<ShareAudio>();
     std::shared_ptr<SpeakerBuffer> speaker{};  // also plays the system audio of the peer's share
     bool answered = false;
+    bool hung_up = false;
 
     ~Call() {
         // A watch still sleeping must not fail a call that is over.
         connection->over = true;
         // Nor may a capture outlive it.
         if (share) share->stop->store(true);
+        // The reducer lets the session go as it asks for the hang-up, which may still wait here.
+        while (auto command = in.commands.try_recv())
+            if (std::holds_alternative<api::call_command::HangUp>(*command)) hung_up = true;
+        // The peer hears it over the call's own connection: no backend needed. A session that
+        // just stops (a killed program, a failure) says nothing.
+        if (hung_up && pc) runtime::spawn(ex, say_hung_up(pc, channels));
     }
 };
 
@@ -276,6 +283,10 @@ runtime::Task<void> event_loop(Call& c, runtime::Receiver<FrameEvent>& inbox) {
             std::optional<api::CallCommand> command = c.in.commands.try_recv();
             if (!command) {
                 commands_open = false;  // the reducer's end went away: realtime and polling go on
+                continue;
+            }
+            if (std::holds_alternative<api::call_command::HangUp>(*command)) {
+                c.hung_up = true;  // said as the session is let go, which follows at once
                 continue;
             }
             auto handling = handle_call_command(std::move(*command), *c.channels, c.share, *c.share_audio, c.in.share_runner, c.events);

@@ -5,6 +5,7 @@
 #include "media/call/call_media_tasks.hpp"
 #include "media/loopback_capture.hpp"
 #include "runtime/task.hpp"
+#include "runtime/timer.hpp"
 
 namespace quorvane::media {
 
@@ -123,12 +124,27 @@ runtime::Task<void> handle_call_command(api::CallCommand command, const DataChan
                        send_byte(channels, stream_muted_byte(m.muted));
                    },
                    [&](cmd::SetShareSystemAudio& s) { audio.set_user_choice(s.on); },
+                   [&](cmd::HangUp&) {},  // the session's own, as it ends
                },
                command);
     if (notice) {
         auto posted = post_call_event(events, api::call_event::ShareStopped{std::move(*notice)});
         co_await std::move(posted);
     }
+}
+
+runtime::Task<void> say_hung_up(std::shared_ptr<webrtc::PeerConnection> pc, std::shared_ptr<DataChannelWatch> channels) {
+    // A call hung up as it connects may not have its channel yet, or not open: it comes within
+    // moments.
+    std::shared_ptr<webrtc::DataChannel> channel = channels->get();
+    for (int i = 0; i < 50 && !(channel && channel->is_open()); ++i) {
+        co_await runtime::sleep_for(std::chrono::milliseconds(20));
+        channel = channels->get();
+    }
+    // The connection stays a moment after the byte: closed at once, it would take the byte with
+    // it, though the channel counts it handed on.
+    if (channel && channel->send({hung_up_byte})) co_await runtime::sleep_for(std::chrono::seconds(1));
+    pc->close();
 }
 
 }  // namespace quorvane::media

@@ -76,4 +76,8 @@ runtime::Task<void> handle_call_command(api::CallCommand command, const DataChan
                                         std::optional<ShareState>& share, ShareAudio& audio, const ShareRunner& runner,
                                         const CallEventSender& events);
 
+//! Tells the peer over the call's data channel that the user hung up, then closes `pc` once the
+//! message has gone (or could not).
+runtime::Task<void> say_hung_up(std::shared_ptr<webrtc::PeerConnection> pc, std::shared_ptr<DataChannelWatch> channels);
+
 }  // namespace quorvane::media

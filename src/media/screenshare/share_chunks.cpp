@@ -80,6 +80,11 @@ std::vector<api::CallEvent> ShareReceiver::take(std::span<const std::uint8_t> me
         case stream_muted_byte(false):
             events.push_back(api::call_event::PeerStreamAudio{message[0] == stream_muted_byte(true)});
             return events;
+        case hung_up_byte:
+            drop();
+            events.emplace_back(std::in_place_type<api::call_event::Ended>);
+            std::get<api::call_event::Ended>(events.back()).peer_left = true;
+            return events;
         case share_kind_tag:
             if (message.size() >= 2) window_ = message[1] == static_cast<std::uint8_t>(api::ShareSource::Kind::Window);
             return events;

@@ -2,9 +2,9 @@
 // The messages of a call's "screenshare" data channel, told by their first byte (integers
 // little-endian): 0 a frame chunk (u32 frame number, u16 index, u16 count, up to 12,000 bytes of
 // the JPEG frame), 1 the share ended, 2 and 3 the viewer muted or unmuted the share's sound, 4 a
-// system-audio packet, 5 what the share shows (one byte: 0 a screen, 1 a window; a peer that
-// does not know it passes it over). The sender cuts frames here; the receiver puts them
-// together again, with bounds a peer cannot talk it out of.
+// system-audio packet, 5 what the share shows (one byte: 0 a screen, 1 a window), 6 the sender
+// hung up (a peer that does not know 5 or 6 passes it over). The sender cuts frames here; the
+// receiver puts them together again, with bounds a peer cannot talk it out of.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -22,6 +22,8 @@ inline constexpr std::uint8_t share_ended_byte = 1;
 constexpr std::uint8_t stream_muted_byte(bool muted) { return static_cast<std::uint8_t>(std::uint8_t(muted) ^ 3u); }
 inline constexpr std::uint8_t system_audio_packet_tag = 4;
 inline constexpr std::uint8_t share_kind_tag = 5;
+//! The sender hung up: the call is over whether or not the backend can say so.
+inline constexpr std::uint8_t hung_up_byte = 6;
 //! The message that says what a share shows, sent before its first frame.
 inline std::vector<std::uint8_t> share_kind_message(api::ShareSource::Kind kind) {
     return {share_kind_tag, static_cast<std::uint8_t>(kind)};
@@ -48,7 +50,7 @@ public:
 
     //! The events one message gives, in order: a complete frame, marked a window's when the
     //! share said so (then its statistics when a second has passed), the end of the peer's
-    //! share, the peer's mute or unmute. A chunk that
+    //! share, the peer's mute or unmute, the peer's hang-up. A chunk that
     //! does not continue the frame in progress (another number, an index out of turn, another
     //! count) drops that frame; a frame beyond the limits is dropped whole; system-audio packets
     //! are checked and give no event.

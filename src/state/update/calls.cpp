@@ -144,6 +144,12 @@ std::optional<std::string> note_quiet_end(AppState& state) {
     return std::nullopt;
 }
 
+// Whether the session that runs is the callee's of the call the backend reports.
+bool answered_here(const CallState& calls) {
+    const auto* callee = calls.active_call ? std::get_if<api::call_role::Callee>(&*calls.active_call) : nullptr;
+    return callee && calls.my_call && calls.my_call->call_id == callee->call_id;
+}
+
 struct MediaEvents {
     AppState& state;
 
@@ -161,13 +167,18 @@ struct MediaEvents {
         calls.media_connected = true;
         if (calls.placed_call) calls.placed_call->status = "active";
         // The call this client answered runs, whether or not the backend's word of it came first.
-        const auto* callee = calls.active_call ? std::get_if<api::call_role::Callee>(&*calls.active_call) : nullptr;
-        if (callee && calls.my_call && calls.my_call->call_id == callee->call_id) calls.my_call->status = "active";
+        if (answered_here(calls)) calls.my_call->status = "active";
         return Effect::none();
     }
     Effect operator()(const api::call_event::Ended& ended) {
         auto& calls = state.calls;
-        auto line = ended.notice.empty() ? note_quiet_end(state) : std::optional<std::string>(ended.notice);
+        // A peer that said it hung up left no end to explain; one without a word may have gone.
+        std::optional<std::string> line;
+        if (!ended.notice.empty()) line = ended.notice;
+        else if (!ended.peer_left) line = note_quiet_end(state);
+        // Its hang-up may come before the backend's word, or instead of it: the call this client
+        // answered goes from the card now.
+        if (ended.peer_left && answered_here(calls)) calls.my_call.reset();
         end_local_session(calls);
         // An end the user did not make themselves says so where the call was ("Call declined").
         if (line) show_failure_line(state, std::move(*line));
@@ -178,10 +189,9 @@ struct MediaEvents {
         const auto call_id = known_call_id(calls);
         std::string line = failed.plain ? failed.text : "Call failed: " + failed.text;
         // The call this client answered is over here: it neither rings nor shows again.
-        const auto* callee = calls.active_call ? std::get_if<api::call_role::Callee>(&*calls.active_call) : nullptr;
-        const bool answered_here = callee && calls.my_call && calls.my_call->call_id == callee->call_id;
+        const bool answered = answered_here(calls);
         end_local_session(calls);
-        if (answered_here) calls.my_call.reset();
+        if (answered) calls.my_call.reset();
         show_failure_line(state, std::move(line));
         // The backend still holds the call: end it there too, whatever that answers.
         if (!call_id || !can_call(state)) return Effect::none();
@@ -252,6 +262,11 @@ struct CallsHandlers {
     Effect operator()(msg::EndCall&) {
         auto& calls = state.calls;
         const auto call_id = known_call_id(calls);
+        // The session tells the peer itself as it is let go: the hang-up reaches them with the
+        // backend gone too.
+        if (calls.active_call && calls.call_command_tx) calls.call_command_tx->send(api::call_command::HangUp{});
+        // Nor does the card of the call answered here wait for the backend's word to go.
+        if (answered_here(calls)) calls.my_call.reset();
         end_local_session(calls);
         if (!call_id || !can_call(state)) return Effect::none();
         return call_request(state, CallsTask::EndCall, *call_id);

@@ -633,6 +633,36 @@ TEST_F(CallSessions, ACallWhosePeerVanishedEndsWithAPlainText) {
     EXPECT_EQ(ann.text_of_failure(), "Lost contact with the other side: nothing arrived for 3 seconds");
 }
 
+// A hang-up goes over the call's own connection as the session is let go: with the backend gone
+// it still ends the peer's call, long before the silence watch (set far out here; the shipped
+// period is the next test's), as a hang-up and not as lost contact, whichever side hangs up.
+class HangUpWithTheBackendGone : public CallSessions {
+protected:
+    void hang_up(bool caller_hangs_up) {
+        q::media::CallTimings patient;
+        patient.silence_timeout = 120s;
+        const Ring r = ring(patient);
+        start(bob, "bob", q::api::call_role::Callee{r.call_id, r.offer_sdp}, "Call_B_Mic", "Call_B_Speaker", patient);
+        ASSERT_TRUE(ann.log.wait_for_kind(connected, 15s)) << ann.text_of_failure();
+        ASSERT_TRUE(bob.log.wait_for_kind(connected, 15s)) << bob.text_of_failure();
+        w.backend.go_away();
+        Party& leaving = caller_hangs_up ? ann : bob;
+        Party& staying = caller_hangs_up ? bob : ann;
+        // As the reducer does: the hang-up, then the session let go.
+        leaving.commands->send(q::api::call_command::HangUp{});
+        leaving.task.abort();
+        ASSERT_TRUE(staying.log.wait_for_kind(ended, 30s)) << kinds(staying);
+        bool told = false;
+        for (const auto& e : staying.log.events())
+            if (const auto* end = std::get_if<q::api::call_event::Ended>(&e)) told = told || end->peer_left;
+        EXPECT_TRUE(told) << kinds(staying);
+        EXPECT_EQ(staying.log.count_kind(failed), 0u) << staying.text_of_failure();
+    }
+};
+
+TEST_F(HangUpWithTheBackendGone, TheCallersReachesTheCallee) { hang_up(true); }
+TEST_F(HangUpWithTheBackendGone, TheCalleesReachesTheCaller) { hang_up(false); }
+
 // The period the client ships: two users who both stay muted keep their call, since the
 // connection's own reports still come while no voice does.
 TEST_F(CallSessions, AQuietCallStaysUpPastTheShippedSilencePeriod) {

@@ -161,6 +161,7 @@ TEST(ShareReceiver, ControlMessagesAndWhatIsNotItsOwn) {
         {"the peer muted our sound", {2}, {ev::PeerStreamAudio{true}}},
         {"the peer unmuted it", {3}, {ev::PeerStreamAudio{false}}},
         {"what the share shows: no event", {5, 1}, {}},
+        {"the peer hung up", {6}, {ev::Ended{.peer_left = true}}},
         {"system audio: no event", audio_full, {}},
         {"system audio shorter than its count", audio_short, {}},
         {"empty", {}, {}},

@@ -226,12 +226,14 @@ TEST(CallSubscription, TheSessionTakesTheCommandsTheReducerSent) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].event, q::api::CallEvent(ev::Failed{"closed"}));
 
-    // Hanging up drops the reducer's end: the first session sees its commands end.
+    // Hanging up tells the first session so, then drops the reducer's end: it sees its commands
+    // end.
     q::update::reduce(s, q::CallsMsg{msg::EndCall{}});
     s.calls.call_command_tx.reset();
-    got = loop.take(1);
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].event, q::api::CallEvent(ev::Failed{"closed"}));
+    got = loop.take(2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].event, q::api::CallEvent(ev::Failed{"command 4"}));
+    EXPECT_EQ(got[1].event, q::api::CallEvent(ev::Failed{"closed"}));
 }
 
 TEST(CallSubscription, AbortingTheSubscriptionAbortsTheSession) {

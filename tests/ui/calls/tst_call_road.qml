@@ -39,8 +39,12 @@ Item {
         function call_ben() {
             two.open(main_window, root, "ann", "ben");
             two.open_direct();
+            ring_ben();
+        }
+        // The same in the conversation the windows have open.
+        function ring_ben() {
+            tryVerify(() => two.part(two.first, "CallButton"), 10000, "the header offers a call");
             const call = two.part(two.first, "CallButton");
-            verify(call, "the header offers a call");
             waitForRendering(two.first.contentItem);
             mouseClick(call);
             const ann = two.first, ben = two.second;
@@ -106,6 +110,105 @@ Item {
             press(ben, "HangUpButton");
             tryCompare(band(ben), "height", 0, 10000);
             tryCompare(band(ann), "height", 0, 15000);
+            compare(harness.bridge.conversation.chat_error, "");
+        }
+
+        // Ann calls, Ben accepts, and both show the running call.
+        function connect_ben() {
+            call_ben();
+            press(two.second, "AcceptCallButton");
+            tryCompare(two.part(two.first, "CallStatusLine"), "text", "Connected", 20000);
+            tryCompare(two.part(two.second, "CallStatusLine"), "text", "Connected", 20000);
+        }
+
+        // With the backend gone a hang-up still reaches the other side, over the call's own
+        // connection: the other window's call ends as at a hang-up, without a word of lost
+        // contact or of the friend gone, and it stays ended once the backend is back.
+        function test_a_hang_up_with_the_backend_gone_data() {
+            return [{tag: "Ben, who answered, hangs up", ben_leaves: true},
+                    {tag: "Ann, who called, hangs up", ben_leaves: false}];
+        }
+        function test_a_hang_up_with_the_backend_gone(data) {
+            connect_ben();
+            harness.backend_away();
+            tryCompare(harness.bridge, "connection_status", "Reconnecting\u2026", 20000);
+            tryCompare(harness.second_bridge, "connection_status", "Reconnecting\u2026", 20000);
+            const leaving = data.ben_leaves ? two.second : two.first;
+            const staying = data.ben_leaves ? two.first : two.second;
+            const stays = data.ben_leaves ? harness.bridge : harness.second_bridge;
+            press(leaving, "HangUpButton");
+            tryCompare(band(leaving), "height", 0, 10000);
+            tryCompare(band(staying), "height", 0, 20000);
+            compare(stays.conversation.chat_error, "");
+
+            harness.backend_back();
+            tryCompare(stays, "connection_status", "Connected to server", 45000);
+            tryCompare(band(staying), "height", 0, 1000);
+            compare(stays.conversation.chat_error, "");
+        }
+
+        // Ben steps to Invisible mid-call: a presence word alone ends no call, so it goes on on
+        // both sides; hung up, and Ben still Invisible with the live link up, Ann's Call rings him.
+        function test_invisible_mid_call_ends_nothing_and_leaves_ben_callable() {
+            harness.restart_two_linked();
+            two.open(main_window, root, "ann", "ben");
+            two.open_direct();
+            const a = harness.bridge, b = harness.second_bridge;
+            tryVerify(() => a.conversation.chat_link_ready && b.conversation.chat_link_ready, 60000,
+                      "the live link comes up: " + a.conversation.chat_error);
+            ring_ben();
+            const ann = two.first, ben = two.second;
+            press(ben, "AcceptCallButton");
+            tryCompare(two.part(ann, "CallStatusLine"), "text", "Connected", 20000);
+            tryCompare(two.part(ben, "CallStatusLine"), "text", "Connected", 20000);
+            // Each step is seen by Ann before the next, so the backend takes them in order.
+            for (const own of ["Idle", "Do not disturb", "Invisible"]) {
+                b.user_settings.step_presence_status();
+                tryCompare(b.user_settings, "own_presence_label", own, 5000);
+            }
+            tryVerify(() => harness.row_values(a.home.friends, "online").join() === "false", 15000,
+                      "Ann's list reads ben offline");
+            // Past the time the offline word took to end the call before, both still run it.
+            wait(5000);
+            for (const w of [ann, ben]) {
+                verify(band(w).height > 0, "the call goes on");
+                compare(two.part(w, "CallStatusLine").text, "Connected");
+            }
+            compare(a.conversation.chat_error, "");
+            compare(b.conversation.chat_error, "");
+
+            press(ann, "HangUpButton");
+            tryCompare(band(ann), "height", 0, 10000);
+            tryCompare(band(ben), "height", 0, 15000);
+            verify(a.conversation.chat_link_ready, "the live link is still up");
+            compare(b.user_settings.own_presence_label, "Invisible");
+            ring_ben();
+            compare(a.conversation.chat_error, "");
+        }
+
+        // The realtime socket stops carrying anything, as behind a proxy that stops forwarding:
+        // each client says so within 30 s (its keepalive's answer never comes) and reconnects,
+        // and the call, whose media goes peer to peer, is not ended for it.
+        function test_a_cut_server_link_is_said_and_ends_no_call() {
+            connect_ben();
+            harness.backend_silent(true);
+            const cut = Date.now();
+            tryCompare(harness.bridge, "connection_status", "Reconnecting\u2026", 30000);
+            tryCompare(harness.second_bridge, "connection_status", "Reconnecting\u2026", 30000);
+            console.log("the cut was said " + (Date.now() - cut) + " ms after it");
+            for (const w of [two.first, two.second]) {
+                verify(band(w).height > 0, "the call goes on");
+                compare(two.part(w, "CallStatusLine").text, "Connected");
+            }
+            harness.backend_silent(false);
+            tryCompare(harness.bridge, "connection_status", "Connected to server", 45000);
+            tryCompare(harness.second_bridge, "connection_status", "Connected to server", 45000);
+            for (const w of [two.first, two.second]) {
+                verify(band(w).height > 0, "the call goes on");
+                compare(two.part(w, "CallStatusLine").text, "Connected");
+            }
+            press(two.second, "HangUpButton");
+            tryCompare(band(two.first), "height", 0, 15000);
             compare(harness.bridge.conversation.chat_error, "");
         }
 

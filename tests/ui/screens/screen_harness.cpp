@@ -886,6 +886,8 @@ void ScreenHarness::backend_away() { core_->backend.go_away(); }
 
 void ScreenHarness::backend_back() { core_->backend.come_back(); }
 
+void ScreenHarness::backend_silent(bool silent) { core_->backend.fall_silent(silent); }
+
 int ScreenHarness::requests_to(const QString& method, const QString& path) const {
     int n = 0;
     for (const auto& r : core_->backend.requests()) {

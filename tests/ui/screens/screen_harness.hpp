@@ -190,6 +190,9 @@ public:
     //! ones drop. Its world stays, and backend_back() serves it again on the same port.
     Q_INVOKABLE void backend_away();
     Q_INVOKABLE void backend_back();
+    //! The realtime sockets stay open but answer no keepalive and push no frame (true), as behind
+    //! a proxy that stops forwarding, until backend_silent(false); requests still go.
+    Q_INVOKABLE void backend_silent(bool silent);
     //! How many requests reached `method` `path` (the path without its query).
     Q_INVOKABLE int requests_to(const QString& method, const QString& path) const;
     //! The reports the backend received, oldest first: maps of "message_id", "reason",
