@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 #include <filesystem>
 
@@ -18,6 +19,8 @@
 #include "state/update/reduce.hpp"
 #include "store_jobs.hpp"
 #include "util/private_home.hpp"
+#include "util/time_text.hpp"
+#include "records/rules/presence.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -658,6 +661,60 @@ TEST(PeerLinksReducer, FriendsWhoAreNoLongerOnlineLoseTheirLinkAndState) {
     EXPECT_TRUE(open_chat.taken().empty());
     EXPECT_TRUE(t.s.peer.peer_links.contains("p1"));
     EXPECT_EQ(q::status::link_text(t.s, "p1"), "Waiting for the other side to connect…");
+}
+
+// With the server link down no presence notice can come: a friend whose last sign of life grows
+// old meanwhile keeps the backend's last word for a call, an Enter and the live link the client
+// wants; once the server link is back the clock decides again.
+TEST(PeerLinksReducer, WhileTheServerLinkIsDownAFriendKeepsTheLastWordOnTheirPresence) {
+    auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
+    struct Case {
+        const char* name;
+        bool open_chat;
+        std::function<bool(Signed&)> reads_them_away;
+    };
+    const Case cases[] = {
+        {"a call", true,
+         [](Signed& t) {
+             q::update::reduce(t.s, q::StateMsg{q::CallsMsg{msg::StartCall{}}});
+             const bool refused = !t.s.calls.active_call;
+             q::update::reduce(t.s, q::StateMsg{q::CallsMsg{msg::EndCall{}}});
+             return refused;
+         }},
+        {"an Enter", true,
+         [](Signed& t) {
+             t.s.conversations.composer_text = "hi";
+             q::update::reduce(t.s, q::StateMsg{q::MessagesMsg{msg::SubmitComposer{}}});
+             const auto& line = t.s.conversations.chat_line;
+             const bool refused = line && line->cause == q::ChatCause::PeerOffline;
+             t.s.conversations.chat_line.reset();
+             return refused;
+         }},
+        {"the live link wanted", false,
+         [&tx](Signed& t) {
+             for (const auto& sub : q::app::subscriptions(t.s, tx))
+                 if (sub.key == "tessaloy-session:p1") return false;
+             return true;
+         }},
+    };
+    const auto server_link = [](Signed& t, bool open) {
+        q::update::reduce(t.s, q::StateMsg{q::ConnectionMsg{msg::LinkChanged{open}}});
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Signed t;
+        t.s.connection.session->email_verified = true;
+        if (c.open_chat) t.open("p1");
+        t.s.friends.friends[0].presence.clear();
+        t.s.friends.friends[0].last_seen_at = q::util::now_millis() - q::api::recent_activity_ms + 300;
+        server_link(t, true);
+        EXPECT_FALSE(c.reads_them_away(t)) << "seen just now";
+        server_link(t, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_FALSE(c.reads_them_away(t)) << "the server link down";
+        server_link(t, true);
+        EXPECT_TRUE(c.reads_them_away(t)) << "the server link back";
+    }
 }
 
 TEST(PeerLinksReducer, SignOutEndsEveryLink) {

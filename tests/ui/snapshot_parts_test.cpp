@@ -474,6 +474,28 @@ TEST(SnapshotParts, WhileTheServerLinkIsDownPresenceHoldsTheLastWord) {
     shown(0, false);
 }
 
+// The open direct conversation's online dot reads the same last word: a friend is not greyed out
+// in the header while only the server link is gone.
+TEST(SnapshotParts, WhileTheServerLinkIsDownTheHeadersDotHoldsTheLastWord) {
+    Road r;
+    r.state.conversations.selected_conversation_id = "d1";
+    r.state.conversations.selected_conversation_kind = "direct";
+    r.state.conversations.selected_peer_user_id = "f1";
+    r.step(q::ConnectionMsg{msg::LinkChanged{true}});
+    r.state.friends.friends[0].last_seen_at = now_ms() - api::recent_activity_ms + 300;
+    r.publisher.publish(r.state);
+    auto* chat = r.w().conversation();
+    EXPECT_TRUE(chat->chat_peer_online());
+
+    r.step(q::ConnectionMsg{msg::LinkChanged{false}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    r.step(typing({"Friend f1"}));
+    EXPECT_TRUE(chat->chat_peer_online());
+
+    r.step(q::ConnectionMsg{msg::LinkChanged{true}});
+    EXPECT_FALSE(chat->chat_peer_online());
+}
+
 namespace {
 
 //! The ids of a member model's rows, top to bottom.

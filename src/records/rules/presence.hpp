@@ -22,6 +22,13 @@ bool is_online(std::string_view presence, std::int64_t last_seen_at, std::int64_
 //! As above against the current UTC time.
 bool is_online(std::string_view presence, std::int64_t last_seen_at);
 
+//! The time presence is judged at: `now_ms` while the server link is up; while it is down, the
+//! moment it went (`lost_at_ms`), so the backend's last word holds until it can speak again
+//! rather than fading with the clock.
+constexpr std::int64_t presence_time(bool link_down, std::int64_t lost_at_ms, std::int64_t now_ms) {
+    return link_down && lost_at_ms > 0 && lost_at_ms < now_ms ? lost_at_ms : now_ms;
+}
+
 //! Any record with `presence` and `last_seen_at` fields (the friend record).
 template <class Record>
     requires requires(const Record& r) {
@@ -30,6 +37,14 @@ template <class Record>
     }
 bool is_online(const Record& r) {
     return is_online(r.presence, r.last_seen_at);
+}
+template <class Record>
+    requires requires(const Record& r) {
+        std::string_view{r.presence};
+        std::int64_t{r.last_seen_at};
+    }
+bool is_online(const Record& r, std::int64_t now_ms) {
+    return is_online(r.presence, r.last_seen_at, now_ms);
 }
 
 //! Why nothing goes to a friend the backend reports offline: a direct message travels only while

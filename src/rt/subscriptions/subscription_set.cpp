@@ -16,6 +16,7 @@
 #include "rt/subscriptions/room_voice_events.hpp"
 #include "rt/subscriptions/member_presence.hpp"
 #include "rt/subscriptions/typing.hpp"
+#include "state/rules/presence_clock.hpp"
 #include "rt/subscriptions/timers.hpp"
 #include "state/rules/live_scopes.hpp"
 
@@ -100,11 +101,12 @@ struct Builder {
     void peer_links() {
         std::set<std::string, std::less<>> linked;
         std::size_t taken = 0;
+        const std::int64_t presence_at = presence_now(state.connection);
         for (const auto& f : state.friends.friends) {
             if (taken == max_peer_links) break;
             // A friend whose link is up keeps it, whatever their presence shows.
             const auto up = state.peer.peer_link_up.find(f.user_id);
-            if (!api::is_online(f) && (up == state.peer.peer_link_up.end() || !up->second)) continue;
+            if (!api::is_online(f, presence_at) && (up == state.peer.peer_link_up.end() || !up->second)) continue;
             ++taken;  // an online friend without a direct conversation still takes a place
             if (const auto* d = direct_with(state, f.user_id)) {
                 linked.insert(f.user_id);

@@ -19,6 +19,8 @@ struct ConnectionState {
     std::optional<api::AuthSession> session;   // present exactly while signed in
     //! The realtime socket of the session closed and has not opened again yet.
     bool link_lost = false;
+    //! When it closed (ms since the epoch): presence is judged as of then until it opens again.
+    std::int64_t link_lost_at_ms = 0;
     //! The restore of the saved sign-in could not reach the backend and is tried again by itself.
     bool restore_retrying = false;
     //! Why "session.txt" is there but could not be opened (its key cannot be had now): it is read

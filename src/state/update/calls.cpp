@@ -10,6 +10,7 @@
 #include "state/jobs/calls.hpp"
 #include "state/jobs/messages.hpp"
 #include "state/msg/calls.hpp"
+#include "state/rules/presence_clock.hpp"
 #include "state/status_lines.hpp"
 #include "state/update/area.hpp"
 #include "state/update/call_area.hpp"
@@ -231,7 +232,7 @@ struct CallsHandlers {
         // Nobody would answer: say so now rather than ring into "No answer". A friend whose live
         // link is up is there, whatever their presence shows (Invisible, a hidden status).
         if (!peer_link_is_up(state, peer) &&
-            api::offline_friend(std::span<const api::Friend>(state.friends.friends), peer, util::now_millis()) != nullptr) {
+            api::offline_friend(std::span<const api::Friend>(state.friends.friends), peer, presence_now(state.connection)) != nullptr) {
             std::string line = api::offline_call_text(peer_name(state, peer, conversation));
             calls.call_status = line;
             calls.failure_line = std::move(line);

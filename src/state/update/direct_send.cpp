@@ -12,6 +12,7 @@
 #include "records/rules/presence.hpp"
 #include "state/conversation_ops.hpp"
 #include "state/jobs/crypto.hpp"
+#include "state/rules/presence_clock.hpp"
 #include "state/update/area.hpp"
 #include "state/update/message_handlers.hpp"
 #include "state/update/outbox.hpp"
@@ -64,7 +65,7 @@ Effect submit_direct(AppState& state, const std::string& text) {
     }
     if (const auto up = p.peer_link_up.find(peer_id); up == p.peer_link_up.end() || !up->second) {
         // The text stays in the composer; the line says why it did not go.
-        const auto* away = api::offline_friend(std::span<const api::Friend>(state.friends.friends), peer_id, util::now_millis());
+        const auto* away = api::offline_friend(std::span<const api::Friend>(state.friends.friends), peer_id, presence_now(state.connection));
         c.chat_line = away ? ChatLine{ChatCause::PeerOffline, away->nickname.empty() ? away->display_name : away->nickname}
                            : ChatLine{ChatCause::LinkNotReady, peer_id};
         return Effect::none();

@@ -9,6 +9,7 @@
 #include "crypto/stores/trust_store.hpp"
 #include "records/rules/presence.hpp"
 #include "state/jobs/conversations.hpp"
+#include "state/rules/presence_clock.hpp"
 #include "state/msg/peer.hpp"
 #include "state/update/area.hpp"
 #include "state/update/peer_handlers.hpp"
@@ -144,8 +145,9 @@ void deliver_peer_invite_to_link(AppState& state, const std::string& peer_id, st
 void prune_peer_links(AppState& state) {
     auto& p = state.peer;
     std::set<std::string, std::less<>> keep;
+    const std::int64_t presence_at = presence_now(state.connection);
     for (const auto& f : state.friends.friends)
-        if (api::is_online(f)) keep.insert(f.user_id);
+        if (api::is_online(f, presence_at)) keep.insert(f.user_id);
     // A link that is up stays whatever the friend's presence shows (Invisible, a hidden status).
     for (const auto& [id, up] : p.peer_link_up)
         if (up) keep.insert(id);

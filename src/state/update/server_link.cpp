@@ -6,6 +6,7 @@
 #include "state/msg/links.hpp"
 #include "state/update/area.hpp"
 #include "state/update/connection_handlers.hpp"
+#include "util/time_text.hpp"
 
 namespace quorvane::update {
 
@@ -110,6 +111,7 @@ Effect link_changed(AppState& state, msg::LinkChanged m) {
     auto& c = state.connection;
     if (!c.session) return Effect::none();
     if (!m.open) {
+        if (!c.link_lost) c.link_lost_at_ms = util::now_millis();
         c.link_lost = true;
         c.status = "Reconnecting\u2026";
         return Effect::none();

@@ -214,6 +214,7 @@ HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Serve
     h.sidebar_width = s.panels.sidebar_width;
     copy_friends(s, h);
     h.server_link_down = s.connection.link_lost;
+    h.server_link_lost_at = s.connection.link_lost_at_ms;
     copy_servers(s, server, h);
     copy_conversation(s, last, h);
     copy_voice_and_call(s, h);

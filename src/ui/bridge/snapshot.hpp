@@ -147,6 +147,8 @@ struct HomeSnapshot {
     KeyStates peer_key_state;
     //! The realtime socket closed and has not opened again: no presence notice can come meanwhile.
     bool server_link_down = false;
+    //! When it went (ms since the epoch): presence is judged as of then while it is down.
+    std::int64_t server_link_lost_at = 0;
     std::map<std::string, bool, std::less<>> peer_link_ready;
     std::map<std::string, std::string, std::less<>> peer_safety_number, peer_link_detail_a, peer_link_detail_b;
     //! The open direct conversation's link as the header's pill and the composer's warning say it.

@@ -69,7 +69,9 @@ void WindowSync::sync_conversation(const HomeSnapshot& h, const ListParts& lists
     if (peer != nullptr) {
         w.write_chat_peer_initial(avatar_initial(peer->nickname.empty() ? peer->display_name : peer->nickname));
         w.write_chat_peer_color(parse_hex_color(peer->avatar_color));
-        w.write_chat_peer_online(api::is_online(peer->presence, peer->last_seen_at));
+        // While the server link is down its last word on the friend stands, as in the lists.
+        w.write_chat_peer_online(api::is_online(
+            peer->presence, peer->last_seen_at, api::presence_time(h.server_link_down, h.server_link_lost_at, util::now_millis())));
         w.write_chat_peer_avatar(images_.url_for(store, h.peer_avatar_key));
     } else {
         w.write_chat_peer_initial(QStringLiteral("#"));

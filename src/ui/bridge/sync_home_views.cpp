@@ -2,6 +2,7 @@
 // friends, channels, the admin console and the own user).
 #include <algorithm>
 
+#include "records/rules/presence.hpp"
 #include "ui/bridge/window_sync.hpp"
 #include "ui/rows/row_text.hpp"
 #include "ui/window/main_window_copies.hpp"
@@ -103,7 +104,7 @@ void WindowSync::sync_friend_lists(const HomeSnapshot& h, const ListParts& lists
     const auto& st = h.social_stats;
     // Who is online is the friends' own presence, which each notice refreshes; the other counters
     // change with requests only.
-    const std::int64_t presence_at = presence_time(h.server_link_down, now);
+    const std::int64_t presence_at = api::presence_time(h.server_link_down, h.server_link_lost_at, now);
     const auto online = static_cast<int>(count_online_friends(*lists.friends, presence_at));
     w.write_friends_online_count(online);
     w.write_social_counts_line(QStringLiteral("%1 · %2 online · %3 in · %4 out")

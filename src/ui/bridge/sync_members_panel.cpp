@@ -59,7 +59,7 @@ void write_panel_width(HomeArea& w, float pos) {
 void WindowSync::sync_members_panel(const HomeSnapshot& h, const ListParts& lists, const StorePtr& store_ptr) {
     write_panel_width(*window_.home(), h.members_panel_pos);
     const Part<api::Member>& part = lists.members;
-    const std::int64_t now = presence_time(h.server_link_down, util::now_millis());
+    const std::int64_t now = api::presence_time(h.server_link_down, h.server_link_lost_at, util::now_millis());
     const bool changed = members_built_.changed(part, store_ptr);
     const bool times_changed = !(lists.member_times == member_times_shown_);
     if (!changed && !times_changed && now < members_valid_until_) return;
@@ -73,11 +73,6 @@ void WindowSync::sync_members_panel(const HomeSnapshot& h, const ListParts& list
         return;
     show_member_groups(models, part, seen, *store_ptr, now);
     member_times_shown_ = lists.member_times;
-}
-
-std::int64_t WindowSync::presence_time(bool server_link_down, std::int64_t now) {
-    if (!server_link_down || presence_at_ == 0) presence_at_ = now;
-    return presence_at_;
 }
 
 WindowSync::MemberModels WindowSync::member_models() {

@@ -109,10 +109,6 @@ private:
     // The member lists also change when a member's last sign of life grows old: built again then.
     BuiltFrom<Part<api::Member>, StorePtr> members_built_;
     std::int64_t members_valid_until_ = 0;
-    // The time presence is judged at: now while the server link is up, the last such time while
-    // it is down, so the backend's last word holds until it can speak again.
-    std::int64_t presence_at_ = 0;
-    std::int64_t presence_time(bool server_link_down, std::int64_t now);
     // Where each member of the part the last pass was built from stands: its group model and row
     // (empty until a change of presence needs it).
     Part<api::Member> member_rows_from_;
