@@ -132,6 +132,33 @@ Item {
             harness.kill_program("ben");
         }
 
+        // Ben quits under the live link (his client stops, its sockets close; nothing else is
+        // said): Ann's line waits for him, then says he went offline once the backend does; on
+        // the way, and for longer than the 90 s a last sign of life counts, no line reads as the
+        // server's trouble (the server is fine) or as a network fault that did not happen.
+        function test_a_friend_who_quits_reads_as_waiting_then_gone() {
+            harness.restart_two_linked();
+            two.open(main_window, root, "ann", "ben");
+            two.open_direct();
+            const a = harness.bridge, w = two.first;
+            tryVerify(() => a.conversation.chat_link_ready, 60000, "the live link comes up: " + a.conversation.chat_error);
+            harness.kill_second();
+            const said = [];
+            const until = Date.now() + 100000;
+            while (Date.now() < until) {
+                const c = a.conversation;
+                for (const line of [c.chat_error, c.chat_security_line, c.composer_link_status]) {
+                    verify(!/server|mobile data|VPN/i.test(line), "\"" + line + "\" while the server is fine");
+                    if (line !== "" && said.indexOf(line) < 0) said.push(line);
+                }
+                check(w, "peer quit", "ben");
+                wait(100);
+            }
+            const waiting = said.indexOf("Waiting for ben\u2026"), gone = said.indexOf("ben went offline");
+            verify(waiting >= 0 && gone > waiting, "waiting, then gone: " + JSON.stringify(said));
+            compare(a.conversation.chat_error, "ben went offline");
+        }
+
         // Ben's real program is killed under the live link: Ann's line says he went offline
         // once the backend says so, in the client's own words, and no line carries the
         // transport's.
