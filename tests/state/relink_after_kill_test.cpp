@@ -224,7 +224,7 @@ TEST_F(KilledBeforeTheOutboxIsRewritten, TheCopyStoredAgainShowsOnce) {
     ASSERT_TRUE(linked_by(std::chrono::steady_clock::now() + 15s)) << alice.said();
     say("after it");
     const auto once = [&](const char* when) {
-        ASSERT_TRUE(bob->wait_for([](const q::AppState& s) { return shown(s, "after it") == 1; })) << when;
+        ASSERT_TRUE(bob->wait_for([](const q::AppState& s) { return shown(s, "after it") == 1 && shown(s, "stored twice") >= 1; }, 20s)) << when;
         EXPECT_EQ(bob->read([](const q::AppState& s) { return shown(s, "stored twice"); }), 1u) << when;
     };
     once("as it came");
