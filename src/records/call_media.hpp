@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -31,18 +32,24 @@ struct Connecting { bool operator==(const Connecting&) const = default; };
 struct Connected { bool operator==(const Connected&) const = default; };
 //! The peer ended or declined, or the connection went down or closed.
 struct Ended {
-    //! What the user is told of an end that is news to them ("Call declined"); empty otherwise.
-    std::string notice{};
+    //! The peer declined: news the user is told. Any other end adds no word.
+    bool declined = false;
     //! The peer said over the call's own connection that it left: its end is known here without
     //! the backend.
     bool peer_left = false;
     bool operator==(const Ended&) const = default;
 };
+//! Why the session could not go on; the state says it in words.
 struct Failed {
+    enum class Kind : std::uint8_t {
+        Failed,       // `text` what failed ("Connection lost")
+        NoAnswer,     // nobody took the call (the transport's detail went to the log)
+        Said,         // `text` says what happened as it stands (a missing microphone)
+        Unreachable,  // the backend could not be reached; `text` the transport's words, for the log
+    };
+    Failed(std::string t = {}, Kind k = Kind::Failed) : text(std::move(t)), kind(k) {}
     std::string text;
-    //! The text says what happened as it stands ("No answer"; the detail went to the log), in
-    //! place of "Call failed: {text}".
-    bool plain = false;
+    Kind kind = Kind::Failed;
     bool operator==(const Failed&) const = default;
 };
 //! One JPEG frame of the peer's screen share.

@@ -35,14 +35,14 @@ constexpr std::array<LineText, 26> chat_texts{{
     {C::MessageTooLong, "Message is too long (max 4000 characters)"},
     {C::LinkNotRunning, "Secure channel is not running"},
     {C::KeyChanged, crypto::security_key_changed},
-    {C::PeerOffline, "{name} is offline \u2014 messages go while you are both online"},
-    {C::LinkLine, "{detail}"},  // the link's text (link_text), for the peer in the detail
+    {C::PeerOffline, "{name} is offline \u2014 messages go while you are both online"},  // as `away`
+    {C::LinkLine, ""},  // the link's text (link_text), for the peer in the detail
     {C::OutboxFull, update::outbox_full_notice},
     {C::ShareStopped, "{detail}"},
     {C::StreamAudioMuted, "Peer muted your stream audio"},
     {C::RoomFailed, "{detail}"},
-    {C::CallEnded, "{detail}"},
-    {C::LinkNotReady, "{detail}"},  // as LinkLine, also while the link sets up
+    {C::CallEnded, ""},     // the call's end line (call_text)
+    {C::LinkNotReady, ""},  // as LinkLine, also while the link sets up
     {C::CopyNotTaken, "Saved here; the server did not take it yet \u2014 it is tried again"},
     {C::PageFailed, "Could not load the messages: {detail}"},
 }};
@@ -105,8 +105,12 @@ constexpr std::array<std::string_view, 4> kind_texts{
     "Secure channel ready", "New key: compare the safety code", "Connecting to compare the new key\u2026",
     "Secure channel closed"};
 
+constexpr std::string_view secure = "End-to-end encrypted";
+constexpr std::string_view secure_how = "End-to-end encrypted \u00b7 {detail}";  // padded, how it runs, the key
+constexpr std::string_view away = "{name} is offline \u2014 messages go while you are both online";
+
 constexpr auto link_texts = [] {
-    std::array<std::string_view, 27> all{};
+    std::array<std::string_view, 30> all{};
     std::size_t i = 0;
     for (auto t : step_texts)
         if (!t.empty()) all[i++] = t;
@@ -114,8 +118,37 @@ constexpr auto link_texts = [] {
         if (!t.empty()) all[i++] = t;
     for (auto t : kind_texts) all[i++] = t;
     for (auto t : {std::string_view(connecting_again), server_wait, peer_waited, peer_gone, dropped, not_connected,
-                   connecting})
+                   connecting, secure, secure_how, away})
         all[i++] = t;
+    return all;
+}();
+
+// One row per call cause, in the enum's order.
+constexpr std::array<std::string_view, 11> call_texts{
+    "Calling...",
+    "Connecting...",
+    "Connected",
+    "Call declined",
+    "No answer",
+    "Call failed: {detail}",
+    "{detail}",  // Said: as it stands
+    "Call failed: Network error \u2014 check your connection and try again",
+    "Network error \u2014 check your connection and try again",
+    "{name} is offline \u2014 calls ring while you are both online",
+    peer_gone,
+};
+static_assert(call_texts.size() == static_cast<std::size_t>(CallCause::PeerGone) + 1);
+
+// The card's line while the call rings: whom it is with, from the backend's record.
+constexpr std::string_view calling_them = "Calling {name}\u2026";
+constexpr std::string_view called_by = "Incoming call from {name}";
+constexpr std::string_view on_call_with = "On call with {name}";
+
+constexpr auto call_catalogue_texts = [] {
+    std::array<std::string_view, call_texts.size() + 3> all{};
+    std::size_t i = 0;
+    for (auto t : call_texts) all[i++] = t;
+    for (auto t : {calling_them, called_by, on_call_with}) all[i++] = t;
     return all;
 }();
 
@@ -200,7 +233,7 @@ std::optional<std::string> link_trouble(const AppState& state, std::string_view 
 // short fingerprint of the peer's key.
 std::string secure_text(const AppState& state, std::string_view peer_id) {
     const auto& p = state.peer;
-    std::string line = state.settings.e2ee_pad_messages ? "End-to-end encrypted \u00b7 padded" : "End-to-end encrypted";
+    std::string line = state.settings.e2ee_pad_messages ? std::string(secure) + " \u00b7 padded" : std::string(secure);
     if (const auto mode = p.peer_transport.find(peer_id); mode != p.peer_transport.end()) {
         if (mode->second == "direct") line += " \u00b7 direct link";
         if (mode->second == "relay") line += " \u00b7 via relay";
@@ -220,6 +253,34 @@ std::optional<std::string> open_peer(const AppState& state) {
 
 std::span<const LineText> chat_catalogue() { return chat_texts; }
 std::span<const std::string_view> link_catalogue() { return link_texts; }
+std::span<const std::string_view> call_catalogue() { return call_catalogue_texts; }
+
+std::string call_text(const AppState& state, const CallLine& line) {
+    const std::string_view pattern = call_texts[static_cast<std::size_t>(line.cause)];
+    switch (line.cause) {
+        case CallCause::PeerOffline: return filled(pattern, "{name}", line.detail);
+        case CallCause::PeerGone: return filled(pattern, "{name}", peer_name(state, line.detail));
+        default: return filled(pattern, "{detail}", line.detail);
+    }
+}
+
+std::optional<std::string> call_line_text(const AppState& state) {
+    const auto& line = state.calls.call_line;
+    if (!line) return std::nullopt;
+    return call_text(state, *line);
+}
+
+std::string call_band(const AppState& state) {
+    const auto& calls = state.calls;
+    const auto& call = calls.my_call ? calls.my_call : calls.placed_call;
+    if (!call) return {};
+    if (call->status == "active") {
+        if (auto line = call_line_text(state)) return std::move(*line);
+        return filled(on_call_with, "{name}", call->peer_display_name);
+    }
+    if (call->status == "ringing") return filled(call->is_caller ? calling_them : called_by, "{name}", call->peer_display_name);
+    return {};
+}
 
 std::string link_text(const AppState& state, std::string_view peer_id) {
     const LinkSaid* said = said_of(state, peer_id);
@@ -231,9 +292,6 @@ std::string link_text(const AppState& state, std::string_view peer_id) {
     }
 }
 
-std::string peer_gone_text(const AppState& state, std::string_view peer_id) {
-    return filled(peer_gone, "{name}", peer_name(state, peer_id));
-}
 
 std::string link_pill(const AppState& state) {
     const auto peer = open_peer(state);
@@ -247,8 +305,8 @@ std::string link_warning(const AppState& state) {
     if (!peer || link_up(state, *peer) || chat_text(state)) return {};
     // No link comes while the friend is away: the line says so rather than "Connecting…".
     if (!server_link_down(state)) {
-        const auto* away = api::offline_friend(std::span<const api::Friend>(state.friends.friends), *peer, util::now_millis());
-        if (away) return api::offline_message_text(away->nickname.empty() ? away->display_name : away->nickname);
+        const auto* gone = api::offline_friend(std::span<const api::Friend>(state.friends.friends), *peer, util::now_millis());
+        if (gone) return filled(away, "{name}", gone->nickname.empty() ? gone->display_name : gone->nickname);
     }
     return link_text(state, *peer);
 }
@@ -259,7 +317,7 @@ std::string chat_text(const AppState& state, const ChatLine& line) {
         case C::PeerOffline: return filled(pattern, "{name}", line.detail);
         // A failure of the edit's own encryption says its reason after the line.
         case C::EditNotEncrypted: return line.detail.empty() ? std::string(pattern) : std::string(pattern) + ": " + line.detail;
-        case C::CallEnded: return state.calls.failure_line.value_or(line.detail);
+        case C::CallEnded: return state.calls.end_line ? call_text(state, *state.calls.end_line) : std::string();
         case C::LinkNotReady: {
             if (!said_of(state, line.detail)) return std::string(not_connected);
             return link_text(state, line.detail);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "state/areas/call_line.hpp"
 #include "state/areas/chat_line.hpp"
 
 namespace quorvane {
@@ -23,8 +24,6 @@ std::string chat_text(const AppState& state, const ChatLine& line);
 //! What the live link with a peer says while it is not up (the header's pill, the line above
 //! the composer): where its setup is, why it failed, or what is known of the peer.
 std::string link_text(const AppState& state, std::string_view peer_id);
-//! "{name} went offline", by the name the friends list or the direct conversation gives them.
-std::string peer_gone_text(const AppState& state, std::string_view peer_id);
 //! The header's pill for the open direct conversation: the ready link's encryption and how it
 //! runs, else `link_text`.
 std::string link_pill(const AppState& state);
@@ -32,13 +31,21 @@ std::string link_pill(const AppState& state);
 //! no other line speaks; empty otherwise.
 std::string link_warning(const AppState& state);
 
+//! The text of one call cause as the state knows it now.
+std::string call_text(const AppState& state, const CallLine& line);
+//! Where the call is, or how the last one ended (`CallState::call_line`); none without a word.
+std::optional<std::string> call_line_text(const AppState& state);
+//! The call band: whom the ringing call is with, where the running call is; empty without a call.
+std::string call_band(const AppState& state);
+
 //! Every text the lines can say: "{detail}" stands for a cause's detail, "{name}" for a name,
-//! "{n}" and "{of}" for numbers.
+//! "{n}" and "{of}" for numbers. A chat cause whose text another catalogue makes has an empty row.
 struct LineText {
     ChatCause cause;
     std::string_view text;
 };
 std::span<const LineText> chat_catalogue();
 std::span<const std::string_view> link_catalogue();
+std::span<const std::string_view> call_catalogue();
 
 }  // namespace quorvane::status

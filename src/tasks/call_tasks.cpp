@@ -18,8 +18,9 @@ using namespace std::chrono_literals;
 using C = job::Call<CallsTask>;
 using O = client::Outcome;
 
-StateMsg done(std::optional<std::string> error, std::optional<std::string> gone_call = std::nullopt) {
-    return CallsMsg{msg::CallRequestDone{std::move(error), std::move(gone_call)}};
+StateMsg done(std::optional<std::string> error, std::optional<std::string> gone_call = std::nullopt,
+             bool unreachable = false) {
+    return CallsMsg{msg::CallRequestDone{std::move(error), std::move(gone_call), unreachable}};
 }
 
 // The call the backend refused the request for with a 4xx: it holds no such call for this user.
@@ -32,7 +33,10 @@ std::optional<std::string> refused_call(const C& c, const O& o) {
 }
 
 // A decline or hang-up shows its failure text; a refusal also says the call is gone there.
-StateMsg request_done(const C& c, O o) { return done(outcome_error(o, Cleaning::AsIs), refused_call(c, o)); }
+StateMsg request_done(const C& c, O o) {
+    const bool unreachable = !o && o.error().kind == client::Failure::Kind::Network;
+    return done(outcome_error(o, Cleaning::AsIs), refused_call(c, o), unreachable);
+}
 
 // Only a failure to reach the backend fails a join or a leave: whatever the backend answers,
 // the join holds the channel it was asked for and the leave holds none.

@@ -100,7 +100,7 @@ TEST_F(CallRoad, TheCallRingsAtTheCalleeAndTheDeclineEndsIt) {
     bob.post(q::CallsMsg{msg::RespondCall{}});
     ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return !s.calls.my_call; }));
     EXPECT_EQ(requests_to("/calls/" + call_id + "/decline"), 1u);
-    EXPECT_FALSE(bob.read([](const q::AppState& s) { return s.calls.call_status.has_value(); }));
+    EXPECT_FALSE(bob.read([](const q::AppState& s) { return q::status::call_line_text(s).has_value(); }));
 }
 
 TEST_F(CallRoad, ADeclineThatFailsShowsTheBackendsWords) {
@@ -116,7 +116,7 @@ TEST_F(CallRoad, ADeclineThatFailsShowsTheBackendsWords) {
     // The backend refuses it (it no longer holds the call as ringing): its words show and the card ends.
     alice.backend().answer("POST", "/calls/{}/decline", fx::Reply::json({{"error", "Call is gone"}}, 409));
     bob.post(q::CallsMsg{msg::RespondCall{}});
-    ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return s.calls.call_status == "Call is gone"; }));
+    ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return q::status::call_line_text(s) == "Call is gone"; }));
     EXPECT_EQ(bob.read([](const q::AppState& s) { return q::status::chat_text(s); }), "Call is gone");
     EXPECT_FALSE(bob.read([](const q::AppState& s) { return s.calls.my_call.has_value(); }));
     EXPECT_FALSE(ringtone.rings());
@@ -158,7 +158,7 @@ TEST_F(CallRoad, ACallNamedByASessionAlreadyLetGoStopsRingingAtTheCallee) {
     ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return !s.calls.my_call; }));
     // Alice's card shows nothing of it, and no error.
     EXPECT_TRUE(alice.read([](const q::AppState& s) {
-        return !s.calls.call_status && !s.calls.placed_call && !q::status::chat_text(s);
+        return !q::status::call_line_text(s) && !s.calls.placed_call && !q::status::chat_text(s);
     }));
 }
 
@@ -168,7 +168,7 @@ TEST_F(CallRoad, AnAcceptedCallWhoseSessionFailsIsEndedForBoth) {
     ASSERT_TRUE(ringtone.rings());
     bob.post(q::CallsMsg{msg::AcceptIncomingCall{}});
     // Answered: the ringtone stops at once, before any word from the session or the backend.
-    ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return s.calls.active_call.has_value() || s.calls.call_status; }));
+    ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return s.calls.active_call.has_value() || q::status::call_line_text(s); }));
     EXPECT_FALSE(ringtone.rings());
     // Bob's client has no sound devices: the session says so before it sets anything up.
     ASSERT_TRUE(bob.wait_for([](const q::AppState& s) {
@@ -195,7 +195,7 @@ TEST_F(CallRoad, ABlockedUserCannotRingAndACallFromOneIsDeclinedUnheard) {
               {"payload", {{"call_id", "call-x"}, {"caller_display_name", "alice"}, {"offer_sdp", "o"}}}});
     ASSERT_TRUE(bob.wait_for([&](const q::AppState&) { return requests_to("/calls/call-x/decline") == 1; }));
     EXPECT_TRUE(bob.read([](const q::AppState& s) {
-        return !s.calls.my_call && !s.calls.call_status && !q::status::chat_text(s);
+        return !s.calls.my_call && !q::status::call_line_text(s) && !q::status::chat_text(s);
     }));
     EXPECT_EQ(ringtone.starts(), 0u);
 

@@ -68,9 +68,9 @@ std::string text_arg(const q::job::Call<q::CallsTask>& c, const char* key) {
 void hangs_up_the_call_it_named(q::AppState& s) {
     event(s, ev::Placed{"call-9"});
     event(s, ev::Connecting{});
-    EXPECT_EQ(s.calls.call_status, "Connecting...");
+    EXPECT_EQ(q::status::call_line_text(s), "Connecting...");
     event(s, ev::Connected{});
-    EXPECT_EQ(s.calls.call_status, "Connected");
+    EXPECT_EQ(q::status::call_line_text(s), "Connected");
     EXPECT_EQ(s.calls.placed_call->status, "active");
     const auto hang_up = call_request(post(s, msg::EndCall{}));
     ASSERT_TRUE(hang_up);
@@ -98,7 +98,7 @@ TEST(CallReducer, StartCallOnlyFromAnOpenDirectConversationWithoutACall) {
         EXPECT_TRUE(post(s, msg::StartCall{}).is_none()) << c.name;
         EXPECT_FALSE(s.calls.active_call) << c.name;
         EXPECT_FALSE(s.calls.call_key) << c.name;
-        EXPECT_FALSE(s.calls.call_status) << c.name;
+        EXPECT_FALSE(q::status::call_line_text(s)) << c.name;
     }
 
     // Bob is away as the backend tells it: the call is not placed, and the line says why.
@@ -108,8 +108,8 @@ TEST(CallReducer, StartCallOnlyFromAnOpenDirectConversationWithoutACall) {
         EXPECT_TRUE(post(away, msg::StartCall{}).is_none());
         EXPECT_FALSE(away.calls.active_call);
         EXPECT_FALSE(away.calls.placed_call);
-        EXPECT_EQ(away.calls.call_status, "Bob is offline \u2014 calls ring while you are both online");
-        EXPECT_EQ(q::status::chat_text(away), away.calls.call_status);
+        EXPECT_EQ(q::status::call_line_text(away), "Bob is offline \u2014 calls ring while you are both online");
+        EXPECT_EQ(q::status::chat_text(away), q::status::call_line_text(away));
     }
     // Bob's presence hides him (Invisible, a hidden status) but his live link is up: he is there.
     {
@@ -118,12 +118,12 @@ TEST(CallReducer, StartCallOnlyFromAnOpenDirectConversationWithoutACall) {
         hidden.peer.peer_link_up["u-bob"] = true;
         post(hidden, msg::StartCall{});
         EXPECT_TRUE(hidden.calls.active_call);
-        EXPECT_EQ(hidden.calls.call_status, "Calling...");
+        EXPECT_EQ(q::status::call_line_text(hidden), "Calling...");
     }
 
     q::AppState s = in_direct_chat();
     EXPECT_TRUE(post(s, msg::StartCall{}).is_none());
-    EXPECT_EQ(s.calls.call_status, "Calling...");
+    EXPECT_EQ(q::status::call_line_text(s), "Calling...");
     EXPECT_EQ(s.calls.active_call, q::api::CallRole(q::api::call_role::Caller{"c-ab", "u-bob"}));
     ASSERT_TRUE(s.calls.call_key);
     EXPECT_TRUE(std::regex_match(*s.calls.call_key, std::regex("caller-[0-9]{13}"))) << *s.calls.call_key;
@@ -152,7 +152,7 @@ TEST(CallReducer, RingingPlaysOnceAndAcceptStartsTheCalleeSession) {
     EXPECT_FALSE(s.calls.active_call);
 
     post(s, msg::AcceptIncomingCall{});
-    EXPECT_EQ(s.calls.call_status, "Connecting...");
+    EXPECT_EQ(q::status::call_line_text(s), "Connecting...");
     EXPECT_EQ(s.calls.active_call, q::api::CallRole(q::api::call_role::Callee{"call-7", "offer-text"}));
     EXPECT_EQ(s.calls.call_key, "callee-call-7");
 
@@ -160,7 +160,7 @@ TEST(CallReducer, RingingPlaysOnceAndAcceptStartsTheCalleeSession) {
     loaded(s, std::nullopt);
     EXPECT_FALSE(s.calls.active_call);
     EXPECT_FALSE(s.calls.call_key);
-    EXPECT_FALSE(s.calls.call_status);
+    EXPECT_FALSE(q::status::call_line_text(s));
     EXPECT_FALSE(s.calls.my_call);
 }
 
@@ -230,8 +230,9 @@ TEST(CallReducer, ARefusedAnswerOrDeclineEndsTheCard) {
     post(s, msg::CallRequestDone{"Call not found", "call-6"});
     EXPECT_EQ(s.calls.my_call, ringing_from_bob());
     // A failure that was no refusal keeps the card: the user may try again.
-    post(s, msg::CallRequestDone{"read failed: end of stream"});
+    post(s, msg::CallRequestDone{"read failed: end of stream", std::nullopt, true});
     EXPECT_EQ(s.calls.my_call, ringing_from_bob());
+    EXPECT_EQ(q::status::chat_text(s), "Network error \u2014 check your connection and try again");
     post(s, msg::CallRequestDone{"Call not found", "call-7"});
     EXPECT_FALSE(s.calls.my_call);
     EXPECT_EQ(q::status::chat_text(s), "Call not found");
@@ -241,7 +242,7 @@ TEST(CallReducer, ARefusedAnswerOrDeclineEndsTheCard) {
     post(s, msg::AcceptIncomingCall{});
     event(s, ev::Failed{"Call not found"});
     EXPECT_FALSE(s.calls.my_call);
-    EXPECT_EQ(s.calls.call_status, "Call failed: Call not found");
+    EXPECT_EQ(q::status::call_line_text(s), "Call failed: Call not found");
 }
 
 TEST(CallReducer, AcceptWantsACallPlacedByTheOtherSide) {
@@ -259,9 +260,9 @@ TEST(CallReducer, DeclineAndHangUpAskForTheirRequests) {
     q::AppState s = signed_in();
     // Without a call neither asks the backend anything; ending still clears the local session.
     EXPECT_TRUE(post(s, msg::RespondCall{}).is_none());
-    s.calls.call_status = "Calling...";
+    s.calls.call_line = q::CallLine{q::CallCause::Calling};
     EXPECT_TRUE(post(s, msg::EndCall{}).is_none());
-    EXPECT_FALSE(s.calls.call_status);
+    EXPECT_FALSE(q::status::call_line_text(s));
 
     s.calls.my_call = ringing_from_bob();
     const auto decline = call_request(post(s, msg::RespondCall{}));
@@ -308,7 +309,7 @@ TEST(CallReducer, ACallNamedOnlyAfterItsSessionWasLetGoIsEndedAtTheBackend) {
     EXPECT_EQ(end->task, q::CallsTask::EndFailedCall);
     EXPECT_EQ(text_arg(*end, "sessionToken"), "tok-ann");
     EXPECT_EQ(text_arg(*end, "callId"), "call-5");
-    EXPECT_FALSE(s.calls.call_status);
+    EXPECT_FALSE(q::status::call_line_text(s));
     EXPECT_FALSE(s.calls.placed_call);
 
     // A new call is placed meanwhile: the late word ends the old call and leaves the new one be.
@@ -320,7 +321,7 @@ TEST(CallReducer, ACallNamedOnlyAfterItsSessionWasLetGoIsEndedAtTheBackend) {
     ASSERT_TRUE(late);
     EXPECT_EQ(text_arg(*late, "callId"), "call-6");
     EXPECT_EQ(s.calls.call_key, key);
-    EXPECT_EQ(s.calls.call_status, "Calling...");
+    EXPECT_EQ(q::status::call_line_text(s), "Calling...");
     EXPECT_EQ(s.calls.placed_call->call_id, "");
 
     // Its other events, and a placing that named no call, end nothing.
@@ -328,7 +329,7 @@ TEST(CallReducer, ACallNamedOnlyAfterItsSessionWasLetGoIsEndedAtTheBackend) {
                                        q::api::CallEvent(ev::Ended{}), q::api::CallEvent(ev::Failed{"gone"})}) {
         EXPECT_TRUE(post(s, msg::CallMediaEvent{e, cancelled}).is_none()) << q::api::call_event_kind(e);
     }
-    EXPECT_EQ(s.calls.call_status, "Calling...");
+    EXPECT_EQ(q::status::call_line_text(s), "Calling...");
     // Signed out, no request can go.
     s.connection.session.reset();
     EXPECT_TRUE(post(s, msg::CallMediaEvent{ev::Placed{"call-7"}, cancelled}).is_none());
@@ -339,15 +340,15 @@ TEST(CallReducer, SessionEventsSetTheStatusAndEndTheCall) {
     loaded(s, ringing_from_bob());
     post(s, msg::AcceptIncomingCall{});
     event(s, ev::Placed{});
-    EXPECT_EQ(s.calls.call_status, "Connecting...");
+    EXPECT_EQ(q::status::call_line_text(s), "Connecting...");
     event(s, ev::Connected{});
-    EXPECT_EQ(s.calls.call_status, "Connected");
+    EXPECT_EQ(q::status::call_line_text(s), "Connected");
     // The card turns to the running call even before the backend's word of the answer.
     EXPECT_EQ(s.calls.my_call->status, "active");
     event(s, ev::Ended{});
     EXPECT_FALSE(s.calls.active_call);
     EXPECT_FALSE(s.calls.call_key);
-    EXPECT_FALSE(s.calls.call_status);
+    EXPECT_FALSE(q::status::call_line_text(s));
 }
 
 TEST(CallReducer, AFailedSessionShowsWhyAndEndsTheCallAtTheBackend) {
@@ -355,7 +356,7 @@ TEST(CallReducer, AFailedSessionShowsWhyAndEndsTheCallAtTheBackend) {
     loaded(s, ringing_from_bob());
     post(s, msg::AcceptIncomingCall{});
     const auto end = call_request(event(s, ev::Failed{"Could not join call"}));
-    EXPECT_EQ(s.calls.call_status, "Call failed: Could not join call");
+    EXPECT_EQ(q::status::call_line_text(s), "Call failed: Could not join call");
     EXPECT_EQ(q::status::chat_text(s), "Call failed: Could not join call");
     EXPECT_FALSE(s.calls.active_call);
     EXPECT_FALSE(s.calls.call_key);
@@ -365,10 +366,10 @@ TEST(CallReducer, AFailedSessionShowsWhyAndEndsTheCallAtTheBackend) {
 
     // The failed request's text, and a later failure of either request, show as they came.
     post(s, msg::CallRequestDone{"  Not ringing "});
-    EXPECT_EQ(s.calls.call_status, "  Not ringing ");
+    EXPECT_EQ(q::status::call_line_text(s), "  Not ringing ");
     EXPECT_EQ(q::status::chat_text(s), "  Not ringing ");
     post(s, msg::CallRequestDone{});
-    EXPECT_EQ(s.calls.call_status, "  Not ringing ");
+    EXPECT_EQ(q::status::call_line_text(s), "  Not ringing ");
 }
 
 // What the user is told when a call ends without them ending it: in plain words, where the
@@ -379,9 +380,13 @@ TEST(CallReducer, AnUnansweredOrDeclinedCallSaysSoInPlainWords) {
         q::api::CallEvent event;
         const char* shown;
     } cases[] = {
-        {"no answer", ev::Failed{"No answer", true}, "No answer"},
-        {"declined", ev::Ended{"Call declined"}, "Call declined"},
+        {"no answer", ev::Failed{{}, ev::Failed::Kind::NoAnswer}, "No answer"},
+        {"declined", ev::Ended{true}, "Call declined"},
         {"a failure", ev::Failed{"Connection lost"}, "Call failed: Connection lost"},
+        {"a device missing", ev::Failed{"No microphone found", ev::Failed::Kind::Said}, "No microphone found"},
+        // The transport's own words go to the log, whatever they say.
+        {"the backend out of reach", ev::Failed{"request failed: Connection refused", ev::Failed::Kind::Unreachable},
+         "Call failed: Network error \u2014 check your connection and try again"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -391,14 +396,14 @@ TEST(CallReducer, AnUnansweredOrDeclinedCallSaysSoInPlainWords) {
         event(s, c.event);
         EXPECT_FALSE(s.calls.placed_call);
         EXPECT_FALSE(s.calls.call_key);
-        EXPECT_EQ(s.calls.call_status, c.shown);
+        EXPECT_EQ(q::status::call_line_text(s), c.shown);
         EXPECT_EQ(q::status::chat_text(s), c.shown);
     }
     // An end the user made, or a peer's hang-up of a running call, adds no word.
     q::AppState s = in_direct_chat();
     post(s, msg::StartCall{});
     event(s, ev::Ended{});
-    EXPECT_FALSE(s.calls.call_status);
+    EXPECT_FALSE(q::status::call_line_text(s));
     EXPECT_FALSE(q::status::chat_text(s));
 }
 
@@ -434,7 +439,7 @@ TEST(CallReducer, EventsOfAnEndedSessionAreDropped) {
     post(s, msg::EndCall{});
     // The hung-up session's failure, still on its way, must not show or end anything.
     EXPECT_TRUE(post(s, msg::CallMediaEvent{ev::Failed{"connection closed"}, old_key}).is_none());
-    EXPECT_FALSE(s.calls.call_status);
+    EXPECT_FALSE(q::status::call_line_text(s));
     EXPECT_FALSE(q::status::chat_text(s));
 }
 
@@ -627,7 +632,7 @@ TEST(CallReducer, ACallWithAPeerTheBackendReportsOfflineEndsOnlyWithNothingUp) {
         if (!c.ends) {
             EXPECT_EQ(s.calls.active_call.has_value(), had_session);
             EXPECT_TRUE(s.calls.call_key);
-            EXPECT_NE(s.calls.call_status, "Bob went offline");
+            EXPECT_NE(q::status::call_line_text(s), "Bob went offline");
             EXPECT_FALSE(q::status::chat_text(s));
             continue;
         }
@@ -637,7 +642,7 @@ TEST(CallReducer, ACallWithAPeerTheBackendReportsOfflineEndsOnlyWithNothingUp) {
         EXPECT_FALSE(s.calls.placed_call);
         EXPECT_FALSE(door.rings());
         if (c.line) {
-            EXPECT_EQ(s.calls.call_status, c.line);
+            EXPECT_EQ(q::status::call_line_text(s), c.line);
             EXPECT_EQ(q::status::chat_text(s), c.line);
         } else {
             EXPECT_EQ(q::testing::last_toast(s), "Missed call from Bob");
@@ -667,7 +672,7 @@ TEST(CallReducer, AQuietEndExplainedByThePresenceThatFollows) {
     bob_is(s, "online");
     post(s, msg::StartCall{});
     EXPECT_FALSE(q::status::chat_text(s)) << "the next call clears the line";
-    event(s, ev::Ended{"Call declined"});
+    event(s, ev::Ended{true});
     EXPECT_EQ(q::status::chat_text(s), "Call declined");
     bob_is(s, "offline");
     EXPECT_EQ(q::status::chat_text(s), "Call declined");
@@ -715,7 +720,7 @@ TEST(CallReducer, AQuietEndExplainedByThePresenceThatCameJustBefore) {
              q::update::reduce(s, q::ResultMsg{msg::FriendsLoaded{std::move(friends)}});
          },
          media_ends, std::nullopt},
-        {"an end with a word of its own", true, bob_gone, [](q::AppState& s) { event(s, ev::Ended{"Call declined"}); },
+        {"an end with a word of its own", true, bob_gone, [](q::AppState& s) { event(s, ev::Ended{true}); },
          "Call declined"},
     };
     for (const auto& c : cases) {
@@ -848,8 +853,8 @@ TEST(CallReducer, AStaleFailureLineClearsAtTheNextCall) {
             q::AppState s = in_direct_chat();
             post(s, msg::StartCall{});
             event(s, ev::Placed{"call-9"});
-            if (std::string_view(failure) == "No answer") event(s, ev::Failed{failure, true});
-            else event(s, ev::Ended{failure});
+            if (std::string_view(failure) == "No answer") event(s, ev::Failed{{}, ev::Failed::Kind::NoAnswer});
+            else event(s, ev::Ended{true});
             ASSERT_EQ(q::status::chat_text(s), failure);
             c.next(s);
             EXPECT_EQ(!s.conversations.chat_line.has_value(), c.cleared);
@@ -858,7 +863,7 @@ TEST(CallReducer, AStaleFailureLineClearsAtTheNextCall) {
     // Another line set since is not the call's to clear.
     q::AppState s = in_direct_chat();
     post(s, msg::StartCall{});
-    event(s, ev::Ended{"Call declined"});
+    event(s, ev::Ended{true});
     s.conversations.chat_line = q::ChatLine{q::ChatCause::MessageTooLong};
     post(s, msg::StartCall{});
     EXPECT_EQ(q::status::chat_text(s), "Message is too long (max 4000 characters)");

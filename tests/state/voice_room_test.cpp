@@ -155,7 +155,7 @@ TEST(VoiceRoomReducer, AJoinEndsTheLocalCallSessionAndLivensTheSameMuteSwitches)
     s.calls.my_call = q::api::MyCall{"call-7", false, "active", "Bob", "offer"};
     s.calls.active_call = q::api::call_role::Callee{"call-7", "offer"};
     s.calls.call_key = "callee-call-7";
-    s.calls.call_status = "Connected";
+    s.calls.call_line = q::CallLine{q::CallCause::Connected};
     s.calls.mic_muted->store(true);
     s.calls.speaker_muted->store(true);
     const auto mic = s.calls.mic_muted;
@@ -170,7 +170,7 @@ TEST(VoiceRoomReducer, AJoinEndsTheLocalCallSessionAndLivensTheSameMuteSwitches)
     EXPECT_FALSE(s.calls.active_call);
     EXPECT_FALSE(s.calls.call_key);
     // What the card shows of the call stays.
-    EXPECT_EQ(s.calls.call_status, "Connected");
+    EXPECT_EQ(q::status::call_line_text(s), "Connected");
     EXPECT_TRUE(s.calls.my_call);
     // The room's microphone and speaker read these very switches: live again, not replaced.
     EXPECT_EQ(s.calls.mic_muted, mic);

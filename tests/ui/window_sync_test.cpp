@@ -996,7 +996,7 @@ TEST(WindowSync, VolumesGoThroughTheLoopAndTheCallControlsWithoutACallChangeNoth
     w.call()->set_peer_volume(QStringLiteral("u-bob"), 2.0);
     ASSERT_TRUE(h.wait_for(gain_is("u-bob", 2.0f)));
     EXPECT_TRUE(h.read([](const q::AppState& s) {
-        return !s.calls.call_status && !s.calls.my_call && !q::status::chat_text(s) && !s.voice.voice_channel_id &&
+        return !q::status::call_line_text(s) && !s.calls.my_call && !q::status::chat_text(s) && !s.voice.voice_channel_id &&
                !s.toast.toast;
     }));
     for (const auto& r : h.backend().requests()) {

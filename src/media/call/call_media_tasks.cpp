@@ -27,8 +27,8 @@ runtime::Task<void> post_call_event(CallEventSender events, api::CallEvent event
     co_await std::move(sent);
 }
 
-runtime::Task<void> post_call_failure(CallEventSender events, std::string text) {
-    api::CallEvent failed = api::call_event::Failed{std::move(text)};
+runtime::Task<void> post_call_failure(CallEventSender events, api::call_event::Failed failure) {
+    api::CallEvent failed = std::move(failure);
     auto sent = events.send(std::move(failed));
     co_await std::move(sent);
 }
@@ -408,7 +408,7 @@ runtime::Task<void> watch_call_connection(std::shared_ptr<CallConnection> connec
     log::line("Quorvane call: " + text);
     // Nobody took the call: that, not the transport's state, is what happened.
     api::CallEvent failed = connection->answered ? api::call_event::Failed{std::move(text)}
-                                                 : api::call_event::Failed{"No answer", true};
+                                                 : api::call_event::Failed{{}, api::call_event::Failed::Kind::NoAnswer};
     auto sent = events.send(std::move(failed));
     co_await std::move(sent);
 }

@@ -31,7 +31,7 @@ namespace quorvane::media {
 
 //! Waits for room, then queues the event; a channel without a receiver drops it silently.
 runtime::Task<void> post_call_event(CallEventSender events, api::CallEvent event);
-runtime::Task<void> post_call_failure(CallEventSender events, std::string text);
+runtime::Task<void> post_call_failure(CallEventSender events, api::call_event::Failed failure);
 
 // --- ICE servers
 

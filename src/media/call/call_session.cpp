@@ -73,6 +73,14 @@ struct Call {
 
 // --- signalling
 
+// Why the backend took no call: a backend out of reach is a kind of its own, the transport's
+// words only for the log; else what it answered, or `otherwise`.
+api::call_event::Failed backend_failure(const client::Outcome& outcome, std::string otherwise) {
+    using Kind = api::call_event::Failed::Kind;
+    if (!outcome && outcome.error().kind == client::Failure::Kind::Network) return {outcome.error().text, Kind::Unreachable};
+    return error_text(outcome).value_or(std::move(otherwise));
+}
+
 // The id a `calls:startCall` reply names; empty for any other reply.
 std::string placed_call_id(const client::Outcome& outcome) {
     const std::string* id = outcome && outcome->kind == api::BackendReply::Kind::Value ? outcome->value.as_string() : nullptr;
@@ -104,7 +112,7 @@ runtime::Task<void> place_call(client::ApiHandle client, api::BackendObject args
     reply.send(std::move(outcome));
 }
 
-runtime::Task<std::optional<std::string>> signal_as_caller(Call& c) {
+runtime::Task<std::optional<api::call_event::Failed>> signal_as_caller(Call& c) {
     const auto& role = std::get<api::call_role::Caller>(c.in.role);
     if (auto channel = c.pc->create_data_channel("screenshare")) {
         runtime::spawn(c.ex, attach_screen_share_receiver(*channel, c.events, c.share_audio, c.speaker));
@@ -131,14 +139,14 @@ runtime::Task<std::optional<std::string>> signal_as_caller(Call& c) {
     std::optional<client::Outcome> outcome = co_await std::move(next);
     if (!outcome) co_return std::string("Could not start call");
     std::string id = placed_call_id(*outcome);
-    if (id.empty()) co_return error_text(*outcome).value_or("Could not start call");
+    if (id.empty()) co_return backend_failure(*outcome, "Could not start call");
     c.call_id = std::move(id);
     c.call_id_tx->send(c.call_id);
     c.call_id_tx.reset();
     co_return std::nullopt;
 }
 
-runtime::Task<std::optional<std::string>> signal_as_callee(Call& c) {
+runtime::Task<std::optional<api::call_event::Failed>> signal_as_callee(Call& c) {
     const auto& role = std::get<api::call_role::Callee>(c.in.role);
     if (role.call_id.empty()) co_return std::string("Missing call");
     c.call_id = role.call_id;
@@ -168,7 +176,7 @@ runtime::Task<std::optional<std::string>> signal_as_callee(Call& c) {
     client::Outcome outcome = co_await std::move(responding);
     // Only a reply that went through counts as accepted.
     if (!outcome || outcome->kind != api::BackendReply::Kind::Value)
-        co_return error_text(outcome).value_or("Could not join call");
+        co_return backend_failure(outcome, "Could not join call");
     c.answered = true;
     c.connection->answered = true;
     co_return std::nullopt;
@@ -185,8 +193,8 @@ void apply_candidate(Call& c, AppliedCandidates& applied, std::string key, const
     if (candidate && c.pc->add_ice_candidate(*candidate)) ++c.connection->remote_candidates;
 }
 
-// The peer ended or declined the call: the orderly end. `notice` is what the user is told of it.
-runtime::Task<void> end_by_peer(Call& c, std::string notice = {}) {
+// The peer ended or declined the call: the orderly end.
+runtime::Task<void> end_by_peer(Call& c, bool declined = false) {
     if (c.share) c.share->stop->store(true);
     if (!c.connection->connected) {
         api::BackendObject args;
@@ -195,7 +203,7 @@ runtime::Task<void> end_by_peer(Call& c, std::string notice = {}) {
         auto ending = call(c.in.client, "calls:endCall", std::move(args));
         (void)co_await std::move(ending);
     }
-    auto posted = post_call_event(c.events, api::call_event::Ended{std::move(notice)});
+    auto posted = post_call_event(c.events, api::call_event::Ended{declined});
     co_await std::move(posted);
     c.mic_stop->send();
     c.speaker_stop->send();
@@ -219,7 +227,7 @@ runtime::Task<bool> on_frame(Call& c, const api::CallSignal& s, AppliedCandidate
             co_return false;
         }
         case api::CallSignalKind::Declined: {
-            auto ending = end_by_peer(c, "Call declined");
+            auto ending = end_by_peer(c, true);
             co_await std::move(ending);
             co_return true;
         }
@@ -321,7 +329,7 @@ runtime::Task<bool> find_call_devices(const CallSession& session, CallEventSende
     });
     auto missing = co_await std::move(looking);
     if (!missing) co_return true;
-    api::CallEvent failed = api::call_event::Failed{std::move(*missing), true};
+    api::CallEvent failed = api::call_event::Failed{std::move(*missing), api::call_event::Failed::Kind::Said};
     auto sent = events.send(std::move(failed));
     co_await std::move(sent);
     co_return false;
@@ -406,7 +414,7 @@ void start_call_watches(Call& c) {
     runtime::spawn(c.ex, watch_call_silence(c.pc, c.connection, c.events, c.in.timings.silence_timeout));
 }
 
-runtime::Task<std::optional<std::string>> signal_call(Call& c) {
+runtime::Task<std::optional<api::call_event::Failed>> signal_call(Call& c) {
     if (std::holds_alternative<api::call_role::Caller>(c.in.role)) {
         auto signalling = signal_as_caller(c);
         co_return co_await std::move(signalling);

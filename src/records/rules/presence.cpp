@@ -11,14 +11,6 @@ bool is_online(std::string_view presence, std::int64_t last_seen_at, std::int64_
     return util::seen_recently(last_seen_at, now_ms);
 }
 
-std::string offline_message_text(std::string_view name) {
-    return std::string(name) + " is offline \u2014 messages go while you are both online";
-}
-
-std::string offline_call_text(std::string_view name) {
-    return std::string(name) + " is offline \u2014 calls ring while you are both online";
-}
-
 namespace {
 
 std::int64_t wall_now_ms() {

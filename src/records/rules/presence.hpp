@@ -47,10 +47,6 @@ bool is_online(const Record& r, std::int64_t now_ms) {
     return is_online(r.presence, r.last_seen_at, now_ms);
 }
 
-//! Why nothing goes to a friend the backend reports offline: a direct message travels only while
-//! both are online, and a call rings only then.
-std::string offline_message_text(std::string_view name);
-std::string offline_call_text(std::string_view name);
 
 //! The friend of `friends` whose id is `user_id` when the backend's presence says they are not
 //! online now; null for anyone else (one who is online, or no friend).

@@ -13,6 +13,7 @@
 #include "records/user_records.hpp"
 #include "records/voice_controls.hpp"
 #include "runtime/sender.hpp"
+#include "state/areas/call_line.hpp"
 
 namespace quorvane {
 
@@ -53,10 +54,10 @@ struct ScreenShareState {
 
 //! The one-to-one call.
 struct CallState {
-    std::optional<std::string> call_status;
-    //! The line the last call's end put above the composer ("Call declined"); the next call
-    //! clears it.
-    std::optional<std::string> failure_line;
+    //! Where the call is, or how the last one ended; the call band says it while a call runs.
+    std::optional<CallLine> call_line;
+    //! How the last call ended, said above the composer ("Call declined"); the next call clears it.
+    std::optional<CallLine> end_line;
     //! The call that ended without a word (the backend ended it, or the peer hung up): whom it
     //! was with and when (ms). The peer's presence turning offline just after says why.
     struct QuietEnd {

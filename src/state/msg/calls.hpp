@@ -49,6 +49,8 @@ struct CallRequestDone {
     //! The call a decline or hang-up was refused for (a 4xx): the backend holds no such call for
     //! this user any more.
     std::optional<std::string> gone_call{};
+    //! The request did not reach the backend: `error` holds the transport's words, for the log.
+    bool unreachable = false;
 };
 //! One event of the running call session, forwarded in order by the call subscription with
 //! the session's key.

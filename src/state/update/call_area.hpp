@@ -46,7 +46,7 @@ void give_back_room_switches(CallState& calls);
 Effect my_call_loaded(AppState& state, std::optional<api::MyCall> call);
 
 //! The backend or the live link says `peer_id` is gone: a call with them that rings here stops
-//! as a missed call, and one placed or running ends here and at the backend, its line `line`.
-Effect end_call_with_gone_peer(AppState& state, const std::string& peer_id, std::string line);
+//! as a missed call, and one placed or running ends here and at the backend, saying they went.
+Effect end_call_with_gone_peer(AppState& state, const std::string& peer_id);
 
 }  // namespace quorvane::update

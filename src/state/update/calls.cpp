@@ -6,12 +6,10 @@
 
 #include "platform/sound_requests.hpp"
 #include "records/rules/presence.hpp"
-#include "records/value/convex_parse.hpp"
 #include "state/jobs/calls.hpp"
 #include "state/jobs/messages.hpp"
 #include "state/msg/calls.hpp"
 #include "state/rules/presence_clock.hpp"
-#include "state/status_lines.hpp"
 #include "state/update/area.hpp"
 #include "state/update/call_area.hpp"
 #include "state/update/voice_area.hpp"
@@ -62,30 +60,38 @@ void clear_failure_line(AppState& state) {
     auto& calls = state.calls;
     auto& line = state.conversations.chat_line;
     if (line && line->cause == ChatCause::CallEnded) line.reset();
-    calls.failure_line.reset();
+    calls.end_line.reset();
 }
 
-// An end the user did not make themselves says so where the call was, in the client's words:
-// a request's transport failure goes to the log.
-void show_failure_line(AppState& state, std::string line) {
-    if (convex_parse::names_a_transport_failure(line)) {
-        log::line("Quorvane call: " + line);
-        const std::string_view failed = "Call failed: ";
-        line = (line.starts_with(failed) ? std::string(failed) : std::string()) + std::string(convex_parse::network_error);
-    }
-    state.calls.call_status = line;
-    state.calls.failure_line = std::move(line);
+// An end the user did not make themselves says so where the call was.
+void show_end_line(AppState& state, CallLine line) {
+    state.calls.call_line = line;
+    state.calls.end_line = std::move(line);
     state.conversations.chat_line = ChatLine{ChatCause::CallEnded};
 }
 
-void start_session(AppState& state, api::CallRole role, std::string key, std::string status) {
+// The session's failure as its kind says it; a transport's own words go to the log.
+CallLine failure_line(const api::call_event::Failed& failed) {
+    using K = api::call_event::Failed::Kind;
+    switch (failed.kind) {
+        case K::NoAnswer: return {CallCause::NoAnswer};
+        case K::Said: return {CallCause::Said, failed.text};
+        case K::Unreachable:
+            log::line("Quorvane call: " + failed.text);
+            return {CallCause::Unreachable};
+        case K::Failed: break;
+    }
+    return {CallCause::Failed, failed.text};
+}
+
+void start_session(AppState& state, api::CallRole role, std::string key, CallCause status) {
     give_the_call_new_switches(state);
     clear_failure_line(state);
     auto& calls = state.calls;
     calls.quiet_end.reset();
     calls.gone_word.reset();
     calls.media_connected = false;
-    calls.call_status = std::move(status);
+    calls.call_line = CallLine{status};
     calls.active_call = std::move(role);
     calls.call_key = std::move(key);
     calls.open_call_channel();
@@ -132,14 +138,14 @@ constexpr std::int64_t quiet_end_explained_ms = 5'000;
 
 // A quiet end just after the peer's presence turned offline is said by that word: its line;
 // otherwise the word may still come, and none.
-std::optional<std::string> note_quiet_end(AppState& state) {
+std::optional<CallLine> note_quiet_end(AppState& state) {
     auto& calls = state.calls;
     const auto peer = call_peer(calls);
     if (!peer) return std::nullopt;
     const std::int64_t now = util::now_millis();
     if (const auto& word = calls.gone_word; word && word->peer_id == *peer && now - word->at_ms <= quiet_end_explained_ms) {
         calls.gone_word.reset();
-        return status::peer_gone_text(state, *peer);
+        return CallLine{CallCause::PeerGone, *peer};
     }
     calls.quiet_end = CallState::QuietEnd{*peer, now};
     return std::nullopt;
@@ -159,12 +165,12 @@ struct MediaEvents {
         return Effect::none();
     }
     Effect operator()(const api::call_event::Connecting&) {
-        state.calls.call_status = "Connecting...";
+        state.calls.call_line = CallLine{CallCause::Connecting};
         return Effect::none();
     }
     Effect operator()(const api::call_event::Connected&) {
         auto& calls = state.calls;
-        calls.call_status = "Connected";
+        calls.call_line = CallLine{CallCause::Connected};
         calls.media_connected = true;
         if (calls.placed_call) calls.placed_call->status = "active";
         // The call this client answered runs, whether or not the backend's word of it came first.
@@ -174,26 +180,26 @@ struct MediaEvents {
     Effect operator()(const api::call_event::Ended& ended) {
         auto& calls = state.calls;
         // A peer that said it hung up left no end to explain; one without a word may have gone.
-        std::optional<std::string> line;
-        if (!ended.notice.empty()) line = ended.notice;
+        std::optional<CallLine> line;
+        if (ended.declined) line = CallLine{CallCause::Declined};
         else if (!ended.peer_left) line = note_quiet_end(state);
         // Its hang-up may come before the backend's word, or instead of it: the call this client
         // answered goes from the card now.
         if (ended.peer_left && answered_here(calls)) calls.my_call.reset();
         end_local_session(calls);
-        // An end the user did not make themselves says so where the call was ("Call declined").
-        if (line) show_failure_line(state, std::move(*line));
+        // A decline, or a quiet end the peer's presence explains, is news to the user; any other
+        // end adds no word.
+        if (line) show_end_line(state, std::move(*line));
         return Effect::none();
     }
     Effect operator()(const api::call_event::Failed& failed) {
         auto& calls = state.calls;
         const auto call_id = known_call_id(calls);
-        std::string line = failed.plain ? failed.text : "Call failed: " + failed.text;
         // The call this client answered is over here: it neither rings nor shows again.
         const bool answered = answered_here(calls);
         end_local_session(calls);
         if (answered) calls.my_call.reset();
-        show_failure_line(state, std::move(line));
+        show_end_line(state, failure_line(failed));
         // The backend still holds the call: end it there too, whatever that answers.
         if (!call_id || !can_call(state)) return Effect::none();
         return call_request(state, CallsTask::EndFailedCall, *call_id);
@@ -233,15 +239,12 @@ struct CallsHandlers {
         // link is up is there, whatever their presence shows (Invisible, a hidden status).
         if (!peer_link_is_up(state, peer) &&
             api::offline_friend(std::span<const api::Friend>(state.friends.friends), peer, presence_now(state.connection)) != nullptr) {
-            std::string line = api::offline_call_text(peer_name(state, peer, conversation));
-            calls.call_status = line;
-            calls.failure_line = std::move(line);
-            state.conversations.chat_line = ChatLine{ChatCause::CallEnded};
+            show_end_line(state, CallLine{CallCause::PeerOffline, peer_name(state, peer, conversation)});
             return Effect::none();
         }
         calls.placed_call = api::MyCall{{}, true, "ringing", peer_name(state, peer, conversation), {}};
         start_session(state, api::call_role::Caller{conversation, peer}, "caller-" + std::to_string(util::now_millis()),
-                      "Calling...");
+                      CallCause::Calling);
         return Effect::none();
     }
     Effect operator()(msg::AcceptIncomingCall&) {
@@ -252,7 +255,7 @@ struct CallsHandlers {
         if (calls.call_key == key) return Effect::none();
         calls.silenced_call = calls.my_call->call_id;
         start_session(state, api::call_role::Callee{calls.my_call->call_id, calls.my_call->offer_sdp}, std::move(key),
-                      "Connecting...");
+                      CallCause::Connecting);
         return Effect::none();
     }
     Effect operator()(msg::RespondCall&) {
@@ -274,7 +277,12 @@ struct CallsHandlers {
     }
     Effect operator()(msg::CallRequestDone& done) {
         // A failed request shows in the call's status line and in the conversation it belongs to.
-        if (done.error) show_failure_line(state, std::move(*done.error));
+        if (done.error && done.unreachable) {
+            log::line("Quorvane call: " + *done.error);
+            show_end_line(state, CallLine{CallCause::RequestUnreachable});
+        } else if (done.error) {
+            show_end_line(state, CallLine{CallCause::Said, std::move(*done.error)});
+        }
         // Refused because the backend no longer has the call: its card goes.
         auto& call = state.calls.my_call;
         if (done.gone_call && call && call->call_id == *done.gone_call) call.reset();
@@ -378,7 +386,7 @@ void end_local_session(CallState& calls) {
     calls.active_call.reset();
     calls.call_key.reset();
     calls.media_connected = false;
-    calls.call_status.reset();
+    calls.call_line.reset();
     calls.placed_call.reset();
     reset_screen_share(calls);
 }
@@ -406,21 +414,22 @@ Effect my_call_loaded(AppState& state, std::optional<api::MyCall> call) {
     if (!call && !calls.placed_call) {
         const auto line = calls.active_call ? note_quiet_end(state) : std::nullopt;
         end_local_session(calls);
-        if (line) show_failure_line(state, *line);
+        if (line) show_end_line(state, *line);
     }
     calls.my_call = std::move(call);
     follow_ringtone(calls, state.settings.output_device);
     return effect;
 }
 
-Effect end_call_with_gone_peer(AppState& state, const std::string& peer_id, std::string line) {
+Effect end_call_with_gone_peer(AppState& state, const std::string& peer_id) {
+    CallLine line{CallCause::PeerGone, peer_id};
     auto& calls = state.calls;
     if (call_peer(calls) != peer_id) {
         // Its end came just before the word of why: the line says it now.
         const auto& quiet = calls.quiet_end;
         if (quiet && quiet->peer_id == peer_id && util::now_millis() - quiet->at_ms <= quiet_end_explained_ms) {
             calls.quiet_end.reset();
-            show_failure_line(state, std::move(line));
+            show_end_line(state, std::move(line));
         }
         return Effect::none();
     }
@@ -440,7 +449,7 @@ Effect end_call_with_gone_peer(AppState& state, const std::string& peer_id, std:
     end_local_session(calls);
     calls.my_call.reset();
     follow_ringtone(calls, state.settings.output_device);
-    show_failure_line(state, std::move(line));
+    show_end_line(state, std::move(line));
     if (!call_id || !can_call(state)) return Effect::none();
     return call_request(state, CallsTask::EndFailedCall, *call_id);
 }

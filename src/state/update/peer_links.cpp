@@ -8,7 +8,6 @@
 #include "state/msg/peer.hpp"
 #include "state/update/area.hpp"
 #include "state/update/call_area.hpp"
-#include "state/status_lines.hpp"
 #include "state/update/peer_handlers.hpp"
 #include "util/log.hpp"
 
@@ -119,7 +118,7 @@ Effect peer_went_offline(AppState& state, const std::string& peer_id) {
         said->second.peer_left = true;
         show_link_line(state, peer_id);
     }
-    return end_call_with_gone_peer(state, peer_id, status::peer_gone_text(state, peer_id));
+    return end_call_with_gone_peer(state, peer_id);
 }
 
 Effect reduce_peer(AppState& state, PeerMsg msg) {

@@ -187,7 +187,7 @@ void copy_voice_and_call(const AppState& s, HomeSnapshot& h) {
     h.user_volumes = s.settings.voice_gains;
     // The backend reports a call to its callee; the caller's card shows the call it placed.
     h.call = s.calls.my_call ? s.calls.my_call : s.calls.placed_call;
-    h.call_label = s.calls.call_status;
+    h.call_band = status::call_band(s);
     h.share = s.calls.share;
     h.share_feed = s.calls.share_feed;
     h.mic_muted = s.calls.mic_muted->load();

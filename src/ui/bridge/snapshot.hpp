@@ -133,7 +133,7 @@ struct HomeSnapshot {
     std::optional<std::string> joined_voice_id, voice_status;
     std::shared_ptr<api::VoiceGains> user_volumes;
     std::optional<api::MyCall> call;
-    std::optional<std::string> call_label;
+    std::string call_band;  // status::call_band
     ScreenShareState share;
     //! The call's side path of the share (frames, statistics), read by the window on a timer.
     std::shared_ptr<api::ShareFeed> share_feed;

@@ -29,14 +29,7 @@ void WindowSync::sync_call(const HomeSnapshot& h) {
     w.write_call_ringing(ringing);
     w.write_call_incoming(ringing && !c.is_caller);
     w.write_call_connected(c.status == "active");
-    QString banner;
-    if (c.status == "active") {
-        banner = h.call_label ? qs(*h.call_label) : QStringLiteral("On call with ") + qs(c.peer_display_name);
-    } else if (ringing) {
-        banner = c.is_caller ? QStringLiteral("Calling %1…").arg(qs(c.peer_display_name))
-                             : QStringLiteral("Incoming call from ") + qs(c.peer_display_name);
-    }
-    w.write_call_banner_text(banner);
+    w.write_call_banner_text(qs(h.call_band));
     w.write_call_mic_muted(h.mic_muted);
     w.write_call_deafened(h.mic_muted && h.deafened);
     const auto& share = h.share;

@@ -49,7 +49,7 @@ TEST(CallWatch, ShorterPeriodAndASessionThatIsOver) {
     runtime::spawn(rt.executor(), watch_call_connection(over, over_log.start(rt.executor()), 200ms));
     ASSERT_TRUE(never_log.wait_for_kind(failed_kind, 2s));
     // Nobody took the call: the user is told so in plain words, the log keeps the detail.
-    EXPECT_EQ(never_log.events().front(), api::CallEvent(api::call_event::Failed{"No answer", true}));
+    EXPECT_EQ(never_log.events().front(), api::CallEvent(api::call_event::Failed{{}, api::call_event::Failed::Kind::NoAnswer}));
     EXPECT_NE(logged.text().find("Connection timed out (ICE state: Unspecified, local candidates: 0, remote: 0)"),
               std::string::npos)
         << logged.text();

@@ -78,11 +78,12 @@ struct Party {
     std::shared_ptr<std::atomic<bool>> mic_muted = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> deafened = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<q::api::VoiceGains> gains = std::make_shared<q::api::VoiceGains>();
-    std::string text_of_failure() const {
+    std::optional<q::api::call_event::Failed> failure() const {
         for (const auto& e : log.events())
-            if (const auto* f = std::get_if<q::api::call_event::Failed>(&e)) return f->text;
-        return {};
+            if (const auto* f = std::get_if<q::api::call_event::Failed>(&e)) return *f;
+        return std::nullopt;
     }
+    std::string text_of_failure() const { return failure().value_or(q::api::call_event::Failed{}).text; }
 };
 
 std::string kinds(const Party& p) {
@@ -553,7 +554,7 @@ TEST_F(CallSessions, ADeclinedCallEndsTheCallerAndIsEndedOnTheBackend) {
     // The caller is told of the decline.
     bool told = false;
     for (const auto& e : ann.log.events())
-        if (const auto* end = std::get_if<q::api::call_event::Ended>(&e)) told = end->notice == "Call declined";
+        if (const auto* end = std::get_if<q::api::call_event::Ended>(&e)) told = end->declined;
     EXPECT_TRUE(told) << kinds(ann);
     ASSERT_TRUE(q::testing::pump_until([&] { return ann.task.is_finished(); }, 10.0));
     int ends = 0;
@@ -568,7 +569,7 @@ TEST_F(CallSessions, AnUnansweredCallTimesOutWithTheIceStateAndCandidateCounts) 
     quick.connect_timeout = 2s;
     ring(quick);
     ASSERT_TRUE(ann.log.wait_for_kind(failed, 5s));
-    EXPECT_EQ(ann.text_of_failure(), "No answer");
+    EXPECT_EQ(ann.failure(), q::api::call_event::Failed({}, q::api::call_event::Failed::Kind::NoAnswer));
     const std::string text = logged.text();
     EXPECT_TRUE(std::regex_search(text, std::regex(R"(Connection timed out \(ICE state: \w+, local candidates: [1-9]\d*, remote: 0\))")))
         << text;

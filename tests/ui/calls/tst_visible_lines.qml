@@ -34,11 +34,13 @@ Item {
             return out;
         }
 
-        // The lines the one place makes, as the harness reads its catalogue.
-        property var allowed: []
-        function made_by_the_client(line) {
-            if (allowed.length === 0) allowed = harness.status_patterns().map(p => new RegExp(p));
-            return allowed.some(p => p.test(line));
+        // The lines the one place makes, as the harness reads the catalogue of each line; the
+        // conversation's line may say any of them.
+        property var allowed: ({})
+        function made_by_the_client(line, catalogue) {
+            if (!allowed[catalogue])
+                allowed[catalogue] = harness.status_patterns(catalogue === "any" ? "" : catalogue).map(p => new RegExp(p));
+            return allowed[catalogue].some(p => p.test(line));
         }
 
         // `friend_name` is the friend's, when it is not the second client's.
@@ -48,8 +50,11 @@ Item {
             for (const line of lines)
                 for (const word of denied) verify(!word.test(line), when + ": \"" + line + "\"");
             const c = w.bridge.conversation;
-            for (const line of [c.chat_error, c.chat_security_line, c.composer_link_status])
-                verify(line === "" || made_by_the_client(line), when + ": \"" + line + "\" is a line of the catalogue");
+            const shown = [[c.chat_error, "any"], [c.chat_security_line, "link"], [c.composer_link_status, "link"],
+                           [w.bridge.call.call_banner_text, "call"]];
+            for (const [line, catalogue] of shown)
+                verify(line === "" || made_by_the_client(line, catalogue),
+                       when + ": \"" + line + "\" is a line of the " + catalogue + " catalogue");
             verify(lines.indexOf((friend_name || two.second_name) + " went offline") < 0 || when.indexOf("peer") >= 0,
                    when + ": the friend is not said gone");
         }

@@ -813,15 +813,22 @@ bool ScreenHarness::has_published_key(const QString& username) const {
     return published;
 }
 
-QStringList ScreenHarness::status_patterns() const {
+QStringList ScreenHarness::status_patterns(const QString& line) const {
     QStringList out;
     const auto pattern = [](std::string_view text) {
         static const QRegularExpression placeholder(QStringLiteral("\\\\\\{[a-z]+\\\\\\}"));
         QString escaped = QRegularExpression::escape(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
         return QStringLiteral("^") + escaped.replace(placeholder, QStringLiteral(".+")) + QStringLiteral("$");
     };
-    for (const auto& line : status::chat_catalogue()) out.push_back(pattern(line.text));
-    for (const auto text : status::link_catalogue()) out.push_back(pattern(text));
+    const auto wanted = [&](const char* name) { return line.isEmpty() || line == QLatin1String(name); };
+    // A cause whose text another catalogue makes has no row of its own.
+    if (wanted("chat"))
+        for (const auto& row : status::chat_catalogue())
+            if (!row.text.empty()) out.push_back(pattern(row.text));
+    if (wanted("link"))
+        for (const auto text : status::link_catalogue()) out.push_back(pattern(text));
+    if (wanted("call"))
+        for (const auto text : status::call_catalogue()) out.push_back(pattern(text));
     return out;
 }
 

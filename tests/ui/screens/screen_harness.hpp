@@ -98,9 +98,10 @@ public:
     //! The fonts whose engines the program makes while the sign-in screen loads (at scale 1), each
     //! as "family/pixel size/weight".
     Q_INVOKABLE QStringList first_screen_fonts() const;
-    //! The texts the one place makes the link's and the conversation's lines from, as whole-line
-    //! regular expressions: a placeholder ("{name}", "{detail}", a number) stands for any text.
-    Q_INVOKABLE QStringList status_patterns() const;
+    //! The texts the one place makes the status lines from, as whole-line regular expressions: a
+    //! placeholder ("{name}", "{detail}", a number) stands for any text. One line's catalogue
+    //! ("chat", "link", "call"), or every line's without a name.
+    Q_INVOKABLE QStringList status_patterns(const QString& line = {}) const;
     //! The values of one role (by name) of every row of a list model, in order, as texts.
     Q_INVOKABLE QStringList row_values(QObject* model, const QString& role) const;
     //! Starts the client again as a new process would: a new core and bridge over the same home

@@ -1,0 +1,31 @@
+#pragma once
+// What the call band and the call's end say: the cause a reducer sets, never the text. The texts
+// are made in one place (state/status_lines.cpp).
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace quorvane {
+
+enum class CallCause : std::uint8_t {
+    Calling,             // the call placed here rings
+    Connecting,          // the session sets up or answers
+    Connected,           // the media runs
+    Declined,            // the peer declined
+    NoAnswer,            // nobody took the call
+    Failed,              // the session failed; `detail` what failed
+    Said,                // `detail` says it as it stands (a missing device, a refused request)
+    Unreachable,         // the session could not reach the backend
+    RequestUnreachable,  // a decline or hang-up could not reach the backend
+    PeerOffline,         // no call rings: the backend says the peer is away; `detail` their name
+    PeerGone,            // the call ended as the peer went offline; `detail` the peer's id
+};
+
+struct CallLine {
+    CallLine(CallCause c, std::string d = {}) : cause(c), detail(std::move(d)) {}
+    CallCause cause;
+    std::string detail;
+    bool operator==(const CallLine&) const = default;
+};
+
+}  // namespace quorvane
