@@ -125,7 +125,7 @@ runtime::Task<void> share_group_key_with_members(client::ApiHandle client, std::
     co_await std::move(sharing);
 }
 
-runtime::Task<std::expected<ObtainedGroupKey, std::string>> ensure_group_key(GroupKeyRequest request) {
+runtime::Task<std::expected<ObtainedGroupKey, GroupKeyFailure>> ensure_group_key(GroupKeyRequest request) {
     Wipe wipe_secret{request.identity_secret};
     const auto& client = request.client;
     const std::string& token = request.session_token;
@@ -176,7 +176,9 @@ runtime::Task<std::expected<ObtainedGroupKey, std::string>> ensure_group_key(Gro
                         stale = true;
                 }
             }
-            if (!obtained) co_return std::unexpected(std::string(stale ? package_stale : package_missing));
+            if (!obtained)
+                co_return std::unexpected(
+                    GroupKeyFailure{std::string(stale ? package_stale : package_missing), GroupKeyFailure::Kind::AwaitsAMember});
         } else {
             auto members = reply->find("members");
             if (members == reply->end() || !members->second.as_array())
@@ -186,7 +188,9 @@ runtime::Task<std::expected<ObtainedGroupKey, std::string>> ensure_group_key(Gro
             Wipe wipe_fresh{fresh};
             KeyPackages built = build_key_packages(*members->second.as_array(), fresh, request.verified_peers);
             if (built.packages.empty())
-                co_return std::unexpected(std::string(built.refused > 0 ? security_key_changed : no_public_keys));
+                co_return std::unexpected(built.refused > 0 ? GroupKeyFailure{std::string(security_key_changed)}
+                                                            : GroupKeyFailure{std::string(no_public_keys),
+                                                                              GroupKeyFailure::Kind::AwaitsAMember});
 
             // 3. Publish; the backend creates the key only if no other device did first.
             BackendObject args = session_args(token, conversation);

@@ -12,13 +12,14 @@
 
 #include "crypto/bytes.hpp"
 #include "crypto/group_key_request.hpp"
+#include "crypto/group_key_use.hpp"
 #include "crypto/stores/trust_store.hpp"
 #include "records/value/backend_value.hpp"
 #include "net/dispatch/router.hpp"
 
 namespace quorvane::crypto {
 
-runtime::Task<std::expected<ObtainedGroupKey, std::string>> ensure_group_key(GroupKeyRequest request);
+runtime::Task<std::expected<ObtainedGroupKey, GroupKeyFailure>> ensure_group_key(GroupKeyRequest request);
 
 //! Seals `key` again for every member with a public key and hands the packages to the backend.
 //! Never fails visibly.

@@ -1,7 +1,10 @@
 #pragma once
 // Which conversations carry a group key, and what a member is told while its key is missing.
 #include <array>
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace quorvane::crypto {
 
@@ -26,10 +29,16 @@ inline constexpr std::string_view package_stale =
 inline constexpr std::string_view waiting_for_key =
     "Waiting for this chat's key — a member who has it shares it when they are online";
 
-//! Failures that end only when someone else acts: a key sealed for this device, or members'
-//! public keys to seal a first key for.
-inline bool awaits_a_member(std::string_view error) {
-    return error == package_missing || error == package_stale || error == no_public_keys;
-}
+//! Why a conversation's group key could not be had. Some failures end only when someone else
+//! acts (a key sealed for this device, members' public keys to seal a first key for): those
+//! are waited for, the others shown.
+struct GroupKeyFailure {
+    enum class Kind : std::uint8_t { Failed, AwaitsAMember };
+    GroupKeyFailure(std::string t, Kind k = Kind::Failed) : text(std::move(t)), kind(k) {}
+    GroupKeyFailure(const char* t) : text(t) {}
+    std::string text;
+    Kind kind = Kind::Failed;
+    bool operator==(const GroupKeyFailure&) const = default;
+};
 
 }  // namespace quorvane::crypto

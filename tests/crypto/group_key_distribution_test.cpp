@@ -70,7 +70,7 @@ protected:
 
 TEST_F(GroupKeyDistribution, BootstrapThenTheSecondDeviceJoinsWithTheSameKey) {
     auto first = run(ensure_group_key(request(one)));
-    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(first) << first.error().text;
     EXPECT_EQ(first->epoch, 1u);
     EXPECT_EQ(stored_packages("u1"), 1u);
     EXPECT_EQ(stored_packages("u2"), 1u);
@@ -78,7 +78,7 @@ TEST_F(GroupKeyDistribution, BootstrapThenTheSecondDeviceJoinsWithTheSameKey) {
 
     backend.clear_requests();
     auto second = run(ensure_group_key(request(two)));
-    ASSERT_TRUE(second) << second.error();
+    ASSERT_TRUE(second) << second.error().text;
     EXPECT_EQ(*second, *first);
     // Own package, then one sharing pass (member keys, then the share with its own epoch look-up).
     EXPECT_EQ(sent(), (std::vector<std::string>{"GET /conversations/g1/key-packages", "GET /conversations/g1",
@@ -93,7 +93,7 @@ TEST_F(GroupKeyDistribution, BootstrapThenTheSecondDeviceJoinsWithTheSameKey) {
 // refuses its packages, and it takes the winner's key.
 TEST_F(GroupKeyDistribution, TheDeviceThatLosesTheBootstrapRaceTakesTheWinnersKey) {
     auto first = run(ensure_group_key(request(one)));
-    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(first) << first.error().text;
     backend.clear_requests();
     int stale_views = 1;
     backend.route("GET", "/conversations/{}/key-packages", [&](const fixtures::Request&, fixtures::BackendData&) {
@@ -106,7 +106,7 @@ TEST_F(GroupKeyDistribution, TheDeviceThatLosesTheBootstrapRaceTakesTheWinnersKe
                    fixtures::Reply::json({{"conversation", {{"id", "g1"}, {"kind", "group"}, {"key_epoch", 0},
                                           {"members", {{{"user", {{"id", "u2"}, {"public_key", base64_encode(two.identity.public_key)}}}}}}}}}));
     auto second = run(ensure_group_key(request(two)));
-    ASSERT_TRUE(second) << second.error();
+    ASSERT_TRUE(second) << second.error().text;
     EXPECT_EQ(*second, *first);
     const auto log = sent();
     // The refused publish; the sharing pass stops at the conversation this test shows without a key.
@@ -118,8 +118,10 @@ TEST_F(GroupKeyDistribution, NoPublicKeysAndStalePackages) {
         s.world->conversation("g1")->members = {"keyless", "u1"};
         s.world->users["u1"].erase("public_key");
     });
+    using Kind = GroupKeyFailure::Kind;
     EXPECT_EQ(run(ensure_group_key(request(one))).error(),
-              "No members have a public key yet — everyone must open the app once to publish keys");
+              GroupKeyFailure("No members have a public key yet — everyone must open the app once to publish keys",
+                              Kind::AwaitsAMember));
 
     seed([&](fixtures::SocialState& s) {
         s.world->users["u1"]["public_key"] = base64_encode(one.identity.public_key);
@@ -130,18 +132,20 @@ TEST_F(GroupKeyDistribution, NoPublicKeysAndStalePackages) {
     Device reinstalled{"u2"};
     reinstalled.api = two.api;
     EXPECT_EQ(run(ensure_group_key(request(reinstalled))).error(),
-              "This device's key for this chat is out of date. Ask another member to open this chat once — it'll "
-              "refresh automatically the next time you open it too.");
+              GroupKeyFailure("This device's key for this chat is out of date. Ask another member to open this chat "
+                              "once — it'll refresh automatically the next time you open it too.",
+                              Kind::AwaitsAMember));
 }
 
 TEST_F(GroupKeyDistribution, AVerifiedMemberWithAChangedKeyGetsNoPackage) {
     const auto old_key = x25519_generate();
     VerifiedPeerStore trust{"u1", {{"u2", {short_hash_hex(old_key.public_key), 1}}}};
     auto first = run(ensure_group_key(request(one, trust)));
-    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(first) << first.error().text;
     EXPECT_EQ(stored_packages("u2"), 0u);
     EXPECT_EQ(run(ensure_group_key(request(two))).error(),
-              "Group key exists but this device has no package yet — ask a member to re-open the chat");
+              GroupKeyFailure("Group key exists but this device has no package yet — ask a member to re-open the chat",
+                              GroupKeyFailure::Kind::AwaitsAMember));
 
     // Alone with that member: refused outright.
     seed([](fixtures::SocialState& s) {

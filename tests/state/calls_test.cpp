@@ -813,14 +813,14 @@ TEST(CallReducer, AHangUpGoesToTheSessionAndThePeersWordOfItEndsTheCallOnce) {
         EXPECT_FALSE(s.calls.call_key);
         EXPECT_FALSE(s.calls.my_call) << "the card goes";
         EXPECT_FALSE(s.calls.placed_call);
-        EXPECT_FALSE(s.calls.call_status);
+        EXPECT_FALSE(q::status::call_line_text(s));
         EXPECT_FALSE(q::status::chat_text(s));
         // The session's own end, then the backend's word.
         EXPECT_TRUE(post(s, msg::CallMediaEvent{ev::Ended{}, key}).is_none());
         loaded(s, std::nullopt);
         bob_is(s, "offline");
         EXPECT_FALSE(q::status::chat_text(s));
-        EXPECT_FALSE(s.calls.call_status);
+        EXPECT_FALSE(q::status::call_line_text(s));
         EXPECT_FALSE(q::testing::last_toast(s).has_value());
         EXPECT_FALSE(door.rings());
     }

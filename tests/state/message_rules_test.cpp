@@ -1236,31 +1236,33 @@ TEST(GroupKeyResults, TheOpenConversationSaysItWaitsOrWhyItHasNoKey) {
     PrivateHome home;
     struct Case {
         const char* kind;
-        std::string error;
+        msg::GroupKeyFailed failed;
         std::optional<std::string> shown;
     };
     const std::string waiting(q::crypto::waiting_for_key);
     const Case cases[] = {
-        {"group", "Group key publish failed", "Group encryption: Group key publish failed"},
-        {"channel", "Identity for group crypto: unreadable", "Group encryption: Identity for group crypto: unreadable"},
-        {"voice", "Security key changed", "Group encryption: Security key changed"},
-        {"channel", std::string(q::crypto::package_missing), waiting},
-        {"group", std::string(q::crypto::package_stale), waiting},
-        {"voice", std::string(q::crypto::no_public_keys), waiting},
-        {"direct", "Group key publish failed", std::nullopt},
+        {"group", {"Group key publish failed"}, "Group encryption: Group key publish failed"},
+        {"channel", {"Identity for group crypto: unreadable"}, "Group encryption: Identity for group crypto: unreadable"},
+        {"voice", {"Security key changed"}, "Group encryption: Security key changed"},
+        // Waited for by its kind, whatever its words.
+        {"channel", {std::string(q::crypto::package_missing), true}, waiting},
+        {"group", {std::string(q::crypto::package_stale), true}, waiting},
+        {"voice", {"any words", true}, waiting},
+        {"direct", {"Group key publish failed"}, std::nullopt},
     };
     for (const auto& c : cases) {
+        const std::string& error = c.failed.error;
         q::AppState s = signed_in();
         s.conversations.selected_conversation_id = "g";
         s.conversations.selected_conversation_kind = c.kind;
-        q::update::reduce(s, q::CryptoMsg{msg::GroupKeyFailed{c.error}});
-        EXPECT_EQ(q::status::chat_text(s), c.shown) << c.kind << ": " << c.error;
+        q::update::reduce(s, q::CryptoMsg{c.failed});
+        EXPECT_EQ(q::status::chat_text(s), c.shown) << c.kind << ": " << error;
         // A failure that reaches a conversation whose key is held belongs to another one.
         s.conversations.chat_line.reset();
         s.crypto.group_keys.emplace();
         s.crypto.group_keys->keys["g"] = {1, q::crypto::random_array<32>()};
-        q::update::reduce(s, q::CryptoMsg{msg::GroupKeyFailed{c.error}});
-        EXPECT_FALSE(q::status::chat_text(s)) << c.kind << ": " << c.error;
+        q::update::reduce(s, q::CryptoMsg{c.failed});
+        EXPECT_FALSE(q::status::chat_text(s)) << c.kind << ": " << error;
     }
 }
 

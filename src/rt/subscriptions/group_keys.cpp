@@ -68,10 +68,11 @@ runtime::Task<bool> share_pass(const client::ApiHandle& client, const KeyShareAr
 }
 
 // Posts a failure unless it is the one posted last; false once the app channel is closed.
-bool report(const AppSender& tx, std::string& last_error, std::string error) {
-    if (error == last_error) return true;
-    last_error = error;
-    return tx.send(StateMsg{CryptoMsg{msg::GroupKeyFailed{std::move(error)}}});
+bool report(const AppSender& tx, std::string& last_error, crypto::GroupKeyFailure error) {
+    if (error.text == last_error) return true;
+    last_error = error.text;
+    const bool awaits = error.kind == crypto::GroupKeyFailure::Kind::AwaitsAMember;
+    return tx.send(StateMsg{CryptoMsg{msg::GroupKeyFailed{std::move(error.text), awaits}}});
 }
 
 runtime::Task<bool> wait_pass(const client::ApiHandle& client, const AppSender& tx, const KeyWaitArgs& args,

@@ -27,6 +27,8 @@ struct GroupKeyReady {
 //! The group-key task failed, or the identity for it could not be loaded.
 struct GroupKeyFailed {
     std::string error;
+    //! Only another member's device can end it: the key is waited for, not shown as an error.
+    bool awaits_a_member = false;
 };
 //! A store written (or removed); `notice` is the line for the user when that went wrong.
 struct LocalFileSaved {

@@ -5,6 +5,7 @@
 #include "state/app_state.hpp"
 #include "state/effect.hpp"
 #include "state/msg/conversations.hpp"
+#include "state/msg/crypto.hpp"
 #include "state/msg/messages.hpp"
 #include "state/msg/results.hpp"
 
@@ -44,6 +45,6 @@ Effect group_key_arrived(AppState& state, const std::string& conversation_id);
 //! now holds; the others keep their order.
 void drop_matched_live_messages(std::vector<api::Message>& live, const std::vector<api::Message>& delivered);
 //! A group-key failure as the open conversation shows it.
-void group_key_failed(AppState& state, const std::string& error);
+void group_key_failed(AppState& state, const msg::GroupKeyFailed& failed);
 
 }  // namespace quorvane::update

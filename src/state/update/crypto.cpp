@@ -43,7 +43,7 @@ Effect key_failed(AppState& state, msg::GroupKeyFailed& m) {
     const auto& store = state.crypto.group_keys;
     const bool held = id && store && store->get(*id);
     if (kind && crypto::group_keyed_kind(*kind) && !held) {
-        group_key_failed(state, m.error);
+        group_key_failed(state, m);
         return Effect::none();
     }
     log::line("group key bootstrap skipped (kind=" + kind.value_or("") + "): " + m.error);

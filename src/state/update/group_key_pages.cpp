@@ -67,13 +67,13 @@ Effect group_key_arrived(AppState& state, const std::string& conversation_id) {
     return Effect::batch({std::move(waiting_send), fetch_missing_media(state, media)});
 }
 
-void group_key_failed(AppState& state, const std::string& error) {
+void group_key_failed(AppState& state, const msg::GroupKeyFailed& failed) {
     const auto& kind = state.conversations.selected_conversation_kind;
     if (!kind || !crypto::group_keyed_kind(*kind)) return;
     // A key that only another member's device can give is waited for (the client asks again on
     // its own); anything else is an error.
-    state.conversations.chat_line = crypto::awaits_a_member(error) ? ChatLine{ChatCause::WaitingForKey}
-                                                                   : ChatLine{ChatCause::GroupEncryption, error};
+    state.conversations.chat_line = failed.awaits_a_member ? ChatLine{ChatCause::WaitingForKey}
+                                                           : ChatLine{ChatCause::GroupEncryption, failed.error};
 }
 
 }  // namespace quorvane::update

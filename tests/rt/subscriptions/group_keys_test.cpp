@@ -79,7 +79,7 @@ protected:
     q::crypto::ObtainedGroupKey bootstrap() {
         q::crypto::GroupKeyRequest request{client_of("u1"), "tok-u1", "g1", holder.secret, {}};
         auto made = finish(q::crypto::ensure_group_key(std::move(request)));
-        EXPECT_TRUE(made) << made.error();
+        EXPECT_TRUE(made) << made.error().text;
         return *made;
     }
     // The member's identity in this test's data folder, published on the backend.
@@ -165,7 +165,7 @@ TEST_F(GroupKeyWatch, AMemberWithoutAPackageAsksAgainUntilAHolderSealsItForThem)
     ASSERT_TRUE(posted([](const auto& ms) { return !ms.empty(); }));
     ASSERT_NE(failure(messages[0]), nullptr);
     EXPECT_EQ(failure(messages[0])->error, q::crypto::package_missing);
-    EXPECT_TRUE(q::crypto::awaits_a_member(failure(messages[0])->error));
+    EXPECT_TRUE(failure(messages[0])->awaits_a_member);
     const auto asked = requests("GET", "/conversations/g1/key-packages");
     ASSERT_TRUE(eventually([&] { return requests("GET", "/conversations/g1/key-packages") >= asked + 4; }));
     EXPECT_EQ(messages.size(), 1u);  // the same failure is not posted again
