@@ -177,7 +177,7 @@ struct Window {
         }
         if (shows != Shows::Conversation) {
             s.calls.call_key = "call-1";
-            s.calls.call_status = "Connected";
+            s.calls.call_line = q::CallLine{q::CallCause::Connected};
         }
         publisher.publish(s);
         if (!q::testing::pump_until([&] { return bridge.window().app_screen() == 2 && shown.frames > 0; }, 20.0)) return false;
