@@ -105,10 +105,6 @@ bool names_a_refused_certificate(std::string_view s) {
 
 bool is_markup(std::string_view body) { return text::trim(body).starts_with('<'); }
 
-bool names_a_transport_failure(std::string_view raw) {
-    return raw.find("request failed: ") != std::string_view::npos || raw.find("read failed: ") != std::string_view::npos;
-}
-
 namespace {
 
 // Parser output and markup are no text for people: the short text for such a form, none for

@@ -27,10 +27,6 @@ std::string clean_error(std::string_view raw);
 //! the short text clean_error gives it. For errors shown without the rest of the cleaning.
 std::string readable_error(std::string_view raw);
 
-//! Whether the text holds the client's own form of a request that did not reach the backend or
-//! whose answer was lost ("request failed: …", "read failed: …"), wherever it stands in it.
-bool names_a_transport_failure(std::string_view raw);
-
 //! Whether a body (after trimming) is markup, such as a proxy's HTML error page.
 bool is_markup(std::string_view body);
 
