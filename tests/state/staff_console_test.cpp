@@ -9,6 +9,8 @@
 
 #include "loop_harness.hpp"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace q = quorvane;
@@ -19,6 +21,11 @@ using quorvane::testing::LoopHarness;
 namespace {
 
 q::Effect post(q::AppState& s, q::AdminMsg m) { return q::update::reduce(s, std::move(m)); }
+
+// The console's line as the window reads it.
+std::optional<std::string> notice(const q::AppState& s) {
+    return s.admin.admin_notice ? std::optional(s.admin.admin_notice->text) : std::nullopt;
+}
 
 q::AppState signed_in_state() {
     q::AppState s;
@@ -130,10 +137,10 @@ TEST(StaffConsole, ANormalAccountIsRefusedByTheBackend) {
     h.post(q::AdminMsg{msg::LoadAdminStats{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.admin.admin_notice.has_value(); }));
     // The counters never show an error reply's own text.
-    EXPECT_EQ(h.read([](const q::AppState& s) { return s.admin.admin_notice; }), "Could not read admin stats");
+    EXPECT_EQ(h.read([](const q::AppState& s) { return notice(s); }), "Could not read admin stats");
     EXPECT_FALSE(h.read([](const q::AppState& s) { return s.admin.admin_stats.has_value(); }));
     h.post(q::AdminMsg{msg::AdminSetBanned{"u-bob", std::nullopt, true}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.admin.admin_notice == "Staff only"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return notice(s) == "Staff only"; }));
     bool banned = true;
     h.backend().with_data([&](fx::BackendData& d) { banned = d.world.users["u-bob"].value("banned", false); });
     EXPECT_FALSE(banned);
@@ -144,40 +151,69 @@ TEST(StaffConsole, StatsFailureCountsFromTheUserList) {
     s.servers.servers.resize(2);
     // Nobody listed: the failure text alone, and no counters.
     post(s, msg::AdminStatsLoaded{std::unexpected(std::string("boom"))});
-    EXPECT_EQ(s.admin.admin_notice, "boom");
+    EXPECT_EQ(notice(s), "boom");
     EXPECT_FALSE(s.admin.admin_stats);
 
     s.admin.admin_users = {user("a", "user", true), user("b", "moderator"), user("c", "owner"), user("d", "Admin")};
     post(s, msg::AdminStatsLoaded{std::unexpected(std::string("Could not read admin stats"))});
     q::api::AdminStats local{4, 0, 1, 2, 0, 2};  // "Admin" in capitals is not a staff role
     EXPECT_EQ(s.admin.admin_stats, local);
-    EXPECT_EQ(s.admin.admin_notice, "Stats API: Could not read admin stats \u2014 showing counts from user list");
+    EXPECT_EQ(notice(s), "Stats API: Could not read admin stats \u2014 showing counts from user list");
 
     // A success removes a stats notice, and keeps any other.
     q::api::AdminStats fresh{9, 1, 1, 1, 1, 1};
     post(s, msg::AdminStatsLoaded{fresh});
     EXPECT_EQ(s.admin.admin_stats, fresh);
     EXPECT_FALSE(s.admin.admin_notice);
-    s.admin.admin_notice = "Ban failed";
-    post(s, msg::AdminStatsLoaded{fresh});
-    EXPECT_EQ(s.admin.admin_notice, "Ban failed");
 
     // Whatever the failure said, its notice goes when real counters arrive: the fallback's and
-    // the bare one alike; a notice written after it stays.
+    // the bare one alike.
     for (bool listed : {true, false}) {
         s.admin.admin_users.clear();
         if (listed) s.admin.admin_users = {user("a", "user")};
         post(s, msg::AdminStatsLoaded{std::unexpected(std::string("Staff only"))});
         ASSERT_TRUE(s.admin.admin_notice);
-        EXPECT_EQ(s.admin.admin_notice->starts_with("Stats API: Staff only"), listed);
+        EXPECT_EQ(s.admin.admin_notice->text.starts_with("Stats API: Staff only"), listed);
         post(s, msg::AdminStatsLoaded{fresh});
         EXPECT_FALSE(s.admin.admin_notice) << listed;
         EXPECT_EQ(s.admin.admin_stats, fresh);
     }
-    post(s, msg::AdminStatsLoaded{std::unexpected(std::string("Staff only"))});
-    s.admin.admin_notice = "Ban failed";
-    post(s, msg::AdminStatsLoaded{fresh});
-    EXPECT_EQ(s.admin.admin_notice, "Ban failed");
+}
+
+// A notice another action wrote after a failed counters load stays when the counters come, even
+// when its words are a stats failure's or hold "Could not read".
+TEST(StaffConsole, ACountersLoadTakesAwayOnlyItsOwnNotice) {
+    struct Case {
+        const char* name;
+        std::string stats_failure;
+        std::function<void(q::AppState&)> then;
+        std::string stays;
+    };
+    const Case cases[] = {
+        {"a ban refused with the same words", "Staff only",
+         [](q::AppState& s) { post(s, msg::AdminBanFailed{"Staff only", {}, {"u-b", true, 0}}); }, "Staff only"},
+        {"a detail that could not be read", "Staff only",
+         [](q::AppState& s) {
+             post(s, msg::OpenAdminUser{"u-b"});
+             post(s, msg::AdminUserLoaded{std::unexpected(std::string("Could not read user detail")), "u-b"});
+         },
+         "Could not read user detail"},
+        {"a mute refused after the bare failure", "Could not read admin stats",
+         [](q::AppState& s) { post(s, msg::AdminSetMuted{"u-b", std::nullopt, true}); },
+         "Mute must be temporary (pick 1h / 24h / 7d)"},
+        {"a role change refused about the stats", "Staff only",
+         [](q::AppState& s) { post(s, msg::AdminRoleSet{"Only owners see admin stats", "u-b", "admin"}); },
+         "Only owners see admin stats"},
+    };
+    for (const auto& c : cases) {
+        auto s = signed_in_state();
+        post(s, msg::AdminStatsLoaded{std::unexpected(std::string(c.stats_failure))});
+        ASSERT_EQ(notice(s), c.stats_failure) << c.name;
+        c.then(s);
+        ASSERT_EQ(notice(s), c.stays) << c.name;
+        post(s, msg::AdminStatsLoaded{q::api::AdminStats{9, 1, 1, 1, 1, 1}});
+        EXPECT_EQ(notice(s), c.stays) << c.name;
+    }
 }
 
 TEST(StaffConsole, CustomDaysBecomeSaturatingHours) {
@@ -198,7 +234,7 @@ TEST(StaffConsole, CustomDaysBecomeSaturatingHours) {
             EXPECT_EQ(s.admin.admin_custom_days, c.days);
             if (!c.hours) {
                 EXPECT_TRUE(e.is_none()) << c.days;
-                EXPECT_EQ(s.admin.admin_notice, "Enter custom days as a positive number (e.g. 3, 14, 90)") << c.days;
+                EXPECT_EQ(notice(s), "Enter custom days as a positive number (e.g. 3, 14, 90)") << c.days;
                 continue;
             }
             if (ban) {
@@ -257,7 +293,7 @@ TEST(StaffConsole, ChangesPatchTheListAndAFailureRollsBackOnlyItsTarget) {
     s.admin.admin_users = {user("a"), user("b")};
     // A mute needs a length; nothing changes.
     EXPECT_TRUE(post(s, msg::AdminSetMuted{"a", std::nullopt, true}).is_none());
-    EXPECT_EQ(s.admin.admin_notice, "Mute must be temporary (pick 1h / 24h / 7d)");
+    EXPECT_EQ(notice(s), "Mute must be temporary (pick 1h / 24h / 7d)");
     EXPECT_FALSE(s.admin.admin_users[0].muted);
 
     post(s, msg::AdminInput2Changed{"spam"});
@@ -277,7 +313,7 @@ TEST(StaffConsole, ChangesPatchTheListAndAFailureRollsBackOnlyItsTarget) {
     EXPECT_FALSE(s.admin.admin_users[0].banned);
     EXPECT_EQ(s.admin.admin_users[0].ban_expires_at, 0);
     EXPECT_TRUE(s.admin.admin_users[1].banned);
-    EXPECT_EQ(s.admin.admin_notice, "nope");
+    EXPECT_EQ(notice(s), "nope");
 
     // A fresher delivery of the target's row is the backend's word: the late failure keeps it.
     const auto* k = restriction(second);
@@ -307,7 +343,7 @@ TEST(StaffConsole, AFailedBanOnTheBackendRollsBack) {
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
         const auto& u = s.admin.admin_users;
         const auto bob = std::ranges::find(u, std::string("u-bob"), &q::api::AdminUser::user_id);
-        return s.admin.admin_notice == "Cannot ban staff" && bob != u.end() && !bob->banned;
+        return notice(s) == "Cannot ban staff" && bob != u.end() && !bob->banned;
     }));
     // The two bans run side by side: Ann's may answer after Bob's refusal.
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Ban updated"; }));
@@ -412,7 +448,7 @@ TEST(StaffConsole, AFailedDetailLoadShowsItsError) {
     LoopHarness h(staff_world());
     ASSERT_TRUE(h.wait_for(listed));
     h.post(q::AdminMsg{msg::OpenAdminUser{"u-ghost"}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.admin.admin_notice == "User not found"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return notice(s) == "User not found"; }));
     EXPECT_FALSE(h.read([](const q::AppState& s) { return s.admin.admin_user_detail.has_value(); }));
 }
 
@@ -440,5 +476,5 @@ TEST(StaffConsole, ALateDetailDoesNotReopenTheDrawer) {
     // A failed reload of the shown user closes the drawer and says why.
     post(s, msg::AdminUserLoaded{std::unexpected(std::string("gone")), "u-bob"});
     EXPECT_FALSE(s.admin.admin_user_detail);
-    EXPECT_EQ(s.admin.admin_notice, "gone");
+    EXPECT_EQ(notice(s), "gone");
 }

@@ -608,7 +608,7 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
          }},
         {"the staff console",
          [](q::AppState& s) {
-             s.admin.admin_notice = "User banned";
+             s.admin.admin_notice = q::AdminNotice{"User banned"};
              s.admin.admin_reports_error = "Could not load reports";
              s.admin.admin_reports = {api::Report{}};
              s.admin.admin_report_filter = "dismissed";

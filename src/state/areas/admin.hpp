@@ -1,5 +1,6 @@
 #pragma once
 // The staff console.
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -9,6 +10,15 @@
 #include "records/report_bot_records.hpp"
 
 namespace quorvane {
+
+//! The console's line above its lists, and which part wrote it: a counters load that succeeds
+//! takes away only what a failed one wrote, whatever its words.
+struct AdminNotice {
+    enum class From : std::uint8_t { Action, Stats };
+    std::string text;
+    From from = From::Action;
+    bool operator==(const AdminNotice&) const = default;
+};
 
 //! The staff console. Sign-out empties it, all but the report filter.
 struct AdminState {
@@ -23,9 +33,7 @@ struct AdminState {
     //! The staff actions under way ("ban:", "mute:", "role:" and a user id, "report:" and a
     //! report id): a repeat is ignored until the first has answered.
     std::set<std::string> admin_running;
-    std::optional<std::string> admin_notice;
-    //! The notice the last failed counters load wrote: the next success takes it away.
-    std::string admin_stats_notice;
+    std::optional<AdminNotice> admin_notice;
     std::string admin_reason;       // ban / mute reason, as typed
     std::string admin_custom_days;  // as typed
 };

@@ -2,10 +2,6 @@
 
 namespace quorvane::api {
 
-bool is_admin_stats_failure_text(std::string_view text) {
-    return text.find("admin stats") != std::string_view::npos || text.find("Could not read") != std::string_view::npos;
-}
-
 bool within_twin_window(std::int64_t a, std::int64_t b) {
     // In unsigned arithmetic, so that times at the far ends of the range cannot overflow.
     const auto ua = static_cast<std::uint64_t>(a);

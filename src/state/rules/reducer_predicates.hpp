@@ -27,9 +27,6 @@ bool is_ringing(const Call& call) {
     return std::string_view(call.status) == "ringing" && !call.is_caller;
 }
 
-//! True when the text holds "admin stats" or "Could not read" (case-sensitive).
-bool is_admin_stats_failure_text(std::string_view text);
-
 //! True when the two times are less than two minutes apart, in either order.
 bool within_twin_window(std::int64_t a, std::int64_t b);
 

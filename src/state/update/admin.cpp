@@ -39,24 +39,16 @@ Effect load_stats(AppState& s) {
     return admin_task(job::session_call(AdminTask::LoadAdminStats, s.connection.client, token(s)));
 }
 
-// Notices that only a stats failure writes; a later success takes them away.
-bool is_stats_notice(const std::string& text) {
-    return text.find("admin stats") != std::string::npos || text.find("Could not read") != std::string::npos;
-}
-
 void stats_loaded(AppState& s, msg::AdminStatsLoaded m) {
     auto& a = s.admin;
     if (m.result) {
         a.admin_stats = *m.result;
-        // The fallback's own notice goes too, whatever the failure said, once real counters show.
-        if (a.admin_notice && (is_stats_notice(*a.admin_notice) || *a.admin_notice == a.admin_stats_notice))
-            a.admin_notice.reset();
-        a.admin_stats_notice.clear();
+        // The notice a failed load wrote goes, whatever it said, once real counters show.
+        if (a.admin_notice && a.admin_notice->from == AdminNotice::From::Stats) a.admin_notice.reset();
         return;
     }
     if (a.admin_users.empty()) {
-        a.admin_notice = std::move(m.result.error());
-        a.admin_stats_notice = *a.admin_notice;
+        a.admin_notice = AdminNotice{std::move(m.result.error()), AdminNotice::From::Stats};
         return;
     }
     // Counts the console can make from what it holds, so the header is not left blank.
@@ -66,8 +58,8 @@ void stats_loaded(AppState& s, msg::AdminStatsLoaded m) {
     local.staff = static_cast<std::int64_t>(api::count_staff_users(a.admin_users));
     local.servers = static_cast<std::int64_t>(s.servers.servers.size());
     a.admin_stats = local;
-    a.admin_notice = "Stats API: " + m.result.error() + " \u2014 showing counts from user list";
-    a.admin_stats_notice = *a.admin_notice;
+    a.admin_notice = AdminNotice{"Stats API: " + m.result.error() + " \u2014 showing counts from user list",
+                                 AdminNotice::From::Stats};
 }
 
 Effect load_detail(AppState& s, std::string user_id) {
@@ -99,7 +91,7 @@ void detail_loaded(AdminState& a, msg::AdminUserLoaded m) {
     }
     a.admin_user_detail.reset();
     a.admin_detail_wanted.clear();
-    a.admin_notice = std::move(m.result.error());
+    a.admin_notice = AdminNotice{std::move(m.result.error())};
 }
 
 // Marks an action as under way; false when the same one still is, and the repeat is dropped.
@@ -107,7 +99,7 @@ bool begin(AdminState& a, std::string key) { return a.admin_running.insert(std::
 
 void report_result(AppState& s, const std::optional<std::string>& error, const char* success) {
     if (error)
-        s.admin.admin_notice = *error;
+        s.admin.admin_notice = AdminNotice{*error};
     else
         s.set_toast(success);
 }

@@ -63,7 +63,7 @@ void roll_back(std::vector<api::AdminUser>& users, const std::vector<AdminFlagSn
 Effect custom_restriction_length(AppState& s, std::string user_id, bool ban) {
     const std::uint32_t days = util::parse_day_count(s.admin.admin_custom_days);
     if (days == 0) {
-        s.admin.admin_notice = "Enter custom days as a positive number (e.g. 3, 14, 90)";
+        s.admin.admin_notice = AdminNotice{"Enter custom days as a positive number (e.g. 3, 14, 90)"};
         return Effect::none();
     }
     const std::uint64_t hours = std::min<std::uint64_t>(std::uint64_t{days} * 24, UINT32_MAX);
@@ -77,7 +77,7 @@ Effect set_restriction(AppState& s, bool ban, std::string user_id, std::optional
     const auto kind = ban ? job::SetUserRestriction::Kind::Ban : job::SetUserRestriction::Kind::Mute;
     const bool timed = hours && *hours > 0;
     if (!ban && on && !timed) {
-        s.admin.admin_notice = "Mute must be temporary (pick 1h / 24h / 7d)";
+        s.admin.admin_notice = AdminNotice{"Mute must be temporary (pick 1h / 24h / 7d)"};
         return Effect::none();
     }
     if (!s.admin.admin_running.insert(restriction_key(kind, user_id)).second) return Effect::none();
@@ -95,7 +95,7 @@ Effect set_restriction(AppState& s, bool ban, std::string user_id, std::optional
 Effect restriction_done(AppState& s, const std::optional<std::string>& error, bool ban, const std::string& user_id) {
     s.admin.admin_running.erase((ban ? "ban:" : "mute:") + user_id);
     if (error) {
-        s.admin.admin_notice = *error;
+        s.admin.admin_notice = AdminNotice{*error};
         return Effect::none();
     }
     s.admin.admin_notice.reset();
@@ -114,7 +114,7 @@ Effect restriction_failed(AppState& s, bool ban, const std::vector<AdminFlagSnap
         roll_back(a.admin_users, snapshot, applied, &api::AdminUser::banned, &api::AdminUser::ban_expires_at);
     else
         roll_back(a.admin_users, snapshot, applied, &api::AdminUser::muted, &api::AdminUser::mute_expires_at);
-    a.admin_notice = std::move(error);
+    a.admin_notice = AdminNotice{std::move(error)};
     return Effect::none();
 }
 

@@ -201,7 +201,7 @@ void copy_admin(const AppState& s, HomeSnapshot& h) {
     h.admin_report_status = a.admin_report_filter;
     h.admin_stats = a.admin_stats;
     h.admin_user_detail = a.admin_user_detail;
-    h.admin_action_status = a.admin_notice;
+    if (a.admin_notice) h.admin_action_status = a.admin_notice->text;
     h.admin_reports_error = a.admin_reports_error;
 }
 

@@ -30,14 +30,6 @@ TEST(ReducerPredicates, IsRinging) {
     EXPECT_FALSE(is_ringing(Call{"active", false}));
 }
 
-TEST(ReducerPredicates, AdminStatsFailureText) {
-    EXPECT_TRUE(is_admin_stats_failure_text("Failed to load admin stats"));
-    EXPECT_TRUE(is_admin_stats_failure_text("Could not read the totals"));
-    EXPECT_FALSE(is_admin_stats_failure_text("could not read the totals"));
-    EXPECT_FALSE(is_admin_stats_failure_text("Admin Stats"));
-    EXPECT_FALSE(is_admin_stats_failure_text(""));
-}
-
 TEST(ReducerPredicates, RecentTwinMessage) {
     const Msg m{"u1", "hi", 1'000'000};
     struct Case {
