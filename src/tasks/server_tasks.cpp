@@ -11,7 +11,6 @@
 #include "records/value/reply_text.hpp"
 #include "records/value/value_readers.hpp"
 #include "tasks/task_frame.hpp"
-#include "util/invite_link.hpp"
 #include "util/shell_text.hpp"
 #include "util/text.hpp"
 
@@ -56,11 +55,11 @@ StateMsg resolved(const ServerCall& c, O o) {
     return links(std::move(r));
 }
 
-// A link's code the backend does not know is a dead link, said as such; other refusals keep
-// the backend's words.
+// A link's code the backend does not know is a dead link, known by the refusal's status; other
+// refusals keep the backend's words.
 StateMsg link_joined(const ServerCall&, O o) {
     if (o && o->kind == api::BackendReply::Kind::ErrorMessage && o->refused_status == 404)
-        return links(msg::ConfirmJoinServerDone{std::string(util::dead_link_text), {}});
+        return links(msg::ConfirmJoinServerDone{std::nullopt, {}, true});
     return links(with_server_id<msg::ConfirmJoinServerDone>(std::move(o)));
 }
 

@@ -17,6 +17,7 @@
 #include "rt/subscriptions/live_query.hpp"
 #include "state/status_lines.hpp"
 #include "state/update/member_presence.hpp"
+#include "util/invite_link.hpp"
 #include "util/log.hpp"
 #include "util/shell_text.hpp"
 #include "util/time_text.hpp"
@@ -298,6 +299,29 @@ TEST(ServersLoop, InviteScannerStatesAndAJoinByAReadCode) {
     // Each opening ran the camera once, and every closing stopped it.
     EXPECT_TRUE(ben.wait_for([&](const q::AppState&) { return camera->stopped == 2; }));
     EXPECT_EQ(camera->started, 2);
+}
+
+// Only the backend's not-found says a link is dead and closes its question: another refusal
+// keeps the dialog for another try, even in the dead link's own words.
+TEST(ServersLoop, OnlyANotFoundJoinClosesTheConfirmation) {
+    LoopHarness h(world_of({{{"u-ann", "ann", "pw-ann"}}}));
+    store(h, [](fx::ServersState& s) {
+        s.servers.push_back({{"id", "1"}, {"name", "Server 1"}, {"owner_id", "u-x"}, {"invite_code", "inv-1"}});
+        return 0;
+    });
+    ASSERT_TRUE(sign_in(h, "ann", "pw-ann"));
+    post(h, msg::OpenLink{"ozmira://join/inv-1"});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.links.join_confirm_open; }));
+    const std::string dead(q::util::dead_link_text);
+    h.backend().answer("POST", "/servers/join", fx::Reply::json({{"error", dead}}, 403));
+    post(h, msg::ConfirmJoinServer{});
+    ASSERT_TRUE(toast_is(h, dead));
+    EXPECT_TRUE(h.read([](const q::AppState& s) { return s.links.join_confirm_open; }));
+
+    h.backend().answer("POST", "/servers/join", fx::Reply::json({{"error", "Server not found"}}, 404));
+    post(h, msg::ConfirmJoinServer{});
+    ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return !s.links.join_confirm_open && s.toast.toast == dead; }));
+    EXPECT_FALSE(store(h, [](fx::ServersState& s) { return is_member(s, "1", "u-ann"); }));
 }
 
 namespace {

@@ -67,6 +67,26 @@ TEST(ServerTasks, TextRepliesMustBeTexts) {
               "Unexpected server response");
 }
 
+// A join is a dead link by the refusal's 404 alone, whatever its words; other refusals carry theirs.
+TEST(ServerTasks, AJoinIsADeadLinkByItsNotFound) {
+    struct Case {
+        unsigned status;
+        const char* words;
+        bool dead;
+    };
+    const Case cases[] = {{404, "Server not found", true},
+                          {404, "", true},
+                          {403, "That server link is no longer valid", false},
+                          {410, "Invite expired", false}};
+    for (const auto& c : cases) {
+        auto refusal = BackendReply::error_message(c.words);
+        refusal.refused_status = c.status;
+        const auto done = links_result<msg::ConfirmJoinServerDone>(server_result(q::ServerTask::ConfirmJoin, refusal));
+        EXPECT_EQ(done.dead_link, c.dead) << c.status << " " << c.words;
+        EXPECT_EQ(done.error, c.dead ? std::nullopt : std::optional<std::string>(c.words)) << c.status;
+    }
+}
+
 TEST(ServerTasks, FailureTextsCleanedOrAsTheTaskSays) {
     const std::string raw = "  boom  ";
     const std::string clean = q::convex_parse::clean_error(raw);

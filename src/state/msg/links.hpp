@@ -25,7 +25,13 @@ struct CustomSlugResolved {
     std::string code{};  // the link's code
 };
 struct ConfirmJoinServer {};
-struct ConfirmJoinServerDone { std::optional<std::string> error; std::string server_id; };
+//! The server joined, or why not: `dead_link` when the backend knows no such code (its news is
+//! the reducer's words), else the refusal in `error`.
+struct ConfirmJoinServerDone {
+    std::optional<std::string> error;
+    std::string server_id;
+    bool dead_link = false;
+};
 struct CancelJoinServer {};
 
 // The message search dialog ("Search messages & jump").

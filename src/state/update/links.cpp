@@ -76,9 +76,13 @@ struct LinksHandlers {
         return start(with(call, "inviteCode", BackendValue(l.join_preview_invite_code)));
     }
     Effect operator()(msg::ConfirmJoinServerDone& m) {
+        // A dead link is not worth another try: the confirmation goes with the news.
+        if (m.dead_link) {
+            close_confirmation(l);
+            state.set_toast(std::string(util::dead_link_text));
+            return Effect::none();
+        }
         if (m.error) {
-            // A dead link is not worth another try: the confirmation goes with the news.
-            if (*m.error == util::dead_link_text) close_confirmation(l);
             state.set_toast(std::move(*m.error));
             return Effect::none();
         }
