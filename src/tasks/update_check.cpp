@@ -47,15 +47,16 @@ std::optional<Bytes> open_sealed(const crypto::Key32& key, const Bytes& delta, s
     return crypto::aes_gcm_open(key, nonce, crypto::ByteView(delta.data() + cipher_offset, end - cipher_offset));
 }
 
-std::string format_error(std::string_view advertised, std::string_view full_error) {
-    if (full_error.find("404") != std::string_view::npos) {
+// A package the server does not have is told by its refusal's status, not by the words.
+std::string format_error(std::string_view advertised, const FetchFailure& full_error) {
+    if (full_error.status == 404) {
         const std::string own(program_version);
         const std::string adv(advertised);
         return "Update v" + adv + " is advertised, but no package for your build (v" + own +
                ") is on the server. Need deltas/Quorvane-" + own + "-" + adv + ".delta or Quorvane.exe (404).";
     }
     return "No usable delta for " + std::string(program_version) + "\u2192" + std::string(advertised) +
-           ", and full download failed: " + std::string(full_error);
+           ", and full download failed: " + full_error.text;
 }
 
 struct Update {
@@ -162,10 +163,13 @@ std::expected<void, std::string> verify_update_signature(const Bytes& data, cons
     return std::unexpected(std::string("signature doesn't match the downloaded exe"));
 }
 
-runtime::Task<std::expected<Bytes, std::string>> fetch_limited(std::string url, FetchLimit limit,
-                                                               client::HttpSettings http) {
+runtime::Task<std::expected<Bytes, FetchFailure>> fetch_limited(std::string url, FetchLimit limit,
+                                                                client::HttpSettings http) {
+    const auto failed = [](unsigned status, std::string text) {
+        return std::unexpected(FetchFailure{status, std::move(text)});
+    };
     // An update replaces the program: it never comes over plain HTTP from another machine.
-    if (!client::https_or_loopback(url)) co_return std::unexpected("refused " + url + ": update downloads need https://");
+    if (!client::https_or_loopback(url)) co_return failed(0, "refused " + url + ": update downloads need https://");
     http.request_timeout = limit.timeout;
     http.body_limit = limit.cap;
     client::HttpClient http_client(http);
@@ -176,14 +180,14 @@ runtime::Task<std::expected<Bytes, std::string>> fetch_limited(std::string url, 
         const auto& failure = result.error();
         // A refusal is told as such even when its body is too long to read.
         if (failure.over_limit && (failure.status < 200 || failure.status > 299))
-            co_return std::unexpected("server returned HTTP " + status_line(failure.status));
+            co_return failed(failure.status, "server returned HTTP " + status_line(failure.status));
         if (failure.declared_length)
-            co_return std::unexpected("download too large (" + std::to_string(*failure.declared_length) + " bytes)");
-        if (failure.over_limit) co_return std::unexpected(std::string("download exceeded the size cap"));
-        co_return std::unexpected("download failed: " + failure.description);
+            co_return failed(0, "download too large (" + std::to_string(*failure.declared_length) + " bytes)");
+        if (failure.over_limit) co_return failed(0, "download exceeded the size cap");
+        co_return failed(0, "download failed: " + failure.description);
     }
     if (result->status < 200 || result->status > 299)
-        co_return std::unexpected("server returned HTTP " + status_line(result->status));
+        co_return failed(result->status, "server returned HTTP " + status_line(result->status));
     co_return Bytes(result->body.begin(), result->body.end());
 }
 
@@ -213,7 +217,7 @@ runtime::Task<CheckOutcome> download_update(UpdateSettings settings) {
     auto fetching_version = fetch_limited(settings.version_url, version_limit, settings.http);
     auto version = co_await std::move(fetching_version);
     // A check that could not ask is not "up to date": the user is told it failed.
-    if (!version) co_return UpdateError{"Couldn't check for updates: " + version.error()};
+    if (!version) co_return UpdateError{"Couldn't check for updates: " + version.error().text};
     const std::string body = text::from_utf8_lossy(std::string_view(reinterpret_cast<const char*>(version->data()), version->size()));
     const std::string advertised(text::trim(body));
     if (advertised.empty()) co_return UpdateError{std::string("Couldn't check for updates: the server gave no version")};

@@ -86,9 +86,16 @@ std::expected<DeltaPatch, std::string> open_delta(const Bytes& delta, std::strin
 std::expected<void, std::string> verify_update_signature(const Bytes& data, const Bytes& signature,
                                                          std::string_view signing_key);
 
+//! A download that did not come: the HTTP status of a refusal (0 when none came), and its words.
+struct FetchFailure {
+    unsigned status = 0;
+    std::string text;
+    bool operator==(const FetchFailure&) const = default;
+};
+
 //! GETs `url` with a fresh client limited to `limit`: the body, or why not.
-runtime::Task<std::expected<Bytes, std::string>> fetch_limited(std::string url, FetchLimit limit,
-                                                               client::HttpSettings http);
+runtime::Task<std::expected<Bytes, FetchFailure>> fetch_limited(std::string url, FetchLimit limit,
+                                                                client::HttpSettings http);
 
 //! The whole check; never fails past its outcome.
 runtime::Task<CheckOutcome> download_update(UpdateSettings settings);

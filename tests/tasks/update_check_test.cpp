@@ -143,7 +143,7 @@ struct UpdateWorld {
         return q::runtime::asio::co_spawn(rt.executor(), uc::download_update(settings()), q::runtime::asio::use_future)
             .get();
     }
-    std::expected<Bytes, std::string> fetch(const std::string& path, uc::FetchLimit limit) {
+    std::expected<Bytes, uc::FetchFailure> fetch(const std::string& path, uc::FetchLimit limit) {
         return q::runtime::asio::co_spawn(rt.executor(), uc::fetch_limited(server.base_url() + path, limit, settings().http),
                                           q::runtime::asio::use_future)
             .get();
@@ -320,10 +320,10 @@ TEST(UpdateCheck, FetchHonoursItsCap) {
     w.server.answer("GET", "/eleven", Reply::text(200, "0123456789A"));
     const uc::FetchLimit ten{10, std::chrono::seconds(30)};
     EXPECT_EQ(w.fetch("/ten", ten), as_bytes("0123456789"));
-    EXPECT_EQ(w.fetch("/eleven", ten), std::unexpected(std::string("download too large (11 bytes)")));
+    EXPECT_EQ(w.fetch("/eleven", ten), std::unexpected(uc::FetchFailure{0, "download too large (11 bytes)"}));
     const auto refused = w.fetch("/missing", ten);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), "server returned HTTP 404 Not Found");
+    EXPECT_EQ(refused.error(), (uc::FetchFailure{404, "server returned HTTP 404 Not Found"}));
 }
 
 // An update replaces the program: plain HTTP is taken only from this machine, and a refused
@@ -346,22 +346,25 @@ TEST(UpdateCheck, DownloadsOnlyOverHttpsOrFromThisMachine) {
                                            "http://user@127.0.0.1:" + port + "/ten", "ftp://127.0.0.1:" + port + "/ten",
                                            "not a url"};
     for (const auto& url : refused) {
-        EXPECT_EQ(fetch(url), std::unexpected("refused " + url + ": update downloads need https://")) << url;
+        EXPECT_EQ(fetch(url), std::unexpected(uc::FetchFailure{0, "refused " + url + ": update downloads need https://"}))
+            << url;
     }
     EXPECT_EQ(plain.requests().size(), 2u);
 
-    // A release whose package lies behind plain HTTP elsewhere is refused before it is fetched.
+    // A release whose package lies behind plain HTTP elsewhere is refused before it is fetched,
+    // and said so, whatever its address holds (a "404" in it is no missing package).
     w.serve_full_release();
-    auto settings = w.settings();
-    settings.delta_base_url = "http://update.example.invalid/deltas/";
-    settings.full_package_url = "http://update.example.invalid/Quorvane";
-    const auto outcome = q::runtime::asio::co_spawn(w.rt.executor(), uc::download_update(settings),
-                                                    q::runtime::asio::use_future)
-                             .get();
-    EXPECT_NE(error_of(outcome).find("refused http://update.example.invalid/Quorvane: update downloads need https://"),
-              std::string::npos)
-        << error_of(outcome);
-    EXPECT_FALSE(fs::exists(w.saved()));
+    for (const std::string package : {"http://update.example.invalid/Quorvane", "http://update.example.invalid/v404/Quorvane"}) {
+        auto settings = w.settings();
+        settings.delta_base_url = "http://update.example.invalid/deltas/";
+        settings.full_package_url = package;
+        const auto outcome = q::runtime::asio::co_spawn(w.rt.executor(), uc::download_update(settings),
+                                                        q::runtime::asio::use_future)
+                                 .get();
+        EXPECT_EQ(error_of(outcome), "No usable delta for 0.1.19\u2192v0.1.20, and full download failed: refused " + package +
+                                         ": update downloads need https://");
+        EXPECT_FALSE(fs::exists(w.saved()));
+    }
 }
 
 TEST(UpdateSignature, KeyAndLengthChecks) {
