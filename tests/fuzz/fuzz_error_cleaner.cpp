@@ -1,6 +1,5 @@
-// The error cleaner and the failure readers in front of it: any text, as a server or the
-// transport might word it. Nothing may crash, a cleaned text is never empty, and a failure that
-// is no refusal keeps its text.
+// The error cleaner and the refusal reader in front of it: any text, as a server or the transport
+// might word it. Nothing may crash, and a cleaned text is never empty.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -17,9 +16,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (cleaned.empty()) std::abort();
 
     (void)api::reply_error_text(raw);
-    (void)api::error_has_status(raw, 404);
-    auto outcome = api::rest_error_outcome(std::string(raw));
-    if (!outcome && outcome.error() != raw) std::abort();  // a failure keeps its text unchanged
-    if (outcome && outcome->kind != api::BackendReply::Kind::ErrorMessage) std::abort();
     return 0;
 }

@@ -188,29 +188,12 @@ std::string rest_file_url(std::string_view base_url, const RestValue& entry, Key
     return {};
 }
 
-std::expected<BackendReply, std::string> rest_error_outcome(std::string failure) {
-    std::string_view text = failure;
-    auto sep = text.find(": ");
-    auto head = text.substr(0, sep);
-    auto rest = sep == std::string_view::npos ? std::string_view{} : text.substr(sep + 2);
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (head.size() == 3 && head[0] == '4' && digit(head[1]) && digit(head[2])) {
-        auto message = text::trim(rest);
-        return BackendReply::error_message(message.empty() ? "Request failed" : std::string(message));
-    }
-    return std::unexpected(std::move(failure));
-}
-
 std::string reply_error_text(std::string_view body) {
     if (auto json = parse_rest_json(body))
         if (const auto* error = rest_member(*json, "error"); error && error->is_string()) return error->get<std::string>();
     auto whole = text::from_utf8_lossy(body);
     auto trimmed = text::trim(whole);
     return trimmed.empty() ? "request failed" : std::string(trimmed);
-}
-
-bool error_has_status(std::string_view text, std::uint16_t status) {
-    return text.starts_with(std::to_string(status) + ":");
 }
 
 std::string_view image_mime_for_name(std::string_view name) {

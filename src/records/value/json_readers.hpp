@@ -72,14 +72,9 @@ double json_timestamp_ms(const RestValue& entry);
 //! non-empty text, else empty. Keys are paths.
 std::string rest_file_url(std::string_view base_url, const RestValue& entry, Keys url_keys, Keys storage_keys);
 
-//! A failed request's text: a 4xx refusal ("404: message") becomes an ErrorMessage with the message
-//! trimmed ("Request failed" when none); any other failure stays a failure, its text unchanged.
-std::expected<BackendReply, std::string> rest_error_outcome(std::string failure);
 //! The error text of a refused reply body: its JSON "error" String, else the body trimmed, else
 //! "request failed".
 std::string reply_error_text(std::string_view body);
-//! True when the text starts with the status in decimal followed by ":".
-bool error_has_status(std::string_view text, std::uint16_t status);
 
 //! The MIME type of an image file by its extension; "application/octet-stream" for anything else.
 std::string_view image_mime_for_name(std::string_view name);

@@ -95,11 +95,15 @@ TEST_F(SendRequest, MalformedUtf8IsReplacedBeforeParsing) {
     EXPECT_EQ(request(Method::Get, "/thing"), std::unexpected(std::string("400: bad \xEF\xBF\xBD")));
 }
 
-TEST_F(SendRequest, FourXxFailureBecomesAnErrorMessage) {
+// A refusal carries its status and the server's own message beside the text.
+TEST_F(SendRequest, ARefusalCarriesItsStatusAndMessage) {
     backend.answer("DELETE", "/thing", Reply::json({{"error", "Not yours"}}, 404));
-    auto r = request(Method::Delete, "/thing");
+    auto r = run(client::send_rest(api, Method::Delete, "/thing"));
     ASSERT_FALSE(r);
-    EXPECT_EQ(api::rest_error_outcome(r.error()), api::BackendReply::error_message("Not yours"));
+    EXPECT_EQ(r.error().status, 404u);
+    EXPECT_EQ(r.error().message, "Not yours");
+    EXPECT_EQ(r.error().text, "404: Not yours");
+    EXPECT_EQ(r.error().kind, client::Failure::Kind::Refused);
 }
 
 TEST_F(SendRequest, RedirectsAreNotFollowed) {

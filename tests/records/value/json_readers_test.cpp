@@ -148,33 +148,6 @@ TEST(JsonReaders, FileUrlPrefersUrlKeys) {
     EXPECT_EQ(url(R"({"k1": ""})"), "");
 }
 
-TEST(JsonReaders, RestErrorOutcome) {
-    struct Case {
-        std::string text;
-        std::optional<std::string> message;  // none: stays a failure
-    } cases[] = {
-        {"404: Not here  \n", "Not here"},
-        {"404: ", "Request failed"},
-        {"403", "Request failed"},
-        {"499: a: b", "a: b"},
-        {"500: boom", std::nullopt},
-        {"request failed: connection refused", std::nullopt},
-        {"4x4: nope", std::nullopt},
-        {"4040: nope", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        auto out = rest_error_outcome(c.text);
-        if (c.message) {
-            ASSERT_TRUE(out.has_value()) << c.text;
-            EXPECT_EQ(*out, BackendReply::error_message(*c.message));
-        } else {
-            ASSERT_FALSE(out.has_value()) << c.text;
-            EXPECT_EQ(out.error(), c.text);
-        }
-    }
-}
-
 TEST(JsonReaders, ReplyErrorText) {
     EXPECT_EQ(reply_error_text(R"({"error": " not trimmed "})"), " not trimmed ");
     EXPECT_EQ(reply_error_text(R"({"error": ""})"), "");
@@ -182,10 +155,6 @@ TEST(JsonReaders, ReplyErrorText) {
     EXPECT_EQ(reply_error_text(""), "request failed");
     EXPECT_EQ(reply_error_text(R"( {"error": 5} )"), R"({"error": 5})");
     EXPECT_EQ(reply_error_text("bad \xff byte"), "bad \xEF\xBF\xBD byte");
-    EXPECT_TRUE(error_has_status("404: gone", 404));
-    EXPECT_TRUE(error_has_status("404:gone", 404));
-    EXPECT_FALSE(error_has_status("4040: gone", 404));
-    EXPECT_FALSE(error_has_status(" 404: gone", 404));
 }
 
 TEST(JsonReaders, ImageMime) {
