@@ -62,7 +62,7 @@ inline q::runtime::Task<void> drain(q::runtime::BoundedReceiver<q::api::CallEven
         if (!e) co_return;
         if (std::holds_alternative<q::api::call_event::Connected>(*e)) side->connected = true;
         if (const auto* f = std::get_if<q::api::call_event::Failed>(&*e)) {
-            std::fprintf(stderr, "call failed: %s\n", f->text.c_str());
+            std::fprintf(stderr, "call failed: kind %d %s\n", static_cast<int>(f->kind), f->text.c_str());
             side->failed = true;
         }
     }

@@ -2,7 +2,7 @@
 // The call microphone and the call speaker: finding the devices the settings name, the device
 // lists of the voice settings, and opening each stream on a thread of its own. An opener waits at
 // most `stream_report_wait` for its thread to say whether the stream runs; the stream stays until
-// the caller's stop channel fires. Every failure comes back as one text the session shows.
+// the caller's stop channel fires. A failure comes back as its kind, which the state says in words.
 //
 // The processing is made on the stream's thread for its adjusted channel count and rate: the call
 // chain (MicProcessor, SpeakerOutput), or any block processor and sample source handed in.
@@ -21,6 +21,7 @@
 #include "media/audio/speaker_buffer.hpp"
 #include "media/stop_channel.hpp"
 #include "platform/audio_output.hpp"
+#include "records/device_failure.hpp"
 
 namespace quorvane::media {
 
@@ -62,12 +63,12 @@ std::vector<std::string> list_output_devices(const platform::AudioOutputHost* ho
 platform::AudioOutputHandle find_output_device(const platform::AudioOutputHost& host,
                                                const std::optional<std::string>& chosen);
 
-//! What a call says before it starts when the sound server offers no microphone, no speaker or
-//! neither (the settings' choices, else the defaults); none when both are there.
-std::optional<std::string> missing_call_devices(const platform::AudioHost* input_host,
-                                                const std::optional<std::string>& input_name,
-                                                const platform::AudioOutputHost* output_host,
-                                                const std::optional<std::string>& output_name);
+//! Which of the microphone and the speaker (the settings' choices, else the defaults) the sound
+//! server does not offer; none when both are there. A call says it before it starts.
+std::optional<api::MissingDevices> missing_call_devices(const platform::AudioHost* input_host,
+                                                       const std::optional<std::string>& input_name,
+                                                       const platform::AudioOutputHost* output_host,
+                                                       const std::optional<std::string>& output_name);
 //! The same before a voice room is joined, in the words of a join.
 std::optional<std::string> missing_room_devices(const platform::AudioHost* input_host,
                                                 const std::optional<std::string>& input_name,
@@ -76,39 +77,39 @@ std::optional<std::string> missing_room_devices(const platform::AudioHost* input
 
 //! Opens the call microphone (`device_name`, else the default input) and waits up to
 //! `report_wait` for its stream. No host counts as a machine without a microphone.
-std::expected<void, std::string> open_microphone(const platform::AudioHost* host,
-                                                 const std::optional<std::string>& device_name,
-                                                 MicProcessorFactory processor, StopReceiver stop,
-                                                 std::shared_ptr<StreamLevel> level = nullptr,
-                                                 std::chrono::milliseconds report_wait = stream_report_wait);
+std::expected<void, api::DeviceFailure> open_microphone(const platform::AudioHost* host,
+                                                        const std::optional<std::string>& device_name,
+                                                        MicProcessorFactory processor, StopReceiver stop,
+                                                        std::shared_ptr<StreamLevel> level = nullptr,
+                                                        std::chrono::milliseconds report_wait = stream_report_wait);
 
 //! Opens the call speaker (`device_name`, else the default output) the same way.
-std::expected<void, std::string> open_speaker(const platform::AudioOutputHost* host,
-                                              const std::optional<std::string>& device_name,
-                                              SpeakerOutputFactory output, StopReceiver stop,
-                                              std::shared_ptr<StreamLevel> level = nullptr,
-                                              std::chrono::milliseconds report_wait = stream_report_wait);
+std::expected<void, api::DeviceFailure> open_speaker(const platform::AudioOutputHost* host,
+                                                     const std::optional<std::string>& device_name,
+                                                     SpeakerOutputFactory output, StopReceiver stop,
+                                                     std::shared_ptr<StreamLevel> level = nullptr,
+                                                     std::chrono::milliseconds report_wait = stream_report_wait);
 
 //! The call microphone with its chain: packets of the muted-or-not, gated input on `packets`.
-std::expected<void, std::string> open_microphone(const platform::AudioHost* host,
-                                                 const std::optional<std::string>& device_name,
-                                                 std::shared_ptr<const std::atomic<bool>> mute,
-                                                 std::shared_ptr<const std::atomic<float>> noise_gate,
-                                                 PacketSender packets, StopReceiver stop,
-                                                 std::shared_ptr<StreamLevel> level = nullptr);
+std::expected<void, api::DeviceFailure> open_microphone(const platform::AudioHost* host,
+                                                        const std::optional<std::string>& device_name,
+                                                        std::shared_ptr<const std::atomic<bool>> mute,
+                                                        std::shared_ptr<const std::atomic<float>> noise_gate,
+                                                        PacketSender packets, StopReceiver stop,
+                                                        std::shared_ptr<StreamLevel> level = nullptr);
 //! The same, handing each packet to `packets` on the microphone's thread.
-std::expected<void, std::string> open_microphone(const platform::AudioHost* host,
-                                                 const std::optional<std::string>& device_name,
-                                                 std::shared_ptr<const std::atomic<bool>> mute,
-                                                 std::shared_ptr<const std::atomic<float>> noise_gate,
-                                                 PacketSink packets, StopReceiver stop,
-                                                 std::shared_ptr<StreamLevel> level = nullptr);
+std::expected<void, api::DeviceFailure> open_microphone(const platform::AudioHost* host,
+                                                        const std::optional<std::string>& device_name,
+                                                        std::shared_ptr<const std::atomic<bool>> mute,
+                                                        std::shared_ptr<const std::atomic<float>> noise_gate,
+                                                        PacketSink packets, StopReceiver stop,
+                                                        std::shared_ptr<StreamLevel> level = nullptr);
 
 //! The call speaker playing `buffer` (silent while `deafen` is set).
-std::expected<void, std::string> open_speaker(const platform::AudioOutputHost* host,
-                                              const std::optional<std::string>& device_name,
-                                              std::shared_ptr<SpeakerBuffer> buffer,
-                                              std::shared_ptr<const std::atomic<bool>> deafen, StopReceiver stop,
-                                              std::shared_ptr<StreamLevel> level = nullptr);
+std::expected<void, api::DeviceFailure> open_speaker(const platform::AudioOutputHost* host,
+                                                     const std::optional<std::string>& device_name,
+                                                     std::shared_ptr<SpeakerBuffer> buffer,
+                                                     std::shared_ptr<const std::atomic<bool>> deafen, StopReceiver stop,
+                                                     std::shared_ptr<StreamLevel> level = nullptr);
 
 }  // namespace quorvane::media

@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "records/device_failure.hpp"
+
 namespace quorvane::api {
 
 //! Screen-share statistics of about one second of frames, on either side of a share.
@@ -20,6 +22,9 @@ struct CallStats {
     std::uint32_t frame_bytes = 0;  // the JPEG frame that closed the window, without chunk headers
     bool operator==(const CallStats&) const = default;
 };
+
+//! The ICE connection's state, as a call that did not connect saw it last.
+enum class IceState : std::uint8_t { Unspecified, New, Checking, Connected, Completed, Disconnected, Failed, Closed };
 
 namespace call_event {
 //! `calls:startCall` gave the call id (caller only): the caller's hang-up and cancel name it.
@@ -39,17 +44,34 @@ struct Ended {
     bool peer_left = false;
     bool operator==(const Ended&) const = default;
 };
-//! Why the session could not go on; the state says it in words.
+//! Why the session could not go on: a kind with what it measured; the state says it in words.
 struct Failed {
     enum class Kind : std::uint8_t {
-        Failed,       // `text` what failed ("Connection lost")
-        NoAnswer,     // nobody took the call (the transport's detail went to the log)
-        Said,         // `text` says what happened as it stands (a missing microphone)
-        Unreachable,  // the backend could not be reached; `text` the transport's words, for the log
+        Refused,         // `text` the backend's answer, as it stands
+        NoAnswer,        // nobody took the call (the transport's detail went to the log)
+        Unreachable,     // the backend could not be reached; `text` the transport's words, for the log
+        ConnectionLost,  // the peer connection failed
+        TimedOut,        // taken, but not connected in time: `ice` and the candidate counts
+        Silent,          // nothing at all came from the peer for `seconds`
+        DevicesMissing,  // before anything started: `missing`
+        Device,          // `device` did not open
+        NoMedia,         // the media library could not make a connection; `text` what it lacks
+        CannotStart,     // the caller's side of the connection could not be made (the library's words went to the log)
+        CannotJoin,      // the callee's side of the connection could not be made (as CannotStart)
+        NoTarget,        // the caller's role names no conversation or callee
+        NoCall,          // the callee's role names no call
+        NoOffer,         // the callee's role holds no offer
+        BadOffer,        // the caller's offer does not read
+        NoMicTrack,      // the microphone's track could not be added
     };
-    Failed(std::string t = {}, Kind k = Kind::Failed) : text(std::move(t)), kind(k) {}
-    std::string text;
-    Kind kind = Kind::Failed;
+    Kind kind = Kind::Refused;
+    std::string text{};
+    IceState ice = IceState::Unspecified;
+    std::uint32_t local_candidates = 0;
+    std::uint32_t remote_candidates = 0;
+    std::uint32_t seconds = 0;
+    MissingDevices missing = MissingDevices::Both;
+    DeviceFailure device{};
     bool operator==(const Failed&) const = default;
 };
 //! One JPEG frame of the peer's screen share.

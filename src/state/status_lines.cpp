@@ -130,7 +130,7 @@ constexpr std::array<std::string_view, 11> call_texts{
     "Connected",
     "Call declined",
     "No answer",
-    "Call failed: {detail}",
+    "",  // Failed: the failure's row
     "{detail}",  // Said: as it stands
     "Call failed: Network error \u2014 check your connection and try again",
     "Network error \u2014 check your connection and try again",
@@ -139,18 +139,136 @@ constexpr std::array<std::string_view, 11> call_texts{
 };
 static_assert(call_texts.size() == static_cast<std::size_t>(CallCause::PeerGone) + 1);
 
+using CallFailure = api::call_event::Failed::Kind;
+
+// One row per failure of a session, in the enum's order; the rows said elsewhere are empty.
+constexpr std::array<std::string_view, 16> call_failure_texts{
+    "Call failed: {detail}",  // the backend's answer
+    "",                       // NoAnswer: the cause's row
+    "",                       // Unreachable: the cause's row
+    "Call failed: Connection lost",
+    "Call failed: Connection timed out (ICE state: {state}, local candidates: {n}, remote: {of})",
+    "Call failed: Lost contact with the other side: nothing arrived for {n} seconds",
+    "",  // DevicesMissing: the missing devices' row
+    "",  // Device: "Call failed: " and the device's row
+    "Call failed: Could not start call: {detail}",
+    "Call failed: Could not start call",
+    "Call failed: Could not join call",
+    "Call failed: Missing call target",
+    "Call failed: Missing call",
+    "Call failed: Missing call offer",
+    "Call failed: Bad call offer",
+    "Call failed: Could not attach microphone track",
+};
+static_assert(call_failure_texts.size() == static_cast<std::size_t>(CallFailure::NoMicTrack) + 1);
+constexpr std::string_view silent_a_second = "Call failed: Lost contact with the other side: nothing arrived for 1 second";
+constexpr std::string_view call_failed = "Call failed: ";
+
+// The ICE states by name, in the enum's order, as the W3C writes them.
+constexpr std::array<std::string_view, 8> ice_state_names{
+    "Unspecified", "new", "checking", "connected", "completed", "disconnected", "failed", "closed"};
+static_assert(ice_state_names.size() == static_cast<std::size_t>(api::IceState::Closed) + 1);
+
+// Missing devices, in the enum's order: what a call says before it starts, and a voice room's join.
+constexpr std::array<std::string_view, 3> missing_call_texts{
+    "No microphone found. Plug one in or pick another input in Settings, then call again.",
+    "No speaker or headphones found. Plug them in or pick another output in Settings, then call again.",
+    "No microphone or speaker found. Plug one in or check your sound settings, then call again.",
+};
+constexpr std::array<std::string_view, 3> missing_room_texts{
+    "No microphone found. Plug one in or pick another input in Settings, then join again.",
+    "No speaker or headphones found. Plug them in or pick another output in Settings, then join again.",
+    "No microphone or speaker found. Plug one in or check your sound settings, then join again.",
+};
+static_assert(missing_call_texts.size() == static_cast<std::size_t>(api::MissingDevices::Both) + 1);
+
+// A stream that did not open: one row per kind, in the enum's order, the microphone's then the
+// speaker's. "{detail}" is the sample format's name or the sound server's words.
+constexpr std::size_t device_kinds = static_cast<std::size_t>(api::DeviceFailure::Kind::CannotStart) + 1;
+constexpr std::array<std::string_view, 2 * device_kinds> device_texts{
+    "No microphone found. Plug one in or pick a different input in Settings.",
+    "Could not read microphone configuration.",
+    "Microphone sample format {detail} is not supported.",
+    "The microphone stream did not respond in time.",
+    "Could not open the microphone: {detail}. Check the microphone in your sound server's settings (PulseAudio or PipeWire).",
+    "Could not start the microphone: {detail}",
+    "No speaker/headphones found. Check that your sound server (PulseAudio or PipeWire) is running and has an output.",
+    "Could not read speaker configuration.",
+    "Speaker sample format {detail} is not supported.",
+    "The speaker stream did not respond in time.",
+    "Could not open the speaker: {detail}.",
+    "Could not start the speaker: {detail}",
+};
+
+std::string_view device_row(const api::DeviceFailure& failure) {
+    const std::size_t side = failure.device == api::DeviceFailure::Device::Microphone ? 0 : device_kinds;
+    return device_texts[side + static_cast<std::size_t>(failure.kind)];
+}
+
+// A row and the text before it, joined at compile time for a catalogue.
+struct JoinedRow {
+    std::array<char, 160> chars{};
+    std::size_t size = 0;
+    constexpr std::string_view text() const { return {chars.data(), size}; }
+};
+constexpr JoinedRow joined(std::string_view head, std::string_view row) {
+    JoinedRow out;
+    for (char c : head) out.chars[out.size++] = c;
+    for (char c : row) out.chars[out.size++] = c;
+    return out;
+}
+constexpr auto call_device_rows = [] {
+    std::array<JoinedRow, device_texts.size()> all{};
+    for (std::size_t i = 0; i < device_texts.size(); ++i) all[i] = joined(call_failed, device_texts[i]);
+    return all;
+}();
+
 // The card's line while the call rings: whom it is with, from the backend's record.
 constexpr std::string_view calling_them = "Calling {name}\u2026";
 constexpr std::string_view called_by = "Incoming call from {name}";
 constexpr std::string_view on_call_with = "On call with {name}";
 
 constexpr auto call_catalogue_texts = [] {
-    std::array<std::string_view, call_texts.size() + 3> all{};
+    std::array<std::string_view, call_texts.size() + call_failure_texts.size() + 1 + missing_call_texts.size() +
+                                     call_device_rows.size() + 3>
+        all{};
     std::size_t i = 0;
-    for (auto t : call_texts) all[i++] = t;
+    for (auto t : call_texts)
+        if (!t.empty()) all[i++] = t;
+    for (auto t : call_failure_texts)
+        if (!t.empty()) all[i++] = t;
+    all[i++] = silent_a_second;
+    for (auto t : missing_call_texts) all[i++] = t;
+    for (const auto& row : call_device_rows) all[i++] = row.text();
     for (auto t : {calling_them, called_by, on_call_with}) all[i++] = t;
+    return std::pair{all, i};
+}();
+
+constexpr auto device_catalogue_texts = [] {
+    std::array<std::string_view, device_texts.size() + missing_room_texts.size()> all{};
+    std::size_t i = 0;
+    for (auto t : device_texts) all[i++] = t;
+    for (auto t : missing_room_texts) all[i++] = t;
     return all;
 }();
+
+std::string call_failure_text(const api::call_event::Failed& failure) {
+    const std::string_view pattern = call_failure_texts[static_cast<std::size_t>(failure.kind)];
+    switch (failure.kind) {
+        case CallFailure::NoAnswer: return std::string(call_texts[static_cast<std::size_t>(CallCause::NoAnswer)]);
+        case CallFailure::Unreachable: return std::string(call_texts[static_cast<std::size_t>(CallCause::Unreachable)]);
+        case CallFailure::TimedOut:
+            return filled(filled(filled(pattern, "{state}", ice_state_names[static_cast<std::size_t>(failure.ice)]), "{n}",
+                                 std::to_string(failure.local_candidates)),
+                          "{of}", std::to_string(failure.remote_candidates));
+        case CallFailure::Silent:
+            if (failure.seconds == 1) return std::string(silent_a_second);
+            return filled(pattern, "{n}", std::to_string(failure.seconds));
+        case CallFailure::DevicesMissing: return missing_devices_text(failure.missing, false);
+        case CallFailure::Device: return std::string(call_failed) + device_text(failure.device);
+        default: return filled(pattern, "{detail}", failure.text);
+    }
+}
 
 // The friend's name as the friends list or the direct conversation has it.
 std::string peer_name(const AppState& state, std::string_view peer_id) {
@@ -253,13 +371,23 @@ std::optional<std::string> open_peer(const AppState& state) {
 
 std::span<const LineText> chat_catalogue() { return chat_texts; }
 std::span<const std::string_view> link_catalogue() { return link_texts; }
-std::span<const std::string_view> call_catalogue() { return call_catalogue_texts; }
+std::span<const std::string_view> call_catalogue() {
+    return std::span(call_catalogue_texts.first).first(call_catalogue_texts.second);
+}
+std::span<const std::string_view> device_catalogue() { return device_catalogue_texts; }
+
+std::string missing_devices_text(api::MissingDevices missing, bool for_room) {
+    return std::string((for_room ? missing_room_texts : missing_call_texts)[static_cast<std::size_t>(missing)]);
+}
+
+std::string device_text(const api::DeviceFailure& failure) { return filled(device_row(failure), "{detail}", failure.detail); }
 
 std::string call_text(const AppState& state, const CallLine& line) {
     const std::string_view pattern = call_texts[static_cast<std::size_t>(line.cause)];
     switch (line.cause) {
         case CallCause::PeerOffline: return filled(pattern, "{name}", line.detail);
         case CallCause::PeerGone: return filled(pattern, "{name}", peer_name(state, line.detail));
+        case CallCause::Failed: return call_failure_text(line.failure);
         default: return filled(pattern, "{detail}", line.detail);
     }
 }

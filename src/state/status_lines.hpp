@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "records/device_failure.hpp"
 #include "state/areas/call_line.hpp"
 #include "state/areas/chat_line.hpp"
 
@@ -39,7 +40,7 @@ std::optional<std::string> call_line_text(const AppState& state);
 std::string call_band(const AppState& state);
 
 //! Every text the lines can say: "{detail}" stands for a cause's detail, "{name}" for a name,
-//! "{n}" and "{of}" for numbers. A chat cause whose text another catalogue makes has an empty row.
+//! "{n}" and "{of}" for numbers, "{state}" for a connection's state. A chat cause whose text another catalogue makes has an empty row.
 struct LineText {
     ChatCause cause;
     std::string_view text;
@@ -47,5 +48,13 @@ struct LineText {
 std::span<const LineText> chat_catalogue();
 std::span<const std::string_view> link_catalogue();
 std::span<const std::string_view> call_catalogue();
+//! What a voice room may say of its devices: a stream that did not open, devices missing at a join.
+std::span<const std::string_view> device_catalogue();
+
+//! The microphone, the speaker or both missing: what a call says before it starts, or (`for_room`)
+//! what refuses a voice room's join.
+std::string missing_devices_text(api::MissingDevices missing, bool for_room);
+//! A microphone or speaker stream that did not open.
+std::string device_text(const api::DeviceFailure& failure);
 
 }  // namespace quorvane::status

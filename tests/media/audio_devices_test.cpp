@@ -68,26 +68,22 @@ struct FailCase {
     const char* name;
     AudioScript script;
     bool no_device = false;
-    std::string microphone;
-    std::string speaker;
+    q::api::DeviceFailure::Kind kind;
+    std::string detail{};
 };
 
-TEST(AudioDevices, FailuresComeBackAsTheirTexts) {
+// Each failure comes back as its kind with the sound server's words; the state says it.
+TEST(AudioDevices, FailuresComeBackAsTheirKinds) {
+    using K = q::api::DeviceFailure::Kind;
+    using D = q::api::DeviceFailure::Device;
     const q::platform::StreamConfig i16{1, 48000, SampleFormat::I16};
     const std::vector<FailCase> cases{
-        {"no device", {}, true, "No microphone found. Plug one in or pick a different input in Settings.",
-         "No speaker/headphones found. Check that your sound server (PulseAudio or PipeWire) is running and has an output."},
-        {"no configuration", {i16, {}, "gone", "", "", nullptr}, false, "Could not read microphone configuration.",
-         "Could not read speaker configuration."},
-        {"a U8 device", {{2, 44100, SampleFormat::U8}, {}, "", "", "", nullptr}, false,
-         "Microphone sample format U8 is not supported.", "Speaker sample format U8 is not supported."},
-        {"an I64 device", {{2, 44100, SampleFormat::I64}, {}, "", "", "", nullptr}, false,
-         "Microphone sample format I64 is not supported.", "Speaker sample format I64 is not supported."},
-        {"no stream", {i16, {}, "", "device busy", "", nullptr}, false,
-         "Could not open the microphone: device busy. Check the microphone in your sound server's settings (PulseAudio or PipeWire).",
-         "Could not open the speaker: device busy."},
-        {"no start", {i16, {}, "", "", "suspended", nullptr}, false, "Could not start the microphone: suspended",
-         "Could not start the speaker: suspended"},
+        {"no device", {}, true, K::NotFound},
+        {"no configuration", {i16, {}, "gone", "", "", nullptr}, false, K::NoConfig},
+        {"a U8 device", {{2, 44100, SampleFormat::U8}, {}, "", "", "", nullptr}, false, K::Format, "U8"},
+        {"an I64 device", {{2, 44100, SampleFormat::I64}, {}, "", "", "", nullptr}, false, K::Format, "I64"},
+        {"no stream", {i16, {}, "", "device busy", "", nullptr}, false, K::CannotOpen, "device busy"},
+        {"no start", {i16, {}, "", "", "suspended", nullptr}, false, K::CannotStart, "suspended"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,43 +95,42 @@ TEST(AudioDevices, FailuresComeBackAsTheirTexts) {
         auto [mic_stop, mic_rx] = q::media::make_stop_channel();
         const auto mic = q::media::open_microphone(&host, std::nullopt, ignore_blocks(), mic_rx);
         ASSERT_FALSE(mic.has_value());
-        EXPECT_EQ(mic.error(), c.microphone);
+        EXPECT_EQ(mic.error(), (q::api::DeviceFailure{D::Microphone, c.kind, c.detail}));
         auto [speaker_stop, speaker_rx] = q::media::make_stop_channel();
         const auto speaker = q::media::open_speaker(&host, std::nullopt, silence(), speaker_rx);
         ASSERT_FALSE(speaker.has_value());
-        EXPECT_EQ(speaker.error(), c.speaker);
+        EXPECT_EQ(speaker.error(), (q::api::DeviceFailure{D::Speaker, c.kind, c.detail}));
     }
     auto [stop, rx] = q::media::make_stop_channel();
     EXPECT_EQ(q::media::open_microphone(nullptr, std::nullopt, ignore_blocks(), rx).error(),
-              "No microphone found. Plug one in or pick a different input in Settings.");
+              (q::api::DeviceFailure{D::Microphone, K::NotFound}));
     EXPECT_EQ(q::media::open_speaker(nullptr, std::nullopt, silence(), rx).error(),
-              "No speaker/headphones found. Check that your sound server (PulseAudio or PipeWire) is running and has an output.");
+              (q::api::DeviceFailure{D::Speaker, K::NotFound}));
 }
 
-// What a call says before it starts, by the devices there are (a choice that is gone falls back
+// What a call lacks before it starts, by the devices there are (a choice that is gone falls back
 // to the default, as the streams do).
 TEST(AudioDevices, ACallNamesTheDevicesItLacks) {
+    using M = q::api::MissingDevices;
     struct Case {
         const char* name;
         bool microphone, speaker;
-        std::optional<std::string> said;
+        std::optional<M> missing;
     };
     const std::vector<Case> cases{
         {"both", true, true, std::nullopt},
-        {"a microphone alone", true, false,
-         "No speaker or headphones found. Plug them in or pick another output in Settings, then call again."},
-        {"a speaker alone", false, true,
-         "No microphone found. Plug one in or pick another input in Settings, then call again."},
-        {"neither", false, false, "No microphone or speaker found. Plug one in or check your sound settings, then call again."},
+        {"a microphone alone", true, false, M::Speaker},
+        {"a speaker alone", false, true, M::Microphone},
+        {"neither", false, false, M::Both},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedHost host;
         if (c.microphone) host.default_input = std::make_shared<ScriptedInput>("Mic", AudioScript{});
         if (c.speaker) host.default_output = std::make_shared<ScriptedOutput>("Speakers", AudioScript{});
-        EXPECT_EQ(q::media::missing_call_devices(&host, std::string("Gone"), &host, std::string("Gone")), c.said);
+        EXPECT_EQ(q::media::missing_call_devices(&host, std::string("Gone"), &host, std::string("Gone")), c.missing);
     }
-    EXPECT_EQ(q::media::missing_call_devices(nullptr, std::nullopt, nullptr, std::nullopt), cases.back().said);
+    EXPECT_EQ(q::media::missing_call_devices(nullptr, std::nullopt, nullptr, std::nullopt), cases.back().missing);
 }
 
 // A device whose stream never gets built: the opener gives up. Each direction once with an
@@ -161,8 +156,9 @@ TEST(AudioDevices, AStalledStreamIsGivenUpOn) {
             return shipped ? q::media::open_speaker(&host, std::nullopt, silence(), rx)
                            : q::media::open_speaker(&host, std::nullopt, silence(), rx, nullptr, wait);
         });
-        EXPECT_EQ(mic.get().error(), "The microphone stream did not respond in time.");
-        EXPECT_EQ(speaker.get().error(), "The speaker stream did not respond in time.");
+        using Late = q::api::DeviceFailure;
+        EXPECT_EQ(mic.get().error(), (Late{Late::Device::Microphone, Late::Kind::Late}));
+        EXPECT_EQ(speaker.get().error(), (Late{Late::Device::Speaker, Late::Kind::Late}));
         EXPECT_GE(std::chrono::steady_clock::now() - started, wait);
         hold->count_down();  // the late threads report to nobody and end with the stop below
     }
@@ -200,7 +196,7 @@ TEST(AudioDevices, TheMicrophoneFeedsItsProcessorUntilStopped) {
             };
         },
         rx, level);
-    ASSERT_TRUE(opened.has_value()) << opened.error();
+    ASSERT_TRUE(opened.has_value()) << opened.error().detail;
     {
         std::lock_guard lock(seen->mutex);
         EXPECT_EQ(seen->channels, 1);
@@ -240,7 +236,7 @@ TEST(AudioDevices, TheSpeakerFillsEachFrameUntilEverySenderIsGone) {
             };
         },
         stop->second, level);
-    ASSERT_TRUE(opened.has_value()) << opened.error();
+    ASSERT_TRUE(opened.has_value()) << opened.error().detail;
     EXPECT_EQ(made_channels, 2);
     EXPECT_EQ(made_rate, 48000u);
     std::vector<float> written;

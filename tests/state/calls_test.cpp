@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "net/client/client.hpp"
@@ -190,7 +191,7 @@ TEST(CallReducer, TheRingtoneStopsWhereverTheCallLeavesRinging) {
         {"the answer failed",
          [](q::AppState& s) {
              post(s, msg::AcceptIncomingCall{});
-             event(s, ev::Failed{"Call not found"});
+             event(s, ev::Failed{.text = "Call not found"});
          }},
         {"the decline was refused", [](q::AppState& s) { post(s, msg::CallRequestDone{"Call not found", "call-7"}); }},
         {"signed out", [](q::AppState& s) { s.reset_for_sign_out(); }},
@@ -240,7 +241,7 @@ TEST(CallReducer, ARefusedAnswerOrDeclineEndsTheCard) {
     // An answer the session could not give ends the card as it ends the session.
     loaded(s, ringing_from_bob());
     post(s, msg::AcceptIncomingCall{});
-    event(s, ev::Failed{"Call not found"});
+    event(s, ev::Failed{.text = "Call not found"});
     EXPECT_FALSE(s.calls.my_call);
     EXPECT_EQ(q::status::call_line_text(s), "Call failed: Call not found");
 }
@@ -326,7 +327,7 @@ TEST(CallReducer, ACallNamedOnlyAfterItsSessionWasLetGoIsEndedAtTheBackend) {
 
     // Its other events, and a placing that named no call, end nothing.
     for (const q::api::CallEvent& e : {q::api::CallEvent(ev::Placed{}), q::api::CallEvent(ev::Connecting{}),
-                                       q::api::CallEvent(ev::Ended{}), q::api::CallEvent(ev::Failed{"gone"})}) {
+                                       q::api::CallEvent(ev::Ended{}), q::api::CallEvent(ev::Failed{.text = "gone"})}) {
         EXPECT_TRUE(post(s, msg::CallMediaEvent{e, cancelled}).is_none()) << q::api::call_event_kind(e);
     }
     EXPECT_EQ(q::status::call_line_text(s), "Calling...");
@@ -355,7 +356,7 @@ TEST(CallReducer, AFailedSessionShowsWhyAndEndsTheCallAtTheBackend) {
     q::AppState s = signed_in();
     loaded(s, ringing_from_bob());
     post(s, msg::AcceptIncomingCall{});
-    const auto end = call_request(event(s, ev::Failed{"Could not join call"}));
+    const auto end = call_request(event(s, ev::Failed{ev::Failed::Kind::CannotJoin}));
     EXPECT_EQ(q::status::call_line_text(s), "Call failed: Could not join call");
     EXPECT_EQ(q::status::chat_text(s), "Call failed: Could not join call");
     EXPECT_FALSE(s.calls.active_call);
@@ -372,32 +373,67 @@ TEST(CallReducer, AFailedSessionShowsWhyAndEndsTheCallAtTheBackend) {
     EXPECT_EQ(q::status::call_line_text(s), "  Not ringing ");
 }
 
+// The failures of a session, by kind and with what it measured, in the words of the one place.
+const struct FailureWords {
+    const char* name;
+    ev::Failed failure;
+    const char* shown;
+} failure_words[] = {
+    {"no answer", {ev::Failed::Kind::NoAnswer}, "No answer"},
+    {"the backend's refusal", {ev::Failed::Kind::Refused, "You cannot call this user"}, "Call failed: You cannot call this user"},
+    // The transport's own words go to the log, whatever they say.
+    {"the backend out of reach", {ev::Failed::Kind::Unreachable, "request failed: Connection refused"},
+     "Call failed: Network error \u2014 check your connection and try again"},
+    {"the connection lost", {ev::Failed::Kind::ConnectionLost}, "Call failed: Connection lost"},
+    {"timed out while checking",
+     {.kind = ev::Failed::Kind::TimedOut, .ice = q::api::IceState::Checking, .local_candidates = 3, .remote_candidates = 1},
+     "Call failed: Connection timed out (ICE state: checking, local candidates: 3, remote: 1)"},
+    {"timed out before any state", {.kind = ev::Failed::Kind::TimedOut},
+     "Call failed: Connection timed out (ICE state: Unspecified, local candidates: 0, remote: 0)"},
+    {"silent for the shipped period", {.kind = ev::Failed::Kind::Silent, .seconds = 10},
+     "Call failed: Lost contact with the other side: nothing arrived for 10 seconds"},
+    {"silent for one second", {.kind = ev::Failed::Kind::Silent, .seconds = 1},
+     "Call failed: Lost contact with the other side: nothing arrived for 1 second"},
+    {"no microphone", {.kind = ev::Failed::Kind::DevicesMissing, .missing = q::api::MissingDevices::Microphone},
+     "No microphone found. Plug one in or pick another input in Settings, then call again."},
+    {"no speaker", {.kind = ev::Failed::Kind::DevicesMissing, .missing = q::api::MissingDevices::Speaker},
+     "No speaker or headphones found. Plug them in or pick another output in Settings, then call again."},
+    {"neither", {.kind = ev::Failed::Kind::DevicesMissing, .missing = q::api::MissingDevices::Both},
+     "No microphone or speaker found. Plug one in or check your sound settings, then call again."},
+    {"a microphone that did not open",
+     {.kind = ev::Failed::Kind::Device,
+      .device = {q::api::DeviceFailure::Device::Microphone, q::api::DeviceFailure::Kind::CannotOpen, "device busy"}},
+     "Call failed: Could not open the microphone: device busy. Check the microphone in your sound server's settings "
+     "(PulseAudio or PipeWire)."},
+    {"a speaker gone", {.kind = ev::Failed::Kind::Device, .device = {q::api::DeviceFailure::Device::Speaker}},
+     "Call failed: No speaker/headphones found. Check that your sound server (PulseAudio or PipeWire) is running and has "
+     "an output."},
+    {"no media library", {ev::Failed::Kind::NoMedia, "GStreamer's libraries have no gst_bin_add"},
+     "Call failed: Could not start call: GStreamer's libraries have no gst_bin_add"},
+    {"the caller's side", {ev::Failed::Kind::CannotStart}, "Call failed: Could not start call"},
+    {"the callee's side", {ev::Failed::Kind::CannotJoin}, "Call failed: Could not join call"},
+    {"no callee", {ev::Failed::Kind::NoTarget}, "Call failed: Missing call target"},
+    {"no call", {ev::Failed::Kind::NoCall}, "Call failed: Missing call"},
+    {"no offer", {ev::Failed::Kind::NoOffer}, "Call failed: Missing call offer"},
+    {"a bad offer", {ev::Failed::Kind::BadOffer}, "Call failed: Bad call offer"},
+    {"no microphone track", {ev::Failed::Kind::NoMicTrack}, "Call failed: Could not attach microphone track"},
+};
+
 // What the user is told when a call ends without them ending it: in plain words, where the
 // call was.
-TEST(CallReducer, AnUnansweredOrDeclinedCallSaysSoInPlainWords) {
-    struct Case {
-        const char* name;
-        q::api::CallEvent event;
-        const char* shown;
-    } cases[] = {
-        {"no answer", ev::Failed{{}, ev::Failed::Kind::NoAnswer}, "No answer"},
-        {"declined", ev::Ended{true}, "Call declined"},
-        {"a failure", ev::Failed{"Connection lost"}, "Call failed: Connection lost"},
-        {"a device missing", ev::Failed{"No microphone found", ev::Failed::Kind::Said}, "No microphone found"},
-        // The transport's own words go to the log, whatever they say.
-        {"the backend out of reach", ev::Failed{"request failed: Connection refused", ev::Failed::Kind::Unreachable},
-         "Call failed: Network error \u2014 check your connection and try again"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+TEST(CallReducer, AnUnansweredDeclinedOrFailedCallSaysSoInPlainWords) {
+    std::vector<std::pair<std::string, q::api::CallEvent>> ends{{"Call declined", ev::Ended{true}}};
+    for (const auto& f : failure_words) ends.emplace_back(f.shown, f.failure);
+    for (const auto& [shown, end] : ends) {
+        SCOPED_TRACE(shown);
         q::AppState s = in_direct_chat();
         post(s, msg::StartCall{});
         event(s, ev::Placed{"call-3"});
-        event(s, c.event);
+        event(s, end);
         EXPECT_FALSE(s.calls.placed_call);
         EXPECT_FALSE(s.calls.call_key);
-        EXPECT_EQ(q::status::call_line_text(s), c.shown);
-        EXPECT_EQ(q::status::chat_text(s), c.shown);
+        EXPECT_EQ(q::status::call_line_text(s), shown);
+        EXPECT_EQ(q::status::chat_text(s), shown);
     }
     // An end the user made, or a peer's hang-up of a running call, adds no word.
     q::AppState s = in_direct_chat();
@@ -405,6 +441,69 @@ TEST(CallReducer, AnUnansweredOrDeclinedCallSaysSoInPlainWords) {
     event(s, ev::Ended{});
     EXPECT_FALSE(q::status::call_line_text(s));
     EXPECT_FALSE(q::status::chat_text(s));
+}
+
+// A catalogue row as the visible-lines test reads it: each placeholder stands for some text.
+std::regex row_pattern(std::string_view row) {
+    static const std::regex placeholder(R"(\\\{[a-z]+\\\})");
+    const std::string escaped = std::regex_replace(std::string(row), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+    return std::regex("^" + std::regex_replace(escaped, placeholder, ".+") + "$");
+}
+
+// Each failure the session reports by kind is a row of the call catalogue of its own, beside the
+// two rows that carry the backend's words (a refused request's, a refused call's): only the
+// backend's refusal is said by those.
+TEST(CallReducer, EveryFailureKindIsARowOfTheCallCatalogue) {
+    const std::string_view backend_rows[] = {"{detail}", "Call failed: {detail}"};
+    std::vector<std::pair<std::string_view, std::regex>> rows;
+    for (const auto row : q::status::call_catalogue())
+        if (std::ranges::find(backend_rows, row) == std::end(backend_rows)) rows.emplace_back(row, row_pattern(row));
+    EXPECT_EQ(rows.size() + 2, q::status::call_catalogue().size());
+    std::set<ev::Failed::Kind> kinds;
+    for (const auto& f : failure_words) kinds.insert(f.failure.kind);
+    EXPECT_EQ(kinds.size(), static_cast<std::size_t>(ev::Failed::Kind::NoMicTrack) + 1) << "every kind has its words";
+    for (const auto& f : failure_words) {
+        SCOPED_TRACE(f.name);
+        const bool foreign = f.failure.kind == ev::Failed::Kind::Refused;
+        std::vector<std::string_view> matched;
+        for (const auto& [row, pattern] : rows)
+            if (std::regex_match(std::string(f.shown), pattern)) matched.push_back(row);
+        EXPECT_EQ(matched.size(), foreign ? 0u : 1u) << (matched.empty() ? "" : matched.front());
+    }
+}
+
+// A device's failure in the words a call or a voice room says, and a room's missing devices.
+TEST(CallReducer, DeviceFailuresInPlainWords) {
+    using D = q::api::DeviceFailure::Device;
+    using K = q::api::DeviceFailure::Kind;
+    const struct {
+        q::api::DeviceFailure failure;
+        const char* shown;
+    } cases[] = {
+        {{D::Microphone, K::NotFound}, "No microphone found. Plug one in or pick a different input in Settings."},
+        {{D::Microphone, K::NoConfig}, "Could not read microphone configuration."},
+        {{D::Microphone, K::Format, "U8"}, "Microphone sample format U8 is not supported."},
+        {{D::Microphone, K::Late}, "The microphone stream did not respond in time."},
+        {{D::Microphone, K::CannotOpen, "device busy"},
+         "Could not open the microphone: device busy. Check the microphone in your sound server's settings (PulseAudio or "
+         "PipeWire)."},
+        {{D::Microphone, K::CannotStart, "suspended"}, "Could not start the microphone: suspended"},
+        {{D::Speaker, K::NotFound},
+         "No speaker/headphones found. Check that your sound server (PulseAudio or PipeWire) is running and has an output."},
+        {{D::Speaker, K::NoConfig}, "Could not read speaker configuration."},
+        {{D::Speaker, K::Format, "I64"}, "Speaker sample format I64 is not supported."},
+        {{D::Speaker, K::Late}, "The speaker stream did not respond in time."},
+        {{D::Speaker, K::CannotOpen, "device busy"}, "Could not open the speaker: device busy."},
+        {{D::Speaker, K::CannotStart, "suspended"}, "Could not start the speaker: suspended"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(q::status::device_text(c.failure), c.shown);
+    using M = q::api::MissingDevices;
+    EXPECT_EQ(q::status::missing_devices_text(M::Microphone, true),
+              "No microphone found. Plug one in or pick another input in Settings, then join again.");
+    EXPECT_EQ(q::status::missing_devices_text(M::Speaker, true),
+              "No speaker or headphones found. Plug them in or pick another output in Settings, then join again.");
+    EXPECT_EQ(q::status::missing_devices_text(M::Both, true),
+              "No microphone or speaker found. Plug one in or check your sound settings, then join again.");
 }
 
 // A call that rang here and went unanswered leaves "Missed call from {name}"; one the user
@@ -438,7 +537,7 @@ TEST(CallReducer, EventsOfAnEndedSessionAreDropped) {
     const std::string old_key = *s.calls.call_key;
     post(s, msg::EndCall{});
     // The hung-up session's failure, still on its way, must not show or end anything.
-    EXPECT_TRUE(post(s, msg::CallMediaEvent{ev::Failed{"connection closed"}, old_key}).is_none());
+    EXPECT_TRUE(post(s, msg::CallMediaEvent{ev::Failed{.text = "connection closed"}, old_key}).is_none());
     EXPECT_FALSE(q::status::call_line_text(s));
     EXPECT_FALSE(q::status::chat_text(s));
 }
@@ -488,7 +587,7 @@ TEST(CallReducer, ACallGetsItsOwnMuteSwitchesAndTheRoomKeepsItsOwn) {
     EXPECT_FALSE(room_hears(s));
     s.calls.my_call = ringing_from_bob();
     post(s, msg::AcceptIncomingCall{});
-    post(s, msg::CallMediaEvent{ev::Failed{"gone"}, *s.calls.call_key});
+    post(s, msg::CallMediaEvent{ev::Failed{.text = "gone"}, *s.calls.call_key});
     EXPECT_FALSE(room_hears(s));
     EXPECT_TRUE(s.calls.mic_muted->load());
 
@@ -853,7 +952,7 @@ TEST(CallReducer, AStaleFailureLineClearsAtTheNextCall) {
             q::AppState s = in_direct_chat();
             post(s, msg::StartCall{});
             event(s, ev::Placed{"call-9"});
-            if (std::string_view(failure) == "No answer") event(s, ev::Failed{{}, ev::Failed::Kind::NoAnswer});
+            if (std::string_view(failure) == "No answer") event(s, ev::Failed{ev::Failed::Kind::NoAnswer});
             else event(s, ev::Ended{true});
             ASSERT_EQ(q::status::chat_text(s), failure);
             c.next(s);

@@ -388,7 +388,7 @@ std::optional<api::CallEvent> on_call_connection_state(CallConnection& connectio
         case S::Connected:
             connection.connected = true;
             return api::call_event::Connected{};
-        case S::Failed: return api::call_event::Failed{"Connection lost"};
+        case S::Failed: return api::call_event::Failed{api::call_event::Failed::Kind::ConnectionLost};
         case S::Disconnected:
         case S::Closed: return api::call_event::Ended{};
         case S::Unspecified:
@@ -402,13 +402,17 @@ runtime::Task<void> watch_call_connection(std::shared_ptr<CallConnection> connec
                                           std::chrono::milliseconds timeout) {
     co_await runtime::sleep_for(timeout);
     if (connection->connected || connection->over) co_return;
-    std::string text = "Connection timed out (ICE state: " + std::string(webrtc::ice_state_name(connection->ice())) +
-                       ", local candidates: " + std::to_string(connection->local_candidates.load()) +
-                       ", remote: " + std::to_string(connection->remote_candidates.load()) + ")";
-    log::line("Quorvane call: " + text);
+    using Kind = api::call_event::Failed::Kind;
+    api::call_event::Failed timed_out{.kind = Kind::TimedOut,
+                                      .ice = connection->ice(),
+                                      .local_candidates = connection->local_candidates.load(),
+                                      .remote_candidates = connection->remote_candidates.load()};
+    log::line("Quorvane call: Connection timed out (ICE state: " + std::string(webrtc::ice_state_name(timed_out.ice)) +
+              ", local candidates: " + std::to_string(timed_out.local_candidates) +
+              ", remote: " + std::to_string(timed_out.remote_candidates) + ")");
     // Nobody took the call: that, not the transport's state, is what happened.
-    api::CallEvent failed = connection->answered ? api::call_event::Failed{std::move(text)}
-                                                 : api::call_event::Failed{{}, api::call_event::Failed::Kind::NoAnswer};
+    if (!connection->answered) timed_out = {Kind::NoAnswer};
+    api::CallEvent failed = std::move(timed_out);
     auto sent = events.send(std::move(failed));
     co_await std::move(sent);
 }
@@ -418,8 +422,9 @@ std::string seconds_text(std::chrono::milliseconds period) {
     return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
 }
 
-std::string lost_contact_text(std::chrono::milliseconds silence) {
-    return "Lost contact with the other side: nothing arrived for " + seconds_text(silence);
+api::call_event::Failed lost_contact(std::chrono::milliseconds silence) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(silence).count();
+    return {.kind = api::call_event::Failed::Kind::Silent, .seconds = static_cast<std::uint32_t>(seconds)};
 }
 
 runtime::Task<void> watch_call_silence(std::weak_ptr<webrtc::PeerConnection> pc,
@@ -449,7 +454,7 @@ runtime::Task<void> watch_call_silence(std::weak_ptr<webrtc::PeerConnection> pc,
             continue;
         }
         if (now - heard < silence) continue;
-        auto posted = post_call_failure(std::move(events), lost_contact_text(silence));
+        auto posted = post_call_failure(std::move(events), lost_contact(silence));
         co_await std::move(posted);
         co_return;
     }

@@ -218,15 +218,15 @@ struct CallConnection {
 //! The event a peer-connection state gives, if any (connected also sets the flag).
 std::optional<api::CallEvent> on_call_connection_state(CallConnection& connection, webrtc::PeerConnectionState state);
 
-//! After `timeout`, fails a call that has not connected: "No answer" while the callee has not
-//! taken it, else the ICE state and candidate counts (the log has them in both cases).
+//! After `timeout`, fails a call that has not connected: no answer while the callee has not
+//! taken it, else timed out with the ICE state and candidate counts (the log has them in both cases).
 runtime::Task<void> watch_call_connection(std::shared_ptr<CallConnection> connection, CallEventSender events,
                                           std::chrono::milliseconds timeout);
 
-//! A silence period in whole seconds: "1 second", "10 seconds".
+//! A silence period in whole seconds: "1 second", "10 seconds" (the voice room's line).
 std::string seconds_text(std::chrono::milliseconds period);
-//! "Lost contact with the other side: nothing arrived for 10 seconds".
-std::string lost_contact_text(std::chrono::milliseconds silence);
+//! The failure of a call that heard nothing for `silence`, in whole seconds.
+api::call_event::Failed lost_contact(std::chrono::milliseconds silence);
 
 //! Once the call is connected, fails it when nothing at all has come from the peer for `silence`.
 runtime::Task<void> watch_call_silence(std::weak_ptr<webrtc::PeerConnection> pc,

@@ -14,6 +14,7 @@
 #include "runtime/select.hpp"
 #include "runtime/task.hpp"
 #include "runtime/timer.hpp"
+#include "util/log.hpp"
 
 namespace quorvane::media {
 
@@ -75,10 +76,19 @@ struct Call {
 
 // Why the backend took no call: a backend out of reach is a kind of its own, the transport's
 // words only for the log; else what it answered, or `otherwise`.
-api::call_event::Failed backend_failure(const client::Outcome& outcome, std::string otherwise) {
-    using Kind = api::call_event::Failed::Kind;
-    if (!outcome && outcome.error().kind == client::Failure::Kind::Network) return {outcome.error().text, Kind::Unreachable};
-    return error_text(outcome).value_or(std::move(otherwise));
+using Failed = api::call_event::Failed;
+using Kind = Failed::Kind;
+
+api::call_event::Failed backend_failure(const client::Outcome& outcome, Kind otherwise) {
+    if (!outcome && outcome.error().kind == client::Failure::Kind::Network) return {Kind::Unreachable, outcome.error().text};
+    if (auto said = error_text(outcome)) return {Kind::Refused, std::move(*said)};
+    return {otherwise};
+}
+
+// A step the media library refused: its words go to the log, the call says which step.
+Failed said_by_the_library(Kind step, const std::string& words) {
+    log::line("Quorvane call: " + words);
+    return {step};
 }
 
 // The id a `calls:startCall` reply names; empty for any other reply.
@@ -120,13 +130,13 @@ runtime::Task<std::optional<api::call_event::Failed>> signal_as_caller(Call& c) 
     }
     auto offering = c.pc->create_offer();
     auto offer = co_await std::move(offering);
-    if (!offer) co_return offer.error();
+    if (!offer) co_return said_by_the_library(Kind::CannotStart, offer.error());
     auto setting = c.pc->set_local_description(*offer);
     auto set = co_await std::move(setting);
-    if (!set) co_return std::string("Could not start call");
+    if (!set) co_return Failed{Kind::CannotStart};
     auto local = c.pc->local_description();
-    if (!local) co_return std::string("Could not start call");
-    if (role.conversation_id.empty() || role.callee_user_id.empty()) co_return std::string("Missing call target");
+    if (!local) co_return Failed{Kind::CannotStart};
+    if (role.conversation_id.empty() || role.callee_user_id.empty()) co_return Failed{Kind::NoTarget};
 
     api::BackendObject args;
     args["sessionToken"] = c.in.session_token;
@@ -137,9 +147,9 @@ runtime::Task<std::optional<api::call_event::Failed>> signal_as_caller(Call& c) 
     runtime::spawn(c.ex, place_call(c.in.client, std::move(args), c.events, std::move(reply.first)));
     auto next = reply.second.recv();
     std::optional<client::Outcome> outcome = co_await std::move(next);
-    if (!outcome) co_return std::string("Could not start call");
+    if (!outcome) co_return Failed{Kind::CannotStart};
     std::string id = placed_call_id(*outcome);
-    if (id.empty()) co_return backend_failure(*outcome, "Could not start call");
+    if (id.empty()) co_return backend_failure(*outcome, Kind::CannotStart);
     c.call_id = std::move(id);
     c.call_id_tx->send(c.call_id);
     c.call_id_tx.reset();
@@ -148,24 +158,24 @@ runtime::Task<std::optional<api::call_event::Failed>> signal_as_caller(Call& c) 
 
 runtime::Task<std::optional<api::call_event::Failed>> signal_as_callee(Call& c) {
     const auto& role = std::get<api::call_role::Callee>(c.in.role);
-    if (role.call_id.empty()) co_return std::string("Missing call");
+    if (role.call_id.empty()) co_return Failed{Kind::NoCall};
     c.call_id = role.call_id;
     c.call_id_tx->send(c.call_id);
     c.call_id_tx.reset();
-    if (role.offer_sdp.empty()) co_return std::string("Missing call offer");
+    if (role.offer_sdp.empty()) co_return Failed{Kind::NoOffer};
     auto offer = read_description_text(role.offer_sdp);
-    if (!offer) co_return std::string("Bad call offer");
+    if (!offer) co_return Failed{Kind::BadOffer};
     auto applying = c.pc->set_remote_description(*offer);
     auto applied = co_await std::move(applying);
-    if (!applied) co_return std::string("Could not join call");
+    if (!applied) co_return Failed{Kind::CannotJoin};
     auto answering = c.pc->create_answer();
     auto answer = co_await std::move(answering);
-    if (!answer) co_return answer.error();
+    if (!answer) co_return said_by_the_library(Kind::CannotJoin, answer.error());
     auto setting = c.pc->set_local_description(*answer);
     auto set = co_await std::move(setting);
-    if (!set) co_return std::string("Could not join call");
+    if (!set) co_return Failed{Kind::CannotJoin};
     auto local = c.pc->local_description();
-    if (!local) co_return std::string("Could not join call");
+    if (!local) co_return Failed{Kind::CannotJoin};
 
     api::BackendObject args;
     args["sessionToken"] = c.in.session_token;
@@ -176,7 +186,7 @@ runtime::Task<std::optional<api::call_event::Failed>> signal_as_callee(Call& c) 
     client::Outcome outcome = co_await std::move(responding);
     // Only a reply that went through counts as accepted.
     if (!outcome || outcome->kind != api::BackendReply::Kind::Value)
-        co_return backend_failure(outcome, "Could not join call");
+        co_return backend_failure(outcome, Kind::CannotJoin);
     c.answered = true;
     c.connection->answered = true;
     co_return std::nullopt;
@@ -329,7 +339,7 @@ runtime::Task<bool> find_call_devices(const CallSession& session, CallEventSende
     });
     auto missing = co_await std::move(looking);
     if (!missing) co_return true;
-    api::CallEvent failed = api::call_event::Failed{std::move(*missing), api::call_event::Failed::Kind::Said};
+    api::CallEvent failed = Failed{.kind = Kind::DevicesMissing, .missing = *missing};
     auto sent = events.send(std::move(failed));
     co_await std::move(sent);
     co_return false;
@@ -337,19 +347,19 @@ runtime::Task<bool> find_call_devices(const CallSession& session, CallEventSende
 
 // The peer connection with our codec and the ICE servers. webrtcbin carries its own RTP
 // interceptors, so codec and interceptor set-up cannot fail apart from the connection.
-std::optional<std::string> open_call_connection(Call& c) {
+std::optional<Failed> open_call_connection(Call& c) {
     webrtc::PeerConfig config;
     config.ice_servers = call_ice_servers();
     auto made = webrtc::PeerConnection::create(c.ex, std::move(config));
-    if (!made) return "Could not start call: " + made.error();
+    if (!made) return Failed{Kind::NoMedia, made.error()};
     c.pc = *made;
-    if (!c.pc->add_audio_track()) return std::string("Could not attach microphone track");
+    if (!c.pc->add_audio_track()) return Failed{Kind::NoMicTrack};
     return std::nullopt;
 }
 
 // The speaker, and what plays on it: the peer's voice, delayed as the statistics measure the
 // network, and the system audio of the peer's screen share.
-runtime::Task<std::optional<std::string>> open_call_speaker(Call& c) {
+runtime::Task<std::optional<Failed>> open_call_speaker(Call& c) {
     auto buffer = std::make_shared<SpeakerBuffer>();
     c.speaker = buffer;
     auto speaker_channel = make_stop_channel();
@@ -359,7 +369,7 @@ runtime::Task<std::optional<std::string>> open_call_speaker(Call& c) {
         return open_speaker(host.get(), name, buffer, deafen, std::move(stop));
     });
     auto speaker = co_await std::move(opening_speaker);
-    if (!speaker) co_return speaker.error();
+    if (!speaker) co_return Failed{.kind = Kind::Device, .device = std::move(speaker.error())};
 
     c.network_delay = std::make_shared<std::atomic<float>>(0.0f);
     c.stats.emplace(runtime::spawn(c.ex, poll_call_stats(c.pc, c.network_delay, c.in.timings.stats_period)));
@@ -376,7 +386,7 @@ runtime::Task<std::optional<std::string>> open_call_speaker(Call& c) {
 
 // The microphone's packets go out from its own thread: a hop through the runtime would wake one
 // more thread every 20 ms.
-runtime::Task<std::optional<std::string>> open_call_microphone(Call& c) {
+runtime::Task<std::optional<Failed>> open_call_microphone(Call& c) {
     auto sender = call_audio_sender(c.pc);
     auto mic_channel = make_stop_channel();
     c.mic_stop.emplace(std::move(mic_channel.first));
@@ -387,7 +397,7 @@ runtime::Task<std::optional<std::string>> open_call_microphone(Call& c) {
         return open_microphone(host.get(), name, mute, gate, std::move(packets), std::move(stop));
     });
     auto mic = co_await std::move(opening_mic);
-    if (!mic) co_return mic.error();
+    if (!mic) co_return Failed{.kind = Kind::Device, .device = std::move(mic.error())};
     c.keepalive.emplace(runtime::spawn(c.ex, keep_rtp_alive(sender, rtp_keepalive_period)));
     co_return std::nullopt;
 }

@@ -151,6 +151,27 @@ struct Devices {
     }
 };
 
+// Stop-gap until the room's error carries the device's failure as its kind: the words the call's
+// one place makes of it.
+std::string device_words(const api::DeviceFailure& f) {
+    const bool mic = f.device == api::DeviceFailure::Device::Microphone;
+    using K = api::DeviceFailure::Kind;
+    switch (f.kind) {
+        case K::NotFound:
+            return mic ? "No microphone found. Plug one in or pick a different input in Settings."
+                       : "No speaker/headphones found. Check that your sound server (PulseAudio or PipeWire) is running and has an output.";
+        case K::NoConfig: return mic ? "Could not read microphone configuration." : "Could not read speaker configuration.";
+        case K::Format: return (mic ? "Microphone sample format " : "Speaker sample format ") + f.detail + " is not supported.";
+        case K::Late: return mic ? "The microphone stream did not respond in time." : "The speaker stream did not respond in time.";
+        case K::CannotOpen:
+            return mic ? "Could not open the microphone: " + f.detail +
+                             ". Check the microphone in your sound server's settings (PulseAudio or PipeWire)."
+                       : "Could not open the speaker: " + f.detail + ".";
+        case K::CannotStart: break;
+    }
+    return (mic ? "Could not start the microphone: " : "Could not start the speaker: ") + f.detail;
+}
+
 runtime::Task<std::optional<std::string>> open_devices(Room& room, Devices& devices) {
     const RoomVoiceSession& in = room.in;
     auto speaker_channel = make_stop_channel();
@@ -160,7 +181,7 @@ runtime::Task<std::optional<std::string>> open_devices(Room& room, Devices& devi
         return open_speaker(host.get(), name, buffer, deafen, std::move(stop));
     });
     auto speaker = co_await std::move(opening_speaker);
-    if (!speaker) co_return speaker.error();
+    if (!speaker) co_return device_words(speaker.error());
 
     // The packets go out from the microphone's own thread, as a call's do.
     auto sender = room_audio_sender(room.tracks);
@@ -172,7 +193,7 @@ runtime::Task<std::optional<std::string>> open_devices(Room& room, Devices& devi
         return open_microphone(host.get(), name, mute, gate, std::move(packets), std::move(stop));
     });
     auto mic = co_await std::move(opening_mic);
-    if (!mic) co_return mic.error();
+    if (!mic) co_return device_words(mic.error());
     devices.keepalive.emplace(runtime::spawn(room.ex, keep_rtp_alive(sender, rtp_keepalive_period)));
     co_return std::nullopt;
 }

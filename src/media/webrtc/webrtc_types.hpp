@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "records/call_media.hpp"
+
 namespace quorvane::webrtc {
 
 struct IceServer {
@@ -17,7 +19,8 @@ struct IceServer {
     bool operator==(const IceServer&) const = default;
 };
 
-enum class IceConnectionState : std::uint8_t { Unspecified, New, Checking, Connected, Completed, Disconnected, Failed, Closed };
+// The same values a failed call reports to the state.
+using IceConnectionState = api::IceState;
 enum class PeerConnectionState : std::uint8_t { Unspecified, New, Connecting, Connected, Disconnected, Failed, Closed };
 
 //! "new", "checking", … as the W3C writes them; "Unspecified" for the state before any report.

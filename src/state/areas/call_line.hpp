@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "records/call_media.hpp"
+
 namespace quorvane {
 
 enum class CallCause : std::uint8_t {
@@ -13,8 +15,8 @@ enum class CallCause : std::uint8_t {
     Connected,           // the media runs
     Declined,            // the peer declined
     NoAnswer,            // nobody took the call
-    Failed,              // the session failed; `detail` what failed
-    Said,                // `detail` says it as it stands (a missing device, a refused request)
+    Failed,              // the session failed: `failure`, as it reported it
+    Said,                // `detail` says it as it stands (the backend's refusal of a request)
     Unreachable,         // the session could not reach the backend
     RequestUnreachable,  // a decline or hang-up could not reach the backend
     PeerOffline,         // no call rings: the backend says the peer is away; `detail` their name
@@ -23,8 +25,10 @@ enum class CallCause : std::uint8_t {
 
 struct CallLine {
     CallLine(CallCause c, std::string d = {}) : cause(c), detail(std::move(d)) {}
+    explicit CallLine(api::call_event::Failed f) : cause(CallCause::Failed), failure(std::move(f)) {}
     CallCause cause;
     std::string detail;
+    api::call_event::Failed failure{};
     bool operator==(const CallLine&) const = default;
 };
 

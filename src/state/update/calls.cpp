@@ -75,13 +75,11 @@ CallLine failure_line(const api::call_event::Failed& failed) {
     using K = api::call_event::Failed::Kind;
     switch (failed.kind) {
         case K::NoAnswer: return {CallCause::NoAnswer};
-        case K::Said: return {CallCause::Said, failed.text};
         case K::Unreachable:
             log::line("Quorvane call: " + failed.text);
             return {CallCause::Unreachable};
-        case K::Failed: break;
+        default: return CallLine{failed};
     }
-    return {CallCause::Failed, failed.text};
 }
 
 void start_session(AppState& state, api::CallRole role, std::string key, CallCause status) {

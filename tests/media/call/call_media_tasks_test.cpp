@@ -384,7 +384,7 @@ TEST(CallConnectionState, WhatEachStateReports) {
     EXPECT_TRUE(c.connected);
     EXPECT_EQ(on_call_connection_state(c, S::Disconnected), api::CallEvent(api::call_event::Ended{}));
     EXPECT_EQ(on_call_connection_state(c, S::Closed), api::CallEvent(api::call_event::Ended{}));
-    EXPECT_EQ(on_call_connection_state(c, S::Failed), api::CallEvent(api::call_event::Failed{"Connection lost"}));
+    EXPECT_EQ(on_call_connection_state(c, S::Failed), api::CallEvent(api::call_event::Failed{api::call_event::Failed::Kind::ConnectionLost}));
     EXPECT_EQ(webrtc::ice_state_name(webrtc::IceConnectionState::Unspecified), "Unspecified");
     EXPECT_EQ(webrtc::ice_state_name(webrtc::IceConnectionState::Checking), "checking");
 }

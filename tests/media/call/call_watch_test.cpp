@@ -32,8 +32,10 @@ TEST(CallWatch, ShippedPeriodFailsOnlyTheCallThatNeverConnected) {
     connected->connected = true;
     EXPECT_FALSE(never_log.wait_for_kind(failed_kind, shipped - 1s)) << "nothing before 25 s";
     ASSERT_TRUE(never_log.wait_for_kind(failed_kind, 10s));
-    EXPECT_EQ(never_log.events().front(), api::CallEvent(api::call_event::Failed{
-                                              "Connection timed out (ICE state: checking, local candidates: 3, remote: 1)"}));
+    using Kind = api::call_event::Failed::Kind;
+    EXPECT_EQ(never_log.events().front(),
+              api::CallEvent(api::call_event::Failed{
+                  .kind = Kind::TimedOut, .ice = api::IceState::Checking, .local_candidates = 3, .remote_candidates = 1}));
     ASSERT_TRUE(connected_log.wait([&](const auto&) { return connected_log.ended(); }, 10s));
     EXPECT_TRUE(connected_log.events().empty());
     rt.shutdown();
@@ -49,7 +51,7 @@ TEST(CallWatch, ShorterPeriodAndASessionThatIsOver) {
     runtime::spawn(rt.executor(), watch_call_connection(over, over_log.start(rt.executor()), 200ms));
     ASSERT_TRUE(never_log.wait_for_kind(failed_kind, 2s));
     // Nobody took the call: the user is told so in plain words, the log keeps the detail.
-    EXPECT_EQ(never_log.events().front(), api::CallEvent(api::call_event::Failed{{}, api::call_event::Failed::Kind::NoAnswer}));
+    EXPECT_EQ(never_log.events().front(), api::CallEvent(api::call_event::Failed{api::call_event::Failed::Kind::NoAnswer}));
     EXPECT_NE(logged.text().find("Connection timed out (ICE state: Unspecified, local candidates: 0, remote: 0)"),
               std::string::npos)
         << logged.text();

@@ -83,7 +83,11 @@ struct Party {
             if (const auto* f = std::get_if<q::api::call_event::Failed>(&e)) return *f;
         return std::nullopt;
     }
-    std::string text_of_failure() const { return failure().value_or(q::api::call_event::Failed{}).text; }
+    //! The failure's kind and words, for a test's message.
+    std::string text_of_failure() const {
+        const auto f = failure();
+        return f ? "kind " + std::to_string(static_cast<int>(f->kind)) + " " + f->text : std::string("none");
+    }
 };
 
 std::string kinds(const Party& p) {
@@ -569,7 +573,7 @@ TEST_F(CallSessions, AnUnansweredCallTimesOutWithTheIceStateAndCandidateCounts) 
     quick.connect_timeout = 2s;
     ring(quick);
     ASSERT_TRUE(ann.log.wait_for_kind(failed, 5s));
-    EXPECT_EQ(ann.failure(), q::api::call_event::Failed({}, q::api::call_event::Failed::Kind::NoAnswer));
+    EXPECT_EQ(ann.failure(), q::api::call_event::Failed{q::api::call_event::Failed::Kind::NoAnswer});
     const std::string text = logged.text();
     EXPECT_TRUE(std::regex_search(text, std::regex(R"(Connection timed out \(ICE state: \w+, local candidates: [1-9]\d*, remote: 0\))")))
         << text;
@@ -595,7 +599,7 @@ TEST_F(CallSessions, CandidatesThatCannotConnectEndInConnectionLost) {
         q::fixtures::Json{{"type", "call.ice"}, {"payload", {{"call_id", r.call_id}, {"candidate", q::media::candidate_text(dead)}}}}
             .dump());
     ASSERT_TRUE(ann.log.wait_for_kind(failed, 40s)) << "no failure; kinds: " << kinds(ann) << " / " << kinds(bob);
-    EXPECT_EQ(ann.text_of_failure(), "Connection lost");
+    EXPECT_EQ(ann.failure(), q::api::call_event::Failed{q::api::call_event::Failed::Kind::ConnectionLost});
 }
 
 TEST_F(CallSessions, TheCallGoesOnWhileTheBackendIsAway) {
@@ -617,7 +621,7 @@ TEST_F(CallSessions, TheCallGoesOnWhileTheBackendIsAway) {
 
 // A peer that vanishes (killed: no hang-up, no goodbye on the connection) ends the call on the
 // other side once nothing has come from it for the silence period; the backend hears the end.
-TEST_F(CallSessions, ACallWhosePeerVanishedEndsWithAPlainText) {
+TEST_F(CallSessions, ACallWhosePeerVanishedEndsAsLostContact) {
     q::media::CallTimings quick;
     quick.silence_timeout = 3s;  // past the keepalive of a side that sends no voice
     const Ring r = ring(quick);
@@ -631,7 +635,7 @@ TEST_F(CallSessions, ACallWhosePeerVanishedEndsWithAPlainText) {
 
     bob.task.abort();
     ASSERT_TRUE(ann.log.wait_for_kind(failed, 10s)) << kinds(ann);
-    EXPECT_EQ(ann.text_of_failure(), "Lost contact with the other side: nothing arrived for 3 seconds");
+    EXPECT_EQ(ann.failure(), (q::api::call_event::Failed{.kind = q::api::call_event::Failed::Kind::Silent, .seconds = 3}));
 }
 
 // A hang-up goes over the call's own connection as the session is let go: with the backend gone
@@ -665,7 +669,8 @@ TEST_F(HangUpWithTheBackendGone, TheCallersReachesTheCallee) { hang_up(true); }
 TEST_F(HangUpWithTheBackendGone, TheCalleesReachesTheCaller) { hang_up(false); }
 
 // The period the client ships: two users who both stay muted keep their call, since the
-// connection's own reports still come while no voice does.
+// connection's own reports still come while no voice does; once one vanishes, the other's call
+// fails as lost contact for those 10 seconds.
 TEST_F(CallSessions, AQuietCallStaysUpPastTheShippedSilencePeriod) {
     EXPECT_EQ(q::media::CallTimings{}.silence_timeout, 10s);
     ann.mic_muted->store(true);
@@ -675,6 +680,10 @@ TEST_F(CallSessions, AQuietCallStaysUpPastTheShippedSilencePeriod) {
     EXPECT_EQ(ann.log.count_kind(failed), 0u) << ann.text_of_failure();
     EXPECT_EQ(bob.log.count_kind(failed), 0u) << bob.text_of_failure();
     EXPECT_EQ(ann.log.count_kind(ended), 0u);
+
+    bob.task.abort();
+    ASSERT_TRUE(ann.log.wait_for_kind(failed, 30s)) << kinds(ann);
+    EXPECT_EQ(ann.failure(), (q::api::call_event::Failed{.kind = q::api::call_event::Failed::Kind::Silent, .seconds = 10}));
 }
 
 TEST_F(CallSessions, ACallerCancelledWhileStartingSendsAndPostsNothingMore) {
@@ -723,21 +732,22 @@ TEST_F(CallSessions, ADeclineThatComesBeforeTheCallersOwnReplyEndsTheCaller) {
     EXPECT_EQ(q::api::call_event_kind(ann.log.events().at(1)), placed);
 }
 
-TEST_F(CallSessions, SetUpFailuresPostTheirTextAndSendNothing) {
+TEST_F(CallSessions, SetUpFailuresPostTheirKindAndSendNothing) {
     struct Case {
         const char* name;
         q::api::CallRole role;
         bool microphone;
-        std::string text;
+        q::api::call_event::Failed failure;
     };
+    using Kind = q::api::call_event::Failed::Kind;
     const Case cases[] = {
-        {"callee without an offer", q::api::call_role::Callee{"call-x", ""}, true, "Missing call offer"},
-        {"callee without a call", q::api::call_role::Callee{"", "{}"}, true, "Missing call"},
-        {"callee with a bad offer", q::api::call_role::Callee{"call-x", "not json"}, true, "Bad call offer"},
-        {"caller without a target", q::api::call_role::Caller{"d1", ""}, true, "Missing call target"},
+        {"callee without an offer", q::api::call_role::Callee{"call-x", ""}, true, {Kind::NoOffer}},
+        {"callee without a call", q::api::call_role::Callee{"", "{}"}, true, {Kind::NoCall}},
+        {"callee with a bad offer", q::api::call_role::Callee{"call-x", "not json"}, true, {Kind::BadOffer}},
+        {"caller without a target", q::api::call_role::Caller{"d1", ""}, true, {Kind::NoTarget}},
         // Checked before anything starts, so nothing goes out for it either.
         {"no microphone", q::api::call_role::Caller{"d1", "u-bob"}, false,
-         "No microphone found. Plug one in or pick another input in Settings, then call again."},
+         {.kind = Kind::DevicesMissing, .missing = q::api::MissingDevices::Microphone}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -751,7 +761,7 @@ TEST_F(CallSessions, SetUpFailuresPostTheirTextAndSendNothing) {
         const auto ex = w.runtime.executor();
         p.task = q::runtime::spawn(ex, q::media::run_call_session(std::move(session), p.log.start(ex)));
         ASSERT_TRUE(p.log.wait_for_kind(failed, 10s));
-        EXPECT_EQ(p.text_of_failure(), c.text);
+        EXPECT_EQ(p.failure(), c.failure) << p.text_of_failure();
         EXPECT_TRUE(q::testing::pump_until([&] { return p.task.is_finished(); }, 5.0));
         EXPECT_TRUE(w.backend.requests().empty()) << w.backend.requests().front().target;
     }

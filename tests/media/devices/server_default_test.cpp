@@ -86,7 +86,7 @@ TEST_F(ServerDefaults, TheCallMicrophoneOpensTheServersDefaultSourceAndSaysItIsA
     auto captured = std::make_shared<q::testing::Captured>();
     auto [stop, rx] = q::media::make_stop_channel();
     const auto opened = q::media::open_microphone(&host, std::nullopt, q::testing::collect_into(captured), rx);
-    ASSERT_TRUE(opened.has_value()) << opened.error();
+    ASSERT_TRUE(opened.has_value()) << opened.error().detail;
     std::this_thread::sleep_for(600ms);
     const auto streams = server_streams("source-outputs");
     stop.send();
@@ -111,7 +111,7 @@ TEST_F(ServerDefaults, TheCallSpeakerPlaysOnTheServersDefaultSinkAndSaysItIsACal
                 v = 0.5f * static_cast<float>(std::sin(2 * 3.14159265358979 * 1000.0 * static_cast<double>(n++) / rate));
         };
     }, rx);
-    ASSERT_TRUE(opened.has_value()) << opened.error();
+    ASSERT_TRUE(opened.has_value()) << opened.error().detail;
     std::this_thread::sleep_for(200ms);
     const auto streams = server_streams("sink-inputs");
     const auto heard = q::testing::as_float(pulse->record("second_speakers.monitor", 0.5));

@@ -27,7 +27,7 @@ std::shared_ptr<Captured> capture(const q::media::QtAudioHost& host, const std::
     auto captured = std::make_shared<Captured>();
     auto [stop, rx] = q::media::make_stop_channel();
     const auto opened = q::media::open_microphone(&host, name, collect_into(captured), rx, level);
-    EXPECT_TRUE(opened.has_value()) << opened.error();
+    EXPECT_TRUE(opened.has_value()) << opened.error().detail;
     std::this_thread::sleep_for(700ms);
     stop.send();
     return captured;
@@ -84,7 +84,7 @@ TEST_F(Streams, TheSpeakerThreadPlaysIntoTheSinkAndItsMonitorHearsIt) {
             };
         },
         rx, level);
-    ASSERT_TRUE(opened.has_value()) << opened.error();
+    ASSERT_TRUE(opened.has_value()) << opened.error().detail;
     EXPECT_EQ(made_rate, 48000u);
     std::this_thread::sleep_for(200ms);
     const auto heard = q::testing::as_float(pulse->record("speakers.monitor", 0.6));
@@ -129,7 +129,7 @@ TEST_F(Streams, OfSpeakersOfOneNameTheChosenOnePlays) {
                     v = 0.5f * static_cast<float>(std::sin(2 * 3.14159265358979 * f * static_cast<double>(n++) / rate));
             };
         }, rx);
-        ASSERT_TRUE(opened.has_value()) << c.chosen << ": " << opened.error();
+        ASSERT_TRUE(opened.has_value()) << c.chosen << ": " << opened.error().detail;
         stops.push_back(std::move(stop));
     }
     std::this_thread::sleep_for(200ms);
@@ -169,12 +169,13 @@ TEST_F(Streams, WithoutDevicesTheOpenersSaySo) {
                host.default_input_device() == nullptr && host.default_output_device() == nullptr;
     }));
     auto [stop, rx] = q::media::make_stop_channel();
+    using Device = q::api::DeviceFailure::Device;
     EXPECT_EQ(q::media::open_microphone(&host, std::nullopt, collect_into(std::make_shared<Captured>()), rx).error(),
-              "No microphone found. Plug one in or pick a different input in Settings.");
+              (q::api::DeviceFailure{Device::Microphone, q::api::DeviceFailure::Kind::NotFound}));
     EXPECT_EQ(q::media::open_speaker(&host, std::string("Test_Speakers"), [](std::uint16_t, std::uint32_t) {
                   return [](std::span<float> frames) { std::ranges::fill(frames, 0.0f); };
               }, rx).error(),
-              "No speaker/headphones found. Check that your sound server (PulseAudio or PipeWire) is running and has an output.");
+              (q::api::DeviceFailure{Device::Speaker, q::api::DeviceFailure::Kind::NotFound}));
 
     pulse->load_standard_devices();
     ASSERT_TRUE(pump_until([&] {
@@ -197,7 +198,7 @@ TEST_F(Streams, TheCallChainRunsOnBothDevices) {
     auto gate = std::make_shared<std::atomic<float>>(0.0f);
     auto mic_stop = q::media::make_stop_channel();
     const auto mic = q::media::open_microphone(&host, std::nullopt, mute, gate, packets_tx, mic_stop.second);
-    ASSERT_TRUE(mic.has_value()) << mic.error();
+    ASSERT_TRUE(mic.has_value()) << mic.error().detail;
     const auto mic_opened = std::chrono::steady_clock::now();
 
     auto buffer = std::make_shared<q::media::SpeakerBuffer>();
@@ -208,7 +209,7 @@ TEST_F(Streams, TheCallChainRunsOnBothDevices) {
     auto deafen = std::make_shared<std::atomic<bool>>(false);
     auto speaker_stop = q::media::make_stop_channel();
     const auto speaker = q::media::open_speaker(&host, std::nullopt, buffer, deafen, speaker_stop.second);
-    ASSERT_TRUE(speaker.has_value()) << speaker.error();
+    ASSERT_TRUE(speaker.has_value()) << speaker.error().detail;
     std::this_thread::sleep_for(200ms);
     const auto heard = q::testing::as_float(pulse->record("speakers.monitor", 0.5));
     speaker_stop.first.send();

@@ -59,7 +59,7 @@ q::runtime::Task<void> echo_commands(q::media::CallSession session, q::media::Ca
         auto next = session.commands.recv();
         auto command = co_await std::move(next);
         q::api::CallEvent report =
-            q::api::call_event::Failed{!command ? std::string("closed") : "command " + std::to_string(command->index())};
+            q::api::call_event::Failed{.text = !command ? std::string("closed") : "command " + std::to_string(command->index())};
         auto sent = events.send(std::move(report));
         co_await std::move(sent);
         if (!command) co_return;
@@ -95,7 +95,7 @@ q::runtime::Task<void> flooding_call(q::media::CallSession session, q::media::Ca
         const bool open = co_await std::move(sent);
         if (!open) co_return;
         if (++n % 100 != 0) continue;
-        q::api::CallEvent said = ev::Failed{std::to_string(n)};
+        q::api::CallEvent said = ev::Failed{.text = std::to_string(n)};
         auto told = events.send(std::move(said));
         co_await std::move(told);
     }
@@ -105,7 +105,7 @@ q::runtime::Task<void> flooding_call(q::media::CallSession session, q::media::Ca
     flood->frames = n + 1;
     flood->milliseconds = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-    q::api::CallEvent done = ev::Failed{"done"};
+    q::api::CallEvent done = ev::Failed{.text = "done"};
     auto told = events.send(std::move(done));
     co_await std::move(told);
     auto next = session.commands.recv();
@@ -182,8 +182,8 @@ TEST(CallSubscription, ForwardsEveryEventInOrderWithItsKeyButTheShareFrames) {
     CallEventList script{ev::Placed{}, ev::Connecting{}};
     CallEventList session = script;
     for (int i = 0; i < 40; ++i) {
-        script.push_back(ev::Failed{std::to_string(i)});
-        session.push_back(ev::Failed{std::to_string(i)});
+        script.push_back(ev::Failed{.text = std::to_string(i)});
+        session.push_back(ev::Failed{.text = std::to_string(i)});
         session.push_back(ev::StreamFrame{{0xFF, 0xD8}});
         session.push_back(ev::ShareStats{});
     }
@@ -218,13 +218,13 @@ TEST(CallSubscription, TheSessionTakesTheCommandsTheReducerSent) {
     q::runtime::spawn(loop.rt.executor(), q::subscriptions::forward_call_events(loop.app.first, args, echo_commands));
     auto got = loop.take(1);
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].event, q::api::CallEvent(ev::Failed{"command 1"}));
+    EXPECT_EQ(got[0].event, q::api::CallEvent(ev::Failed{.text = "command 1"}));
 
     // A second start for the same call finds the slot empty: its commands are closed at once.
     q::runtime::spawn(loop.rt.executor(), q::subscriptions::forward_call_events(loop.app.first, args, echo_commands));
     got = loop.take(1);
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].event, q::api::CallEvent(ev::Failed{"closed"}));
+    EXPECT_EQ(got[0].event, q::api::CallEvent(ev::Failed{.text = "closed"}));
 
     // Hanging up tells the first session so, then drops the reducer's end: it sees its commands
     // end.
@@ -232,8 +232,8 @@ TEST(CallSubscription, TheSessionTakesTheCommandsTheReducerSent) {
     s.calls.call_command_tx.reset();
     got = loop.take(2);
     ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0].event, q::api::CallEvent(ev::Failed{"command 4"}));
-    EXPECT_EQ(got[1].event, q::api::CallEvent(ev::Failed{"closed"}));
+    EXPECT_EQ(got[0].event, q::api::CallEvent(ev::Failed{.text = "command 4"}));
+    EXPECT_EQ(got[1].event, q::api::CallEvent(ev::Failed{.text = "closed"}));
 }
 
 TEST(CallSubscription, AbortingTheSubscriptionAbortsTheSession) {
@@ -299,7 +299,7 @@ TEST(CallSubscription, AFloodOfFramesIsDecodedAtMostTenTimesASecondAndTheNewestS
     q::runtime::spawn(loop.rt.executor(), q::subscriptions::forward_call_events(loop.app.first, *q::subscriptions::call_task_args(s), runner));
     // What else the session says comes through the flood, in order, and the stream's start once.
     std::vector<q::api::CallEvent> said;
-    while (said.empty() || said.back() != q::api::CallEvent(ev::Failed{"done"})) {
+    while (said.empty() || said.back() != q::api::CallEvent(ev::Failed{.text = "done"})) {
         const auto got = loop.take(1);
         ASSERT_EQ(got.size(), 1u);
         said.push_back(got[0].event);
@@ -308,7 +308,7 @@ TEST(CallSubscription, AFloodOfFramesIsDecodedAtMostTenTimesASecondAndTheNewestS
     // Every hundredth frame of the flood is told; the count holds the newest frame after it too.
     ASSERT_EQ(said.size(), std::size_t(2 + (flood->frames.load() - 1) / 100));
     EXPECT_EQ(said[0], q::api::CallEvent(ev::StreamFrame{}));
-    for (std::size_t i = 1; i + 1 < said.size(); ++i) EXPECT_EQ(said[i], q::api::CallEvent(ev::Failed{std::to_string(100 * i)}));
+    for (std::size_t i = 1; i + 1 < said.size(); ++i) EXPECT_EQ(said[i], q::api::CallEvent(ev::Failed{.text = std::to_string(100 * i)}));
 
     // The newest frame shows within a decode turn; the feed was written once per turn at most
     // (its serial counts the call's start too).

@@ -45,6 +45,13 @@ Item {
             mouseClick(loader.item);
         }
 
+        // The call catalogue's rows of the client's own words: not those that pass the backend's
+        // words through, which any text would match.
+        function own_call_rows() {
+            return harness.status_patterns("call").map(p => new RegExp(p))
+                .filter(p => !p.test("\u0001") && !p.test("Call failed: \u0001"));
+        }
+
         function test_call_says_what_is_missing() {
             harness.restart_two();
             two.open(main_window, root, "ann", "ben");
@@ -64,6 +71,7 @@ Item {
                 tryCompare(a.conversation, "chat_error", said, 10000, tag);
                 tryVerify(() => notice(two.first) === "\u26A0  " + said, 5000, tag + ": " + notice(two.first));
                 verify(notice(two.first).indexOf("Call failed") < 0, tag);
+                verify(own_call_rows().some(p => p.test(said)), tag + ": the line is a row of the call catalogue");
                 // Nothing started: the backend heard of no call, no card shows, Ben's window is quiet.
                 compare(harness.requests_to("POST", "/calls"), 0, tag);
                 verify(!a.call.call_present, tag);
