@@ -1,6 +1,7 @@
 #pragma once
-// What a voice-channel session tells the reducer: a kind number with a text for the status and
-// error kinds. Plain values: no runtime, no media library.
+// What a voice-channel session tells the reducer: a kind, and for a status what it says as a
+// typed value with its number or the lower layer's words. The state makes the words. Plain
+// values: no runtime, no media library.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,19 +15,40 @@ inline constexpr std::size_t voice_room_max_people = 12;
 enum class VoiceRoomEventKind : std::uint8_t {
     Connecting = 0,
     Connected = 1,  // at least one link carries audio now
-    Status = 2,     // text: the line to show
+    Status = 2,     // `said`: where the room is
     Ended = 3,      // the session ended by itself
     Error = 4,      // text: why the session could not start
     RoomFull = 5,   // a member was turned away, or there was no room for this user
 };
 
+//! What a `Status` event says.
+enum class VoiceRoomSaid : std::uint8_t {
+    Joining,            // the session starts to look for the others
+    InVoice,            // `count` links, none carrying audio (none: waiting for others)
+    LinkNotStarted,     // a link could not be made; `text` the media library's words
+    NoMicrophoneTrack,  // the link took no microphone track
+    OfferNotMade,       // `text` the media library's words
+    OfferNotSet,        // the offer could not become the local description
+    NoLocalOffer,       // the local description could not be read back
+    OfferRefused,       // the backend refused the offer; `text` its message
+    OfferNotPublished,  // the offer did not reach the backend, or its reply named no link
+    MemberSilent,       // a member's link was dropped: nothing came for `count` seconds
+};
+
 struct VoiceRoomEvent {
     VoiceRoomEventKind kind = VoiceRoomEventKind::Status;
-    std::optional<std::string> text{};  // Status and Error only
+    std::optional<std::string> text{};  // Error, and the statuses that carry another layer's words
+    VoiceRoomSaid said = VoiceRoomSaid::Joining;  // Status only
+    std::size_t count = 0;                        // InVoice, MemberSilent
     bool operator==(const VoiceRoomEvent&) const = default;
 
     static VoiceRoomEvent of(VoiceRoomEventKind kind) { return {kind, std::nullopt}; }
-    static VoiceRoomEvent status(std::string text) { return {VoiceRoomEventKind::Status, std::move(text)}; }
+    static VoiceRoomEvent status(VoiceRoomSaid said, std::size_t count = 0) {
+        return {VoiceRoomEventKind::Status, std::nullopt, said, count};
+    }
+    static VoiceRoomEvent status(VoiceRoomSaid said, std::string text) {
+        return {VoiceRoomEventKind::Status, std::move(text), said, 0};
+    }
     static VoiceRoomEvent error(std::string text) { return {VoiceRoomEventKind::Error, std::move(text)}; }
 };
 

@@ -7,6 +7,7 @@
 #include "crypto/history.hpp"
 #include "crypto/stores/trust_store.hpp"
 #include "records/rules/presence.hpp"
+#include "records/voice_room.hpp"
 #include "state/app_state.hpp"
 #include "state/update/outbox.hpp"
 #include "util/time_text.hpp"
@@ -40,7 +41,7 @@ constexpr std::array<LineText, 26> chat_texts{{
     {C::OutboxFull, update::outbox_full_notice},
     {C::ShareStopped, "{detail}"},
     {C::StreamAudioMuted, "Peer muted your stream audio"},
-    {C::RoomFailed, "{detail}"},
+    {C::RoomFailed, ""},  // the room's failure (room_text)
     {C::CallEnded, ""},     // the call's end line (call_text)
     {C::LinkNotReady, ""},  // as LinkLine, also while the link sets up
     {C::CopyNotTaken, "Saved here; the server did not take it yet \u2014 it is tried again"},
@@ -269,6 +270,28 @@ std::string call_failure_text(const api::call_event::Failed& failure) {
         default: return filled(pattern, "{detail}", failure.text);
     }
 }
+// One row per room cause, in the enum's order; "{n}" a count.
+constexpr std::array<std::string_view, 18> room_texts{
+    "Connecting voice\u2026",
+    "Voice connected",
+    "Joining voice room\u2026",
+    "In voice \u00b7 waiting for others\u2026",
+    "In voice \u00b7 {n} connection(s)",
+    "Could not start peer link: {detail}",
+    "Could not attach microphone track",
+    "Could not make a voice offer: {detail}",
+    "Could not set local offer",
+    "Missing local description",
+    "Could not link with a member: {detail}",
+    "Could not publish voice offer",
+    "Lost contact with a member: nothing arrived for {n}",  // the seconds, with their unit
+    "Voice room is full (max {n} people)",
+    "{detail}",  // Failed: what failed, as it stands
+    "Could not join voice: {detail}",
+    "Could not leave voice: {detail}",
+    "{detail}",  // DevicesMissing: as it stands
+};
+static_assert(room_texts.size() == static_cast<std::size_t>(RoomCause::DevicesMissing) + 1);
 
 // The friend's name as the friends list or the direct conversation has it.
 std::string peer_name(const AppState& state, std::string_view peer_id) {
@@ -381,6 +404,28 @@ std::string missing_devices_text(api::MissingDevices missing, bool for_room) {
 }
 
 std::string device_text(const api::DeviceFailure& failure) { return filled(device_row(failure), "{detail}", failure.detail); }
+std::span<const std::string_view> room_catalogue() { return room_texts; }
+
+std::string room_text(const RoomLine& line) {
+    const std::string_view pattern = room_texts[static_cast<std::size_t>(line.cause)];
+    switch (line.cause) {
+        case RoomCause::InVoice: return filled(pattern, "{n}", std::to_string(line.n));
+        case RoomCause::MemberSilent:
+            return filled(pattern, "{n}", std::to_string(line.n) + (line.n == 1 ? " second" : " seconds"));
+        case RoomCause::Full: return filled(pattern, "{n}", std::to_string(api::voice_room_max_people));
+        default: return filled(pattern, "{detail}", line.detail);
+    }
+}
+
+std::optional<std::string> room_line_text(const AppState& state) {
+    const auto& voice = state.voice;
+    // The open voice channel whose join was refused says why, while the user is not in it.
+    const auto& refused = voice.join_refused;
+    const auto& open = state.conversations.selected_conversation_id;
+    if (refused && open == refused->channel_id && voice.voice_channel_id != open) return room_text(refused->line);
+    if (!voice.room_line) return std::nullopt;
+    return room_text(*voice.room_line);
+}
 
 std::string call_text(const AppState& state, const CallLine& line) {
     const std::string_view pattern = call_texts[static_cast<std::size_t>(line.cause)];
@@ -446,6 +491,7 @@ std::string chat_text(const AppState& state, const ChatLine& line) {
         // A failure of the edit's own encryption says its reason after the line.
         case C::EditNotEncrypted: return line.detail.empty() ? std::string(pattern) : std::string(pattern) + ": " + line.detail;
         case C::CallEnded: return state.calls.end_line ? call_text(state, *state.calls.end_line) : std::string();
+        case C::RoomFailed: return state.voice.room_failure ? room_text(*state.voice.room_failure) : std::string();
         case C::LinkNotReady: {
             if (!said_of(state, line.detail)) return std::string(not_connected);
             return link_text(state, line.detail);

@@ -9,6 +9,7 @@
 #include "records/device_failure.hpp"
 #include "state/areas/call_line.hpp"
 #include "state/areas/chat_line.hpp"
+#include "state/areas/room_line.hpp"
 
 namespace quorvane {
 struct AppState;
@@ -39,6 +40,12 @@ std::optional<std::string> call_line_text(const AppState& state);
 //! The call band: whom the ringing call is with, where the running call is; empty without a call.
 std::string call_band(const AppState& state);
 
+//! The text of one voice room cause.
+std::string room_text(const RoomLine& line);
+//! The voice room's line: the refused join of the open channel while the user is not in it,
+//! else the joined room's; none without a word.
+std::optional<std::string> room_line_text(const AppState& state);
+
 //! Every text the lines can say: "{detail}" stands for a cause's detail, "{name}" for a name,
 //! "{n}" and "{of}" for numbers, "{state}" for a connection's state. A chat cause whose text another catalogue makes has an empty row.
 struct LineText {
@@ -56,5 +63,6 @@ std::span<const std::string_view> device_catalogue();
 std::string missing_devices_text(api::MissingDevices missing, bool for_room);
 //! A microphone or speaker stream that did not open.
 std::string device_text(const api::DeviceFailure& failure);
+std::span<const std::string_view> room_catalogue();
 
 }  // namespace quorvane::status

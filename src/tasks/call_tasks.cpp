@@ -38,13 +38,22 @@ StateMsg request_done(const C& c, O o) {
     return done(outcome_error(o, Cleaning::AsIs), refused_call(c, o), unreachable);
 }
 
-// Only a failure to reach the backend fails a join or a leave: whatever the backend answers,
-// the join holds the channel it was asked for and the leave holds none.
+// Why a join or a leave did not hold: a full room says so; another refusal is the backend's
+// message, without the status code it came with.
+RoomLine refusal_line(std::string text, bool join) {
+    if (join && text.find("Voice room is full") != std::string::npos) return RoomLine{RoomCause::Full};
+    const auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+    if (text.size() > 5 && digit(0) && digit(1) && digit(2) && text[3] == ':' && text[4] == ' ') text.erase(0, 5);
+    return RoomLine{join ? RoomCause::JoinRefused : RoomCause::LeaveRefused, std::move(text)};
+}
+
+// A failed request fails a join or a leave: otherwise the join holds the channel it was asked
+// for and the leave holds none.
 StateMsg voice_done(const O& o, std::optional<std::string> joined) {
     msg::VoiceJoinLeaveDone m;
     m.join_asked = joined;
     if (o) m.result = std::move(joined);
-    else m.result = std::unexpected(convex_parse::clean_error(o.error().text));
+    else m.result = std::unexpected(refusal_line(convex_parse::clean_error(o.error().text), m.join_asked.has_value()));
     return CallsMsg{std::move(m)};
 }
 
@@ -103,7 +112,7 @@ runtime::Task<StateMsg> run_join_voice_room(job::JoinVoiceRoom j) {
     if (looked && *looked) {
         msg::VoiceJoinLeaveDone refused;
         refused.join_asked = j.join.target_id;
-        refused.result = std::unexpected(std::move(**looked));
+        refused.result = std::unexpected(RoomLine{RoomCause::DevicesMissing, std::move(**looked)});
         co_return CallsMsg{std::move(refused)};
     }
     auto joining = run_calls_call(std::move(j.join));

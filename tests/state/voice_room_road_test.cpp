@@ -6,6 +6,7 @@
 #include "media/scripted_audio.hpp"
 #include "one_account.hpp"
 #include "routes_servers.hpp"
+#include "state/status_lines.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -59,8 +60,8 @@ TEST(VoiceRoomRoad, OpeningAVoiceChannelJoinsItsRoomAndLeavingTellsTheBackend) {
 
     // Joined: the room's session runs and its words reach the room's line.
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
-        return s.voice.voice_channel_id == "v-lounge" && s.voice.voice_status &&
-               *s.voice.voice_status != "Connecting voice…";
+        const auto line = q::status::room_line_text(s);
+        return s.voice.voice_channel_id == "v-lounge" && line && *line != "Connecting voice…";
     }));
     EXPECT_EQ(posts_to(h, "/conversations/v-lounge/voice/join"), 1u);
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
@@ -70,7 +71,7 @@ TEST(VoiceRoomRoad, OpeningAVoiceChannelJoinsItsRoomAndLeavingTellsTheBackend) {
     h.post(q::CallsMsg{msg::LeaveVoice{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Left voice"; }));
     EXPECT_EQ(posts_to(h, "/conversations/v-lounge/voice/leave"), 1u);
-    EXPECT_FALSE(h.read([](const q::AppState& s) { return s.voice.voice_channel_id || s.voice.voice_status; }));
+    EXPECT_FALSE(h.read([](const q::AppState& s) { return s.voice.voice_channel_id || q::status::room_line_text(s); }));
 }
 
 // Without a microphone, a speaker or both, opening the voice channel joins nothing: the backend
@@ -101,7 +102,7 @@ TEST(VoiceRoomRoad, WithoutSoundDevicesNoRoomIsJoined) {
         ASSERT_NO_FATAL_FAILURE(open_the_lounge(h));
         ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
             return s.voice.join_refused && s.voice.join_refused->channel_id == "v-lounge" &&
-                   s.voice.join_refused->text == c.said && s.servers.server_error == c.said;
+                   q::status::room_line_text(s) == c.said && s.servers.server_error == c.said;
         }));
         EXPECT_EQ(posts_to(h, "/conversations/v-lounge/voice/join"), 0u);
         EXPECT_FALSE(h.read([](const q::AppState& s) { return s.voice.voice_channel_id.has_value(); }));

@@ -26,7 +26,7 @@ q::AppState in_voice_channel() {
 
 q::Effect post_voice(q::AppState& s, q::CallsMsg m) { return q::update::reduce(s, std::move(m)); }
 
-q::Effect answered(q::AppState& s, std::expected<std::optional<std::string>, std::string> result) {
+q::Effect answered(q::AppState& s, std::expected<std::optional<std::string>, q::RoomLine> result) {
     return post_voice(s, msg::VoiceJoinLeaveDone{std::move(result)});
 }
 
@@ -73,7 +73,7 @@ TEST(VoiceRoomReducer, JoinAsksTheBackendForTheOpenConversationAndChangesNothing
     // In another room already: that room stays until the backend has answered.
     q::AppState s = in_voice_channel();
     s.voice.voice_channel_id = "c-other";
-    s.voice.voice_status = "Voice connected";
+    s.voice.room_line = q::RoomLine{q::RoomCause::Connected};
     const auto join = request(post_voice(s, msg::JoinVoice{}));
     ASSERT_TRUE(join);
     EXPECT_EQ(join->task, q::CallsTask::JoinVoice);
@@ -87,20 +87,20 @@ TEST(VoiceRoomReducer, JoinAsksTheBackendForTheOpenConversationAndChangesNothing
     const auto& room = std::get<q::job::JoinVoiceRoom>(std::get<q::CallsJob>(*looked.job()));
     EXPECT_EQ(room.input_device, "Headset mic");
     EXPECT_EQ(room.output_device, "Headset");
-    EXPECT_EQ(s.voice.voice_status, "Voice connected");
+    EXPECT_EQ(q::status::room_line_text(s), "Voice connected");
 }
 
 TEST(VoiceRoomReducer, LeaveClearsTheRoomAtOnceAndTellsTheBackendWhichRoomItWas) {
     q::AppState s = in_voice_channel();
     s.voice.voice_channel_id = "c-voice";
-    s.voice.voice_status = "Voice connected";
+    s.voice.room_line = q::RoomLine{q::RoomCause::Connected};
     s.voice.voice_participants = {{"u-ann", "ann"}, {"u-bob", "bob"}};
     const auto leave = request(post_voice(s, msg::LeaveVoice{}));
     ASSERT_TRUE(leave);
     EXPECT_EQ(leave->task, q::CallsTask::LeaveVoice);
     EXPECT_EQ(args_of(*leave), (Strings{"conversationId=c-voice", "sessionToken=tok-ann"}));
     EXPECT_FALSE(s.voice.voice_channel_id);
-    EXPECT_FALSE(s.voice.voice_status);
+    EXPECT_FALSE(q::status::room_line_text(s));
     EXPECT_TRUE(s.voice.voice_participants.empty());
 
     // In no room: the leave still goes out, with the token alone.
@@ -117,21 +117,26 @@ TEST(VoiceRoomReducer, LeaveClearsTheRoomAtOnceAndTellsTheBackendWhichRoomItWas)
 }
 
 TEST(VoiceRoomReducer, TheAnswersSetTheRoomTheStatusLineAndTheirNotices) {
+    using R = q::RoomCause;
     struct Case {
         const char* name;
-        std::expected<std::optional<std::string>, std::string> result;
-        std::optional<std::string> channel, status, server_error, toast;
+        std::expected<std::optional<std::string>, q::RoomLine> result;
+        std::optional<std::string> channel, shown, server_error, toast;
         std::optional<std::string> join_asked{};
     };
     const Case cases[] = {
-        // A failure keeps whatever room the user is in.
-        {"failed", std::unexpected(std::string("Not allowed")), "c-old", std::nullopt, "Not allowed", std::nullopt},
-        // A refused join says why in a toast, and leaves the line of the room the user is in.
-        {"join refused", std::unexpected(std::string("409: Voice room is full")), "c-old", "Voice connected",
+        // A failed leave keeps whatever room the user is in, and clears its line.
+        {"leave failed", std::unexpected(q::RoomLine{R::LeaveRefused, "Not allowed"}), "c-old", std::nullopt,
+         "Could not leave voice: Not allowed", std::nullopt},
+        // A refused join says why on the open channel's line and in a toast; the room the user is
+        // in keeps its own line.
+        {"join refused: full", std::unexpected(q::RoomLine{R::Full}), "c-old", "Voice room is full (max 12 people)",
          "Voice room is full (max 12 people)", "Voice room is full (max 12 people)", "c-voice"},
-        // The backend's words are for the user; the status code they came with is not.
-        {"join refused with a status", std::unexpected(std::string("403: No voice here")), "c-old", "Voice connected",
-         "No voice here", "No voice here", "c-voice"},
+        {"join refused", std::unexpected(q::RoomLine{R::JoinRefused, "No voice here"}), "c-old",
+         "Could not join voice: No voice here", "Could not join voice: No voice here",
+         "Could not join voice: No voice here", "c-voice"},
+        {"no devices", std::unexpected(q::RoomLine{R::DevicesMissing, "No microphone found."}), "c-old",
+         "No microphone found.", "No microphone found.", "No microphone found.", "c-voice"},
         {"left", std::optional<std::string>(), "c-old", std::nullopt, std::nullopt, "Left voice"},
         {"joined", std::optional<std::string>("c-voice"), "c-voice", "Connecting voice…", std::nullopt,
          "Joined voice — mesh connecting"},
@@ -139,14 +144,19 @@ TEST(VoiceRoomReducer, TheAnswersSetTheRoomTheStatusLineAndTheirNotices) {
     for (const auto& c : cases) {
         q::AppState s = in_voice_channel();
         s.voice.voice_channel_id = "c-old";
-        s.voice.voice_status = "Voice connected";
+        s.voice.room_line = q::RoomLine{R::Connected};
         EXPECT_TRUE(post_voice(s, msg::VoiceJoinLeaveDone{c.result, c.join_asked}).is_none()) << c.name;
         EXPECT_EQ(s.voice.voice_channel_id, c.channel) << c.name;
-        EXPECT_EQ(s.voice.voice_status, c.status) << c.name;
+        EXPECT_EQ(q::status::room_line_text(s), c.shown) << c.name;
         EXPECT_EQ(s.servers.server_error, c.server_error) << c.name;
         EXPECT_EQ(s.toast.toast, c.toast) << c.name;
         const bool refused = s.voice.join_refused.has_value();
         EXPECT_EQ(refused, c.join_asked && !c.result) << c.name;
+        // Back in the room the user is in: its own line, not the other channel's refusal.
+        if (refused) {
+            s.conversations.selected_conversation_id = "c-old";
+            EXPECT_EQ(q::status::room_line_text(s), "Voice connected") << c.name;
+        }
     }
 }
 
@@ -162,7 +172,7 @@ TEST(VoiceRoomReducer, AJoinEndsTheLocalCallSessionAndLivensTheSameMuteSwitches)
     const auto speaker = s.calls.speaker_muted;
 
     // A failed join leaves the call alone.
-    answered(s, std::unexpected(std::string("Not allowed")));
+    answered(s, std::unexpected(q::RoomLine{q::RoomCause::JoinRefused, "Not allowed"}));
     EXPECT_EQ(s.calls.call_key, "callee-call-7");
     EXPECT_TRUE(mic->load());
 
@@ -181,6 +191,7 @@ TEST(VoiceRoomReducer, AJoinEndsTheLocalCallSessionAndLivensTheSameMuteSwitches)
 
 TEST(VoiceRoomReducer, TheRoomsEventsSetItsStatusLineAndItsFailuresTheChatsErrorLine) {
     using K = q::api::VoiceRoomEventKind;
+    using S = q::api::VoiceRoomSaid;
     using E = q::api::VoiceRoomEvent;
     struct Case {
         E event;
@@ -189,7 +200,21 @@ TEST(VoiceRoomReducer, TheRoomsEventsSetItsStatusLineAndItsFailuresTheChatsError
     const Case cases[] = {
         {E::of(K::Connecting), "Connecting voice…", std::nullopt},
         {E::of(K::Connected), "Voice connected", std::nullopt},
-        {E::status("In voice · waiting for others…"), "In voice · waiting for others…", std::nullopt},
+        {E::status(S::Joining), "Joining voice room…", std::nullopt},
+        {E::status(S::InVoice, 0), "In voice · waiting for others…", std::nullopt},
+        {E::status(S::InVoice, 11), "In voice · 11 connection(s)", std::nullopt},
+        {E::status(S::LinkNotStarted, std::string("the webrtcbin element is not installed")),
+         "Could not start peer link: the webrtcbin element is not installed", std::nullopt},
+        {E::status(S::NoMicrophoneTrack), "Could not attach microphone track", std::nullopt},
+        {E::status(S::OfferNotMade, std::string("the connection is closed")),
+         "Could not make a voice offer: the connection is closed", std::nullopt},
+        {E::status(S::OfferNotSet), "Could not set local offer", std::nullopt},
+        {E::status(S::NoLocalOffer), "Missing local description", std::nullopt},
+        {E::status(S::OfferRefused, std::string("You cannot talk with this user")),
+         "Could not link with a member: You cannot talk with this user", std::nullopt},
+        {E::status(S::OfferNotPublished), "Could not publish voice offer", std::nullopt},
+        {E::status(S::MemberSilent, 10), "Lost contact with a member: nothing arrived for 10 seconds", std::nullopt},
+        {E::status(S::MemberSilent, 1), "Lost contact with a member: nothing arrived for 1 second", std::nullopt},
         // Ended while still joined: the last line stays.
         {E::of(K::Ended), "Joining voice room…", std::nullopt},
         {E::error("No microphone found."), "No microphone found.", "No microphone found."},
@@ -198,11 +223,22 @@ TEST(VoiceRoomReducer, TheRoomsEventsSetItsStatusLineAndItsFailuresTheChatsError
     for (const auto& c : cases) {
         q::AppState s = in_voice_channel();
         s.voice.voice_channel_id = "c-voice";
-        s.voice.voice_status = "Joining voice room…";
+        s.voice.room_line = q::RoomLine{q::RoomCause::Joining};
         EXPECT_TRUE(post_voice(s, msg::SubscriptionStreamEvent{c.event, "c-voice"}).is_none());
-        EXPECT_EQ(s.voice.voice_status, c.status) << static_cast<int>(c.event.kind);
-        EXPECT_EQ(q::status::chat_text(s), c.chat_error) << static_cast<int>(c.event.kind);
+        EXPECT_EQ(q::status::room_line_text(s), c.status) << c.status.value_or("");
+        EXPECT_EQ(q::status::chat_text(s), c.chat_error) << c.status.value_or("");
     }
+
+    // The room's failure stays on the conversation's line when the room says more after it; the
+    // next join clears it.
+    q::AppState s = in_voice_channel();
+    s.voice.voice_channel_id = "c-voice";
+    post_voice(s, msg::SubscriptionStreamEvent{E::of(K::RoomFull), "c-voice"});
+    post_voice(s, msg::SubscriptionStreamEvent{E::of(K::Connected), "c-voice"});
+    EXPECT_EQ(q::status::room_line_text(s), "Voice connected");
+    EXPECT_EQ(q::status::chat_text(s), "Voice room is full (max 12 people)");
+    answered(s, std::optional<std::string>("c-voice"));
+    EXPECT_FALSE(q::status::chat_text(s));
 }
 
 TEST(VoiceRoomReducer, ALeftRoomsLateEventsChangeNothingButItsEndClearsTheLine) {
@@ -213,17 +249,17 @@ TEST(VoiceRoomReducer, ALeftRoomsLateEventsChangeNothingButItsEndClearsTheLine) 
     // Still on its way from the session that the leave stopped.
     post_voice(s, msg::SubscriptionStreamEvent{q::api::VoiceRoomEvent::of(K::Connected), "c-voice"});
     post_voice(s, msg::SubscriptionStreamEvent{q::api::VoiceRoomEvent::error("Could not set up audio codecs"), "c-voice"});
-    EXPECT_FALSE(s.voice.voice_status);
+    EXPECT_FALSE(q::status::room_line_text(s));
     EXPECT_FALSE(q::status::chat_text(s));
 
     // In no room, the end of one clears whatever line is left.
-    s.voice.voice_status = "Left over";
+    s.voice.room_line = q::RoomLine{q::RoomCause::Waiting};
     post_voice(s, msg::SubscriptionStreamEvent{q::api::VoiceRoomEvent::of(K::Ended), "c-voice"});
-    EXPECT_FALSE(s.voice.voice_status);
+    EXPECT_FALSE(q::status::room_line_text(s));
 
     // Moved on to another room: the old room's events, its end included, leave the new line be.
     answered(s, std::optional<std::string>("c-next"));
     for (const auto& e : {q::api::VoiceRoomEvent::of(K::Connected), q::api::VoiceRoomEvent::of(K::Ended)})
         post_voice(s, msg::SubscriptionStreamEvent{e, "c-voice"});
-    EXPECT_EQ(s.voice.voice_status, "Connecting voice…");
+    EXPECT_EQ(q::status::room_line_text(s), "Connecting voice…");
 }

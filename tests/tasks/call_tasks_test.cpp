@@ -72,7 +72,7 @@ struct CallBackend {
     }
     std::optional<std::string> run(q::CallsTask task, const std::string& call_id) { return request(task, call_id).error; }
     //! Joins (with a channel) or leaves (with one or none) a voice room as the reducer asks.
-    std::expected<std::optional<std::string>, std::string> voice(q::CallsTask task,
+    std::expected<std::optional<std::string>, q::RoomLine> voice(q::CallsTask task,
                                                                  std::optional<std::string> channel) {
         auto call = q::job::session_call(task, client, "tok-me");
         if (channel) {
@@ -191,9 +191,9 @@ TEST(CallTasks, AHangUpIsSentAgainUntilTheBackendTakesIt) {
     EXPECT_EQ(status_of(second), "ended");
 }
 
-using Voiced = std::expected<std::optional<std::string>, std::string>;
+using Voiced = std::expected<std::optional<std::string>, q::RoomLine>;
 const Voiced no_room = std::optional<std::string>();
-std::string failure_of(const Voiced& v) { return v ? std::string("<succeeded>") : v.error(); }
+q::RoomLine failure_of(const Voiced& v) { return v ? q::RoomLine{q::RoomCause::Connected, "<succeeded>"} : v.error(); }
 
 TEST(VoiceTasks, JoinAndLeaveTellTheBackendAndHandBackTheRoom) {
     CallBackend b;
@@ -209,28 +209,34 @@ TEST(VoiceTasks, JoinAndLeaveTellTheBackendAndHandBackTheRoom) {
                                                      "GET /conversations/v-lounge/voice"}));
 }
 
-TEST(VoiceTasks, OnlyAFailedRequestFailsAndItsTextIsCleaned) {
+TEST(VoiceTasks, OnlyAFailedRequestFailsAndSaysWhy) {
+    using R = q::RoomCause;
     struct Case {
         const char* name;
         fx::Reply reply;
-        std::string error;
+        std::string said;  // the backend's words, without the status they came with
+        std::optional<R> join{};  // when the join's cause is not JoinRefused
     };
     const Case cases[] = {
         {"the backend's words", fx::Reply::json({{"error", "Not a member of this channel"}}, 403),
-         "403: Not a member of this channel"},
+         "Not a member of this channel"},
         {"only white space", fx::Reply::json({{"error", "   "}}, 403), "Something went wrong"},
+        {"a full room", fx::Reply::json({{"error", "Voice room is full"}}, 409), "Voice room is full", R::Full},
     };
     for (const auto& c : cases) {
         CallBackend b;
         b.backend.answer("POST", "/conversations/{}/voice/join", c.reply);
         b.backend.answer("POST", "/conversations/{}/voice/leave", c.reply);
-        EXPECT_EQ(failure_of(b.voice(q::CallsTask::JoinVoice, "v-lounge")), c.error) << c.name;
-        EXPECT_EQ(failure_of(b.voice(q::CallsTask::LeaveVoice, "v-lounge")), c.error) << c.name;
+        const q::RoomLine join = failure_of(b.voice(q::CallsTask::JoinVoice, "v-lounge"));
+        if (c.join) EXPECT_EQ(join.cause, *c.join) << c.name;
+        else EXPECT_EQ(join, (q::RoomLine{R::JoinRefused, c.said})) << c.name;
+        EXPECT_EQ(failure_of(b.voice(q::CallsTask::LeaveVoice, "v-lounge")), (q::RoomLine{R::LeaveRefused, c.said}))
+            << c.name;
     }
     // Unreachable: a failure with a text of its own.
     CallBackend gone;
     gone.backend.go_away();
-    const std::string join = failure_of(gone.voice(q::CallsTask::JoinVoice, "v-lounge"));
-    EXPECT_NE(join, "<succeeded>");
-    EXPECT_FALSE(join.empty());
+    const q::RoomLine join = failure_of(gone.voice(q::CallsTask::JoinVoice, "v-lounge"));
+    EXPECT_EQ(join.cause, R::JoinRefused);
+    EXPECT_FALSE(join.detail.empty());
 }

@@ -30,7 +30,7 @@ runtime::Task<void> report_connection(Room& room) {
         auto said = report(room, api::VoiceRoomEvent::of(Kind::Connected));
         co_await std::move(said);
     } else if (room.watch->shown) {
-        auto said = report(room, api::VoiceRoomEvent::status(in_voice_line(room.links.size())));
+        auto said = report(room, in_voice_status(room.links.size()));
         co_await std::move(said);
     }
 }
@@ -49,7 +49,7 @@ runtime::Task<void> add_member(Room& room, const std::string& peer) {
     }
     auto built = build_voice_link(room, peer);
     if (!built) {
-        auto said = report(room, api::VoiceRoomEvent::status(built.error()));
+        auto said = report(room, std::move(built.error()));
         co_await std::move(said);
         co_return;
     }
@@ -63,7 +63,7 @@ runtime::Task<void> add_member(Room& room, const std::string& peer) {
     auto offered = co_await std::move(offering);
     if (!offered) {
         close_link(room, link);
-        auto said = report(room, api::VoiceRoomEvent::status(offered.error()));
+        auto said = report(room, std::move(offered.error()));
         co_await std::move(said);
         co_return;
     }
@@ -102,7 +102,7 @@ runtime::Task<bool> membership_pass(Room& room) {
     // While a link is up the line stays "Voice connected": a count between two ICE passes would
     // only make it flicker (and the band move) in a room that does not change.
     auto said = report(room, room.watch->connected > 0 ? api::VoiceRoomEvent::of(Kind::Connected)
-                                                       : api::VoiceRoomEvent::status(in_voice_line(room.links.size())));
+                                                       : in_voice_status(room.links.size()));
     co_await std::move(said);
     co_return true;
 }
@@ -115,8 +115,9 @@ runtime::Task<void> drop_silent_links(Room& room) {
         ++room.failed_links[peer];
         auto ending = end_departed_link(room, peer);
         co_await std::move(ending);
-        auto said = report(room, api::VoiceRoomEvent::status("Lost contact with a member: nothing arrived for " +
-                                                             seconds_text(room.in.timings.silence_timeout)));
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(room.in.timings.silence_timeout).count();
+        auto said = report(room, api::VoiceRoomEvent::status(api::VoiceRoomSaid::MemberSilent,
+                                                             static_cast<std::size_t>(seconds)));
         co_await std::move(said);
     }
 }
@@ -220,7 +221,7 @@ runtime::Task<void> run_room_voice(RoomVoiceSession session, VoiceRoomEventSende
     }
     auto connecting = report(room, api::VoiceRoomEvent::of(Kind::Connecting));
     co_await std::move(connecting);
-    auto joining = report(room, api::VoiceRoomEvent::status("Joining voice room…"));
+    auto joining = report(room, api::VoiceRoomEvent::status(api::VoiceRoomSaid::Joining));
     co_await std::move(joining);
 
     // Without a stop channel the session runs until it is aborted: a sender kept here never fires.

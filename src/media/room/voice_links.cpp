@@ -10,6 +10,7 @@ namespace quorvane::media {
 
 using api::VoiceLinkSignal;
 using api::VoiceLinkSignalKind;
+using Said = api::VoiceRoomSaid;
 
 Room::~Room() {
     for (auto& [peer, link] : links) close_link(*this, link);
@@ -20,10 +21,7 @@ runtime::Task<void> post_room_event(VoiceRoomEventSender events, api::VoiceRoomE
     (void)co_await std::move(sent);
 }
 
-std::string in_voice_line(std::size_t links) {
-    if (links == 0) return "In voice · waiting for others…";
-    return "In voice · " + std::to_string(links) + " connection(s)";
-}
+api::VoiceRoomEvent in_voice_status(std::size_t links) { return api::VoiceRoomEvent::status(Said::InVoice, links); }
 
 namespace {
 
@@ -165,13 +163,13 @@ void on_end(Room& room, const VoiceLinkSignal& s) {
 
 }  // namespace
 
-std::expected<VoiceLink, std::string> build_voice_link(Room& room, const std::string& peer) {
+std::expected<VoiceLink, api::VoiceRoomEvent> build_voice_link(Room& room, const std::string& peer) {
     auto made = webrtc::PeerConnection::create(room.ex, room.config);
-    if (!made) return std::unexpected("Could not start peer link: " + made.error());
+    if (!made) return std::unexpected(api::VoiceRoomEvent::status(Said::LinkNotStarted, std::move(made.error())));
     VoiceLink link{.peer = peer, .pc = *made};
     if (!link.pc->add_audio_track()) {
         link.pc->close();
-        return std::unexpected(std::string("Could not attach microphone track"));
+        return std::unexpected(api::VoiceRoomEvent::status(Said::NoMicrophoneTrack));
     }
     link.pc->on_track([peer, gains = room.in.peer_gains,
                        speaker = room.speaker](std::shared_ptr<webrtc::RemoteTrack> track) {
@@ -195,16 +193,17 @@ std::expected<VoiceLink, std::string> build_voice_link(Room& room, const std::st
     return link;
 }
 
-runtime::Task<std::expected<std::string, std::string>> offer_on_link(Room& room, VoiceLink& link) {
+runtime::Task<std::expected<std::string, api::VoiceRoomEvent>> offer_on_link(Room& room, VoiceLink& link) {
+    using E = api::VoiceRoomEvent;
     const auto pc = link.pc;
     auto offering = pc->create_offer();
     auto offer = co_await std::move(offering);
-    if (!offer) co_return std::unexpected(offer.error());
+    if (!offer) co_return std::unexpected(E::status(Said::OfferNotMade, std::move(offer.error())));
     auto setting = pc->set_local_description(*offer);
     auto set = co_await std::move(setting);
-    if (!set) co_return std::unexpected(std::string("Could not set local offer"));
+    if (!set) co_return std::unexpected(E::status(Said::OfferNotSet));
     auto local = pc->local_description();
-    if (!local) co_return std::unexpected(std::string("Missing local description"));
+    if (!local) co_return std::unexpected(E::status(Said::NoLocalOffer));
     api::BackendObject args;
     args["sessionToken"] = room.in.session_token;
     args["conversationId"] = room.in.channel_id;
@@ -214,7 +213,11 @@ runtime::Task<std::expected<std::string, std::string>> offer_on_link(Room& room,
     client::Outcome outcome = co_await std::move(publishing);
     const std::string* id = outcome && outcome->kind == api::BackendReply::Kind::Value ? outcome->value.as_string() : nullptr;
     if (outcome && outcome->kind != api::BackendReply::Kind::Value) room.refused.insert(link.peer);
-    if (!id || id->empty()) co_return std::unexpected(error_text(outcome).value_or("Could not publish voice offer"));
+    // The backend's refusal says why in its words; a reply that did not come, or named no link,
+    // says only that (the transport's words are no line for the user).
+    const bool refused = outcome && outcome->kind == api::BackendReply::Kind::ErrorMessage && outcome->refused_status != 0;
+    if (refused) co_return std::unexpected(E::status(Said::OfferRefused, outcome->message));
+    if (!id || id->empty()) co_return std::unexpected(E::status(Said::OfferNotPublished));
     const std::string link_id = *id;
     adopt_link_id(room, link, link_id);
     co_return link_id;

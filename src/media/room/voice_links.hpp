@@ -80,15 +80,17 @@ struct Room {
 //! Sends one event, waiting for room; dropped when nobody reads the channel any more.
 runtime::Task<void> post_room_event(VoiceRoomEventSender events, api::VoiceRoomEvent event);
 
-//! "In voice · N connection(s)", or the waiting line without links.
-std::string in_voice_line(std::size_t links);
+//! Where the room is while no link carries audio: how many links it has (links still waiting for
+//! an answer or an offer count).
+api::VoiceRoomEvent in_voice_status(std::size_t links);
 
-//! The connection to `peer` with its track and handlers, not yet offered or answered.
-std::expected<VoiceLink, std::string> build_voice_link(Room& room, const std::string& peer);
+//! The connection to `peer` with its track and handlers, not yet offered or answered; or the
+//! status that says why not.
+std::expected<VoiceLink, api::VoiceRoomEvent> build_voice_link(Room& room, const std::string& peer);
 
-//! Offers on a new link and publishes the offer; gives the link id (also stored) or the text. A
-//! member the backend refuses the link with is kept in `refused`.
-runtime::Task<std::expected<std::string, std::string>> offer_on_link(Room& room, VoiceLink& link);
+//! Offers on a new link and publishes the offer; gives the link id (also stored) or the status
+//! that says what failed. A member the backend refuses the link with is kept in `refused`.
+runtime::Task<std::expected<std::string, api::VoiceRoomEvent>> offer_on_link(Room& room, VoiceLink& link);
 
 //! The others of the channel as the backend lists them now; none when the call fails.
 runtime::Task<std::optional<std::set<std::string>>> list_members(Room& room);

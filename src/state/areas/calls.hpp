@@ -14,19 +14,23 @@
 #include "records/voice_controls.hpp"
 #include "runtime/sender.hpp"
 #include "state/areas/call_line.hpp"
+#include "state/areas/room_line.hpp"
 
 namespace quorvane {
 
 //! The joined voice channel, its room's status line and who is in the voice room shown.
 struct VoiceState {
     std::optional<std::string> voice_channel_id;
-    std::optional<std::string> voice_status;
+    //! Where the joined room is, as its session last said (`status::room_line_text`).
+    std::optional<RoomLine> room_line;
+    //! The room's last failure, which the conversation's line says while it is `RoomFailed`.
+    std::optional<RoomLine> room_failure;
     std::vector<api::UserBrief> voice_participants;
-    //! The last join the backend refused: its channel shows why on its voice line until the next
+    //! The last join that did not hold: its channel shows why on its voice line until the next
     //! try, a join or a leave.
     struct Refusal {
         std::string channel_id;
-        std::string text;
+        RoomLine line;
         bool operator==(const Refusal&) const = default;
     };
     std::optional<Refusal> join_refused;

@@ -10,6 +10,7 @@
 #include "records/call_media.hpp"
 #include "records/voice_room.hpp"
 #include "state/area_variant.hpp"
+#include "state/areas/room_line.hpp"
 
 namespace quorvane {
 
@@ -18,10 +19,10 @@ namespace msg {
 //! Joins the voice room of the open channel.
 struct JoinVoice {};
 struct LeaveVoice {};
-//! A join or leave answered: the joined channel's id after a join, none after a leave; or the
-//! error text.
+//! A join or leave answered: the joined channel's id after a join, none after a leave; or why it
+//! did not hold.
 struct VoiceJoinLeaveDone {
-    std::expected<std::optional<std::string>, std::string> result;
+    std::expected<std::optional<std::string>, RoomLine> result;
     //! The channel a join asked for; none for a leave.
     std::optional<std::string> join_asked{};
 };

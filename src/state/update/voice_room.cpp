@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "state/jobs/calls.hpp"
+#include "state/status_lines.hpp"
 #include "state/update/area.hpp"
 #include "state/update/call_area.hpp"
 #include "state/update/voice_area.hpp"
@@ -12,17 +13,30 @@ namespace quorvane::update {
 
 namespace {
 
-std::string full_room_text() {
-    return "Voice room is full (max " + std::to_string(api::voice_room_max_people) + " people)";
+// The room's line for what its session said.
+RoomLine said_line(const api::VoiceRoomEvent& e) {
+    using S = api::VoiceRoomSaid;
+    const std::string text = e.text.value_or("");
+    switch (e.said) {
+        case S::Joining: return RoomLine{RoomCause::Joining};
+        case S::InVoice: return e.count == 0 ? RoomLine{RoomCause::Waiting} : RoomLine{RoomCause::InVoice, {}, e.count};
+        case S::LinkNotStarted: return RoomLine{RoomCause::LinkNotStarted, text};
+        case S::NoMicrophoneTrack: return RoomLine{RoomCause::NoMicrophoneTrack};
+        case S::OfferNotMade: return RoomLine{RoomCause::OfferNotMade, text};
+        case S::OfferNotSet: return RoomLine{RoomCause::OfferNotSet};
+        case S::NoLocalOffer: return RoomLine{RoomCause::NoLocalOffer};
+        case S::OfferRefused: return RoomLine{RoomCause::OfferRefused, text};
+        case S::OfferNotPublished: return RoomLine{RoomCause::OfferNotPublished};
+        case S::MemberSilent: return RoomLine{RoomCause::MemberSilent, {}, e.count};
+    }
+    return RoomLine{RoomCause::Joining};
 }
 
-// The words of a refused join: a full room says how many it holds, as the room's session does;
-// another refusal is the backend's message, without the status code it came with.
-std::string join_refusal_text(std::string text) {
-    if (text.find("Voice room is full") != std::string::npos) return full_room_text();
-    const auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
-    if (text.size() > 5 && digit(0) && digit(1) && digit(2) && text[3] == ':' && text[4] == ' ') text.erase(0, 5);
-    return text;
+// A failure of the room is said on its line and on the conversation's.
+void room_failed(AppState& state, RoomLine line) {
+    state.voice.room_line = line;
+    state.voice.room_failure = std::move(line);
+    state.conversations.chat_line = ChatLine{ChatCause::RoomFailed};
 }
 
 job::Call<CallsTask> voice_call(AppState& state, CallsTask task, const std::optional<std::string>& channel) {
@@ -58,7 +72,8 @@ Effect leave_voice(AppState& state) {
     voice.join_refused.reset();
     // The room's own switches go with it: a call that runs keeps its own.
     state.calls.room_switches.reset();
-    voice.voice_status.reset();
+    voice.room_line.reset();
+    voice.room_failure.reset();
     voice.voice_participants.clear();
     return voice_request(state, CallsTask::LeaveVoice, channel);
 }
@@ -66,29 +81,31 @@ Effect leave_voice(AppState& state) {
 Effect voice_join_leave_done(AppState& state, msg::VoiceJoinLeaveDone& done) {
     auto& voice = state.voice;
     if (!done.result) {
-        std::string text = join_refusal_text(std::move(done.result.error()));
+        RoomLine& refusal = done.result.error();
+        std::string text = status::room_text(refusal);
         // A refused join shows where the user is: on that channel's voice line and in a toast;
         // the join button stays ready for another try.
         // The line of the room the user is still in stays that room's.
         if (done.join_asked) {
-            voice.join_refused = VoiceState::Refusal{*done.join_asked, text};
+            voice.join_refused = VoiceState::Refusal{*done.join_asked, std::move(refusal)};
             state.set_toast(text);
         } else {
-            voice.voice_status.reset();
+            voice.room_line.reset();
         }
         state.servers.server_error = std::move(text);
         state.servers.server_error_is_prompt = false;
         return Effect::none();
     }
     if (!*done.result) {
-        voice.voice_status.reset();
+        voice.room_line.reset();
         state.set_toast("Left voice");
         return Effect::none();
     }
     // Another room's session stops with its key: no leave is sent for it.
     voice.join_refused.reset();
     voice.voice_channel_id = std::move(**done.result);
-    voice.voice_status = "Connecting voice…";
+    voice.room_line = RoomLine{RoomCause::Connecting};
+    voice.room_failure.reset();
     auto& calls = state.calls;
     // A call and a room do not run together: the local call session stops, what the card
     // shows of the call stays.
@@ -110,26 +127,17 @@ Effect voice_room_event(AppState& state, msg::SubscriptionStreamEvent& m) {
     // A room left or replaced may still have events on their way: they no longer speak for the
     // room the user is in. Its end clears a line that no room holds any more.
     if (voice.voice_channel_id != m.channel_id) {
-        if (m.event.kind == K::Ended && !voice.voice_channel_id) voice.voice_status.reset();
+        if (m.event.kind == K::Ended && !voice.voice_channel_id) voice.room_line.reset();
         return Effect::none();
     }
-    std::string text = std::move(m.event.text).value_or("");
     switch (m.event.kind) {
-        case K::Connecting: voice.voice_status = "Connecting voice…"; break;
-        case K::Connected: voice.voice_status = "Voice connected"; break;
-        case K::Status: voice.voice_status = std::move(text); break;
+        case K::Connecting: voice.room_line = RoomLine{RoomCause::Connecting}; break;
+        case K::Connected: voice.room_line = RoomLine{RoomCause::Connected}; break;
+        case K::Status: voice.room_line = said_line(m.event); break;
         // Still joined: the last line stays.
         case K::Ended: break;
-        case K::Error:
-            voice.voice_status = text;
-            state.conversations.chat_line = ChatLine{ChatCause::RoomFailed, std::move(text)};
-            break;
-        case K::RoomFull: {
-            std::string full = full_room_text();
-            voice.voice_status = full;
-            state.conversations.chat_line = ChatLine{ChatCause::RoomFailed, std::move(full)};
-            break;
-        }
+        case K::Error: room_failed(state, RoomLine{RoomCause::Failed, std::move(m.event.text).value_or("")}); break;
+        case K::RoomFull: room_failed(state, RoomLine{RoomCause::Full}); break;
     }
     return Effect::none();
 }

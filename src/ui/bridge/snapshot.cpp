@@ -179,11 +179,7 @@ void copy_conversation(const AppState& s, const SharedFromLast& last, HomeSnapsh
 void copy_voice_and_call(const AppState& s, HomeSnapshot& h) {
     h.voice_participants = s.voice.voice_participants;
     h.joined_voice_id = s.voice.voice_channel_id;
-    h.voice_status = s.voice.voice_status;
-    // The open voice channel whose join was refused says why, while the user is not in it.
-    const auto& refused = s.voice.join_refused;
-    const auto& open = s.conversations.selected_conversation_id;
-    if (refused && open == refused->channel_id && s.voice.voice_channel_id != open) h.voice_status = refused->text;
+    h.voice_status = status::room_line_text(s);
     h.user_volumes = s.settings.voice_gains;
     // The backend reports a call to its callee; the caller's card shows the call it placed.
     h.call = s.calls.my_call ? s.calls.my_call : s.calls.placed_call;

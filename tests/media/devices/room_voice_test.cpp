@@ -29,6 +29,8 @@
 namespace q = quorvane;
 using q::testing::pulse;
 using Kind = q::api::VoiceRoomEventKind;
+using Said = q::api::VoiceRoomSaid;
+constexpr auto said = [](auto... what) { return q::api::VoiceRoomEvent::status(what...); };
 using namespace std::chrono_literals;
 
 namespace {
@@ -148,14 +150,17 @@ struct Member {
         return log.wait_for_kind(static_cast<std::uint8_t>(kind), limit);
     }
     //! Waits for the status line `line` among the events after the first `from`.
-    bool wait_for_line(const std::string& line, std::size_t from = 0, std::chrono::milliseconds limit = 15s) const {
-        const auto wanted = q::api::VoiceRoomEvent::status(line);
+    bool wait_for_line(const q::api::VoiceRoomEvent& wanted, std::size_t from = 0, std::chrono::milliseconds limit = 15s) const {
         return log.wait([&](const auto& evs) { return std::find(evs.begin() + std::min(from, evs.size()), evs.end(), wanted) != evs.end(); },
                         limit);
     }
     std::string lines() const {
         std::string out;
-        for (const auto& e : log.events()) out += std::to_string(q::testing::kind_of(e)) + (e.text ? ":" + *e.text : "") + " | ";
+        for (const auto& e : log.events()) {
+            out += std::to_string(q::testing::kind_of(e));
+            if (e.kind == Kind::Status) out += "." + std::to_string(static_cast<int>(e.said)) + "." + std::to_string(e.count);
+            out += (e.text ? ":" + *e.text : "") + " | ";
+        }
         return out;
     }
 };
@@ -347,7 +352,7 @@ TEST_F(VoiceRooms, ThreeMembersHearEachOtherMixedAndTheTwoLeftKeepTheirLink) {
         const auto events = m->events();
         ASSERT_GE(events.size(), 3u);
         EXPECT_EQ(events[0], q::api::VoiceRoomEvent::of(Kind::Connecting));
-        EXPECT_EQ(events[1], q::api::VoiceRoomEvent::status("Joining voice room…"));
+        EXPECT_EQ(events[1], said(Said::Joining));
         EXPECT_TRUE(m->wait_for(Kind::Connected)) << m->lines();
         EXPECT_EQ(m->count(Kind::Error) + m->count(Kind::RoomFull) + m->count(Kind::Ended), 0u) << m->lines();
     }
@@ -405,11 +410,11 @@ TEST_F(VoiceRooms, ThreeMembersHearEachOtherMixedAndTheTwoLeftKeepTheirLink) {
     // Bob leaves too: Ann's line no longer says "Voice connected" once her last link is gone.
     const std::size_t mark = ann.events().size();
     leave(bob);
-    EXPECT_TRUE(ann.wait_for_line("In voice · waiting for others…", mark)) << ann.lines();
+    EXPECT_TRUE(ann.wait_for_line(said(Said::InVoice, 0), mark)) << ann.lines();
     const std::size_t connected_before = ann.count(Kind::Connected);
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(ann.count(Kind::Connected), connected_before) << ann.lines();
-    EXPECT_EQ(ann.last(), q::api::VoiceRoomEvent::status("In voice · waiting for others…"));
+    EXPECT_EQ(ann.last(), said(Said::InVoice, 0));
     EXPECT_LT(listen("room_a_out", {}).median.at(bob_tone), 0.01);
 }
 
@@ -448,7 +453,7 @@ TEST_F(VoiceRooms, ElevenLinksAreTheMostAndATwelfthMemberIsTurnedAwayOnce) {
     quick.membership_poll = 500ms;
     start(ann, "Test_Mic", "Room_A_Speaker", "v1", quick);
     // Ann offers to every simulated member; nobody answers, and every link still counts.
-    ASSERT_TRUE(ann.wait_for_line("In voice · 11 connection(s)")) << ann.lines();
+    ASSERT_TRUE(ann.wait_for_line(said(Said::InVoice, 11))) << ann.lines();
     EXPECT_EQ(w.requests_to("POST", "/voice-links"), 11u);
 
     w.seat("v1", {VoiceWorld::simulated(12)});
@@ -469,7 +474,7 @@ TEST_F(VoiceRooms, ElevenLinksAreTheMostAndATwelfthMemberIsTurnedAwayOnce) {
     EXPECT_EQ(w.requests_to("POST", "/voice-links"), 11u);
     EXPECT_EQ(w.requests_under("POST", "/voice-links/link-x/"), 0u) << "no answer";
     EXPECT_EQ(w.requests_under("GET", "/voice-links/link-x/"), 0u) << "no candidates asked for";
-    EXPECT_EQ(ann.last(), q::api::VoiceRoomEvent::status("In voice · 11 connection(s)"));
+    EXPECT_EQ(ann.last(), said(Said::InVoice, 11));
     EXPECT_FALSE(ann.task.is_finished());
 }
 
@@ -481,7 +486,7 @@ TEST_F(VoiceRooms, AnOfferIsAnsweredOnlyFromAMemberOfThisRoom) {
     q::media::RoomVoiceTimings quick;
     quick.membership_poll = 300ms;
     start(ann, "Test_Mic", "Room_A_Speaker", "v1", quick);
-    ASSERT_TRUE(ann.wait_for_line("In voice · 1 connection(s)")) << ann.lines();
+    ASSERT_TRUE(ann.wait_for_line(said(Said::InVoice, 1))) << ann.lines();
     const std::string offer = real_offer(w.runtime);
     ASSERT_FALSE(offer.empty());
     auto push_offer = [&](const std::string& link, const std::string& from, const std::string& channel) {
@@ -512,7 +517,7 @@ TEST_F(VoiceRooms, AnOfferIsAnsweredOnlyFromAMemberOfThisRoom) {
         EXPECT_EQ(w.requests_under("POST", std::string("/voice-links/") + c.link + "/"), 0u);
         EXPECT_EQ(w.requests_under("GET", std::string("/voice-links/") + c.link + "/"), 0u);
     }
-    EXPECT_EQ(ann.last(), q::api::VoiceRoomEvent::status("In voice · 1 connection(s)")) << ann.lines();
+    EXPECT_EQ(ann.last(), said(Said::InVoice, 1)) << ann.lines();
 }
 
 TEST_F(VoiceRooms, AnEndedLinkIsBuiltAgainAndADepartedOneEndedOnTheBackend) {
@@ -522,7 +527,7 @@ TEST_F(VoiceRooms, AnEndedLinkIsBuiltAgainAndADepartedOneEndedOnTheBackend) {
     q::media::RoomVoiceTimings quick;
     quick.membership_poll = 300ms;
     start(ann, "Test_Mic", "Room_A_Speaker", "v1", quick);
-    ASSERT_TRUE(ann.wait_for_line("In voice · 2 connection(s)")) << ann.lines();
+    ASSERT_TRUE(ann.wait_for_line(said(Said::InVoice, 2))) << ann.lines();
     ASSERT_EQ(w.links_between("u-ann", VoiceWorld::simulated(1)).size(), 1u);
     const std::string first = w.links_between("u-ann", VoiceWorld::simulated(1)).at(0)["id"];
 
@@ -540,7 +545,7 @@ TEST_F(VoiceRooms, AnEndedLinkIsBuiltAgainAndADepartedOneEndedOnTheBackend) {
     w.backend.with_data([&](q::fixtures::BackendData&) {
         std::erase_if(w.misc->voice["v1"], [](const q::fixtures::Json& p) { return p["user_id"] != "u-ann"; });
     });
-    EXPECT_TRUE(ann.wait_for_line("In voice · waiting for others…", mark)) << ann.lines();
+    EXPECT_TRUE(ann.wait_for_line(said(Said::InVoice, 0), mark)) << ann.lines();
     EXPECT_EQ(w.requests_to("POST", "/voice-links/" + second + "/end"), 1u);
     EXPECT_EQ(w.links_between("u-ann", "u-aa").size(), 0u);
     // The polls of the ended links stop with them.
@@ -557,15 +562,15 @@ TEST_F(VoiceRooms, NoLinkWithAMemberWhenOneBlockedTheOther) {
     q::media::RoomVoiceTimings quick;
     quick.membership_poll = 300ms;
     start(ann, "Test_Mic", "Room_A_Speaker", "v1", quick);
-    ASSERT_TRUE(ann.wait_for_line("In voice · 1 connection(s)")) << ann.lines();
+    ASSERT_TRUE(ann.wait_for_line(said(Said::InVoice, 1))) << ann.lines();
     // Several passes later: the backend refused the link once, and Ann does not keep asking.
     std::this_thread::sleep_for(1500ms);
     EXPECT_TRUE(w.links_between("u-ann", blocker).empty());
     EXPECT_EQ(w.links_between("u-ann", other).size(), 1u);
     EXPECT_EQ(w.requests_to("POST", "/voice-links"), 2u);
-    const auto refusals = std::ranges::count(ann.events(), q::api::VoiceRoomEvent::status("You cannot talk with this user"));
+    const auto refusals = std::ranges::count(ann.events(), said(Said::OfferRefused, std::string("You cannot talk with this user")));
     EXPECT_EQ(refusals, 1) << ann.lines();
-    EXPECT_EQ(ann.last(), q::api::VoiceRoomEvent::status("In voice · 1 connection(s)")) << ann.lines();
+    EXPECT_EQ(ann.last(), said(Said::InVoice, 1)) << ann.lines();
 
     // The block lifted, the member leaves and comes back: Ann links with them.
     w.backend.with_data([&](q::fixtures::BackendData& d) {
@@ -573,13 +578,28 @@ TEST_F(VoiceRooms, NoLinkWithAMemberWhenOneBlockedTheOther) {
         std::erase_if(w.misc->voice["v1"], [&](const q::fixtures::Json& p) { return p["user_id"] == blocker; });
     });
     std::size_t mark = ann.events().size();
-    ASSERT_TRUE(ann.wait_for_line("In voice · 1 connection(s)", mark)) << ann.lines();
+    ASSERT_TRUE(ann.wait_for_line(said(Said::InVoice, 1), mark)) << ann.lines();
     // That pass may have read the list before the member left: one more, begun after it.
     mark = ann.events().size();
-    ASSERT_TRUE(ann.wait_for_line("In voice · 1 connection(s)", mark)) << ann.lines();
+    ASSERT_TRUE(ann.wait_for_line(said(Said::InVoice, 1), mark)) << ann.lines();
     w.seat("v1", {blocker});
-    EXPECT_TRUE(ann.wait_for_line("In voice · 2 connection(s)", mark)) << ann.lines();
+    EXPECT_TRUE(ann.wait_for_line(said(Said::InVoice, 2), mark)) << ann.lines();
     EXPECT_EQ(w.links_between("u-ann", blocker).size(), 1u);
+}
+
+// An offer the backend did not take (it failed on its side) says so in the room's own words: the
+// line carries no status code nor the transport's text, and the next pass offers again.
+TEST_F(VoiceRooms, AnOfferTheBackendDidNotTakeIsSaidInTheRoomsOwnWords) {
+    w.seat("v1", {"u-ann", VoiceWorld::simulated(1)});
+    w.backend.answer("POST", "/voice-links", q::fixtures::Reply::json({{"error", "Try again"}}, 503));
+    open_sockets({&ann});
+    q::media::RoomVoiceTimings quick;
+    quick.membership_poll = 300ms;
+    start(ann, "Test_Mic", "Room_A_Speaker", "v1", quick);
+    ASSERT_TRUE(ann.wait_for_line(said(Said::OfferNotPublished))) << ann.lines();
+    for (const auto& e : ann.events()) EXPECT_FALSE(e.text) << ann.lines();
+    w.backend.clear_answers();
+    EXPECT_TRUE(ann.wait_for_line(said(Said::InVoice, 1), ann.events().size())) << ann.lines();
 }
 
 // A member who vanishes (killed: no leave, no link end) loses their link with the others once
@@ -602,7 +622,7 @@ TEST_F(VoiceRooms, ALinkWhoseMemberVanishedIsDropped) {
 
     const std::size_t mark = ann.events().size();
     bob.task.abort();
-    EXPECT_TRUE(ann.wait_for_line("Lost contact with a member: nothing arrived for 3 seconds", mark, 10s)) << ann.lines();
+    EXPECT_TRUE(ann.wait_for_line(said(Said::MemberSilent, 3), mark, 10s)) << ann.lines();
     EXPECT_EQ(w.requests_to("POST", "/voice-links/" + link + "/end"), 1u);
 }
 
@@ -610,7 +630,7 @@ TEST_F(VoiceRooms, AloneInTheRoomUntilAskedToStop) {
     w.seat("v1", {"u-ann"});
     open_sockets({&ann});
     start(ann, "Test_Mic", "Room_A_Speaker", "v1", {}, true);
-    ASSERT_TRUE(ann.wait_for_line("In voice · waiting for others…")) << ann.lines();
+    ASSERT_TRUE(ann.wait_for_line(said(Said::InVoice, 0))) << ann.lines();
     ann.stop->send(true);
     ASSERT_TRUE(ann.wait_for(Kind::Ended, 5s)) << ann.lines();
     EXPECT_TRUE(q::testing::pump_until([&] { return ann.task.is_finished(); }, 5.0));

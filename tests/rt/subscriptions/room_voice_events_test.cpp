@@ -115,8 +115,8 @@ TEST(RoomVoiceSubscription, ForwardsEveryEventInOrderWithItsRoomAndWaitsAfterThe
     RoomLoop loop;
     q::AppState s = joined(loop.rt.executor());
     // More events than the channel holds, so the session waits for the forwarding in between.
-    RoomEventList script{q::api::VoiceRoomEvent::of(K::Connecting), q::api::VoiceRoomEvent::status("Joining voice room…")};
-    for (int i = 0; i < 40; ++i) script.push_back(q::api::VoiceRoomEvent::status("In voice · " + std::to_string(i)));
+    RoomEventList script{q::api::VoiceRoomEvent::of(K::Connecting), q::api::VoiceRoomEvent::status(q::api::VoiceRoomSaid::Joining)};
+    for (std::size_t i = 0; i < 40; ++i) script.push_back(q::api::VoiceRoomEvent::status(q::api::VoiceRoomSaid::InVoice, i));
     script.push_back(q::api::VoiceRoomEvent::of(K::RoomFull));
     script.push_back(q::api::VoiceRoomEvent::of(K::Ended));
     auto runner = [script](q::media::RoomVoiceSession in, q::media::VoiceRoomEventSender events) {

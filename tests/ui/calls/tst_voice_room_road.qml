@@ -38,6 +38,14 @@ Item {
             return seen;
         }
 
+        // Every line the room was given is one the client makes: a line of the room's catalogue.
+        property var room_patterns: null
+        function check_room_lines(lines, when) {
+            if (!room_patterns) room_patterns = harness.status_patterns("room").map(p => new RegExp(p));
+            for (const line of lines)
+                verify(line === "" || room_patterns.some(p => p.test(line)), when + ": \"" + line + "\" is a room line");
+        }
+
         // Ann makes the server "Night Owls" with Ben in it and its voice channel "Lounge"; gives
         // the server's and the channel's ids.
         function lounge() {
@@ -71,7 +79,7 @@ Item {
             const ann = two.first, ben = two.second;
             const a = harness.bridge, b = harness.second_bridge;
             const ids = lounge();
-            const ann_lines = watch_status(a);
+            const ann_lines = watch_status(a), ben_lines = watch_status(b);
             open_lounge(a, ann, ids);
             tryVerify(() => ann_lines.length > 0, 10000);
             compare(ann_lines[0], "Connecting voice…");
@@ -104,6 +112,8 @@ Item {
             tryCompare(a.conversation, "voice_status", "In voice · waiting for others…", 15000);
             verify(!present(ann, "VoiceVolumePanel"));
             compare(button_label(ann), "Leave voice");
+            check_room_lines(ann_lines, "Ann's room");
+            check_room_lines(ben_lines, "Ben's room");
         }
 
         function test_a_member_gone_without_a_leave_is_dropped_within_fifteen_seconds() {
@@ -117,6 +127,7 @@ Item {
             two.sign_in(c, "cara");
             const ids = lounge();
             harness.add_member(ids.server, "cara");
+            const ann_lines = watch_status(a);
             open_lounge(a, ann, ids);
             open_lounge(b, ben, ids);
             // Cara's client runs without a window: her bridge opens the channel.
@@ -149,6 +160,7 @@ Item {
             // The two who stayed keep their link.
             compare(a.conversation.voice_status, "Voice connected");
             compare(b.conversation.voice_status, "Voice connected");
+            check_room_lines(ann_lines, "a member gone");
         }
     }
 }

@@ -78,6 +78,14 @@ Item {
             return seen;
         }
 
+        // Every line the room was given is one the client makes: a line of the room's catalogue.
+        property var room_patterns: null
+        function check_room_lines(lines, when) {
+            if (!room_patterns) room_patterns = harness.status_patterns("room").map(p => new RegExp(p));
+            for (const line of lines)
+                verify(line === "" || room_patterns.some(p => p.test(line)), when + ": \"" + line + "\" is a room line");
+        }
+
         // Presses the header's voice button from the keyboard, found by its accessible name.
         function press_voice_button(w, home, label) {
             const button = part(home, "VoiceJoinButton");
@@ -202,6 +210,33 @@ Item {
             press_voice_button(w, home, "Join voice");
             tryCompare(part(home, "VoiceJoinButton"), "label", "Leave voice", 10000);
             compare(joins_to(lounge), joins + 1);
+            check_room_lines(lines, "join, leave, join");
+        }
+
+        // The backend's room holds twelve: opening a full room's channel is turned away in the
+        // client's words, which say how many it holds, and joins nothing.
+        function test_a_full_room_turns_the_next_member_away() {
+            const others = ["ada", "bo", "cyd", "dee", "eli", "fay", "gus", "hal", "ivy", "jo", "kit", "lu"];
+            add_users(["owl"].concat(others));
+            const w = open_window();
+            const b = harness.bridge;
+            sign_in(b, "owl");
+            const home = home_of(w);
+            make_server(b, home, others);
+            const lounge = add_voice_channel(b, "Lounge");
+            for (const name of others) harness.backend_call(name, "voice:join", {conversationId: lounge});
+            tryVerify(() => harness.voice_members("owl", lounge).length === 12, 10000, "twelve in the room");
+            const joins = joins_to(lounge);
+            const lines = watch_status(b);
+            open_voice_channel(home, lounge, "Lounge");
+            tryCompare(part(home, "ChatHeaderInfoA"), "text", "Voice room is full (max 12 people)", 10000);
+            compare(b.conversation.voice_status, "Voice room is full (max 12 people)");
+            tryCompare(b.home, "server_error", "Voice room is full (max 12 people)", 10000);
+            tryCompare(b, "toast_text", "Voice room is full (max 12 people)", 15000);
+            compare(part(home, "VoiceJoinButton").label, "Join voice");
+            compare(joins_to(lounge), joins + 1);
+            compare(harness.voice_members("owl", lounge).length, 12);
+            check_room_lines(lines, "a full room");
         }
 
         // A full room's eleven names and the session's line, at the smallest window: the
@@ -269,11 +304,12 @@ Item {
 
             // A join the backend refuses: its words stand on this chat's voice line and in the
             // toast, the button stays ready for another try, and the room the user is in stays theirs.
+            const lines = watch_status(b);
             harness.answer("POST", "/conversations/{}/voice/join", 403, "{\"error\":\"No voice here\"}");
             press_voice_button(w, home, "Join voice");
-            tryCompare(b.home, "server_error", "No voice here", 10000);
-            tryCompare(b, "toast_text", "No voice here", 10000);
-            tryCompare(part(home, "ChatHeaderInfoA"), "text", "No voice here", 10000);
+            tryCompare(b.home, "server_error", "Could not join voice: No voice here", 10000);
+            tryCompare(b, "toast_text", "Could not join voice: No voice here", 10000);
+            tryCompare(part(home, "ChatHeaderInfoA"), "text", "Could not join voice: No voice here", 10000);
             compare(part(home, "VoiceJoinButton").label, "Join voice");
             // The next try is refused too (the room is full): the line says so, and how many it holds.
             harness.answer("POST", "/conversations/{}/voice/join", 409, "{\"error\":\"Voice room is full\"}");
@@ -296,6 +332,7 @@ Item {
             tryCompare(part(home, "VoiceJoinButton"), "label", "Leave voice", 10000);
             tryCompare(part(home, "ChatHeaderInfoB"), "text", "· gia", 10000);
             compare(leaves_of(lounge), 0);
+            check_room_lines(lines, "refused, then moved");
             open_voice_channel(home, lounge, "Lounge");
             // Opening it joins it again.
             tryVerify(() => joins_to(lounge) === joins + 1, 10000);
