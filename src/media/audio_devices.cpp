@@ -131,22 +131,6 @@ std::optional<api::MissingDevices> missing_call_devices(const platform::AudioHos
     return microphone ? api::MissingDevices::Speaker : api::MissingDevices::Microphone;
 }
 
-std::optional<std::string> missing_room_devices(const platform::AudioHost* input_host,
-                                                const std::optional<std::string>& input_name,
-                                                const platform::AudioOutputHost* output_host,
-                                                const std::optional<std::string>& output_name) {
-    const auto missing = missing_call_devices(input_host, input_name, output_host, output_name);
-    if (!missing) return std::nullopt;
-    switch (*missing) {
-        case api::MissingDevices::Both:
-            return "No microphone or speaker found. Plug one in or check your sound settings, then join again.";
-        case api::MissingDevices::Microphone:
-            return "No microphone found. Plug one in or pick another input in Settings, then join again.";
-        case api::MissingDevices::Speaker: break;
-    }
-    return "No speaker or headphones found. Plug them in or pick another output in Settings, then join again.";
-}
-
 std::expected<void, api::DeviceFailure> open_microphone(const platform::AudioHost* host,
                                                         const std::optional<std::string>& device_name,
                                                         MicProcessorFactory processor, StopReceiver stop,

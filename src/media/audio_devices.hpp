@@ -64,16 +64,12 @@ platform::AudioOutputHandle find_output_device(const platform::AudioOutputHost& 
                                                const std::optional<std::string>& chosen);
 
 //! Which of the microphone and the speaker (the settings' choices, else the defaults) the sound
-//! server does not offer; none when both are there. A call says it before it starts.
+//! server does not offer; none when both are there. A call says it before it starts, and a voice
+//! room's join before it is asked for.
 std::optional<api::MissingDevices> missing_call_devices(const platform::AudioHost* input_host,
                                                        const std::optional<std::string>& input_name,
                                                        const platform::AudioOutputHost* output_host,
                                                        const std::optional<std::string>& output_name);
-//! The same before a voice room is joined, in the words of a join.
-std::optional<std::string> missing_room_devices(const platform::AudioHost* input_host,
-                                                const std::optional<std::string>& input_name,
-                                                const platform::AudioOutputHost* output_host,
-                                                const std::optional<std::string>& output_name);
 
 //! Opens the call microphone (`device_name`, else the default input) and waits up to
 //! `report_wait` for its stream. No host counts as a machine without a microphone.

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "records/device_failure.hpp"
+
 namespace quorvane::api {
 
 //! The most people one voice channel holds: a full mesh of this many, so at most 11 links each.
@@ -17,7 +19,7 @@ enum class VoiceRoomEventKind : std::uint8_t {
     Connected = 1,  // at least one link carries audio now
     Status = 2,     // `said`: where the room is
     Ended = 3,      // the session ended by itself
-    Error = 4,      // text: why the session could not start
+    Error = 4,      // `device`: the device that did not open, so the session could not start
     RoomFull = 5,   // a member was turned away, or there was no room for this user
 };
 
@@ -37,9 +39,10 @@ enum class VoiceRoomSaid : std::uint8_t {
 
 struct VoiceRoomEvent {
     VoiceRoomEventKind kind = VoiceRoomEventKind::Status;
-    std::optional<std::string> text{};  // Error, and the statuses that carry another layer's words
+    std::optional<std::string> text{};  // the statuses that carry another layer's words
     VoiceRoomSaid said = VoiceRoomSaid::Joining;  // Status only
     std::size_t count = 0;                        // InVoice, MemberSilent
+    std::optional<DeviceFailure> device{};        // Error only
     bool operator==(const VoiceRoomEvent&) const = default;
 
     static VoiceRoomEvent of(VoiceRoomEventKind kind) { return {kind, std::nullopt}; }
@@ -49,7 +52,9 @@ struct VoiceRoomEvent {
     static VoiceRoomEvent status(VoiceRoomSaid said, std::string text) {
         return {VoiceRoomEventKind::Status, std::move(text), said, 0};
     }
-    static VoiceRoomEvent error(std::string text) { return {VoiceRoomEventKind::Error, std::move(text)}; }
+    static VoiceRoomEvent error(DeviceFailure device) {
+        return {VoiceRoomEventKind::Error, std::nullopt, VoiceRoomSaid::Joining, 0, std::move(device)};
+    }
 };
 
 inline std::uint8_t voice_room_event_kind(const VoiceRoomEvent& event) { return static_cast<std::uint8_t>(event.kind); }

@@ -286,10 +286,10 @@ constexpr std::array<std::string_view, 18> room_texts{
     "Could not publish voice offer",
     "Lost contact with a member: nothing arrived for {n}",  // the seconds, with their unit
     "Voice room is full (max {n} people)",
-    "{detail}",  // Failed: what failed, as it stands
+    "",  // DeviceFailed: the device's line (device_text)
     "Could not join voice: {detail}",
     "Could not leave voice: {detail}",
-    "{detail}",  // DevicesMissing: as it stands
+    "",  // DevicesMissing: the join's words for them (missing_devices_text)
 };
 static_assert(room_texts.size() == static_cast<std::size_t>(RoomCause::DevicesMissing) + 1);
 
@@ -413,6 +413,8 @@ std::string room_text(const RoomLine& line) {
         case RoomCause::MemberSilent:
             return filled(pattern, "{n}", std::to_string(line.n) + (line.n == 1 ? " second" : " seconds"));
         case RoomCause::Full: return filled(pattern, "{n}", std::to_string(api::voice_room_max_people));
+        case RoomCause::DeviceFailed: return line.device ? device_text(*line.device) : std::string();
+        case RoomCause::DevicesMissing: return missing_devices_text(line.missing, true);
         default: return filled(pattern, "{detail}", line.detail);
     }
 }

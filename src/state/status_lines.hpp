@@ -63,6 +63,7 @@ std::span<const std::string_view> device_catalogue();
 std::string missing_devices_text(api::MissingDevices missing, bool for_room);
 //! A microphone or speaker stream that did not open.
 std::string device_text(const api::DeviceFailure& failure);
+//! The room's own rows; its device lines are the device catalogue's.
 std::span<const std::string_view> room_catalogue();
 
 }  // namespace quorvane::status

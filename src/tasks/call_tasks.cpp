@@ -103,16 +103,18 @@ runtime::Task<StateMsg> run_calls_call(job::Call<CallsTask> call) {
 
 runtime::Task<StateMsg> run_join_voice_room(job::JoinVoiceRoom j) {
     auto output = std::dynamic_pointer_cast<platform::AudioOutputHost>(j.audio);
-    auto looking = run_blocking_job<std::optional<std::string>>(
+    auto looking = run_blocking_job<std::optional<api::MissingDevices>>(
         [in = j.audio, out = std::move(output), in_name = j.input_device, out_name = j.output_device] {
-            return media::missing_room_devices(in.get(), in_name, out.get(), out_name);
+            return media::missing_call_devices(in.get(), in_name, out.get(), out_name);
         });
     auto looked = co_await std::move(looking);
     // A look-up that could not run leaves the devices to the room's session, which says what fails.
     if (looked && *looked) {
         msg::VoiceJoinLeaveDone refused;
         refused.join_asked = j.join.target_id;
-        refused.result = std::unexpected(RoomLine{RoomCause::DevicesMissing, std::move(**looked)});
+        RoomLine missing{RoomCause::DevicesMissing};
+        missing.missing = **looked;
+        refused.result = std::unexpected(std::move(missing));
         co_return CallsMsg{std::move(refused)};
     }
     auto joining = run_calls_call(std::move(j.join));

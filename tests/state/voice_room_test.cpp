@@ -118,6 +118,10 @@ TEST(VoiceRoomReducer, LeaveClearsTheRoomAtOnceAndTellsTheBackendWhichRoomItWas)
 
 TEST(VoiceRoomReducer, TheAnswersSetTheRoomTheStatusLineAndTheirNotices) {
     using R = q::RoomCause;
+    q::RoomLine no_microphone{R::DevicesMissing};
+    no_microphone.missing = q::api::MissingDevices::Microphone;
+    const std::string said_no_microphone =
+        "No microphone found. Plug one in or pick another input in Settings, then join again.";
     struct Case {
         const char* name;
         std::expected<std::optional<std::string>, q::RoomLine> result;
@@ -135,8 +139,8 @@ TEST(VoiceRoomReducer, TheAnswersSetTheRoomTheStatusLineAndTheirNotices) {
         {"join refused", std::unexpected(q::RoomLine{R::JoinRefused, "No voice here"}), "c-old",
          "Could not join voice: No voice here", "Could not join voice: No voice here",
          "Could not join voice: No voice here", "c-voice"},
-        {"no devices", std::unexpected(q::RoomLine{R::DevicesMissing, "No microphone found."}), "c-old",
-         "No microphone found.", "No microphone found.", "No microphone found.", "c-voice"},
+        {"no devices", std::unexpected(no_microphone), "c-old", said_no_microphone, said_no_microphone,
+         said_no_microphone, "c-voice"},
         {"left", std::optional<std::string>(), "c-old", std::nullopt, std::nullopt, "Left voice"},
         {"joined", std::optional<std::string>("c-voice"), "c-voice", "Connecting voice…", std::nullopt,
          "Joined voice — mesh connecting"},
@@ -193,6 +197,8 @@ TEST(VoiceRoomReducer, TheRoomsEventsSetItsStatusLineAndItsFailuresTheChatsError
     using K = q::api::VoiceRoomEventKind;
     using S = q::api::VoiceRoomSaid;
     using E = q::api::VoiceRoomEvent;
+    using Device = q::api::DeviceFailure::Device;
+    using DeviceKind = q::api::DeviceFailure::Kind;
     struct Case {
         E event;
         std::optional<std::string> status, chat_error;
@@ -217,7 +223,11 @@ TEST(VoiceRoomReducer, TheRoomsEventsSetItsStatusLineAndItsFailuresTheChatsError
         {E::status(S::MemberSilent, 1), "Lost contact with a member: nothing arrived for 1 second", std::nullopt},
         // Ended while still joined: the last line stays.
         {E::of(K::Ended), "Joining voice room…", std::nullopt},
-        {E::error("No microphone found."), "No microphone found.", "No microphone found."},
+        {E::error({Device::Microphone, DeviceKind::NotFound}),
+         "No microphone found. Plug one in or pick a different input in Settings.",
+         "No microphone found. Plug one in or pick a different input in Settings."},
+        {E::error({Device::Speaker, DeviceKind::CannotOpen, "Access denied"}), "Could not open the speaker: Access denied.",
+         "Could not open the speaker: Access denied."},
         {E::of(K::RoomFull), "Voice room is full (max 12 people)", "Voice room is full (max 12 people)"},
     };
     for (const auto& c : cases) {
@@ -248,7 +258,7 @@ TEST(VoiceRoomReducer, ALeftRoomsLateEventsChangeNothingButItsEndClearsTheLine) 
     post_voice(s, msg::LeaveVoice{});
     // Still on its way from the session that the leave stopped.
     post_voice(s, msg::SubscriptionStreamEvent{q::api::VoiceRoomEvent::of(K::Connected), "c-voice"});
-    post_voice(s, msg::SubscriptionStreamEvent{q::api::VoiceRoomEvent::error("Could not set up audio codecs"), "c-voice"});
+    post_voice(s, msg::SubscriptionStreamEvent{q::api::VoiceRoomEvent::error({q::api::DeviceFailure::Device::Speaker, q::api::DeviceFailure::Kind::Late}), "c-voice"});
     EXPECT_FALSE(q::status::room_line_text(s));
     EXPECT_FALSE(q::status::chat_text(s));
 

@@ -417,11 +417,6 @@ runtime::Task<void> watch_call_connection(std::shared_ptr<CallConnection> connec
     co_await std::move(sent);
 }
 
-std::string seconds_text(std::chrono::milliseconds period) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(period).count();
-    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
-}
-
 api::call_event::Failed lost_contact(std::chrono::milliseconds silence) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(silence).count();
     return {.kind = api::call_event::Failed::Kind::Silent, .seconds = static_cast<std::uint32_t>(seconds)};

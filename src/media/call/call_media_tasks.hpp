@@ -223,8 +223,6 @@ std::optional<api::CallEvent> on_call_connection_state(CallConnection& connectio
 runtime::Task<void> watch_call_connection(std::shared_ptr<CallConnection> connection, CallEventSender events,
                                           std::chrono::milliseconds timeout);
 
-//! A silence period in whole seconds: "1 second", "10 seconds" (the voice room's line).
-std::string seconds_text(std::chrono::milliseconds period);
 //! The failure of a call that heard nothing for `silence`, in whole seconds.
 api::call_event::Failed lost_contact(std::chrono::milliseconds silence);
 

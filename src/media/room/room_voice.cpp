@@ -152,28 +152,7 @@ struct Devices {
     }
 };
 
-// Stop-gap until the room's error carries the device's failure as its kind: the words the call's
-// one place makes of it.
-std::string device_words(const api::DeviceFailure& f) {
-    const bool mic = f.device == api::DeviceFailure::Device::Microphone;
-    using K = api::DeviceFailure::Kind;
-    switch (f.kind) {
-        case K::NotFound:
-            return mic ? "No microphone found. Plug one in or pick a different input in Settings."
-                       : "No speaker/headphones found. Check that your sound server (PulseAudio or PipeWire) is running and has an output.";
-        case K::NoConfig: return mic ? "Could not read microphone configuration." : "Could not read speaker configuration.";
-        case K::Format: return (mic ? "Microphone sample format " : "Speaker sample format ") + f.detail + " is not supported.";
-        case K::Late: return mic ? "The microphone stream did not respond in time." : "The speaker stream did not respond in time.";
-        case K::CannotOpen:
-            return mic ? "Could not open the microphone: " + f.detail +
-                             ". Check the microphone in your sound server's settings (PulseAudio or PipeWire)."
-                       : "Could not open the speaker: " + f.detail + ".";
-        case K::CannotStart: break;
-    }
-    return (mic ? "Could not start the microphone: " : "Could not start the speaker: ") + f.detail;
-}
-
-runtime::Task<std::optional<std::string>> open_devices(Room& room, Devices& devices) {
+runtime::Task<std::optional<api::DeviceFailure>> open_devices(Room& room, Devices& devices) {
     const RoomVoiceSession& in = room.in;
     auto speaker_channel = make_stop_channel();
     devices.speaker_stop.emplace(std::move(speaker_channel.first));
@@ -182,7 +161,7 @@ runtime::Task<std::optional<std::string>> open_devices(Room& room, Devices& devi
         return open_speaker(host.get(), name, buffer, deafen, std::move(stop));
     });
     auto speaker = co_await std::move(opening_speaker);
-    if (!speaker) co_return device_words(speaker.error());
+    if (!speaker) co_return std::move(speaker.error());
 
     // The packets go out from the microphone's own thread, as a call's do.
     auto sender = room_audio_sender(room.tracks);
@@ -194,7 +173,7 @@ runtime::Task<std::optional<std::string>> open_devices(Room& room, Devices& devi
         return open_microphone(host.get(), name, mute, gate, std::move(packets), std::move(stop));
     });
     auto mic = co_await std::move(opening_mic);
-    if (!mic) co_return device_words(mic.error());
+    if (!mic) co_return std::move(mic.error());
     devices.keepalive.emplace(runtime::spawn(room.ex, keep_rtp_alive(sender, rtp_keepalive_period)));
     co_return std::nullopt;
 }
@@ -212,7 +191,7 @@ runtime::Task<void> run_room_voice(RoomVoiceSession session, VoiceRoomEventSende
     runtime::Receiver<FrameEvent> inbox = subscribe_frames(session.client, ex);
 
     auto opening = open_devices(room, devices);
-    std::optional<std::string> failure = co_await std::move(opening);
+    std::optional<api::DeviceFailure> failure = co_await std::move(opening);
     if (failure) {
         devices.stop();
         auto said = report(room, api::VoiceRoomEvent::error(std::move(*failure)));

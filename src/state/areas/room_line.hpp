@@ -3,8 +3,11 @@
 // made in one place (state/status_lines.cpp).
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
+
+#include "records/device_failure.hpp"
 
 namespace quorvane {
 
@@ -23,10 +26,10 @@ enum class RoomCause : std::uint8_t {
     OfferNotPublished,
     MemberSilent,       // a member's link dropped: nothing came for `n` seconds
     Full,               // the room holds `api::voice_room_max_people`
-    Failed,             // the session could not start; `detail` what failed
+    DeviceFailed,       // the session could not start: `device` did not open
     JoinRefused,        // the join did not hold; `detail` the backend's message, or what failed
     LeaveRefused,       // the leave did not hold; `detail` as for a join
-    DevicesMissing,     // no join without a microphone and a speaker; `detail` what is missing
+    DevicesMissing,     // no join without a microphone and a speaker: `missing`
 };
 
 struct RoomLine {
@@ -34,6 +37,8 @@ struct RoomLine {
     RoomCause cause;
     std::string detail;
     std::size_t n = 0;
+    std::optional<api::DeviceFailure> device{};
+    api::MissingDevices missing = api::MissingDevices::Both;
     bool operator==(const RoomLine&) const = default;
 };
 

@@ -136,7 +136,12 @@ Effect voice_room_event(AppState& state, msg::SubscriptionStreamEvent& m) {
         case K::Status: voice.room_line = said_line(m.event); break;
         // Still joined: the last line stays.
         case K::Ended: break;
-        case K::Error: room_failed(state, RoomLine{RoomCause::Failed, std::move(m.event.text).value_or("")}); break;
+        case K::Error: {
+            RoomLine failed{RoomCause::DeviceFailed};
+            failed.device = std::move(m.event.device);
+            room_failed(state, std::move(failed));
+            break;
+        }
         case K::RoomFull: room_failed(state, RoomLine{RoomCause::Full}); break;
     }
     return Effect::none();

@@ -643,7 +643,7 @@ TEST_F(VoiceRooms, WithoutAMicrophoneTheSessionReportsWhyAndEnds) {
     start(ann, "Test_Mic", "Room_A_Speaker", "v1", {}, false, false);
     ASSERT_TRUE(ann.wait_for(Kind::Error, 10s));
     EXPECT_EQ(ann.events().at(0),
-              q::api::VoiceRoomEvent::error("No microphone found. Plug one in or pick a different input in Settings."));
+              q::api::VoiceRoomEvent::error({q::api::DeviceFailure::Device::Microphone, q::api::DeviceFailure::Kind::NotFound}));
     EXPECT_TRUE(q::testing::pump_until([&] { return ann.task.is_finished(); }, 5.0));
     EXPECT_TRUE(w.backend.requests().empty());
 }

@@ -829,8 +829,11 @@ QStringList ScreenHarness::status_patterns(const QString& line) const {
         for (const auto text : status::link_catalogue()) out.push_back(pattern(text));
     if (wanted("call"))
         for (const auto text : status::call_catalogue()) out.push_back(pattern(text));
-    if (wanted("room"))
-        for (const auto text : status::room_catalogue()) out.push_back(pattern(text));
+    if (wanted("room")) {
+        for (const auto text : status::room_catalogue())
+            if (!text.empty()) out.push_back(pattern(text));
+        for (const auto text : status::device_catalogue()) out.push_back(pattern(text));
+    }
     return out;
 }
 

@@ -102,6 +102,8 @@ Item {
                 mouseClick(button);
                 tryCompare(a.home, "server_error", said, 10000, tag);
                 tryCompare(Tree.part(two.first.contentItem, "ChatHeaderInfoA"), "text", said, 10000, tag);
+                verify(harness.status_patterns("room").some(p => new RegExp(p).test(a.conversation.voice_status)),
+                       tag + ": the line is a row of the room catalogue");
                 tryCompare(a, "toast_text", said, 15000, tag);
                 compare(button.label, "Join voice", tag);
                 compare(harness.requests_to("POST", "/conversations/" + group + "/voice/join"), 0, tag);
