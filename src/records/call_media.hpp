@@ -82,9 +82,15 @@ struct StreamFrame {
 };
 //! The peer stopped sharing.
 struct StreamEnded { bool operator==(const StreamEnded&) const = default; };
-//! The local share stopped, or could not start; the text is for a toast.
+//! The local share stopped, or could not start: why. The state says it in words.
 struct ShareStopped {
-    std::string text;
+    enum class Why : std::uint8_t {
+        NotReady,     // the call's data channel is not there yet
+        NoCapture,    // the session was given no screen capture
+        NeverOpened,  // the data channel to the peer never opened
+        SourceGone,   // the shared window or screen went away
+    };
+    Why why = Why::SourceGone;
     bool operator==(const ShareStopped&) const = default;
 };
 struct ShareStats {
@@ -133,7 +139,7 @@ std::optional<ShareSource> parse_share_source_id(std::string_view id);
 
 namespace call_command {
 //! Starts sharing `source` (a running share stops first). `ShareStarted` reports the first
-//! frame; `ShareStopped` with a text that it could not start or stopped on its own.
+//! frame; `ShareStopped` with why it could not start or stopped on its own.
 struct StartShare {
     ShareSource source;
     bool system_audio = true;

@@ -39,7 +39,7 @@ constexpr std::array<LineText, 26> chat_texts{{
     {C::PeerOffline, "{name} is offline \u2014 messages go while you are both online"},  // as `away`
     {C::LinkLine, ""},  // the link's text (link_text), for the peer in the detail
     {C::OutboxFull, update::outbox_full_notice},
-    {C::ShareStopped, "{detail}"},
+    {C::ShareStopped, ""},  // why the share stopped (share_texts)
     {C::StreamAudioMuted, "Peer muted your stream audio"},
     {C::RoomFailed, ""},  // the room's failure (room_text)
     {C::CallEnded, ""},     // the call's end line (call_text)
@@ -270,6 +270,15 @@ std::string call_failure_text(const api::call_event::Failed& failure) {
         default: return filled(pattern, "{detail}", failure.text);
     }
 }
+// Why a share stopped, in the enum's order.
+constexpr std::array<std::string_view, 4> share_texts{
+    "Screen sharing isn't ready yet. Try again in a moment.",
+    "Screen sharing isn't available in this build.",
+    "Screen sharing couldn't start: the data channel to the peer never opened.",
+    "Screen sharing stopped: the selected window or screen is no longer available.",
+};
+static_assert(share_texts.size() == static_cast<std::size_t>(api::call_event::ShareStopped::Why::SourceGone) + 1);
+
 // One row per room cause, in the enum's order; "{n}" a count.
 constexpr std::array<std::string_view, 18> room_texts{
     "Connecting voice\u2026",
@@ -405,6 +414,7 @@ std::string missing_devices_text(api::MissingDevices missing, bool for_room) {
 
 std::string device_text(const api::DeviceFailure& failure) { return filled(device_row(failure), "{detail}", failure.detail); }
 std::span<const std::string_view> room_catalogue() { return room_texts; }
+std::span<const std::string_view> share_catalogue() { return share_texts; }
 
 std::string room_text(const RoomLine& line) {
     const std::string_view pattern = room_texts[static_cast<std::size_t>(line.cause)];
@@ -494,6 +504,10 @@ std::string chat_text(const AppState& state, const ChatLine& line) {
         case C::EditNotEncrypted: return line.detail.empty() ? std::string(pattern) : std::string(pattern) + ": " + line.detail;
         case C::CallEnded: return state.calls.end_line ? call_text(state, *state.calls.end_line) : std::string();
         case C::RoomFailed: return state.voice.room_failure ? room_text(*state.voice.room_failure) : std::string();
+        case C::ShareStopped: {
+            const auto& why = state.calls.share.stopped_why;
+            return why ? std::string(share_texts[static_cast<std::size_t>(*why)]) : std::string();
+        }
         case C::LinkNotReady: {
             if (!said_of(state, line.detail)) return std::string(not_connected);
             return link_text(state, line.detail);

@@ -65,5 +65,7 @@ std::string missing_devices_text(api::MissingDevices missing, bool for_room);
 std::string device_text(const api::DeviceFailure& failure);
 //! The room's own rows; its device lines are the device catalogue's.
 std::span<const std::string_view> room_catalogue();
+//! Why the user's share stopped, as the conversation's line says it.
+std::span<const std::string_view> share_catalogue();
 
 }  // namespace quorvane::status

@@ -147,9 +147,9 @@ TEST(ScreenShare, TheShareStopsFromEitherSide) {
     // told why.
     c.post(msg::PickShareSource{"window:0x3a00007"});
     c.event(ev::ShareStarted{});
-    c.event(ev::ShareStopped{"The shared window was closed."});
+    c.event(ev::ShareStopped{ev::ShareStopped::Why::SourceGone});
     EXPECT_FALSE(c.share().screen_sharing);
-    EXPECT_EQ(q::status::chat_text(c.s), "The shared window was closed.");
+    EXPECT_EQ(q::status::chat_text(c.s), "Screen sharing stopped: the selected window or screen is no longer available.");
 
     // A session that ended takes the share view with it; the listing stays for the next call.
     c.s.calls.share.share_sources = {monitor("HDMI-1", "HDMI-1")};

@@ -14,8 +14,8 @@ namespace quorvane::media {
 
 namespace {
 
-runtime::Task<void> notice(CallEventSender events, std::string text) {
-    auto posted = post_call_event(std::move(events), api::call_event::ShareStopped{std::move(text)});
+runtime::Task<void> notice(CallEventSender events, api::call_event::ShareStopped::Why why) {
+    auto posted = post_call_event(std::move(events), api::call_event::ShareStopped{why});
     co_await std::move(posted);
 }
 
@@ -30,7 +30,7 @@ runtime::Task<void> run_screen_share_channel(api::ShareSource source, std::share
         const bool opened = co_await std::move(waiting);
         if (!opened) {
             if (stop->load()) co_return;
-            auto told = notice(events, share_never_opened);
+            auto told = notice(events, api::call_event::ShareStopped::Why::NeverOpened);
             co_await std::move(told);
             co_return;
         }
@@ -59,7 +59,7 @@ runtime::Task<void> run_screen_share_channel(api::ShareSource source, std::share
         if (stop->load()) co_return;
         if (!frame) {
             (void)channel->send({share_ended_byte});
-            auto told = notice(events, share_source_gone);
+            auto told = notice(events, api::call_event::ShareStopped::Why::SourceGone);
             co_await std::move(told);
             co_return;
         }

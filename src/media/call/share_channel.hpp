@@ -12,9 +12,6 @@
 
 namespace quorvane::media {
 
-inline constexpr const char* share_never_opened = "Screen sharing couldn't start: the data channel to the peer never opened.";
-inline constexpr const char* share_source_gone = "Screen sharing stopped: the selected window or screen is no longer available.";
-
 //! A frame is skipped while the channel still holds more than this many frames of the size of
 //! the one in hand, not yet handed to the network: on a slow link the queue, and with it the
 //! picture's delay, stays short instead of growing without end.

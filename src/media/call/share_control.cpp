@@ -11,9 +11,6 @@ namespace quorvane::media {
 
 namespace {
 
-constexpr const char* not_ready = "Screen sharing isn't ready yet. Try again in a moment.";
-constexpr const char* no_capture = "Screen sharing isn't available in this build.";
-
 template <class... F>
 struct Visit : F... {
     using F::operator()...;
@@ -94,7 +91,8 @@ runtime::Task<void> handle_call_command(api::CallCommand command, const DataChan
                                         const CallEventSender& events) {
     namespace cmd = api::call_command;
     const runtime::Executor ex = co_await runtime::asio::this_coro::executor;
-    std::optional<std::string> notice;
+    using Why = api::call_event::ShareStopped::Why;
+    std::optional<Why> notice;
     std::visit(Visit{
                    [&](cmd::StartShare& start) {
                        if (share) share->stop->store(true);
@@ -102,11 +100,11 @@ runtime::Task<void> handle_call_command(api::CallCommand command, const DataChan
                        audio.end();
                        auto channel = channels.get();
                        if (!channel) {
-                           notice = not_ready;
+                           notice = Why::NotReady;
                            return;
                        }
                        if (!runner) {
-                           notice = no_capture;
+                           notice = Why::NoCapture;
                            return;
                        }
                        ShareState next{std::make_shared<std::atomic<bool>>(false), audio.start(start.system_audio)};
@@ -128,7 +126,7 @@ runtime::Task<void> handle_call_command(api::CallCommand command, const DataChan
                },
                command);
     if (notice) {
-        auto posted = post_call_event(events, api::call_event::ShareStopped{std::move(*notice)});
+        auto posted = post_call_event(events, api::call_event::ShareStopped{*notice});
         co_await std::move(posted);
     }
 }

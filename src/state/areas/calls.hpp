@@ -52,6 +52,9 @@ struct ScreenShareState {
     bool share_system_audio = false;
     //! The sound of the peer's stream is muted here (the peer was asked to stop sending it).
     bool stream_audio_muted = false;
+    //! Why the user's last share stopped on its own, which the conversation's line says while it
+    //! is `ShareStopped`.
+    std::optional<api::call_event::ShareStopped::Why> stopped_why{};
     bool live_stream_enlarged = false;
     bool operator==(const ScreenShareState&) const = default;
 };

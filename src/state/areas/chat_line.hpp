@@ -28,9 +28,9 @@ enum class ChatCause : std::uint8_t {
     PeerOffline,           // the backend says the peer is away; `detail` their name
     LinkLine,              // what went wrong with the live link; `detail` the peer's id
     OutboxFull,
-    ShareStopped,          // the screen share ended; `detail` the session's words
+    ShareStopped,          // the screen share ended: why is `ScreenShareState::stopped_why`
     StreamAudioMuted,      // the peer muted the sound of this side's stream
-    RoomFailed,            // the voice room's line; `detail` its text
+    RoomFailed,            // the voice room failed: `VoiceState::room_failure`
     CallEnded,             // the call's end, said as the calls area knows it
     LinkNotReady,          // a send while the live link is not up; `detail` the peer's id
     CopyNotTaken,          // a direct message's stored copy the backend did not take; kept, tried again

@@ -28,9 +28,9 @@ void stop_share(AppState& state);
 void toggle_stream_enlarged(AppState& state);
 void toggle_stream_audio_mute(AppState& state);
 void toggle_share_system_audio(AppState& state);
-//! The session's word on the user's own share: the capture runs, or it stopped (why, in text).
+//! The session's word on the user's own share: the capture runs, or it stopped (and why).
 void share_started(AppState& state);
-void share_stopped(AppState& state, std::string text);
+void share_stopped(AppState& state, api::call_event::ShareStopped::Why why);
 //! The peer muted or unmuted the sound of the user's share.
 void peer_stream_audio(AppState& state, bool muted);
 

@@ -207,7 +207,7 @@ struct MediaEvents {
         return Effect::none();
     }
     Effect operator()(const api::call_event::ShareStopped& stopped) {
-        share_stopped(state, stopped.text);
+        share_stopped(state, stopped.why);
         return Effect::none();
     }
     Effect operator()(const api::call_event::PeerStreamAudio& peer) {

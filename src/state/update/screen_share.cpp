@@ -20,6 +20,7 @@ void reset_screen_share(CallState& calls) {
     share.share_picker_open = false;
     share.screen_sharing = false;
     share.live_stream_enlarged = false;
+    share.stopped_why.reset();
     calls.share_feed->clear();
 }
 
@@ -71,10 +72,11 @@ void toggle_share_system_audio(AppState& state) {
 
 void share_started(AppState& state) { state.calls.share.screen_sharing = true; }
 
-void share_stopped(AppState& state, std::string text) {
+void share_stopped(AppState& state, api::call_event::ShareStopped::Why why) {
     auto& calls = state.calls;
     calls.share.screen_sharing = false;
-    state.conversations.chat_line = ChatLine{ChatCause::ShareStopped, std::move(text)};
+    calls.share.stopped_why = why;
+    state.conversations.chat_line = ChatLine{ChatCause::ShareStopped};
 }
 
 void peer_stream_audio(AppState& state, bool muted) {

@@ -29,6 +29,7 @@
 namespace q = quorvane;
 using q::testing::pulse;
 using namespace std::chrono_literals;
+using Why = q::api::call_event::ShareStopped::Why;
 
 namespace {
 
@@ -358,14 +359,14 @@ TEST_F(CallSessions, AShareWithoutADataChannelOrCaptureGivesItsNotice) {
     auto notice = [](const Party& p) {
         EXPECT_TRUE(p.log.wait_for_kind(7, 10s));
         for (const auto& e : p.log.events())
-            if (const auto* n = std::get_if<q::api::call_event::ShareStopped>(&e)) return n->text;
-        return std::string();
+            if (const auto* n = std::get_if<q::api::call_event::ShareStopped>(&e)) return std::optional(n->why);
+        return std::optional<Why>();
     };
     bob.commands->send(q::api::call_command::StartShare{{q::api::ShareSource::Kind::Monitor, "0", {}}, true});
-    EXPECT_EQ(notice(bob), "Screen sharing isn't ready yet. Try again in a moment.");
+    EXPECT_EQ(notice(bob), Why::NotReady);
     // Ann has her own channel, but this session was given no screen capture.
     ann.commands->send(q::api::call_command::StartShare{{q::api::ShareSource::Kind::Monitor, "0", {}}, true});
-    EXPECT_EQ(notice(ann), "Screen sharing isn't available in this build.");
+    EXPECT_EQ(notice(ann), Why::NoCapture);
 }
 
 // Whether a received frame shows the test window's pattern, loosely (JPEG of quality 55).
@@ -453,7 +454,7 @@ TEST_F(CallSessions, AWindowAnnSharesReachesBobOverTheCallsDataChannelUntilEithe
     ASSERT_TRUE(ann.log.wait_for_kind(share_stopped, 10s));
     for (const auto& e : ann.log.events()) {
         if (const auto* n = std::get_if<ShareStopped>(&e)) {
-            EXPECT_EQ(n->text, "Screen sharing stopped: the selected window or screen is no longer available.");
+            EXPECT_EQ(n->why, ShareStopped::Why::SourceGone);
         }
     }
     EXPECT_TRUE(bob.log.wait([&](const auto& evs) { return std::holds_alternative<StreamEnded>(evs.back()); }, 5s));
@@ -527,7 +528,7 @@ TEST_F(CallSessions, AShareWhoseChannelNeverOpensSaysSoUnlessItWasStopped) {
     ASSERT_TRUE(ann.log.wait_for_kind(7, 15s));
     EXPECT_GE(std::chrono::steady_clock::now() - started, 9s);
     EXPECT_EQ(ann.log.events().back(),
-              q::api::CallEvent(q::api::call_event::ShareStopped{"Screen sharing couldn't start: the data channel to the peer never opened."}));
+              q::api::CallEvent(q::api::call_event::ShareStopped{q::api::call_event::ShareStopped::Why::NeverOpened}));
     // Stopped while it waits: it ends without a word.
     ann.commands->send(q::api::call_command::StartShare{{q::api::ShareSource::Kind::Monitor, "screen", "quick"}, false});
     ann.commands->send(q::api::call_command::StopShare{});

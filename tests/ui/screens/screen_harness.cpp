@@ -834,6 +834,8 @@ QStringList ScreenHarness::status_patterns(const QString& line) const {
             if (!text.empty()) out.push_back(pattern(text));
         for (const auto text : status::device_catalogue()) out.push_back(pattern(text));
     }
+    if (wanted("share"))
+        for (const auto text : status::share_catalogue()) out.push_back(pattern(text));
     return out;
 }
 
