@@ -11,7 +11,7 @@ void AppState::reset_for_sign_out() {
     // Whole areas are replaced, so a field added to an account-bound area is emptied too.
     connection.session.reset();
     // The status of a lost socket belongs to the session; the client itself is still there.
-    if (std::exchange(connection.link_lost, false)) connection.status = "Connected to server";
+    if (std::exchange(connection.link_lost, false)) connection.line = ConnectionState::Line::Connected;
     connection.restore_retrying = false;
     toast.toast.reset();
     toast.waiting.clear();

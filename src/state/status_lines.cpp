@@ -8,6 +8,8 @@
 #include "crypto/stores/trust_store.hpp"
 #include "records/rules/presence.hpp"
 #include "records/voice_room.hpp"
+#include "records/value/convex_parse.hpp"
+#include "state/rules/auth_form.hpp"
 #include "state/app_state.hpp"
 #include "state/update/outbox.hpp"
 #include "util/time_text.hpp"
@@ -65,6 +67,7 @@ using Step = peer::LinkStep;
 using Failure = peer::LinkFailure;
 
 constexpr std::string_view server_wait = "Reconnecting to the server\u2026";
+constexpr std::string_view server_wait_short = "Reconnecting\u2026";
 constexpr std::string_view peer_waited = "Waiting for {name}\u2026";
 constexpr std::string_view peer_gone = "{name} went offline";
 constexpr std::string_view dropped = "The connection to the other side dropped (this happens on mobile data, VPNs and strict Wi-Fi)";
@@ -302,6 +305,26 @@ constexpr std::array<std::string_view, 18> room_texts{
 };
 static_assert(room_texts.size() == static_cast<std::size_t>(RoomCause::DevicesMissing) + 1);
 
+// One row per server line, in the enum's order.
+constexpr std::array<std::string_view, 6> server_texts{
+    "Connecting to server...", "Connected to server", "Cannot reach the server", server_wait_short,
+    "Already connected",       "Could not restore your sign-in \u2014 press Retry",
+};
+static_assert(server_texts.size() == static_cast<std::size_t>(ConnectionState::Line::RestoreFailed) + 1);
+constexpr std::string_view unreachable_at = "Cannot reach the server at {address}";
+constexpr std::string_view unreachable_advice = " \u2014 check that it is running and try again";
+
+constexpr auto server_catalogue_texts = [] {
+    std::array<std::string_view, server_texts.size() + 4> all{};
+    std::size_t i = 0;
+    for (auto t : server_texts) all[i++] = t;
+    for (auto t : {std::string_view("Cannot reach the server at {address} \u2014 check that it is running and try again"),
+                   std::string_view("Cannot reach the server at {address}. {detail}"), convex_parse::network_error,
+                   convex_parse::certificate_untrusted})
+        all[i++] = t;
+    return all;
+}();
+
 // The friend's name as the friends list or the direct conversation has it.
 std::string peer_name(const AppState& state, std::string_view peer_id) {
     const auto& friends = state.friends.friends;
@@ -437,6 +460,30 @@ std::optional<std::string> room_line_text(const AppState& state) {
     if (refused && open == refused->channel_id && voice.voice_channel_id != open) return room_text(refused->line);
     if (!voice.room_line) return std::nullopt;
     return room_text(*voice.room_line);
+}
+
+std::span<const std::string_view> server_catalogue() { return server_catalogue_texts; }
+
+std::string server_text(const AppState& state) {
+    return std::string(server_texts[static_cast<std::size_t>(state.connection.line)]);
+}
+
+std::optional<std::string> auth_text(const AppState& state) {
+    const auto& line = state.auth.auth_error;
+    if (!line) return std::nullopt;
+    const auto& c = state.connection;
+    switch (line->cause) {
+        case AuthCause::Said:
+        case AuthCause::SavedSignIn: return line->detail;
+        case AuthCause::StillConnecting: return std::string(auth_form::still_connecting);
+        case AuthCause::NetworkError: return std::string(convex_parse::network_error);
+        case AuthCause::Untrusted: return std::string(convex_parse::certificate_untrusted);
+        case AuthCause::Unreachable: break;
+    }
+    // The address tried, and where it is set when the built-in one is in use.
+    std::string text = filled(unreachable_at, "{address}", c.api_url);
+    if (c.address_hint) return text + ". " + *c.address_hint;
+    return text + std::string(unreachable_advice);
 }
 
 std::string call_text(const AppState& state, const CallLine& line) {

@@ -45,6 +45,10 @@ std::string room_text(const RoomLine& line);
 //! The voice room's line: the refused join of the open channel while the user is not in it,
 //! else the joined room's; none without a word.
 std::optional<std::string> room_line_text(const AppState& state);
+//! The server line (the sign-in view's and the header's) as the link is.
+std::string server_text(const AppState& state);
+//! The sign-in view's line; none while nothing is to be said.
+std::optional<std::string> auth_text(const AppState& state);
 
 //! Every text the lines can say: "{detail}" stands for a cause's detail, "{name}" for a name,
 //! "{n}" and "{of}" for numbers, "{state}" for a connection's state. A chat cause whose text another catalogue makes has an empty row.
@@ -55,6 +59,7 @@ struct LineText {
 std::span<const LineText> chat_catalogue();
 std::span<const std::string_view> link_catalogue();
 std::span<const std::string_view> call_catalogue();
+std::span<const std::string_view> server_catalogue();
 //! What a voice room may say of its devices: a stream that did not open, devices missing at a join.
 std::span<const std::string_view> device_catalogue();
 

@@ -23,8 +23,11 @@ using O = client::Outcome;
 
 StateMsg connection(auto m) { return ConnectionMsg{std::move(m)}; }
 
+bool unreachable(const O& o) { return !o && o.error().kind == client::Failure::Kind::Network; }
+
 StateMsg signed_in(const ConnectionCall&, O o) {
     msg::SignedIn result;
+    result.unreachable = !o && o.error().kind == client::Failure::Kind::Network;
     if (!o)
         result.result = std::unexpected(convex_parse::clean_error(o.error().text));
     else
@@ -56,9 +59,9 @@ constexpr auto connection_rows = std::to_array<CallRow<ConnectionTask>>({
     {ConnectionTask::TouchSession, "prefs:touchSession",
      [](const ConnectionCall&, O) -> StateMsg { return CallsMsg{msg::CallRequestDone{}}; }},
     {ConnectionTask::RequestPasswordReset, "auth:requestPasswordReset",
-     [](const ConnectionCall&, O o) { return connection(msg::PasswordResetRequestDone{cleaned_error(o)}); }},
+     [](const ConnectionCall&, O o) { return connection(msg::PasswordResetRequestDone{cleaned_error(o), unreachable(o)}); }},
     {ConnectionTask::ResetPasswordWithCode, "auth:resetPasswordWithCode",
-     [](const ConnectionCall&, O o) { return connection(msg::PasswordResetDone{cleaned_error(o)}); }},
+     [](const ConnectionCall&, O o) { return connection(msg::PasswordResetDone{cleaned_error(o), unreachable(o)}); }},
     {ConnectionTask::RequestEmailVerification, "email:requestEmailVerification",
      [](const ConnectionCall&, O o) { return connection(msg::VerificationEmailSent{cleaned_error(o)}); }},
     {ConnectionTask::VerifyEmailCode, "email:verifyEmailCode",

@@ -6,6 +6,8 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include "state/status_lines.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -180,8 +182,8 @@ TEST_F(UnansweringService, TheSignInViewSaysSoAndTheSavedSignInWaitsForTheKeyrin
         ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);  // the harness's home puts the old value back
     };
     LoopHarness h(std::move(o));
-    ASSERT_TRUE(h.wait_for([](const quorvane::AppState& s) { return s.auth.auth_error == crypto::keyring_unavailable; }))
-        << h.read([](const quorvane::AppState& s) { return s.auth.auth_error.value_or("(none)"); });
+    ASSERT_TRUE(h.wait_for([](const quorvane::AppState& s) { return quorvane::status::auth_text(s) == crypto::keyring_unavailable; }))
+        << h.read([](const quorvane::AppState& s) { return quorvane::status::auth_text(s).value_or("(none)"); });
     EXPECT_FALSE(h.read([](const quorvane::AppState& s) { return s.connection.session.has_value(); }));
     ASSERT_TRUE(h.disk_settled());
     EXPECT_EQ(read_raw(h.data_dir() / "session.txt"), sealed);
@@ -189,5 +191,5 @@ TEST_F(UnansweringService, TheSignInViewSaysSoAndTheSavedSignInWaitsForTheKeyrin
     go_away();
     ASSERT_TRUE(h.wait_for([](const quorvane::AppState& s) { return s.connection.session.has_value(); },
                            std::chrono::seconds(20)));
-    EXPECT_FALSE(h.read([](const quorvane::AppState& s) { return s.auth.auth_error.has_value(); }));
+    EXPECT_FALSE(h.read([](const quorvane::AppState& s) { return quorvane::status::auth_text(s).has_value(); }));
 }

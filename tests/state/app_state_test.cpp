@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "state/status_lines.hpp"
+
 #include <fstream>
 
 namespace q = quorvane;
@@ -17,7 +19,7 @@ TEST(AppStateCreate, NoFilesGiveTheStartValues) {
     PrivateHome home;
     auto [s, first] = q::AppState::create("http://127.0.0.1:1");
     EXPECT_EQ(s.connection.api_url, "http://127.0.0.1:1");
-    EXPECT_EQ(s.connection.status, "Connecting to server...");
+    EXPECT_EQ(quorvane::status::server_text(s), "Connecting to server...");
     EXPECT_FALSE(s.connection.client);
     EXPECT_FALSE(s.connection.saved_session);
     EXPECT_FALSE(s.connection.session);

@@ -106,12 +106,12 @@ TEST(ConnectionRules, ALostSocketShowsInTheStatusAndItsReturnClearsTheFailureLin
 
     q::update::reduce(s, q::ConnectionMsg{msg::LinkChanged{false}});
     EXPECT_TRUE(s.connection.link_lost);
-    EXPECT_EQ(s.connection.status, reconnecting);
+    EXPECT_EQ(quorvane::status::server_text(s), reconnecting);
     EXPECT_TRUE(q::status::chat_text(s));
 
     q::update::reduce(s, q::ConnectionMsg{msg::LinkChanged{true}});
     EXPECT_FALSE(s.connection.link_lost);
-    EXPECT_EQ(s.connection.status, "Connected to server");
+    EXPECT_EQ(quorvane::status::server_text(s), "Connected to server");
     EXPECT_FALSE(q::status::chat_text(s));
     EXPECT_FALSE(s.servers.server_error);
     EXPECT_FALSE(s.conversations.group_error);
@@ -120,10 +120,10 @@ TEST(ConnectionRules, ALostSocketShowsInTheStatusAndItsReturnClearsTheFailureLin
     q::update::reduce(s, q::ConnectionMsg{msg::LinkChanged{false}});
     s.reset_for_sign_out();
     EXPECT_FALSE(s.connection.link_lost);
-    EXPECT_EQ(s.connection.status, "Connected to server");
+    EXPECT_EQ(quorvane::status::server_text(s), "Connected to server");
     q::update::reduce(s, q::ConnectionMsg{msg::LinkChanged{false}});
     EXPECT_FALSE(s.connection.link_lost);
-    EXPECT_EQ(s.connection.status, "Connected to server");
+    EXPECT_EQ(quorvane::status::server_text(s), "Connected to server");
 }
 
 TEST(ConnectionRules, OnlyARefusalOfTheCurrentTokenEndsTheSession) {
@@ -136,25 +136,25 @@ TEST(ConnectionRules, OnlyARefusalOfTheCurrentTokenEndsTheSession) {
     q::update::reduce(s, q::ConnectionMsg{msg::SessionRefused{"tok-now", ""}});
     EXPECT_FALSE(has_session(s));
     EXPECT_FALSE(s.connection.link_lost);
-    EXPECT_EQ(s.auth.auth_error, session_expired);
+    EXPECT_EQ(quorvane::status::auth_text(s), session_expired);
 
     // A session a ban ended says so, not that it expired.
     s = signed_in_state("tok-banned");
     q::update::reduce(s, q::ConnectionMsg{msg::SessionRefused{"tok-banned", "This account is banned"}});
     EXPECT_FALSE(has_session(s));
-    EXPECT_EQ(s.auth.auth_error, "This account is banned");
+    EXPECT_EQ(quorvane::status::auth_text(s), "This account is banned");
 }
 
 TEST(ConnectionRules, ABackOffTryWithoutAWaitingRestoreDoesNothing) {
     q::AppState s;
     s.connection.client = std::make_shared<q::client::ApiClient>(q::runtime::Executor(), "http://127.0.0.1:1");
-    const std::string before = s.connection.status;
+    const std::string before = quorvane::status::server_text(s);
     // No restore waits: neither a try nor a status.
     EXPECT_TRUE(q::update::reduce(s, q::ConnectionMsg{msg::RetryRestore{}}).is_none());
     // A restore under way has taken the saved token: the try waits for its answer.
     s.connection.restore_retrying = true;
     EXPECT_TRUE(q::update::reduce(s, q::ConnectionMsg{msg::RetryRestore{}}).is_none());
-    EXPECT_EQ(s.connection.status, before);
+    EXPECT_EQ(quorvane::status::server_text(s), before);
     // A sign-in made meanwhile ends the back-off's work too.
     s = signed_in_state("tok");
     s.connection.restore_retrying = true;
@@ -188,7 +188,7 @@ TEST(ConnectionRecovery, ARestoreIsTriedAgainWithAGrowingWaitUntilTheBackendRetu
     h.backend().come_back();
     ASSERT_TRUE(h.wait_for(has_session));
     EXPECT_TRUE(h.read([](const q::AppState& s) {
-        return s.connection.session->token == "tok-alice" && s.connection.status == "Connected to server" &&
+        return s.connection.session->token == "tok-alice" && quorvane::status::server_text(s) == "Connected to server" &&
                !s.connection.restore_retrying && !s.connection.saved_session;
     }));
 }
@@ -199,7 +199,7 @@ TEST(ConnectionRecovery, TheShippedBackOffTriesAgainAfterItsFirstStep) {
     o.on_message = [&tries](const q::StateMsg& m) { tries.see(m); };
     LoopHarness h(o);
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.restore_retrying && s.connection.saved_session; }));
-    EXPECT_EQ(h.read([](const q::AppState& s) { return s.connection.status; }),
+    EXPECT_EQ(h.read([](const q::AppState& s) { return quorvane::status::server_text(s); }),
               "Could not restore your sign-in \u2014 press Retry");
     h.backend().come_back();
     // No Retry pressed: the first step of the back-off signs in.
@@ -216,13 +216,13 @@ TEST(ConnectionRecovery, TheStatusFollowsTheSocketAwayAndBack) {
 
     h.backend().go_away();
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.link_lost; }));
-    EXPECT_EQ(h.read([](const q::AppState& s) { return s.connection.status; }), reconnecting);
+    EXPECT_EQ(h.read([](const q::AppState& s) { return quorvane::status::server_text(s); }), reconnecting);
     EXPECT_TRUE(h.read(has_session));
 
     h.backend().come_back();
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.connection.link_lost; }, 20s));
     EXPECT_TRUE(h.read([](const q::AppState& s) {
-        return has_session(s) && s.connection.status == "Connected to server";
+        return has_session(s) && quorvane::status::server_text(s) == "Connected to server";
     }));
 }
 
@@ -235,7 +235,7 @@ TEST(ConnectionRecovery, ASessionTheBackendForgotEndsInTheSignInViewWithAMessage
     // The friends list fetches again on a presence frame, and is refused.
     h.backend().push_socket_text(R"({"type":"presence"})");
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !has_session(s); }));
-    EXPECT_EQ(h.read([](const q::AppState& s) { return s.auth.auth_error; }), session_expired);
+    EXPECT_EQ(h.read([](const q::AppState& s) { return quorvane::status::auth_text(s); }), session_expired);
     ASSERT_TRUE(h.disk_settled());
     EXPECT_FALSE(q::crypto::load_session_file(h.data_dir()));
     EXPECT_FALSE(h.read([](const q::AppState& s) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "state/status_lines.hpp"
+
 namespace q = quorvane;
 namespace msg = quorvane::msg;
 using quorvane::testing::LoopHarness;
@@ -15,7 +17,7 @@ TEST(Connection, TheLoopConnectsToTheBackendAtStart) {
     LoopHarness h;
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.client != nullptr; }));
     EXPECT_TRUE(h.wait_for([&](const q::AppState& s) {
-        return s.connection.status == "Connected to server" && s.connection.client->base_url == h.backend().base_url();
+        return quorvane::status::server_text(s) == "Connected to server" && s.connection.client->base_url == h.backend().base_url();
     }));
 }
 
@@ -72,16 +74,16 @@ TEST(Connection, ConnectedOnlyOnceTheBackendAnswers) {
     const std::string line = "Cannot reach the server at " + later.base_url() +
                              " \u2014 check that it is running and try again";
     ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
-        return s.connection.status == "Cannot reach the server" && s.auth.auth_error == line;
+        return quorvane::status::server_text(s) == "Cannot reach the server" && quorvane::status::auth_text(s) == line;
     }));
     EXPECT_TRUE(h.read([](const q::AppState& s) {
         return q::auth_form::offers_retry(true, s.connection.reach == q::ConnectionState::Reach::Unreachable,
-                                          s.auth.auth_error.value_or(""));
+                                          s.auth.auth_error);
     }));
 
     later.come_back();
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
-        return s.connection.status == "Connected to server" && !s.auth.auth_error;
+        return quorvane::status::server_text(s) == "Connected to server" && !quorvane::status::auth_text(s);
     }));
 }
 
@@ -92,8 +94,8 @@ TEST(Connection, TheBuiltInAddressSaysWhereTheAddressIsSet) {
     auto [s, first] = q::AppState::create("http://127.0.0.1:9", std::move(files));
     s.connection.client = std::make_shared<q::client::ApiClient>(q::runtime::Executor(), "http://127.0.0.1:9");
     q::update::reduce(s, q::ConnectionMsg{msg::ServerAnswered{"request failed: connection failed: Connection refused"}});
-    EXPECT_EQ(s.auth.auth_error, "Cannot reach the server at http://127.0.0.1:9. Set API_URL in /x/.env");
-    EXPECT_EQ(s.connection.status, "Cannot reach the server");
+    EXPECT_EQ(quorvane::status::auth_text(s), "Cannot reach the server at http://127.0.0.1:9. Set API_URL in /x/.env");
+    EXPECT_EQ(quorvane::status::server_text(s), "Cannot reach the server");
 }
 
 TEST(IgnoredMessages, ChangeNothingAndStartNothing) {

@@ -87,7 +87,7 @@ TEST(PrivateFiles, TheUsersOwnLooseFilesAreTightenedAndStillOpen) {
         ::chmod(key_file().parent_path().c_str(), 0755);
         ::chmod(dir.c_str(), 0777);
     }));
-    ASSERT_TRUE(h.wait_for(has_session)) << h.read([](const q::AppState& s) { return s.auth.auth_error.value_or(""); });
+    ASSERT_TRUE(h.wait_for(has_session)) << h.read([](const q::AppState& s) { return quorvane::status::auth_text(s).value_or(""); });
     ASSERT_TRUE(h.disk_settled());
     EXPECT_EQ(mode_of(key_file()), 0600u);
     EXPECT_EQ(mode_of(key_file().parent_path()), 0700u);
@@ -158,12 +158,12 @@ TEST(PrivateFiles, AKeyFileThatIsNotFitLeavesEveryFileInPlaceAndSaysWhy) {
         }));
         const std::string said =
             "The key file " + key_file().string() + " is " + c.why + ": nothing is opened or replaced until it is.";
-        ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return s.auth.auth_error == said; }))
-            << h.read([](const q::AppState& s) { return s.auth.auth_error.value_or("(none)"); });
+        ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return quorvane::status::auth_text(s) == said; }))
+            << h.read([](const q::AppState& s) { return quorvane::status::auth_text(s).value_or("(none)"); });
         EXPECT_FALSE(h.read(has_session));
         // Beside the refusal the card's status line says the server's own state: it answers.
-        EXPECT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.status == "Connected to server"; }))
-            << h.read([](const q::AppState& s) { return s.connection.status; });
+        EXPECT_TRUE(h.wait_for([](const q::AppState& s) { return quorvane::status::server_text(s) == "Connected to server"; }))
+            << h.read([](const q::AppState& s) { return quorvane::status::server_text(s); });
 
         // Signed in by the form, the chats say it too; the sign-in is not saved over the old one.
         h.post(q::ConnectionMsg{msg::AuthInput1Changed{"alice"}});
@@ -187,11 +187,11 @@ TEST(PrivateFiles, AKeyFileThatIsNotFitLeavesEveryFileInPlaceAndSaysWhy) {
 // shipped one) opens it without a restart.
 TEST(PrivateFiles, TheSavedSignInOpensOnceTheKeyFileIsMended) {
     LoopHarness h(alice([](const fs::path&) { ASSERT_EQ(::chown(key_file().c_str(), 4242, 4242), 0); }));
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.auth.auth_error.has_value(); }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return quorvane::status::auth_text(s).has_value(); }));
     EXPECT_TRUE(h.read([](const q::AppState& s) { return s.connection.saved_session_notice.has_value(); }));
     ASSERT_EQ(::chown(key_file().c_str(), ::getuid(), ::getgid()), 0);
     ASSERT_TRUE(h.wait_for(has_session, std::chrono::seconds(20)));
-    EXPECT_FALSE(h.read([](const q::AppState& s) { return s.auth.auth_error.has_value(); }));
+    EXPECT_FALSE(h.read([](const q::AppState& s) { return quorvane::status::auth_text(s).has_value(); }));
 }
 
 // Caches an earlier start set aside because their key could not be had then come back into the

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "state/status_lines.hpp"
+
 namespace q = quorvane;
 namespace msg = quorvane::msg;
 namespace job = quorvane::job;
@@ -138,7 +140,7 @@ TEST(SignInForm, OneRequestAtATimeAndNoneBeforeTheClient) {
     q::update::reduce(offline, q::ConnectionMsg{msg::AuthInput1Changed{"alice"}});
     q::update::reduce(offline, q::ConnectionMsg{msg::AuthInput2Changed{"secret"}});
     EXPECT_TRUE(q::update::reduce(offline, q::ConnectionMsg{msg::SubmitAuthForm{}}).is_none());
-    EXPECT_EQ(offline.auth.auth_error, "Still connecting\u2026 wait a second, or press Retry.");
+    EXPECT_EQ(quorvane::status::auth_text(offline), "Still connecting\u2026 wait a second, or press Retry.");
 
     Connected t;
     t.post(msg::AuthInput1Changed{"alice"});
@@ -150,7 +152,7 @@ TEST(SignInForm, OneRequestAtATimeAndNoneBeforeTheClient) {
     EXPECT_EQ(t.s.auth.auth_username, "bob  ");
     t.post(msg::SignedIn{std::unexpected(std::string("Error: Invalid credentials"))});
     EXPECT_FALSE(t.s.auth.auth_busy);
-    EXPECT_EQ(t.s.auth.auth_error, "Invalid credentials");
+    EXPECT_EQ(quorvane::status::auth_text(t.s), "Invalid credentials");
     EXPECT_FALSE(t.s.connection.session);
 }
 
@@ -196,7 +198,7 @@ TEST(SignInForm, TheResetRunsInTwoStages) {
         t.post(msg::AuthInput2Changed{c.password});
         t.post(msg::AuthInput5Changed{c.confirm});
         EXPECT_TRUE(t.post(msg::SubmitAuthForm{}).is_none()) << c.code;
-        EXPECT_EQ(t.s.auth.auth_error, c.form_error);
+        EXPECT_EQ(quorvane::status::auth_text(t.s), c.form_error);
         EXPECT_EQ(t.s.auth.auth_password_error, c.password_error);
         EXPECT_FALSE(t.s.auth.auth_busy);  // the user can correct and send again at once
     }
@@ -210,7 +212,7 @@ TEST(SignInForm, TheResetRunsInTwoStages) {
 
     // Leaving reset mode forgets its second stage.
     t.post(msg::PasswordResetDone{"Invalid or expired code"});
-    EXPECT_EQ(t.s.auth.auth_error, "Invalid or expired code");
+    EXPECT_EQ(quorvane::status::auth_text(t.s), "Invalid or expired code");
     t.post(msg::SetAuthMode{0});
     EXPECT_FALSE(t.s.auth.reset_code_sent);
     EXPECT_EQ(t.s.auth.auth_reset_code, "");
@@ -251,18 +253,18 @@ TEST(SignInForm, ASignInSavesTheTokenAndAnnouncesThisDevice) {
 TEST(SignInForm, RetryConnectsOnlyWithoutAClient) {
     q::AppState s;
     s.connection.api_url = "http://127.0.0.1:1";
-    s.auth.auth_error = "Still connecting\u2026 wait a second, or press Retry.";
+    s.auth.auth_error = quorvane::AuthLine{quorvane::AuthCause::StillConnecting};
     for (int i = 0; i < 2; ++i) {
         const q::Effect e = q::update::reduce(s, q::ConnectionMsg{msg::SignInViewAction{}});
         const auto connect = job_of<job::Connect>(e);
         ASSERT_TRUE(connect);
         EXPECT_EQ(connect->api_url, "http://127.0.0.1:1");
-        EXPECT_EQ(s.connection.status, "Reconnecting\u2026");
+        EXPECT_EQ(quorvane::status::server_text(s), "Reconnecting\u2026");
         EXPECT_FALSE(s.auth.auth_error);
     }
     Connected t;
     EXPECT_TRUE(t.post(msg::SignInViewAction{}).is_none());
-    EXPECT_EQ(t.s.connection.status, "Already connected");
+    EXPECT_EQ(quorvane::status::server_text(t.s), "Already connected");
 }
 
 // Retry shows beside a connection failure only: it connects again or asks again for the saved
@@ -270,14 +272,14 @@ TEST(SignInForm, RetryConnectsOnlyWithoutAClient) {
 TEST(SignInForm, RetryIsOfferedForConnectionFailuresOnly) {
     const auto offered = [](const q::AppState& s) {
         return q::auth_form::offers_retry(s.connection.client != nullptr, s.connection.saved_session.has_value(),
-                                          s.auth.auth_error.value_or(""));
+                                          s.auth.auth_error);
     };
     q::AppState offline;
     EXPECT_FALSE(offered(offline));
     offline.auth.auth_username = "alice";
     offline.auth.auth_password = "secret";
     q::update::reduce(offline, q::ConnectionMsg{msg::SubmitAuthForm{}});
-    EXPECT_TRUE(offered(offline)) << *offline.auth.auth_error;
+    EXPECT_TRUE(offered(offline)) << *quorvane::status::auth_text(offline);
 
     struct Case {
         const char* failure;
@@ -292,8 +294,9 @@ TEST(SignInForm, RetryIsOfferedForConnectionFailuresOnly) {
     };
     for (const auto& c : cases) {
         Connected t;
-        t.post(msg::SignedIn{std::unexpected(std::string(c.failure))});
-        EXPECT_EQ(offered(t.s), c.retry) << c.failure << " -> " << t.s.auth.auth_error.value_or("");
+        // A failure of the transport comes marked as one by its task.
+        t.post(msg::SignedIn{std::unexpected(std::string(c.failure)), c.retry});
+        EXPECT_EQ(offered(t.s), c.retry) << c.failure << " -> " << quorvane::status::auth_text(t.s).value_or("");
     }
 
     // A saved sign-in that could not be restored waits for Retry, whatever the failure.

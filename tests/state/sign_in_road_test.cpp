@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "state/status_lines.hpp"
+
 namespace q = quorvane;
 namespace msg = quorvane::msg;
 namespace fx = quorvane::fixtures;
@@ -181,18 +183,18 @@ TEST(SignInRoad, ARestoreForgetsTheTokenOnlyWhenTheBackendRefusesIt) {
         // The restore has ended once it was answered and the client holds no token any more.
         ASSERT_TRUE(h.wait_for([&answered](const q::AppState& s) {
             return answered && s.connection.client && !q::client::session_token(*s.connection.client) &&
-                   (s.connection.saved_session || s.connection.status == "Connected to server");
+                   (s.connection.saved_session || quorvane::status::server_text(s) == "Connected to server");
         }));
         EXPECT_FALSE(h.read(signed_in));
         EXPECT_TRUE(saved_becomes(h, c.refused ? std::nullopt : std::optional<std::string>("tok-alice")));
         if (c.refused) {
-            EXPECT_TRUE(h.read([](const q::AppState& s) { return !s.connection.saved_session && !s.auth.auth_error; }));
+            EXPECT_TRUE(h.read([](const q::AppState& s) { return !s.connection.saved_session && !quorvane::status::auth_text(s); }));
             continue;
         }
         // The failed restore's words may follow its answer by a message or two.
         EXPECT_TRUE(h.wait_for([](const q::AppState& s) {
             return s.connection.saved_session == "tok-alice" &&
-                   s.connection.status == "Could not restore your sign-in \u2014 press Retry" && s.auth.auth_error;
+                   quorvane::status::server_text(s) == "Could not restore your sign-in \u2014 press Retry" && quorvane::status::auth_text(s);
         }));
         // The backend answers again: Retry restores the kept sign-in.
         h.backend().clear_answers();
@@ -200,7 +202,7 @@ TEST(SignInRoad, ARestoreForgetsTheTokenOnlyWhenTheBackendRefusesIt) {
         ASSERT_TRUE(h.wait_for(signed_in));
         EXPECT_TRUE(h.read([](const q::AppState& s) {
             return s.connection.session->token == "tok-alice" && !s.connection.saved_session &&
-                   s.connection.status == "Connected to server" && !s.auth.auth_error;
+                   quorvane::status::server_text(s) == "Connected to server" && !quorvane::status::auth_text(s);
         }));
     }
 }
@@ -209,7 +211,7 @@ TEST(SignInRoad, AnUnreachableBackendKeepsTheSavedSession) {
     auto o = alice(true);
     o.api_url = "http://127.0.0.1:9";  // nothing listens there
     LoopHarness h(o);
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.saved_session && s.auth.auth_error; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.saved_session && quorvane::status::auth_text(s); }));
     EXPECT_TRUE(saved_becomes(h, "tok-alice"));
     EXPECT_EQ(h.read([](const q::AppState& s) { return s.connection.saved_session; }), "tok-alice");
 }
@@ -251,7 +253,7 @@ TEST(SignInRoad, APasswordResetByCodeLetsTheUserSignInWithTheNewPassword) {
     h.post(q::ConnectionMsg{msg::AuthInput2Changed{"new-pass"}});
     h.post(q::ConnectionMsg{msg::AuthInput5Changed{"new-pass"}});
     h.post(q::ConnectionMsg{msg::SubmitAuthForm{}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.auth.auth_error == "Invalid or expired code"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return quorvane::status::auth_text(s) == "Invalid or expired code"; }));
     h.post(q::ConnectionMsg{msg::AuthInput6Changed{"123456"}});
     h.post(q::ConnectionMsg{msg::SubmitAuthForm{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
@@ -263,7 +265,7 @@ TEST(SignInRoad, APasswordResetByCodeLetsTheUserSignInWithTheNewPassword) {
     }));
 
     sign_in(h, "alice", "old-pass");
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.auth.auth_error && !s.auth.auth_busy; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return quorvane::status::auth_text(s) && !s.auth.auth_busy; }));
     sign_in(h, "alice", "new-pass");
     ASSERT_TRUE(h.wait_for(signed_in));
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "state/status_lines.hpp"
+
 #include <functional>
 
 namespace q = quorvane;
@@ -58,7 +60,7 @@ const std::vector<Field>& fields() {
     static const std::vector<Field> table = {
         // Kept: the connection, the settings, the window, the panels, the activity.
         {"api_url", true, [](auto& s) { s.connection.api_url = "http://x"; }, [](auto& s) { return s.connection.api_url == "http://x"; }},
-        {"status", true, [](auto& s) { s.connection.status = "Connected to server"; }, [](auto& s) { return s.connection.status == "Connected to server"; }},
+        {"line", true, [](auto& s) { s.connection.line = q::ConnectionState::Line::Connected; }, [](auto& s) { return s.connection.line == q::ConnectionState::Line::Connected; }},
         {"client", true, [](auto& s) { s.connection.client = std::make_shared<q::client::ApiClient>(q::runtime::Executor(), "http://x"); }, [](auto& s) { return s.connection.client != nullptr; }},
         {"saved_session", true, [](auto& s) { s.connection.saved_session = "tok"; }, [](auto& s) { return s.connection.saved_session.has_value(); }},
         {"window_visible", true, [](auto& s) { s.window.window_visible = false; }, [](auto& s) { return !s.window.window_visible; }},
@@ -111,7 +113,7 @@ const std::vector<Field>& fields() {
         {"auth_email", false, [](auto& s) { s.auth.auth_email = "a@b.c"; }, [](auto& s) { return !s.auth.auth_email.empty(); }},
         {"auth_password_confirm", false, [](auto& s) { s.auth.auth_password_confirm = "pw"; }, [](auto& s) { return !s.auth.auth_password_confirm.empty(); }},
         {"auth_reset_code", false, [](auto& s) { s.auth.auth_reset_code = "123456"; }, [](auto& s) { return !s.auth.auth_reset_code.empty(); }},
-        {"auth_error", false, [](auto& s) { s.auth.auth_error = "x"; }, [](auto& s) { return s.auth.auth_error.has_value(); }},
+        {"auth_error", false, [](auto& s) { s.auth.auth_error = q::AuthLine{q::AuthCause::Said, "x"}; }, [](auto& s) { return s.auth.auth_error.has_value(); }},
         {"auth_username_error", false, [](auto& s) { s.auth.auth_username_error = "x"; }, [](auto& s) { return s.auth.auth_username_error.has_value(); }},
         {"auth_password_error", false, [](auto& s) { s.auth.auth_password_error = "x"; }, [](auto& s) { return s.auth.auth_password_error.has_value(); }},
         {"auth_email_error", false, [](auto& s) { s.auth.auth_email_error = "x"; }, [](auto& s) { return s.auth.auth_email_error.has_value(); }},

@@ -65,7 +65,7 @@ struct Fixture {
 TEST(WindowSync, SignedOutWritesOnlyTheRoot) {
     Fixture f;
     q::AppState s;
-    s.auth.auth_error = "Wrong password";
+    s.auth.auth_error = quorvane::AuthLine{quorvane::AuthCause::Said, "Wrong password"};
     f.apply(s);
     EXPECT_EQ(f.w().app_screen(), 0);
     EXPECT_EQ(f.w().auth_error(), "Wrong password");

@@ -3,8 +3,27 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace quorvane {
+
+//! Why the sign-in view's line speaks: the cause a reducer sets, never the text (made by
+//! status::auth_text). The server link owns its two causes; a request's failure is the form's.
+enum class AuthCause : std::uint8_t {
+    Said,             // `detail`: a request's failure or the saved sign-in's trouble, as cleaned
+    SavedSignIn,      // `detail`: why the saved sign-in could not be opened
+    StillConnecting,  // a submit before the backend client is there
+    NetworkError,     // a request of the view that did not reach the backend
+    Unreachable,      // the server link: nothing answers at the address in use
+    Untrusted,        // the server link: the address answers with a certificate that does not check out
+};
+
+struct AuthLine {
+    AuthLine(AuthCause c, std::string d = {}) : cause(c), detail(std::move(d)) {}
+    AuthCause cause;
+    std::string detail;
+    bool operator==(const AuthLine&) const = default;
+};
 
 //! The sign-in view: its mode, six fields, four error lines and the reset's two stages.
 struct AuthFormState {
@@ -15,7 +34,7 @@ struct AuthFormState {
     std::string auth_email;
     std::string auth_password_confirm;
     std::string auth_reset_code;  // ASCII digits only, at most 6
-    std::optional<std::string> auth_error;
+    std::optional<AuthLine> auth_error;
     std::optional<std::string> auth_username_error;
     std::optional<std::string> auth_password_error;
     std::optional<std::string> auth_email_error;

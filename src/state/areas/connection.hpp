@@ -13,7 +13,9 @@ namespace quorvane {
 //! is kept unless it is added there too.
 struct ConnectionState {
     std::string api_url;  // the backend base URL the state was built for
-    std::string status = "Connecting to server...";
+    //! What the server line says of the link (status::server_text makes its words).
+    enum class Line : std::uint8_t { Connecting, Connected, Unreachable, Reconnecting, AlreadyConnected, RestoreFailed };
+    Line line = Line::Connecting;
     client::ApiHandle client;                  // absent until the first ServerConnected
     std::optional<std::string> saved_session;  // the token of "session.txt", until used
     std::optional<api::AuthSession> session;   // present exactly while signed in

@@ -31,13 +31,24 @@ struct AuthInput5Changed { std::string text; };  // the new password repeated
 struct AuthInput6Changed { std::string text; };  // the e-mailed reset code
 struct SubmitAuthForm {};
 //! Sign-in or sign-up: the session, or the cleaned error text.
-struct SignedIn { std::expected<api::AuthSession, std::string> result; };
+struct SignedIn {
+    std::expected<api::AuthSession, std::string> result;
+    //! The request did not reach the backend.
+    bool unreachable = false;
+};
 //! The restore of the saved sign-in: the session (the saved token and the own user), or the
 //! error text as the call gave it.
 struct CurrentUserLoaded { std::expected<api::AuthSession, std::string> result; };
 // The two steps of the password reset: none on success, else the error text.
-struct PasswordResetRequestDone { std::optional<std::string> error; };
-struct PasswordResetDone { std::optional<std::string> error; };
+struct PasswordResetRequestDone {
+    std::optional<std::string> error;
+    bool unreachable = false;
+};
+//! `unreachable`: the request did not reach the backend (its error says how, for the log).
+struct PasswordResetDone {
+    std::optional<std::string> error;
+    bool unreachable = false;
+};
 
 // The e-mail verification view.
 struct VerifyInput1Changed { std::string text; };  // e-mail

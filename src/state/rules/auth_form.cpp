@@ -70,9 +70,9 @@ bool has_status(std::string_view error, std::string_view status) {
 }
 }  // namespace
 
-bool offers_retry(bool has_client, bool retry_wanted, std::string_view error) {
-    if (error.empty()) return false;
-    return !has_client || retry_wanted || error == convex_parse::network_error;
+bool offers_retry(bool has_client, bool retry_wanted, const std::optional<AuthLine>& line) {
+    if (!line) return false;
+    return !has_client || retry_wanted || line->cause == AuthCause::NetworkError;
 }
 
 bool refuses_session(std::string_view error) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "state/areas/auth.hpp"
+
 namespace quorvane::auth_form {
 
 inline constexpr std::string_view still_connecting = "Still connecting\u2026 wait a second, or press Retry.";
@@ -51,7 +53,7 @@ std::string digits_only(std::string_view text, std::size_t limit);
 //! Whether the form's error is a connection failure, which Retry answers by connecting again or
 //! asking again: no backend client yet, a restore or a backend that could not be reached
 //! (`retry_wanted`), or a request that failed on the network. A refusal of what was entered is none.
-bool offers_retry(bool has_client, bool retry_wanted, std::string_view error);
+bool offers_retry(bool has_client, bool retry_wanted, const std::optional<AuthLine>& line);
 
 //! Whether a failed restore means the backend refused the token (a 401 or 403 reply, or the
 //! backend's word for an unknown or expired session), as opposed to the backend being

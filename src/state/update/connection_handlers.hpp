@@ -15,7 +15,6 @@
 
 namespace quorvane::update {
 
-inline constexpr std::string_view connected_status = "Connected to server";
 
 inline Effect connection_task(ConnectionJob job) { return Effect::task(std::move(job)); }
 
@@ -24,7 +23,7 @@ Effect ask_server(const ConnectionState& c);
 Effect server_connected(AppState& state, msg::ServerConnected m);
 Effect server_answered(AppState& state, msg::ServerAnswered m);
 //! A request of the sign-in view that did not reach the backend: its line is not "Connected".
-void note_unreachable(ConnectionState& c, const std::string& error);
+void note_unreachable(ConnectionState& c, bool unreachable);
 Effect retry_connection(AppState& state);
 Effect link_changed(AppState& state, msg::LinkChanged m);
 

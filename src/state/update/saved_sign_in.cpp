@@ -21,7 +21,8 @@ using Reach = ConnectionState::Reach;
 // The line that said why the saved sign-in could not be opened goes with its cause.
 void forget_saved_session_notice(AppState& state) {
     auto& c = state.connection;
-    if (auto notice = std::exchange(c.saved_session_notice, std::nullopt); notice && state.auth.auth_error == notice)
+    const auto& line = state.auth.auth_error;
+    if (std::exchange(c.saved_session_notice, std::nullopt) && line && line->cause == AuthCause::SavedSignIn)
         state.auth.auth_error.reset();
     c.restore_retrying = c.restore_retrying && c.saved_session.has_value();
 }
@@ -65,7 +66,7 @@ Effect saved_session_loaded(AppState& state, msg::SavedSessionLoaded m) {
     if (m.notice) {
         // Said once: the form's own edits clear the line, and a read on the back-off that meets the
         // same trouble does not bring it back over what the user types.
-        if (c.saved_session_notice != m.notice) state.auth.auth_error = *m.notice;
+        if (c.saved_session_notice != m.notice) state.auth.auth_error = AuthLine{AuthCause::SavedSignIn, *m.notice};
         c.saved_session_notice = std::move(m.notice);
         c.restore_retrying = true;
         return Effect::none();
@@ -86,7 +87,7 @@ Effect retry_restore(AppState& state) {
     if (!c.restore_retrying || !c.client || c.session) return Effect::none();
     if (c.saved_session_notice && !c.saved_session) return read_saved_session_again(state);
     if (!c.saved_session) return Effect::none();
-    c.status = "Reconnecting\u2026";
+    c.line = ConnectionState::Line::Reconnecting;
     return start_restore(c);
 }
 
@@ -96,7 +97,7 @@ Effect current_user_loaded(AppState& state, msg::CurrentUserLoaded m) {
     if (m.result) {
         // A retried restore said "Reconnecting…" until now.
         c.reach = Reach::Answered;
-        if (c.client) c.status = connected_status;
+        if (c.client) c.line = ConnectionState::Line::Connected;
         take_session(state, std::move(*m.result));
         return unlock_local_history_vault(state);
     }
@@ -105,7 +106,7 @@ Effect current_user_loaded(AppState& state, msg::CurrentUserLoaded m) {
     const auto ban = error.find(api::account_banned);
     if (ban != std::string::npos || auth_form::refuses_session(error)) {
         if (c.client) client::set_session_token(*c.client, std::nullopt);
-        if (ban != std::string::npos) state.auth.auth_error = error.substr(ban);
+        if (ban != std::string::npos) state.auth.auth_error = AuthLine{AuthCause::Said, error.substr(ban)};
         return session_file_job(state, std::nullopt);
     }
     // The backend could not be asked: the saved sign-in stays on disk and in the state, and
@@ -115,8 +116,8 @@ Effect current_user_loaded(AppState& state, msg::CurrentUserLoaded m) {
         client::set_session_token(*c.client, std::nullopt);
         c.restore_retrying = c.saved_session.has_value();
     }
-    c.status = "Could not restore your sign-in \u2014 press Retry";
-    state.auth.auth_error = clean_error(error);
+    c.line = ConnectionState::Line::RestoreFailed;
+    state.auth.auth_error = AuthLine{AuthCause::Said, clean_error(error)};
     return Effect::none();
 }
 

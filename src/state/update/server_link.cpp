@@ -14,15 +14,9 @@ namespace {
 
 using convex_parse::clean_error;
 using Reach = ConnectionState::Reach;
-constexpr std::string_view unreachable_status = "Cannot reach the server";
+using Line = ConnectionState::Line;
 
-// The sign-in view's line while the backend cannot be reached: the address tried, and where it
-// is set when the built-in one is in use.
-std::string unreachable_line(const ConnectionState& c) {
-    std::string line = "Cannot reach the server at " + c.api_url;
-    if (c.address_hint) return line + ". " + *c.address_hint;
-    return line + " \u2014 check that it is running and try again";
-}
+bool is_cause(const std::optional<AuthLine>& line, AuthCause cause) { return line && line->cause == cause; }
 
 // The lines that tell of a failed action, which the connection's return makes stale.
 void clear_failure_lines(AppState& state) {
@@ -38,7 +32,7 @@ Effect ask_server(const ConnectionState& c) { return Effect::task(ConnectionJob{
 Effect server_connected(AppState& state, msg::ServerConnected m) {
     auto& c = state.connection;
     // Connected only once the backend answers: the client alone has reached nothing yet.
-    c.status = "Connecting to server...";
+    c.line = Line::Connecting;
     c.reach = Reach::Asking;
     c.client = std::move(m.client);
     std::vector<Effect> effects{ask_server(c)};
@@ -60,27 +54,27 @@ Effect server_answered(AppState& state, msg::ServerAnswered m) {
     if (!m.error) {
         c.reach = Reach::Answered;
         // A saved sign-in waiting for its key is no trouble of the server's: the line says it answers.
-        if ((!c.restore_retrying || c.saved_session_notice) && !c.link_lost) c.status = connected_status;
+        if ((!c.restore_retrying || c.saved_session_notice) && !c.link_lost) c.line = Line::Connected;
         // The lines that said it could not be reached are stale now.
-        if (error == unreachable_line(c) || error == convex_parse::network_error) error.reset();
+        if (is_cause(error, AuthCause::Unreachable) || is_cause(error, AuthCause::NetworkError)) error.reset();
         return Effect::none();
     }
     if (c.session) return Effect::none();
     c.reach = Reach::Unreachable;
     if (c.restore_retrying) return Effect::none();
-    c.status = unreachable_status;
+    c.line = Line::Unreachable;
     // A certificate that does not check out is said as such: the address answers, untrusted.
     const bool untrusted = clean_error(*m.error) == convex_parse::certificate_untrusted;
-    if (!state.auth.auth_busy && (!error || *error == convex_parse::network_error))
-        error = untrusted ? std::string(convex_parse::certificate_untrusted) : unreachable_line(c);
+    if (!state.auth.auth_busy && (!error || is_cause(error, AuthCause::NetworkError)))
+        error = AuthLine{untrusted ? AuthCause::Untrusted : AuthCause::Unreachable};
     return Effect::none();
 }
 
 // A request of the sign-in view that did not reach the backend: its line is not "Connected".
-void note_unreachable(ConnectionState& c, const std::string& error) {
-    if (error != convex_parse::network_error || c.session) return;
+void note_unreachable(ConnectionState& c, bool unreachable) {
+    if (!unreachable || c.session) return;
     c.reach = Reach::Unreachable;
-    c.status = unreachable_status;
+    c.line = Line::Unreachable;
 }
 
 // The sign-in view's Retry reconnects without a client; with one, it retries a restore that
@@ -91,14 +85,14 @@ Effect retry_connection(AppState& state) {
     if (c.saved_session_notice && !c.session) {
         Effect again = read_saved_session_again(state);
         if (c.client) return again;
-        c.status = "Reconnecting\u2026";
+        c.line = Line::Reconnecting;
         return Effect::batch({std::move(again), connection_task(job::Connect{c.api_url})});
     }
     if (c.client && !c.saved_session && c.reach != Reach::Unreachable) {
-        c.status = "Already connected";
+        c.line = Line::AlreadyConnected;
         return Effect::none();
     }
-    c.status = "Reconnecting\u2026";
+    c.line = Line::Reconnecting;
     state.auth.auth_error.reset();
     if (c.client && c.saved_session) return start_restore(c);
     if (c.client) return ask_server(c);
@@ -113,12 +107,12 @@ Effect link_changed(AppState& state, msg::LinkChanged m) {
     if (!m.open) {
         if (!c.link_lost) c.link_lost_at_ms = util::now_millis();
         c.link_lost = true;
-        c.status = "Reconnecting\u2026";
+        c.line = Line::Reconnecting;
         return Effect::none();
     }
     if (!c.link_lost) return Effect::none();
     c.link_lost = false;
-    c.status = "Connected to server";
+    c.line = Line::Connected;
     clear_failure_lines(state);
     return Effect::none();
 }

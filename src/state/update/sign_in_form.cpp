@@ -15,6 +15,12 @@ namespace quorvane::update {
 namespace {
 
 using convex_parse::clean_error;
+
+// A request of the form that did not reach the backend says so in the client's words.
+AuthLine failure_line(const std::string& error, bool unreachable) {
+    if (unreachable) return AuthLine{AuthCause::NetworkError};
+    return AuthLine{AuthCause::Said, clean_error(error)};
+}
 using Reach = ConnectionState::Reach;
 using Call = job::Call<ConnectionTask>;
 
@@ -64,7 +70,7 @@ Effect submit_reset(AppState& state) {
     std::string code = trimmed(f.auth_reset_code);
     auto errors = auth_form::check_new_password(code, f.auth_password, f.auth_password_confirm);
     if (errors.any()) {
-        f.auth_error = std::move(errors.form);
+        if (errors.form) f.auth_error = AuthLine{AuthCause::Said, std::move(*errors.form)};
         f.auth_password_error = std::move(errors.password);
         return Effect::none();
     }
@@ -97,7 +103,7 @@ Effect set_auth_mode(AuthFormState& f, std::uint8_t mode) {
 Effect submit_auth_form(AppState& state) {
     auto& f = state.auth;
     if (!state.connection.client) {
-        f.auth_error = auth_form::still_connecting;
+        f.auth_error = AuthLine{AuthCause::StillConnecting};
         return Effect::none();
     }
     if (f.auth_busy) return Effect::none();
@@ -108,13 +114,13 @@ Effect signed_in(AppState& state, msg::SignedIn m) {
     auto& f = state.auth;
     f.auth_busy = false;
     if (!m.result) {
-        f.auth_error = clean_error(m.result.error());
-        note_unreachable(state.connection, *f.auth_error);
+        f.auth_error = failure_line(m.result.error(), m.unreachable);
+        note_unreachable(state.connection, m.unreachable);
         return Effect::none();
     }
     api::AuthSession session = std::move(*m.result);
     state.connection.reach = Reach::Answered;
-    state.connection.status = connected_status;
+    state.connection.line = ConnectionState::Line::Connected;
     f.auth_password.clear();
     f.auth_email.clear();
     f.auth_error.reset();
@@ -140,8 +146,8 @@ Effect signed_in(AppState& state, msg::SignedIn m) {
 Effect reset_request_done(AuthFormState& f, AppState& state, msg::PasswordResetRequestDone m) {
     f.auth_busy = false;
     if (m.error) {
-        f.auth_error = clean_error(*m.error);
-        note_unreachable(state.connection, *f.auth_error);
+        f.auth_error = failure_line(*m.error, m.unreachable);
+        note_unreachable(state.connection, m.unreachable);
         return Effect::none();
     }
     f.reset_code_sent = true;
@@ -153,8 +159,8 @@ Effect reset_request_done(AuthFormState& f, AppState& state, msg::PasswordResetR
 Effect reset_done(AuthFormState& f, AppState& state, msg::PasswordResetDone m) {
     f.auth_busy = false;
     if (m.error) {
-        f.auth_error = clean_error(*m.error);
-        note_unreachable(state.connection, *f.auth_error);
+        f.auth_error = failure_line(*m.error, m.unreachable);
+        note_unreachable(state.connection, m.unreachable);
         return Effect::none();
     }
     f.auth_password.clear();

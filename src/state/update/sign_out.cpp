@@ -17,8 +17,9 @@ Effect session_refused(AppState& state, msg::SessionRefused m) {
     Effect forget = session_file_job(state, std::nullopt);
     if (c.client) client::set_session_token(*c.client, std::nullopt);
     state.reset_for_sign_out();
-    c.status = "Connected to server";
-    state.auth.auth_error = m.reason.empty() ? std::string(convex_parse::session_expired) : std::move(m.reason);
+    c.line = ConnectionState::Line::Connected;
+    state.auth.auth_error =
+        AuthLine{AuthCause::Said, m.reason.empty() ? std::string(convex_parse::session_expired) : std::move(m.reason)};
     return forget;
 }
 

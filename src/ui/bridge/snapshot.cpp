@@ -489,11 +489,11 @@ UiSnapshot build_ui_snapshot(const AppState& s, const SharedFromLast& last) {
     UiSnapshot u;
     u.app_screen = static_cast<std::uint8_t>(screen_of(s, server));
     u.auth_mode = s.auth.auth_mode;
-    u.auth_error = or_empty(s.auth.auth_error);
+    u.auth_error = status::auth_text(s).value_or("");
     // An unreachable backend is asked again by Retry, as a restore waiting for it is.
     const bool retry_wanted =
         s.connection.saved_session.has_value() || s.connection.saved_session_notice.has_value() || s.connection.reach == ConnectionState::Reach::Unreachable;
-    u.auth_retry = auth_form::offers_retry(s.connection.client != nullptr, retry_wanted, u.auth_error);
+    u.auth_retry = auth_form::offers_retry(s.connection.client != nullptr, retry_wanted, s.auth.auth_error);
     u.auth_username_error = or_empty(s.auth.auth_username_error);
     u.auth_password_error = or_empty(s.auth.auth_password_error);
     u.auth_email_error = or_empty(s.auth.auth_email_error);
@@ -502,7 +502,7 @@ UiSnapshot build_ui_snapshot(const AppState& s, const SharedFromLast& last) {
     u.verify_error = or_empty(s.verify.verify_error);
     u.verify_email_sent = s.verify.verify_code_sent;
     u.verify_busy = s.verify.verify_busy;
-    u.connection_status = s.connection.status;
+    u.connection_status = status::server_text(s);
     u.connection_lost = s.connection.link_lost;
     u.version_line = "v" + std::string(app_version) + " · end-to-end encrypted · direct calls";
     u.toast = s.toast.toast;

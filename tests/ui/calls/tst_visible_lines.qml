@@ -51,7 +51,8 @@ Item {
                 for (const word of denied) verify(!word.test(line), when + ": \"" + line + "\"");
             const c = w.bridge.conversation;
             const shown = [[c.chat_error, "any"], [c.chat_security_line, "link"], [c.composer_link_status, "link"],
-                           [w.bridge.call.call_banner_text, "call"], [c.voice_status, "room"]];
+                           [w.bridge.call.call_banner_text, "call"], [c.voice_status, "room"],
+                           [w.bridge.connection_status, "server"]];
             for (const [line, catalogue] of shown)
                 verify(line === "" || made_by_the_client(line, catalogue),
                        when + ": \"" + line + "\" is a line of the " + catalogue + " catalogue");

@@ -836,6 +836,8 @@ QStringList ScreenHarness::status_patterns(const QString& line) const {
     }
     if (wanted("share"))
         for (const auto text : status::share_catalogue()) out.push_back(pattern(text));
+    if (wanted("server"))
+        for (const auto text : status::server_catalogue()) out.push_back(pattern(text));
     return out;
 }
 
