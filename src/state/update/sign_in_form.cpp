@@ -16,10 +16,13 @@ namespace {
 
 using convex_parse::clean_error;
 
-// A request of the form that did not reach the backend says so in the client's words.
+// A request of the form that did not reach the backend says so in the client's words; one
+// that met a certificate that does not check out says that.
 AuthLine failure_line(const std::string& error, bool unreachable) {
+    const std::string cleaned = clean_error(error);
+    if (unreachable && cleaned == convex_parse::certificate_untrusted) return AuthLine{AuthCause::Untrusted};
     if (unreachable) return AuthLine{AuthCause::NetworkError};
-    return AuthLine{AuthCause::Said, clean_error(error)};
+    return AuthLine{AuthCause::Said, cleaned};
 }
 using Reach = ConnectionState::Reach;
 using Call = job::Call<ConnectionTask>;
