@@ -16,6 +16,10 @@ struct Failure {
     };
     Kind kind = Kind::Local;
     std::string text;
+    //! The HTTP status of a refusal (RateLimited, Refused); 0 when no reply came.
+    unsigned status = 0;
+    //! The server's message of a refusal; "" otherwise.
+    std::string message{};
 
     bool operator==(const Failure&) const = default;
 };

@@ -33,7 +33,9 @@ struct Member {
     bool slow = false;        // refreshed on the slow period
 };
 
-client::Failure failure_of(client::RestFailure failure) { return {failure.kind, std::move(failure.text)}; }
+client::Failure failure_of(client::RestFailure failure) {
+    return {failure.kind, std::move(failure.text), failure.status, std::move(failure.message)};
+}
 
 // A server's members, read as the reply streams in. Their presence is the state's, looked up for
 // the rows the column shows ("member-presence:"), so a large server's list arrives at once.

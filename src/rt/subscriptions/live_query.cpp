@@ -39,13 +39,13 @@ runtime::Task<std::expected<bool, client::Failure>> fetch_reply(client::ApiHandl
     client::BackendCall call{query.function, query.args, std::move(client)};
     client::Outcome outcome = co_await client::call_backend(std::move(call));
     if (is_rate_limited(outcome)) {
-        client::Failure limited{client::Failure::Kind::RateLimited, "429"};
+        client::Failure limited{client::Failure::Kind::RateLimited, "429", 429};
         co_return std::unexpected(std::move(limited));
     }
     if (!outcome) co_return std::unexpected(std::move(outcome.error()));
     // A list that says its failures takes an error reply as one.
     if (query.failed && outcome->kind == api::BackendReply::Kind::ErrorMessage) {
-        client::Failure refused{client::Failure::Kind::Refused, outcome->message};
+        client::Failure refused{client::Failure::Kind::Refused, outcome->message, outcome->refused_status, outcome->message};
         co_return std::unexpected(std::move(refused));
     }
     co_return query.deliver(query.function, std::move(*outcome), tx);

@@ -42,7 +42,7 @@ inline std::optional<client::Outcome> expected_failure(dispatch::OnFailure mappi
     const std::string text = std::to_string(status) + ": " + server_message;
     const bool refused = status >= 400 && status <= 499;
     const std::string trimmed(text::trim(server_message));
-    const client::Outcome passed = failed(client::refusal_kind(status), text);
+    const client::Outcome passed = refused_with(status, server_message);
     const client::Outcome cleaned = refused ? message(trimmed.empty() ? "Request failed" : trimmed) : passed;
     switch (mapping) {
         case OnFailure::Cleaned: return cleaned;

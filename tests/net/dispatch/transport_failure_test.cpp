@@ -67,7 +67,7 @@ TEST_F(TransportFailure, ACertificateErrorReachesTheUserWhole) {
 }
 
 // A failure says what happened as its kind (a live list pauses on RateLimited) and keeps the
-// text the user has always been shown.
+// text the user has always been shown; a refusal carries its status and the server's message.
 TEST_F(TransportFailure, EachFailureNamesItsKindAndKeepsItsText) {
     using Kind = client::Failure::Kind;
     std::uint16_t free_port = 0;
@@ -84,18 +84,24 @@ TEST_F(TransportFailure, EachFailureNamesItsKindAndKeepsItsText) {
         api::BackendObject args;
         Kind kind;
         std::string text;  // the whole text, or its start when it ends in "…"
+        unsigned status;
+        std::string message;
     };
     const Case cases[] = {
         {"429", fixtures::Reply::text(429, "slow down"), api, "friends:listFriends", {}, Kind::RateLimited,
-         "429: slow down"},
-        {"503", fixtures::Reply::text(503, "down"), api, "friends:listFriends", {}, Kind::Refused, "503: down"},
+         "429: slow down", 429, "slow down"},
+        {"503", fixtures::Reply::text(503, "down"), api, "friends:listFriends", {}, Kind::Refused, "503: down", 503,
+         "down"},
         {"400", fixtures::Reply::text(400, "429 of them"), api, "friends:listFriends", {}, Kind::Refused,
-         "400: 429 of them"},
+         "400: 429 of them", 400, "429 of them"},
+        {"409 as JSON", fixtures::Reply::json({{"error", "Voice room is full"}}, 409), api, "friends:listFriends", {},
+         Kind::Refused, "409: Voice room is full", 409, "Voice room is full"},
         {"not JSON", fixtures::Reply::text(200, "<html>"), api, "friends:listFriends", {}, Kind::BadReply,
-         "bad json: …"},
-        {"no server", std::nullopt, unreachable, "friends:listFriends", {}, Kind::Network, "request failed: …"},
-        {"unknown function", std::nullopt, api, "friends:nope", {}, Kind::Local, "unmapped path friends:nope"},
-        {"unknown module", std::nullopt, api, "nope:listFriends", {}, Kind::Local, "unmapped path nope:listFriends"},
+         "bad json: …", 0, ""},
+        {"no server", std::nullopt, unreachable, "friends:listFriends", {}, Kind::Network, "request failed: …", 0, ""},
+        {"unknown function", std::nullopt, api, "friends:nope", {}, Kind::Local, "unmapped path friends:nope", 0, ""},
+        {"unknown module", std::nullopt, api, "nope:listFriends", {}, Kind::Local, "unmapped path nope:listFriends", 0,
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,6 +117,8 @@ TEST_F(TransportFailure, EachFailureNamesItsKindAndKeepsItsText) {
         } else {
             EXPECT_EQ(outcome.error().text, c.text);
         }
+        EXPECT_EQ(outcome.error().status, c.status);
+        EXPECT_EQ(outcome.error().message, c.message);
     }
 }
 

@@ -74,7 +74,7 @@ TEST_F(OneWorld, OneAccountServesEveryGroup) {
 
     // Signing out ends the session for every group.
     ASSERT_EQ(call("auth:signOut"), BackendReply::ok(nullptr));
-    EXPECT_EQ(call("friends:listFriends"), failed(Kind::Refused, "401: Unauthorized"));
+    EXPECT_EQ(call("friends:listFriends"), refused_with(401, "Unauthorized"));
 }
 
 }  // namespace

@@ -246,7 +246,7 @@ TEST_F(AuthDispatch, AccountRoundTrip) {
     EXPECT_EQ(call("prefs:setPrivacyFlags", {{"hideOnlineStatus", true}, {"friendRequestPrivacy", "nobody"}}),
               BackendReply::ok(nullptr));
     EXPECT_EQ(call("prefs:setPrivacyFlags", {{"friendRequestPrivacy", "strangers"}}),
-              failed(Kind::Refused, "400: Unknown friend request privacy"));
+              refused_with(400, "Unknown friend request privacy"));
     EXPECT_EQ(call("prefs:setStoreChatHistory", {{"store", false}}), BackendReply::ok(nullptr));
     auto own = call("auth:me");
     ASSERT_TRUE(own);
@@ -278,7 +278,7 @@ TEST_F(AuthDispatch, AccountRoundTrip) {
 
     EXPECT_EQ(call("auth:signOut"), BackendReply::ok(nullptr));
     // Signed out: the own user is an error for the caller to act on, not a toast.
-    EXPECT_EQ(call("auth:me"), failed(Kind::Refused, "401: Unauthorized"));
+    EXPECT_EQ(call("auth:me"), refused_with(401, "Unauthorized"));
     EXPECT_EQ(call("auth:signIn", {{"username", "ann"}, {"password", "pw-ann"}}),
               BackendReply::error_message("Invalid credentials"));
 }

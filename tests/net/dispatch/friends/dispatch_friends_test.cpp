@@ -481,7 +481,7 @@ TEST_F(FriendsWorld, ToggleFavoriteOfSomeoneNotInTheListStarsAndMapsThePatchFail
     EXPECT_EQ(outcome, BackendReply::error_message("Not friends"));  // the PATCH is Cleaned
 
     backend.answer("PATCH", "/friends/{}/meta", Reply::json({{"error", "down"}}, 503));
-    EXPECT_EQ(call("friends:toggleFavorite", {{"friendUserId", "alice"}}), failed(Kind::Refused, "503: down"));
+    EXPECT_EQ(call("friends:toggleFavorite", {{"friendUserId", "alice"}}), refused_with(503, "down"));
 }
 
 TEST_F(FriendsWorld, RespondAllIncomingCountsOnlyAnsweredRequests) {

@@ -116,8 +116,7 @@ TEST_F(ChannelFunctions, CategoriesChangeOnlyForThoseWhoManageChannels) {
         std::optional<client::Outcome> created{};  // when the creation ends otherwise
     };
     // Someone who is no member cannot even read the server the creation looks up first.
-    const client::Outcome unread = std::unexpected(client::Failure{client::Failure::Kind::Refused,
-                                                                   "403: Not a member of this server"});
+    const client::Outcome unread = refused_with(403, "Not a member of this server");
     const std::vector<Case> cases{
         {"a member whose roles grant no channel management", alice_token, refused("Missing permission")},
         {"someone who is no member", "zed-token", refused("Not a member of this server"), unread},
@@ -223,7 +222,7 @@ TEST_F(ChannelFunctions, MoveChannelSearchIsBoundedAndKeepsOneConnection) {
     backend.clear_requests();
     backend.answer("GET", "/servers/srv-a", fixtures::Reply::json({{"error", "gone"}}, 404));
     EXPECT_EQ(call("channels:moveChannel", {{"conversationId", "c-b1"}}),
-              failed(Kind::Refused, "404: gone"));
+              refused_with(404, "gone"));
     EXPECT_EQ(sent(), (Strings{"GET /servers", "GET /servers/srv-a"}));
 }
 
@@ -322,7 +321,7 @@ TEST_F(ChannelFunctions, SetMuteTriesItsCandidatesInOrder) {
          {{"targetId", "c-dev"}},
          {{{"POST", "/conversations/{}/mute"}, refusal(502, "bad gateway")}},
          {"POST /channels/c-dev/mute", "POST /conversations/c-dev/mute"},
-         failed(Kind::Refused, "502: bad gateway")},
+         refused_with(502, "bad gateway")},
         {"channel unmute",
          {{"targetId", "c-dev"}, {"muted", false}},
          {},

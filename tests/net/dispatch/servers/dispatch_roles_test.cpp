@@ -140,7 +140,7 @@ TEST_F(RoleFunctions, MoveRoleOfNoServer) {
 TEST_F(RoleFunctions, MoveRoleStopsAfterAFailedFirstPatch) {
     backend.answer("PATCH", "/roles/r-helper", fixtures::Reply::json({{"error", "no"}}, 403));
     EXPECT_EQ(call("roles:moveRole", {{"roleId", "r-helper"}, {"direction", "up"}}),
-              failed(Kind::Refused, "403: no"));
+              refused_with(403, "no"));
     const auto all = sent();
     EXPECT_EQ(all.back(), "PATCH /roles/r-helper");
 }

@@ -428,13 +428,13 @@ TEST_F(FailureTable, EveryFunctionFailsAsItsRowSays) {
                 backend.answer(pattern.method, pattern.path, refusal);
                 EXPECT_EQ(call(name, args), refused("nope"));
                 backend.answer(pattern.method, pattern.path, breakdown);
-                EXPECT_EQ(call(name, args), failed(Kind::Refused, "500: boom"));
+                EXPECT_EQ(call(name, args), refused_with(500, "boom"));
                 break;
             case Failure::Passed:
                 backend.answer(pattern.method, pattern.path, refusal);
-                EXPECT_EQ(call(name, args), failed(Kind::Refused, "403:  nope "));
+                EXPECT_EQ(call(name, args), refused_with(403, " nope "));
                 backend.answer(pattern.method, pattern.path, breakdown);
-                EXPECT_EQ(call(name, args), failed(Kind::Refused, "500: boom"));
+                EXPECT_EQ(call(name, args), refused_with(500, "boom"));
                 break;
         }
         backend.clear_answers();
