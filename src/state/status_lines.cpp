@@ -452,6 +452,11 @@ std::string room_text(const RoomLine& line) {
     }
 }
 
+std::string room_refusal_text(const RoomLine& line) {
+    const bool refused = line.cause == RoomCause::JoinRefused || line.cause == RoomCause::LeaveRefused;
+    return refused ? line.detail : room_text(line);
+}
+
 std::optional<std::string> room_line_text(const AppState& state) {
     const auto& voice = state.voice;
     // The open voice channel whose join was refused says why, while the user is not in it.

@@ -42,6 +42,9 @@ std::string call_band(const AppState& state);
 
 //! The text of one voice room cause.
 std::string room_text(const RoomLine& line);
+//! What a refused join or leave says on the server line and in the toast: the backend's own
+//! words, which the room's line frames; a full room or a missing device as the room's line says it.
+std::string room_refusal_text(const RoomLine& line);
 //! The voice room's line: the refused join of the open channel while the user is not in it,
 //! else the joined room's; none without a word.
 std::optional<std::string> room_line_text(const AppState& state);

@@ -131,14 +131,14 @@ TEST(VoiceRoomReducer, TheAnswersSetTheRoomTheStatusLineAndTheirNotices) {
     const Case cases[] = {
         // A failed leave keeps whatever room the user is in, and clears its line.
         {"leave failed", std::unexpected(q::RoomLine{R::LeaveRefused, "Not allowed"}), "c-old", std::nullopt,
-         "Could not leave voice: Not allowed", std::nullopt},
+         "Not allowed", std::nullopt},
         // A refused join says why on the open channel's line and in a toast; the room the user is
-        // in keeps its own line.
+        // in keeps its own line. The server line and the toast carry the backend's words as they
+        // came; the channel's line says what they refused.
         {"join refused: full", std::unexpected(q::RoomLine{R::Full}), "c-old", "Voice room is full (max 12 people)",
          "Voice room is full (max 12 people)", "Voice room is full (max 12 people)", "c-voice"},
         {"join refused", std::unexpected(q::RoomLine{R::JoinRefused, "No voice here"}), "c-old",
-         "Could not join voice: No voice here", "Could not join voice: No voice here",
-         "Could not join voice: No voice here", "c-voice"},
+         "Could not join voice: No voice here", "No voice here", "No voice here", "c-voice"},
         {"no devices", std::unexpected(no_microphone), "c-old", said_no_microphone, said_no_microphone,
          said_no_microphone, "c-voice"},
         {"left", std::optional<std::string>(), "c-old", std::nullopt, std::nullopt, "Left voice"},

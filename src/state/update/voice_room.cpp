@@ -82,7 +82,7 @@ Effect voice_join_leave_done(AppState& state, msg::VoiceJoinLeaveDone& done) {
     auto& voice = state.voice;
     if (!done.result) {
         RoomLine& refusal = done.result.error();
-        std::string text = status::room_text(refusal);
+        std::string text = status::room_refusal_text(refusal);
         // A refused join shows where the user is: on that channel's voice line and in a toast;
         // the join button stays ready for another try.
         // The line of the room the user is still in stays that room's.

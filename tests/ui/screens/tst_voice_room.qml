@@ -307,8 +307,8 @@ Item {
             const lines = watch_status(b);
             harness.answer("POST", "/conversations/{}/voice/join", 403, "{\"error\":\"No voice here\"}");
             press_voice_button(w, home, "Join voice");
-            tryCompare(b.home, "server_error", "Could not join voice: No voice here", 10000);
-            tryCompare(b, "toast_text", "Could not join voice: No voice here", 10000);
+            tryCompare(b.home, "server_error", "No voice here", 10000);
+            tryCompare(b, "toast_text", "No voice here", 10000);
             tryCompare(part(home, "ChatHeaderInfoA"), "text", "Could not join voice: No voice here", 10000);
             compare(part(home, "VoiceJoinButton").label, "Join voice");
             // The next try is refused too (the room is full): the line says so, and how many it holds.
