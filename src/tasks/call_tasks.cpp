@@ -9,6 +9,7 @@
 #include "tasks/blocking_job.hpp"
 
 #include "records/value/convex_parse.hpp"
+#include "util/text.hpp"
 
 namespace quorvane::tasks {
 
@@ -38,13 +39,14 @@ StateMsg request_done(const C& c, O o) {
     return done(outcome_error(o, Cleaning::AsIs), refused_call(c, o), unreachable);
 }
 
-// Why a join or a leave did not hold: a full room says so; another refusal is the backend's
-// message, without the status code it came with.
-RoomLine refusal_line(std::string text, bool join) {
-    if (join && text.find("Voice room is full") != std::string::npos) return RoomLine{RoomCause::Full};
-    const auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
-    if (text.size() > 5 && digit(0) && digit(1) && digit(2) && text[3] == ':' && text[4] == ' ') text.erase(0, 5);
-    return RoomLine{join ? RoomCause::JoinRefused : RoomCause::LeaveRefused, std::move(text)};
+// Why a join or a leave did not hold: a full room (the backend's 409 to a join) says so; another
+// refusal is the backend's message; a request that got no usable answer says what failed.
+RoomLine refusal_line(const client::Failure& failure, bool join) {
+    const RoomCause refused = join ? RoomCause::JoinRefused : RoomCause::LeaveRefused;
+    if (join && failure.status == 409) return RoomLine{RoomCause::Full};
+    const auto message = text::trim(failure.message);
+    if (failure.status >= 400 && failure.status <= 499 && !message.empty()) return RoomLine{refused, std::string(message)};
+    return RoomLine{refused, convex_parse::clean_error(failure.text)};
 }
 
 // A failed request fails a join or a leave: otherwise the join holds the channel it was asked
@@ -53,7 +55,7 @@ StateMsg voice_done(const O& o, std::optional<std::string> joined) {
     msg::VoiceJoinLeaveDone m;
     m.join_asked = joined;
     if (o) m.result = std::move(joined);
-    else m.result = std::unexpected(refusal_line(convex_parse::clean_error(o.error().text), m.join_asked.has_value()));
+    else m.result = std::unexpected(refusal_line(o.error(), m.join_asked.has_value()));
     return CallsMsg{std::move(m)};
 }
 

@@ -222,6 +222,9 @@ TEST(VoiceTasks, OnlyAFailedRequestFailsAndSaysWhy) {
          "Not a member of this channel"},
         {"only white space", fx::Reply::json({{"error", "   "}}, 403), "Something went wrong"},
         {"a full room", fx::Reply::json({{"error", "Voice room is full"}}, 409), "Voice room is full", R::Full},
+        // The room is full by the backend's status, whatever its words.
+        {"a full room in other words", fx::Reply::json({{"error", "No seat left"}}, 409), "No seat left", R::Full},
+        {"words alone", fx::Reply::json({{"error", "Voice room is full"}}, 403), "Voice room is full"},
     };
     for (const auto& c : cases) {
         CallBackend b;
