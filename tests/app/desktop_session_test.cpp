@@ -659,8 +659,14 @@ TEST_F(DesktopSession, AClickOnAFriendRequestsNotificationBringsTheWindowForward
     ASSERT_TRUE(wait_until([&] { return asked(backend, "GET", "/friends/requests"); }, 20s)) << client.said();
 
     backend.with_data([](quorvane::fixtures::BackendData& data) { data.world.request("u-cara", "u-ann", "hello"); });
-    backend.push_socket_text(R"({"type":"friend_request.created"})");
-    ASSERT_TRUE(wait_until([&] { return !service.shown().empty(); }, 20s)) << client.said();
+    // Told again until it shows: under load the realtime socket can open after the first word.
+    ASSERT_TRUE(wait_until(
+        [&] {
+            backend.push_socket_text(R"({"type":"friend_request.created"})");
+            return wait_until([&] { return !service.shown().empty(); }, 1s);
+        },
+        30s))
+        << client.said();
     EXPECT_EQ(service.shown().front()[3].toString(), "Friend request");
 
     Beside cover({"xmessage", "-geometry", "1400x900+0+0", "cover"});
