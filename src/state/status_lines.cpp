@@ -313,13 +313,14 @@ constexpr std::array<std::string_view, 6> server_texts{
 static_assert(server_texts.size() == static_cast<std::size_t>(ConnectionState::Line::RestoreFailed) + 1);
 constexpr std::string_view unreachable_at = "Cannot reach the server at {address}";
 constexpr std::string_view unreachable_advice = " \u2014 check that it is running and try again";
+constexpr JoinedRow unreachable_with_advice = joined(unreachable_at, unreachable_advice);
+constexpr JoinedRow unreachable_with_hint = joined(unreachable_at, ". {detail}");
 
 constexpr auto server_catalogue_texts = [] {
     std::array<std::string_view, server_texts.size() + 4> all{};
     std::size_t i = 0;
     for (auto t : server_texts) all[i++] = t;
-    for (auto t : {std::string_view("Cannot reach the server at {address} \u2014 check that it is running and try again"),
-                   std::string_view("Cannot reach the server at {address}. {detail}"), convex_parse::network_error,
+    for (auto t : {unreachable_with_advice.text(), unreachable_with_hint.text(), convex_parse::network_error,
                    convex_parse::certificate_untrusted})
         all[i++] = t;
     return all;

@@ -27,7 +27,7 @@ bool unreachable(const O& o) { return !o && o.error().kind == client::Failure::K
 
 StateMsg signed_in(const ConnectionCall&, O o) {
     msg::SignedIn result;
-    result.unreachable = !o && o.error().kind == client::Failure::Kind::Network;
+    result.unreachable = unreachable(o);
     if (!o)
         result.result = std::unexpected(convex_parse::clean_error(o.error().text));
     else
