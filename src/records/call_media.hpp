@@ -2,6 +2,8 @@
 // What a one-to-one call session and the reducer say to each other: the role the reducer starts
 // a session with, the session's events (the index of a `CallEvent` is its kind byte) and the
 // reducer's in-call commands. Plain values: no runtime, no media library.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +27,13 @@ struct CallStats {
 
 //! The ICE connection's state, as a call that did not connect saw it last.
 enum class IceState : std::uint8_t { Unspecified, New, Checking, Connected, Completed, Disconnected, Failed, Closed };
+//! The state's name as the W3C writes it; "Unspecified" for a state never reported.
+constexpr std::string_view ice_state_name(IceState state) {
+    constexpr std::array<std::string_view, 8> names{"Unspecified", "new",          "checking", "connected",
+                                                    "completed",   "disconnected", "failed",   "closed"};
+    static_assert(names.size() == static_cast<std::size_t>(IceState::Closed) + 1);
+    return names[static_cast<std::size_t>(state)];
+}
 
 namespace call_event {
 //! `calls:startCall` gave the call id (caller only): the caller's hang-up and cancel name it.

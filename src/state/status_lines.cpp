@@ -168,11 +168,6 @@ static_assert(call_failure_texts.size() == static_cast<std::size_t>(CallFailure:
 constexpr std::string_view silent_a_second = "Call failed: Lost contact with the other side: nothing arrived for 1 second";
 constexpr std::string_view call_failed = "Call failed: ";
 
-// The ICE states by name, in the enum's order, as the W3C writes them.
-constexpr std::array<std::string_view, 8> ice_state_names{
-    "Unspecified", "new", "checking", "connected", "completed", "disconnected", "failed", "closed"};
-static_assert(ice_state_names.size() == static_cast<std::size_t>(api::IceState::Closed) + 1);
-
 // Missing devices, in the enum's order: what a call says before it starts, and a voice room's join.
 constexpr std::array<std::string_view, 3> missing_call_texts{
     "No microphone found. Plug one in or pick another input in Settings, then call again.",
@@ -262,7 +257,7 @@ std::string call_failure_text(const api::call_event::Failed& failure) {
         case CallFailure::NoAnswer: return std::string(call_texts[static_cast<std::size_t>(CallCause::NoAnswer)]);
         case CallFailure::Unreachable: return std::string(call_texts[static_cast<std::size_t>(CallCause::Unreachable)]);
         case CallFailure::TimedOut:
-            return filled(filled(filled(pattern, "{state}", ice_state_names[static_cast<std::size_t>(failure.ice)]), "{n}",
+            return filled(filled(filled(pattern, "{state}", api::ice_state_name(failure.ice)), "{n}",
                                  std::to_string(failure.local_candidates)),
                           "{of}", std::to_string(failure.remote_candidates));
         case CallFailure::Silent:

@@ -11,19 +11,7 @@
 
 namespace quorvane::webrtc {
 
-std::string_view ice_state_name(IceConnectionState state) {
-    switch (state) {
-        case IceConnectionState::New: return "new";
-        case IceConnectionState::Checking: return "checking";
-        case IceConnectionState::Connected: return "connected";
-        case IceConnectionState::Completed: return "completed";
-        case IceConnectionState::Disconnected: return "disconnected";
-        case IceConnectionState::Failed: return "failed";
-        case IceConnectionState::Closed: return "closed";
-        case IceConnectionState::Unspecified: break;
-    }
-    return "Unspecified";
-}
+std::string_view ice_state_name(IceConnectionState state) { return api::ice_state_name(state); }
 
 namespace {
 
