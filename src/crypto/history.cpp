@@ -139,49 +139,58 @@ std::string reply_snippet(std::string_view plaintext) {
     return std::string(text.substr(0, pos)) + "…";
 }
 
-std::expected<RatchetSession, std::string> open_dm_session_for(const HistoryContext& context,
+std::expected<RatchetSession, SealFailure> open_dm_session_for(const HistoryContext& context,
                                                                std::string_view peer_user_id) {
-    const std::string no_key(peer_has_no_key);
-    if (context.my_user_id.empty() || context.friends.empty()) return std::unexpected(no_key);
+    const auto no_key = [](std::string why) {
+        return std::unexpected(SealFailure{SealFailure::Kind::PeerHasNoKey, std::move(why)});
+    };
+    const std::string none_published = "the other side has no encryption key yet";
+    if (context.my_user_id.empty() || context.friends.empty()) return no_key(none_published);
     auto friend_it = std::find_if(context.friends.begin(), context.friends.end(),
                                   [&](const api::Friend& f) { return f.user_id == peer_user_id; });
-    if (friend_it == context.friends.end() || friend_it->public_key.size() != 44) return std::unexpected(no_key);
+    if (friend_it == context.friends.end() || friend_it->public_key.size() != 44) return no_key(none_published);
     // A verified peer whose published key changed is refused, never used silently.
     if (context.verified_peers) {
         auto trusted = context.verified_peers->check_backend_key(peer_user_id, friend_it->public_key);
-        if (!trusted) return std::unexpected(trusted.error());
+        if (!trusted) return std::unexpected(SealFailure{SealFailure::Kind::KeyChanged, std::move(trusted.error())});
     }
-    if (!context.load_identity) return std::unexpected(no_key);
+    if (!context.load_identity) return no_key("no key for secure links here");
     auto identity = context.load_identity(context.my_user_id);
-    if (!identity) return std::unexpected(no_key);
+    if (!identity) return no_key("key for secure links: " + identity.error());
     WipeSecret wipe_secret{*identity};
     StoreNotices notices;
     auto session = open_ratchet_session(context.data_dir, context.my_user_id, peer_user_id, identity->secret,
                                         friend_it->public_key, &notices);
     for (const auto& line : notices) tell(context, line);
-    // A session file that cannot be opened for now (a locked keyring) is said as it is.
-    if (!session) return std::unexpected(notices.empty() ? no_key : notices.back());
+    // A session file that cannot be opened for now (a locked keyring) has told the user already.
+    if (!session) {
+        if (notices.empty()) return no_key(none_published);
+        return std::unexpected(SealFailure{SealFailure::Kind::Other, notices.back()});
+    }
     return std::move(*session);
 }
 
-std::expected<std::string, std::string> encrypt_history_copy(const HistoryContext& context,
+std::expected<std::string, SealFailure> encrypt_history_copy(const HistoryContext& context,
                                                              std::string_view conversation_id,
                                                              std::string_view peer_user_id,
                                                              const MessagePayload& payload) {
-    if (context.my_user_id.empty()) return std::unexpected("Not signed in");
+    const auto failed = [](std::string why) {
+        return std::unexpected(SealFailure{SealFailure::Kind::Other, std::move(why)});
+    };
+    if (context.my_user_id.empty()) return failed("Not signed in");
     auto session = open_dm_session_for(context, peer_user_id);
-    if (!session) return std::unexpected(session.error());
+    if (!session) return std::unexpected(std::move(session.error()));
     const std::string ad = direct_associated_data(conversation_id, context.my_user_id, peer_user_id);
     const std::string own_copy = encode_payload(payload);
     const std::string plaintext = context.pad_messages ? encode_payload_padded(payload) : own_copy;
     auto wire = session->encrypt(plaintext, ad);
-    if (!wire) return std::unexpected(std::move(wire.error()));
+    if (!wire) return failed(std::move(wire.error()));
     // The sender can never decrypt its own message: without this copy on disk the message would
     // be unreadable to its sender, so it does not go out.
     DecryptCache cache = load_decrypt_cache(context.data_dir, context.my_user_id, peer_user_id, context.notices);
     cache.insert("", *wire, own_copy);
     auto saved = save_decrypt_cache(cache, context.data_dir, context.my_user_id, peer_user_id);
-    if (!saved) return std::unexpected("Could not save your copy of this message: " + saved.error());
+    if (!saved) return failed("Could not save your copy of this message: " + saved.error());
     return std::move(*wire);
 }
 
@@ -341,7 +350,7 @@ std::expected<UnlockedVault, std::string> unlock_local_history_vault(const std::
                                                                      std::string_view user_id,
                                                                      const IdentityLoader& load_identity) {
     auto identity = load_identity(user_id);
-    if (!identity) return std::unexpected("Key for secure links: " + identity.error());
+    if (!identity) return std::unexpected(std::move(identity.error()));
     WipeSecret wipe_secret{*identity};
     // The key opens the identity: caches an earlier start kept aside for want of it open now.
     read_back_kept_caches(data_dir, user_id);

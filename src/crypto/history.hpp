@@ -16,6 +16,7 @@
 #include "crypto/decrypt_cache.hpp"
 #include "crypto/payload.hpp"
 #include "crypto/ratchet.hpp"
+#include "crypto/seal_failure.hpp"
 #include "crypto/stores/group_key_store.hpp"
 #include "crypto/stores/store_file.hpp"
 #include "crypto/stores/trust_store.hpp"
@@ -67,14 +68,14 @@ inline constexpr std::string_view peer_has_no_key =
     "Delivered live only: no copy was saved on the server, because the other side has no encryption key there yet "
     "(they need to open Quorvane once).";
 
-//! The ratchet session with a friend who published a key. The error is the text for the user:
-//! "Security key changed" when the friend is verified with another key.
-std::expected<RatchetSession, std::string> open_dm_session_for(const HistoryContext& context,
+//! The ratchet session with a friend who published a key; refused when the friend is verified
+//! with another key.
+std::expected<RatchetSession, SealFailure> open_dm_session_for(const HistoryContext& context,
                                                                std::string_view peer_user_id);
 
 //! The "VKR3" body of an outgoing direct message; its unpadded payload goes into the decrypt
 //! cache at once, since the sender can never decrypt its own message.
-std::expected<std::string, std::string> encrypt_history_copy(const HistoryContext& context,
+std::expected<std::string, SealFailure> encrypt_history_copy(const HistoryContext& context,
                                                              std::string_view conversation_id,
                                                              std::string_view peer_user_id,
                                                              const MessagePayload& payload);
@@ -122,8 +123,8 @@ struct UnlockedVault {
     VerifiedPeerStore verified_peers;
     StoreNotices notices;  // for the user: a trust file kept aside
 };
-//! After sign-in: the account's public key text and trust records, or "Key for secure links: "
-//! and the loader's error.
+//! After sign-in: the account's public key text and trust records, or the loader's error (the
+//! state says it is the key for secure links).
 std::expected<UnlockedVault, std::string> unlock_local_history_vault(const std::filesystem::path& data_dir,
                                                                      std::string_view user_id,
                                                                      const IdentityLoader& load_identity);

@@ -68,7 +68,12 @@ std::int16_t to_note_sample(float x) {
     return static_cast<std::int16_t>(std::trunc(std::clamp(scaled, -32768.0f, 32767.0f)));
 }
 
-using Report = std::expected<void, std::string>;
+using Fault = api::DeviceFailure::Kind;
+using Report = std::expected<void, api::DeviceFailure>;
+
+api::DeviceFailure microphone_failed(Fault kind, std::string detail = {}) {
+    return {api::DeviceFailure::Device::Microphone, kind, std::move(detail)};
+}
 
 // The body of the capture thread: builds and starts the stream, reports once, then keeps the
 // stream until the stop flag is set.
@@ -77,7 +82,7 @@ void voice_note_capture_thread(SampleFormat format, std::shared_ptr<platform::Vo
                                std::uint16_t channels, std::shared_ptr<std::atomic<bool>> stop,
                                std::promise<Report> report) {
     if (!opened_format(format)) {
-        report.set_value(std::unexpected(std::string("unsupported sample format")));
+        report.set_value(std::unexpected(microphone_failed(Fault::Format, std::string(platform::sample_format_name(format)))));
         return;
     }
     // A device slower than the lowest recording rate is interpolated up to it: the file says
@@ -98,11 +103,11 @@ void voice_note_capture_thread(SampleFormat format, std::shared_ptr<platform::Vo
     auto error = [](std::string e) { log::line("Quorvane voice note: microphone stream error: " + e); };
     auto stream = device->build_input_stream(config, std::move(data), std::move(error));
     if (!stream) {
-        report.set_value(std::unexpected("Could not open microphone: " + stream.error()));
+        report.set_value(std::unexpected(microphone_failed(Fault::CannotOpen, std::move(stream.error()))));
         return;
     }
     if (auto played = (*stream)->play(); !played) {
-        report.set_value(std::unexpected("Could not start microphone stream: " + played.error()));
+        report.set_value(std::unexpected(microphone_failed(Fault::CannotStart, std::move(played.error()))));
         return;
     }
     report.set_value({});
@@ -134,17 +139,14 @@ platform::AudioInputHandle find_input_device(const platform::AudioHost& host, co
     return host.default_input_device();
 }
 
-std::expected<platform::VoiceNoteRecorder, std::string> start_microphone(const platform::AudioHost* host,
-                                                                         const std::optional<std::string>& device_name,
-                                                                         std::chrono::milliseconds report_wait) {
+std::expected<platform::VoiceNoteRecorder, api::DeviceFailure> start_microphone(
+    const platform::AudioHost* host, const std::optional<std::string>& device_name, std::chrono::milliseconds report_wait) {
     auto device = host ? find_input_device(*host, device_name) : nullptr;
-    if (!device) return std::unexpected(std::string("No microphone found."));
+    if (!device) return std::unexpected(microphone_failed(Fault::NotFound));
     auto config = device->default_input_config();
-    if (!config) return std::unexpected("Could not read microphone configuration: " + config.error());
-    if (!opened_format(config->format)) {
-        return std::unexpected("Microphone sample format " + std::string(platform::sample_format_name(config->format)) +
-                               " is not supported.");
-    }
+    if (!config) return std::unexpected(microphone_failed(Fault::NoConfig, std::move(config.error())));
+    if (!opened_format(config->format))
+        return std::unexpected(microphone_failed(Fault::Format, std::string(platform::sample_format_name(config->format))));
     const std::uint32_t rate = std::max(config->sample_rate, lowest_voice_note_rate);
     auto buffer = std::make_shared<platform::VoiceNoteBuffer>();
     buffer->limit = static_cast<std::size_t>(rate) * voice_note_seconds;
@@ -156,13 +158,13 @@ std::expected<platform::VoiceNoteRecorder, std::string> start_microphone(const p
         thread = std::thread(voice_note_capture_thread, config->format, buffer, device, *config,
                              std::max<std::uint16_t>(config->channels, 1), stop, std::move(report));
     } catch (const std::system_error& e) {
-        return std::unexpected("Could not start microphone thread: " + std::string(e.what()));
+        return std::unexpected(microphone_failed(Fault::CannotStart, e.what()));
     }
     // A thread that reports late finds the stop flag set and ends by itself.
     const auto too_late = [&] {
         stop->store(true);
         thread.detach();
-        return std::unexpected(std::string("Microphone did not start in time."));
+        return std::unexpected(microphone_failed(Fault::Late));
     };
     if (reported.wait_for(report_wait) != std::future_status::ready) return too_late();
     Report outcome;

@@ -12,6 +12,7 @@
 
 #include "platform/audio_input.hpp"
 #include "platform/voice_note_recorder.hpp"
+#include "records/device_failure.hpp"
 
 namespace quorvane::media {
 
@@ -26,8 +27,9 @@ inline constexpr std::chrono::seconds microphone_report_wait{5};
 platform::AudioInputHandle find_input_device(const platform::AudioHost& host, const std::optional<std::string>& chosen);
 
 //! Opens the input device for a voice note and waits up to `report_wait` for its stream to
-//! run. No host counts as a machine without a microphone.
-std::expected<platform::VoiceNoteRecorder, std::string> start_microphone(
+//! run. No host counts as a machine without a microphone. A failure says what did not open, as
+//! the call's microphone does.
+std::expected<platform::VoiceNoteRecorder, api::DeviceFailure> start_microphone(
     const platform::AudioHost* host, const std::optional<std::string>& device_name,
     std::chrono::milliseconds report_wait = microphone_report_wait);
 

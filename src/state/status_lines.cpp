@@ -21,8 +21,8 @@ namespace {
 using C = ChatCause;
 
 // One row per cause, in the enum's order; "{detail}" is replaced by the cause's detail.
-constexpr std::array<LineText, 26> chat_texts{{
-    {C::Failed, "{detail}"},
+constexpr std::array<LineText, 40> chat_texts{{
+    {C::SendFailed, "Could not send the message: {detail}"},
     {C::ClearHistoryFailed, "Server history: {detail}"},
     {C::VerificationNotSaved, "Could not save verification: {detail}"},
     {C::OlderPageFailed, "Could not load older messages: {detail}"},
@@ -48,6 +48,20 @@ constexpr std::array<LineText, 26> chat_texts{{
     {C::LinkNotReady, ""},  // as LinkLine, also while the link sets up
     {C::CopyNotTaken, "Saved here; the server did not take it yet \u2014 it is tried again"},
     {C::PageFailed, "Could not load the messages: {detail}"},
+    {C::EditFailed, "Could not edit the message: {detail}"},
+    {C::DeleteFailed, "Could not delete the message: {detail}"},
+    {C::PurgeFailed, "Could not delete the message for good: {detail}"},
+    {C::ReportFailed, "Could not report the message: {detail}"},
+    {C::ReactionFailed, "Could not change the reaction: {detail}"},
+    {C::DirectNotOpened, "Could not open the conversation: {detail}"},
+    {C::SupportNotOpened, "Could not open the support chat: {detail}"},
+    {C::MuteFailed, "Could not mute the channel: {detail}"},
+    {C::UnmuteFailed, "Could not unmute the channel: {detail}"},
+    {C::HistorySettingFailed, "Could not change this chat's history setting: {detail}"},
+    {C::CopyNotSealed, "Sent, but its copy for the server's history could not be encrypted"},
+    {C::CopyPeerHasNoKey, crypto::peer_has_no_key},
+    {C::OwnKeyUnreadable, "Key for secure links: {detail}"},
+    {C::VoiceNoteDevice, ""},  // the microphone's line (device_texts)
 }};
 
 constexpr bool in_enum_order() {
@@ -99,7 +113,7 @@ constexpr std::array<std::string_view, 8> failure_texts{
     "The other side's offer could not be read",
     "",  // Dropped
     "",  // SessionEnded
-    "{detail}",
+    "Key for secure links: {detail}",
     server_wait,
     "Could not offer the link: {detail}",
 };
@@ -128,14 +142,15 @@ constexpr auto link_texts = [] {
 }();
 
 // One row per call cause, in the enum's order.
-constexpr std::array<std::string_view, 11> call_texts{
+constexpr std::array<std::string_view, 12> call_texts{
     "Calling...",
     "Connecting...",
     "Connected",
     "Call declined",
     "No answer",
     "",  // Failed: the failure's row
-    "{detail}",  // Said: as it stands
+    "Could not decline the call: {detail}",
+    "Could not hang up: {detail}",
     "Call failed: Network error \u2014 check your connection and try again",
     "Network error \u2014 check your connection and try again",
     "{name} is offline \u2014 calls ring while you are both online",
@@ -552,6 +567,7 @@ std::string chat_text(const AppState& state, const ChatLine& line) {
         case C::EditNotEncrypted: return line.detail.empty() ? std::string(pattern) : std::string(pattern) + ": " + line.detail;
         case C::CallEnded: return state.calls.end_line ? call_text(state, *state.calls.end_line) : std::string();
         case C::RoomFailed: return state.voice.room_failure ? room_text(*state.voice.room_failure) : std::string();
+        case C::VoiceNoteDevice: return device_text(line.device);
         case C::ShareStopped: {
             const auto& why = state.calls.share.stopped_why;
             return why ? std::string(share_texts[static_cast<std::size_t>(*why)]) : std::string();

@@ -20,8 +20,8 @@ using C = job::Call<CallsTask>;
 using O = client::Outcome;
 
 StateMsg done(std::optional<std::string> error, std::optional<std::string> gone_call = std::nullopt,
-             bool unreachable = false) {
-    return CallsMsg{msg::CallRequestDone{std::move(error), std::move(gone_call), unreachable}};
+             bool unreachable = false, msg::CallRequest request = msg::CallRequest::Decline) {
+    return CallsMsg{msg::CallRequestDone{std::move(error), std::move(gone_call), unreachable, request}};
 }
 
 // The call the backend refused the request for with a 4xx: it holds no such call for this user.
@@ -36,7 +36,8 @@ std::optional<std::string> refused_call(const C& c, const O& o) {
 // A decline or hang-up shows its failure text; a refusal also says the call is gone there.
 StateMsg request_done(const C& c, O o) {
     const bool unreachable = !o && o.error().kind == client::Failure::Kind::Network;
-    return done(outcome_error(o, Cleaning::AsIs), refused_call(c, o), unreachable);
+    const auto request = c.task == CallsTask::Decline ? msg::CallRequest::Decline : msg::CallRequest::HangUp;
+    return done(outcome_error(o, Cleaning::AsIs), refused_call(c, o), unreachable, request);
 }
 
 // Why a join or a leave did not hold: a full room (the backend's 409 to a join) says so; another

@@ -121,7 +121,7 @@ StateMsg overwrites(const ServerCall& c, O o) {
 
 // The flag that was sent, or the error: cleaned, the backend's own texts too.
 StateMsg channel_muted(const ServerCall& c, O o) {
-    msg::ChannelMuteSet done{c.flag};
+    msg::ChannelMuteSet done{c.flag, c.flag};
     if (auto error = as_is(o)) done.result = std::unexpected(convex_parse::clean_error(*error));
     return servers(std::move(done));
 }

@@ -132,7 +132,8 @@ runtime::Task<StateMsg> task_seal_direct_body(job::SealDirectBody job) {
     auto copy_id = job.edit_message_id ? std::nullopt : job.payload.copy_id;
     auto failed = [conversation = job.history.conversation_id, edit = job.edit_message_id, upload = job.upload,
                    copy_id](const std::string& reason) -> StateMsg {
-        return CryptoMsg{msg::DirectBodySealed{conversation, edit, std::unexpected(reason), upload, {}, copy_id}};
+        crypto::SealFailure failure{crypto::SealFailure::Kind::Other, reason};
+        return CryptoMsg{msg::DirectBodySealed{conversation, edit, std::unexpected(std::move(failure)), upload, {}, copy_id}};
     };
     return on_disk(job.folder, [history = std::move(job.history), payload = std::move(job.payload),
                                 edit = std::move(job.edit_message_id), upload = std::move(job.upload),

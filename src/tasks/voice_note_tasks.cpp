@@ -7,7 +7,7 @@ namespace quorvane::tasks {
 
 runtime::Task<StateMsg> task_blocking_b(job::StartVoiceNote j) {
     auto start = [audio = std::move(j.audio), device = std::move(j.input_device), slot = std::move(j.slot),
-                  ticket = std::move(j.ticket)]() mutable -> std::optional<std::string> {
+                  ticket = std::move(j.ticket)]() mutable -> std::optional<api::DeviceFailure> {
         auto recorder = media::start_microphone(audio.get(), device);
         if (!recorder) return std::move(recorder.error());
         // The one it replaces stops here, outside the slot's lock.
@@ -15,11 +15,13 @@ runtime::Task<StateMsg> task_blocking_b(job::StartVoiceNote j) {
         ticket.reset();  // a stop waiting for this start may take the recorder now
         return std::nullopt;
     };
-    auto pending = run_blocking_job<std::optional<std::string>>(std::move(start));
+    auto pending = run_blocking_job<std::optional<api::DeviceFailure>>(std::move(start));
     auto outcome = co_await std::move(pending);
     msg::VoiceNoteStarted result;
+    // A job that could not run did not start the microphone either.
     if (!outcome)
-        result.error = "recorder task panicked: " + outcome.error();
+        result.error = api::DeviceFailure{api::DeviceFailure::Device::Microphone, api::DeviceFailure::Kind::CannotStart,
+                                          "recorder task panicked: " + outcome.error()};
     else
         result.error = std::move(*outcome);
     co_return MessagesMsg{std::move(result)};

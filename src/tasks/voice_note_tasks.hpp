@@ -14,8 +14,8 @@ namespace quorvane::tasks {
 inline constexpr std::chrono::seconds voice_note_stop_wait{10};
 
 //! `start_microphone` with the input device; the recorder goes into the slot (a recorder
-//! already there is released). `VoiceNoteStarted` with the error text, or
-//! "recorder task panicked: …" when the blocking job failed.
+//! already there is released). `VoiceNoteStarted` with what did not open, or a microphone that
+//! could not start ("recorder task panicked: …") when the blocking job failed.
 runtime::Task<StateMsg> task_blocking_b(job::StartVoiceNote j);
 //! Takes the recorder out of the slot and finishes it. `VoiceNoteFinished` with the WAV
 //! bytes; none without a recorder, without samples, or when the blocking job failed.

@@ -57,7 +57,7 @@ protected:
 TEST_F(History, HistoryCopyReadsOnBothSidesAndTheSenderNeverDecryptsItsOwn) {
     auto mine = context_of(alice, bob);
     auto wire = encrypt_history_copy(mine, "c1", bob.id, MessagePayload{.text = "hello", .att_key = "K", .att_nonce = "N"});
-    ASSERT_TRUE(wire) << wire.error();
+    ASSERT_TRUE(wire) << wire.error().why;
 
     // Bob decrypts it through his session; Alice reads it back from her cache only.
     std::vector<api::Message> theirs = {message("m1", *wire)};
@@ -235,7 +235,8 @@ TEST_F(History, AHistoryCopyWhoseOwnCopyCannotBeSavedIsRefused) {
     mine.notices = &notices;
     auto wire = encrypt_history_copy(mine, "c1", bob.id, MessagePayload{.text = "hi"});
     ASSERT_FALSE(wire);
-    EXPECT_TRUE(wire.error().starts_with("Could not save your copy of this message")) << wire.error();
+    EXPECT_EQ(wire.error().kind, SealFailure::Kind::Other);
+    EXPECT_TRUE(wire.error().why.starts_with("Could not save your copy of this message")) << wire.error().why;
 }
 
 // Reading a page whose session cannot be written still shows the texts, and says what was not
@@ -386,22 +387,23 @@ TEST_F(History, AFailedQuoteLeavesTheMessageItQuotesReadable) {
 TEST_F(History, HistoryCopyErrors) {
     auto c = context_of(alice, bob);
     c.my_user_id.clear();
-    EXPECT_EQ(encrypt_history_copy(c, "c1", bob.id, {}).error(), "Not signed in");
+    using K = SealFailure::Kind;
+    EXPECT_EQ(encrypt_history_copy(c, "c1", bob.id, {}).error(), (SealFailure{K::Other, "Not signed in"}));
     c = context_of(alice, bob);
-    EXPECT_EQ(encrypt_history_copy(c, "c1", "stranger", {}).error(), peer_has_no_key);
+    EXPECT_EQ(encrypt_history_copy(c, "c1", "stranger", {}).error().kind, K::PeerHasNoKey);
     alice_friends[0].public_key.pop_back();
-    EXPECT_EQ(encrypt_history_copy(c, "c1", bob.id, {}).error(), peer_has_no_key);
+    EXPECT_EQ(encrypt_history_copy(c, "c1", bob.id, {}).error().kind, K::PeerHasNoKey);
 
     c = context_of(alice, bob);
     c.load_identity = [](std::string_view) -> std::expected<IdentityKeys, std::string> { return std::unexpected("no"); };
-    EXPECT_EQ(encrypt_history_copy(c, "c1", bob.id, {}).error(), peer_has_no_key);
+    EXPECT_EQ(encrypt_history_copy(c, "c1", bob.id, {}).error(), (SealFailure{K::PeerHasNoKey, "key for secure links: no"}));
 }
 
 TEST_F(History, AVerifiedPeerWithAChangedPublishedKeyIsRefused) {
     auto c = context_of(alice, bob);
     const VerifiedPeerStore trust{alice.id, {{bob.id, {short_hash_hex(x25519_generate().public_key), 1}}}};
     c.verified_peers = &trust;
-    EXPECT_EQ(encrypt_history_copy(c, "c1", bob.id, {}).error(), "Security key changed");
+    EXPECT_EQ(encrypt_history_copy(c, "c1", bob.id, {}).error(), (SealFailure{SealFailure::Kind::KeyChanged, "Security key changed"}));
     const VerifiedPeerStore same{alice.id, {{bob.id, {short_hash_hex(bob.keys.public_key), 1}}}};
     c.verified_peers = &same;
     EXPECT_TRUE(encrypt_history_copy(c, "c1", bob.id, {}));
@@ -472,7 +474,7 @@ TEST_F(History, UnlockingTheVaultLoadsTheKeyAndTheTrustRecords) {
     auto failed = unlock_local_history_vault(dir.path, alice.id, [](std::string_view) -> std::expected<IdentityKeys, std::string> {
         return std::unexpected("the key file for secure links is damaged");
     });
-    EXPECT_EQ(failed.error(), "Key for secure links: the key file for secure links is damaged");
+    EXPECT_EQ(failed.error(), "the key file for secure links is damaged");
 }
 
 TEST(PayloadTextOrRaw, PayloadOrPlaintext) {

@@ -170,32 +170,33 @@ NoteHost host_with(Script script) {
     return host;
 }
 
-TEST(StartMicrophone, FailuresComeBackAsTheirTexts) {
+// What did not open, by kind and with the sound server's words, as the call's microphone says it.
+TEST(StartMicrophone, FailuresComeBackAsWhatDidNotOpen) {
     const q::platform::StreamConfig i16{1, 48000, SampleFormat::I16};
+    using F = q::api::DeviceFailure;
+    const auto mic = [](F::Kind kind, std::string detail = {}) { return F{F::Device::Microphone, kind, std::move(detail)}; };
     struct Case {
         const char* name;
         Script script;
-        std::string error;
+        F failure;
     };
     const std::vector<Case> cases{
-        {"a U8 device", {{2, 44100, SampleFormat::U8}, {}, "", "", "", nullptr},
-         "Microphone sample format U8 is not supported."},
-        {"no configuration", {i16, {}, "no format", "", "", nullptr},
-         "Could not read microphone configuration: no format"},
-        {"no stream", {i16, {}, "", "device busy", "", nullptr}, "Could not open microphone: device busy"},
-        {"no start", {i16, {}, "", "", "suspended", nullptr}, "Could not start microphone stream: suspended"},
+        {"a U8 device", {{2, 44100, SampleFormat::U8}, {}, "", "", "", nullptr}, mic(F::Kind::Format, "U8")},
+        {"no configuration", {i16, {}, "no format", "", "", nullptr}, mic(F::Kind::NoConfig, "no format")},
+        {"no stream", {i16, {}, "", "device busy", "", nullptr}, mic(F::Kind::CannotOpen, "device busy")},
+        {"no start", {i16, {}, "", "", "suspended", nullptr}, mic(F::Kind::CannotStart, "suspended")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto host = host_with(c.script);
         auto recorder = q::media::start_microphone(&host, std::nullopt);
         ASSERT_FALSE(recorder.has_value());
-        EXPECT_EQ(recorder.error(), c.error);
+        EXPECT_EQ(recorder.error(), c.failure);
     }
     NoteHost empty;
     auto none = q::media::start_microphone(&empty, std::string("USB Mic"));
     ASSERT_FALSE(none.has_value());
-    EXPECT_EQ(none.error(), "No microphone found.");
+    EXPECT_EQ(none.error(), mic(F::Kind::NotFound));
 }
 
 TEST(StartMicrophone, TheNamedDeviceIsTakenElseTheDefault) {
@@ -215,7 +216,7 @@ TEST(StartMicrophone, ARecordingAtALowRateIsRaisedToEightThousand) {
     const auto host = host_with(
         {{2, 4000, SampleFormat::I16}, {note_bytes<std::int16_t>({16384, 16384, 100, -100, -16384, -16384})}, "", "", "", nullptr});
     auto recorder = q::media::start_microphone(&host, std::nullopt);
-    ASSERT_TRUE(recorder.has_value()) << recorder.error();
+    ASSERT_TRUE(recorder.has_value()) << recorder.error().detail;
     EXPECT_EQ(recorder->rate(), 8000u);
     EXPECT_EQ(recorder->buffer()->limit, 360'000u);
     const auto wav = q::media::finish_voice_note(std::move(*recorder));
@@ -228,7 +229,7 @@ TEST(StartMicrophone, ARecordingAtALowRateIsRaisedToEightThousand) {
 TEST(StartMicrophone, ARecordingWithoutSamplesGivesNoFile) {
     const auto host = host_with({{1, 48000, SampleFormat::F32}, {}, "", "", "", nullptr});
     auto recorder = q::media::start_microphone(&host, std::nullopt);
-    ASSERT_TRUE(recorder.has_value()) << recorder.error();
+    ASSERT_TRUE(recorder.has_value()) << recorder.error().detail;
     EXPECT_FALSE(q::media::finish_voice_note(std::move(*recorder)).has_value());
 }
 
@@ -242,7 +243,7 @@ TEST(StartMicrophone, AStalledDeviceIsGivenUpOn) {
                             ? q::media::start_microphone(&host, std::nullopt)
                             : q::media::start_microphone(&host, std::nullopt, wait);
         ASSERT_FALSE(recorder.has_value());
-        EXPECT_EQ(recorder.error(), "Microphone did not start in time.");
+        EXPECT_EQ(recorder.error().kind, q::api::DeviceFailure::Kind::Late);
         hold->count_down();
     }
 }

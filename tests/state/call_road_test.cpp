@@ -113,11 +113,13 @@ TEST_F(CallRoad, ADeclineThatFailsShowsTheBackendsWords) {
     EXPECT_TRUE(bob.read(rings));
     EXPECT_FALSE(ringtone.rings());
 
-    // The backend refuses it (it no longer holds the call as ringing): its words show and the card ends.
+    // The backend refuses it (it no longer holds the call as ringing): its words show after what
+    // was refused, and the card ends.
     alice.backend().answer("POST", "/calls/{}/decline", fx::Reply::json({{"error", "Call is gone"}}, 409));
     bob.post(q::CallsMsg{msg::RespondCall{}});
-    ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return q::status::call_line_text(s) == "Call is gone"; }));
-    EXPECT_EQ(bob.read([](const q::AppState& s) { return q::status::chat_text(s); }), "Call is gone");
+    const std::string refused = "Could not decline the call: Call is gone";
+    ASSERT_TRUE(bob.wait_for([&](const q::AppState& s) { return q::status::call_line_text(s) == refused; }));
+    EXPECT_EQ(bob.read([](const q::AppState& s) { return q::status::chat_text(s); }), refused);
     EXPECT_FALSE(bob.read([](const q::AppState& s) { return s.calls.my_call.has_value(); }));
     EXPECT_FALSE(ringtone.rings());
     EXPECT_EQ(ringtone.starts(), 1u);

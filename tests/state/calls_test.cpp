@@ -236,7 +236,7 @@ TEST(CallReducer, ARefusedAnswerOrDeclineEndsTheCard) {
     EXPECT_EQ(q::status::chat_text(s), "Network error \u2014 check your connection and try again");
     post(s, msg::CallRequestDone{"Call not found", "call-7"});
     EXPECT_FALSE(s.calls.my_call);
-    EXPECT_EQ(q::status::chat_text(s), "Call not found");
+    EXPECT_EQ(q::status::chat_text(s), "Could not decline the call: Call not found");
 
     // An answer the session could not give ends the card as it ends the session.
     loaded(s, ringing_from_bob());
@@ -365,12 +365,26 @@ TEST(CallReducer, AFailedSessionShowsWhyAndEndsTheCallAtTheBackend) {
     EXPECT_EQ(end->task, q::CallsTask::EndFailedCall);
     EXPECT_EQ(text_arg(*end, "callId"), "call-7");
 
-    // The failed request's text, and a later failure of either request, show as they came.
-    post(s, msg::CallRequestDone{"  Not ringing "});
-    EXPECT_EQ(q::status::call_line_text(s), "  Not ringing ");
-    EXPECT_EQ(q::status::chat_text(s), "  Not ringing ");
-    post(s, msg::CallRequestDone{});
-    EXPECT_EQ(q::status::call_line_text(s), "  Not ringing ");
+    // A later refusal of either request says which it was, with the backend's words as they came;
+    // a request that went through adds nothing.
+    const struct {
+        msg::CallRequest request;
+        q::CallCause cause;
+        const char* shown;
+    } refused[] = {
+        {msg::CallRequest::HangUp, q::CallCause::HangUpRefused, "Could not hang up:   Not ringing "},
+        {msg::CallRequest::Decline, q::CallCause::DeclineRefused, "Could not decline the call:   Not ringing "},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.shown);
+        post(s, msg::CallRequestDone{"  Not ringing ", std::nullopt, false, r.request});
+        ASSERT_TRUE(s.calls.end_line);
+        EXPECT_EQ(s.calls.end_line->cause, r.cause);
+        EXPECT_EQ(q::status::call_line_text(s), r.shown);
+        EXPECT_EQ(q::status::chat_text(s), r.shown);
+        post(s, msg::CallRequestDone{});
+        EXPECT_EQ(q::status::call_line_text(s), r.shown);
+    }
 }
 
 // The failures of a session, by kind and with what it measured, in the words of the one place.
@@ -451,14 +465,13 @@ std::regex row_pattern(std::string_view row) {
 }
 
 // Each failure the session reports by kind is a row of the call catalogue of its own, beside the
-// two rows that carry the backend's words (a refused request's, a refused call's): only the
-// backend's refusal is said by those.
+// row that frames the backend's refusal of the call: only the backend's refusal is said by that.
 TEST(CallReducer, EveryFailureKindIsARowOfTheCallCatalogue) {
-    const std::string_view backend_rows[] = {"{detail}", "Call failed: {detail}"};
+    const std::string_view backend_row = "Call failed: {detail}";
     std::vector<std::pair<std::string_view, std::regex>> rows;
     for (const auto row : q::status::call_catalogue())
-        if (std::ranges::find(backend_rows, row) == std::end(backend_rows)) rows.emplace_back(row, row_pattern(row));
-    EXPECT_EQ(rows.size() + 2, q::status::call_catalogue().size());
+        if (row != backend_row) rows.emplace_back(row, row_pattern(row));
+    EXPECT_EQ(rows.size() + 1, q::status::call_catalogue().size());
     std::set<ev::Failed::Kind> kinds;
     for (const auto& f : failure_words) kinds.insert(f.failure.kind);
     EXPECT_EQ(kinds.size(), static_cast<std::size_t>(ev::Failed::Kind::NoMicTrack) + 1) << "every kind has its words";

@@ -96,7 +96,7 @@ TEST(RestoreBackoff, EachWaitDoublesUpToTheLongest) {
 
 TEST(ConnectionRules, ALostSocketShowsInTheStatusAndItsReturnClearsTheFailureLines) {
     auto s = signed_in_state("tok");
-    s.conversations.chat_line = q::ChatLine{q::ChatCause::Failed, "Network error \u2014 check your connection and try again"};
+    s.conversations.chat_line = q::ChatLine{q::ChatCause::SendFailed, "Network error \u2014 check your connection and try again"};
     s.servers.server_error = "Could not save";
     s.conversations.group_error = "Network error \u2014 check your connection and try again";
     // The first opening after a sign-in is no return: the lines stay.

@@ -57,7 +57,7 @@ const std::vector<Layer>& layers() {
         {"toast", [](auto& s) { s.set_toast("Saved"); }, [](auto& s) { return s.toast.toast.has_value(); }},
         {"friends filter", [](auto& s) { s.friends.friends_filter = "al"; },
          [](auto& s) { return !s.friends.friends_filter.empty(); }},
-        {"error line", [](auto& s) { s.conversations.chat_line = q::ChatLine{q::ChatCause::Failed, "x"}; },
+        {"error line", [](auto& s) { s.conversations.chat_line = q::ChatLine{q::ChatCause::SendFailed, "x"}; },
          [](auto& s) { return s.conversations.chat_line.has_value(); }},
     };
     return table;

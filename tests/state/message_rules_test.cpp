@@ -470,7 +470,7 @@ TEST(Reactions, TheArithmeticOfAToggleTheBackendAccepted) {
     q::AppState s = signed_in();
     q::update::reduce(s, q::MessagesMsg{msg::ReactionToggled{"gone", "👍", std::nullopt}});
     q::update::reduce(s, q::MessagesMsg{msg::ReactionToggled{"m1", "👍", "Message not found"}});
-    EXPECT_EQ(q::status::chat_text(s), "Message not found");
+    EXPECT_EQ(q::status::chat_text(s), "Could not change the reaction: Message not found");
 }
 
 TEST(MentionNotices, OnlyWhileHiddenForRecentMentionsOfOthers) {

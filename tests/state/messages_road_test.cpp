@@ -638,7 +638,7 @@ TEST_F(MessagesRoad, OpenersOfDirectAndSupportConversationsAndTheirErrors) {
     // Support from someone who is no staff member: the error goes to the profile's line, which
     // is the conversation view's until the profile card exists.
     alice.post(conversation(msg::OpenSupportDm{bob_id}));
-    EXPECT_TRUE(alice.wait_for([](const q::AppState& s) { return q::status::chat_text(s) == "Not a staff member"; }));
+    EXPECT_TRUE(alice.wait_for([](const q::AppState& s) { return q::status::chat_text(s) == "Could not open the support chat: Not a staff member"; }));
 }
 
 // A link that cannot reach its relay, or is given no usable relay address, fails: every status

@@ -195,7 +195,7 @@ TEST(PeerLinksReducer, FailuresReadAsWhatIsKnown) {
         {F::Dropped, "online", dropped},
         {F::Dropped, "offline", "Waiting for Pat\u2026"},
         {F::Dropped, "invisible", "Waiting for Pat\u2026"},
-        {F::OwnKey, "online", "the key file for secure links is damaged"},
+        {F::OwnKey, "online", "Key for secure links: the key file for secure links is damaged"},
         {F::ServerUnreachable, "online", "Reconnecting to the server\u2026"},
         {F::Refused, "online", "Could not offer the link: the key file for secure links is damaged"},
     };
@@ -246,7 +246,7 @@ TEST(PeerLinksReducer, StepsReadWithTheirNumbers) {
 TEST(PeerLinksReducer, StatusThroughConnectionErrorAndClose) {
     Signed t;
     t.open("p1");
-    t.s.conversations.chat_line = q::ChatLine{q::ChatCause::Failed, "old"};
+    t.s.conversations.chat_line = q::ChatLine{q::ChatCause::SendFailed, "old"};
     FakeLinkEnd end;
     t.step(msg::PeerLinkStarted{"p1", end.channel.first});
     t.event("p1", peer::ev::Connected{"🐶 🐱", "relay", "0123456789abcdef"});

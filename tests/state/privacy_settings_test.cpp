@@ -414,7 +414,7 @@ TEST(Privacy, ThePerChatSwitchShowsTheBackendsRefusalAndStays) {
     auto result = q::runtime::asio::co_spawn(s.connection.client->executor, std::move(task),
                                              q::runtime::asio::use_future);
     q::update::reduce(s, result.get());
-    EXPECT_EQ(q::status::chat_text(s), "Per-chat history settings are not available");
+    EXPECT_EQ(q::status::chat_text(s), "Could not change this chat's history setting: Per-chat history settings are not available");
     EXPECT_TRUE(s.conversations.conversation_store);
 
     // A change the backend took is followed by a reload of what it stores for the chat.

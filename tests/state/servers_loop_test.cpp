@@ -678,12 +678,21 @@ TEST(ServersLoop, ChannelMuteIsSentForAnHourAndAFailureShowsOnTheErrorLine) {
     EXPECT_EQ(mutes[0].value("targetId", ""), "c-1");
     EXPECT_EQ(mutes[0].value("duration_ms", 0.0), 3'600'000.0);
 
-    // Whichever way the next toggle goes, the backend refuses it.
+    // Whichever way the next toggle goes, the backend refuses it, and the line says which it refused.
     h.backend().answer("POST", "/prefs/mutes", fx::Reply::json({{"error", "Mutes are down"}}, 500));
     h.backend().answer("DELETE", "/prefs/mutes/{}/{}", fx::Reply::json({{"error", "Mutes are down"}}, 500));
+    h.backend().clear_requests();
     post(h, msg::ToggleChannelMute{});
     // The line is shared with what the channel's key says, which may come first.
-    EXPECT_TRUE(h.wait_for([](const q::AppState& s) { return q::status::chat_text(s) == "500: Mutes are down"; }));
+    EXPECT_TRUE(h.wait_for([](const q::AppState& s) {
+        const auto line = q::status::chat_text(s);
+        return line == "Could not mute the channel: 500: Mutes are down" ||
+               line == "Could not unmute the channel: 500: Mutes are down";
+    }));
+    const auto asked = h.backend().requests();
+    const bool unmuted = std::ranges::any_of(asked, [](const fx::RecordedRequest& r) { return r.method == "DELETE" && r.target.starts_with("/prefs/mutes/"); });
+    EXPECT_EQ(h.read([](const q::AppState& s) { return q::status::chat_text(s); }),
+              unmuted ? "Could not unmute the channel: 500: Mutes are down" : "Could not mute the channel: 500: Mutes are down");
 }
 
 TEST(ServersLoop, AChannelMessageReachesTheServersOtherMember) {

@@ -467,8 +467,8 @@ TEST(ServersReducer, ChannelMuteFlipsTheListedFlagAtOnceAndMutesForAnHour) {
     EXPECT_EQ(t.s.toast.toast, "Channel muted for 1h");
     t.step(msg::ChannelMuteSet{false});
     EXPECT_EQ(q::testing::last_toast(t.s), "Channel unmuted");
-    t.step(msg::ChannelMuteSet{std::unexpected(std::string("Mutes are down"))});
-    EXPECT_EQ(q::status::chat_text(t.s), "Mutes are down");
+    t.step(msg::ChannelMuteSet{std::unexpected(std::string("Mutes are down")), true});
+    EXPECT_EQ(q::status::chat_text(t.s), "Could not mute the channel: Mutes are down");
 }
 
 TEST(ServersReducer, InviteQrSwitch) {

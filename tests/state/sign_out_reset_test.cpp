@@ -131,7 +131,7 @@ const std::vector<Field>& fields() {
         {"new_password_input", false, [](auto& s) { s.user_settings.new_password_input = "pw"; }, [](auto& s) { return !s.user_settings.new_password_input.empty(); }},
         {"confirm_password_input", false, [](auto& s) { s.user_settings.confirm_password_input = "pw"; }, [](auto& s) { return !s.user_settings.confirm_password_input.empty(); }},
         {"password_notice", false, [](auto& s) { s.user_settings.password_notice = q::Notice{"x", true}; }, [](auto& s) { return s.user_settings.password_notice.has_value(); }},
-        {"chat_line", false, [](auto& s) { s.conversations.chat_line = q::ChatLine{q::ChatCause::Failed, "x"}; }, [](auto& s) { return s.conversations.chat_line.has_value(); }},
+        {"chat_line", false, [](auto& s) { s.conversations.chat_line = q::ChatLine{q::ChatCause::SendFailed, "x"}; }, [](auto& s) { return s.conversations.chat_line.has_value(); }},
         // The live lists of the account.
         {"friends", false, [](auto& s) { s.friends.friends.resize(1); }, [](auto& s) { return !s.friends.friends.empty(); }},
         {"people_results", false, [](auto& s) { s.friends.people_results.resize(1); }, [](auto& s) { return !s.friends.people_results.empty(); }},

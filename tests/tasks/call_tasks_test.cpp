@@ -124,6 +124,7 @@ TEST(CallTasks, DeclineRefusesTheCallAndReportsARefusalAsItCame) {
     const auto refused = b.request(q::CallsTask::Decline, id);
     EXPECT_EQ(refused.error, "Call is gone");
     EXPECT_EQ(refused.gone_call, id);
+    EXPECT_EQ(refused.request, msg::CallRequest::Decline);
     b.backend.clear_answers();
     const auto unknown = b.request(q::CallsTask::Decline, "call-unknown");
     EXPECT_EQ(unknown.error, "Call not found");
@@ -145,9 +146,10 @@ TEST(CallTasks, HangUpReportsItsFailureButTheEndAfterAFailedCallNever) {
     EXPECT_EQ(b.targets(), (std::vector<std::string>{"POST /calls/" + id + "/end", "POST /calls/" + id + "/end"}));
 
     b.backend.answer("POST", "/calls/{}/end", fx::Reply::json({{"error", "Server busy"}}, 409));
-    EXPECT_EQ(b.run(q::CallsTask::EndCall, id), "Server busy");
+    const auto refused = b.request(q::CallsTask::EndCall, id);
+    EXPECT_EQ(refused.error, "Server busy");
+    EXPECT_EQ(refused.request, msg::CallRequest::HangUp);
     EXPECT_EQ(b.run(q::CallsTask::EndFailedCall, id), std::nullopt);
-
 }
 
 using namespace std::chrono_literals;

@@ -220,12 +220,16 @@ TEST(ImagePick, SizeLimitAndContentTypeByName) {
 }
 
 TEST(ServerTasks, ChannelMuteHandsBackTheFlagSentOrTheCleanedError) {
-    const auto muted = [](bool flag, q::client::Outcome outcome) {
+    const auto done = [](bool flag, q::client::Outcome outcome) {
         q::job::Call<q::ServerTask> call;
         call.task = q::ServerTask::SetChannelMute;
         call.flag = flag;
-        return servers_result<msg::ChannelMuteSet>(q::tasks::server_call_result(call, std::move(outcome))).result;
+        return servers_result<msg::ChannelMuteSet>(q::tasks::server_call_result(call, std::move(outcome)));
     };
+    const auto muted = [&](bool flag, q::client::Outcome outcome) { return done(flag, std::move(outcome)).result; };
+    // A refusal still says which was asked for: the line says what was refused.
+    EXPECT_TRUE(done(true, server_refusal("boom")).muting);
+    EXPECT_FALSE(done(false, server_refusal("boom")).muting);
     EXPECT_EQ(muted(true, server_reply({})), true);
     EXPECT_EQ(muted(false, server_reply({})), false);
     EXPECT_EQ(muted(true, server_refusal("  boom  ")).error(), q::convex_parse::clean_error("  boom  "));

@@ -16,7 +16,8 @@ enum class CallCause : std::uint8_t {
     Declined,            // the peer declined
     NoAnswer,            // nobody took the call
     Failed,              // the session failed: `failure`, as it reported it
-    Said,                // `detail` says it as it stands (the backend's refusal of a request)
+    DeclineRefused,      // the backend refused the decline; `detail` its words
+    HangUpRefused,       // the backend refused the hang-up; `detail` its words
     Unreachable,         // the session could not reach the backend
     RequestUnreachable,  // a decline or hang-up could not reach the backend
     PeerOffline,         // no call rings: the backend says the peer is away; `detail` their name

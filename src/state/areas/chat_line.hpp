@@ -6,10 +6,12 @@
 #include <string>
 #include <utility>
 
+#include "records/device_failure.hpp"
+
 namespace quorvane {
 
 enum class ChatCause : std::uint8_t {
-    Failed,                // an action that failed; `detail` is its cleaned text, said as it is
+    SendFailed,            // the backend did not take a message; `detail` its words
     ClearHistoryFailed,    // the backend kept the history a clear should have removed; `detail` why
     VerificationNotSaved,  // `detail` why
     OlderPageFailed,       // `detail` why
@@ -35,12 +37,28 @@ enum class ChatCause : std::uint8_t {
     LinkNotReady,          // a send while the live link is not up; `detail` the peer's id
     CopyNotTaken,          // a direct message's stored copy the backend did not take; kept, tried again
     PageFailed,            // the open conversation's page did not come; `detail` why (Retry asks again)
+    EditFailed,            // the backend did not take an edit; `detail` its words
+    DeleteFailed,          // `detail` the backend's words
+    PurgeFailed,           // a delete for good; `detail` the backend's words
+    ReportFailed,          // `detail` the backend's words
+    ReactionFailed,        // a reaction added or taken back; `detail` the backend's words
+    DirectNotOpened,       // the direct conversation with a friend; `detail` the backend's words
+    SupportNotOpened,      // the support chat; `detail` the backend's words
+    MuteFailed,            // a channel's mute; `detail` the backend's words
+    UnmuteFailed,          // `detail` the backend's words
+    HistorySettingFailed,  // the chat's own history switch; `detail` the backend's words
+    CopyNotSealed,         // a message sent over the live link whose copy for the server could not be sealed
+    CopyPeerHasNoKey,      // as CopyNotSealed, as the friend published no key to seal it for
+    OwnKeyUnreadable,      // this account's key for secure links; `detail` why
+    VoiceNoteDevice,       // the microphone of a voice note did not open: `device`
 };
 
 struct ChatLine {
     ChatLine(ChatCause c, std::string d = {}) : cause(c), detail(std::move(d)) {}
+    explicit ChatLine(api::DeviceFailure f) : cause(ChatCause::VoiceNoteDevice), device(std::move(f)) {}
     ChatCause cause;
     std::string detail;
+    api::DeviceFailure device{};
     bool operator==(const ChatLine&) const = default;
 };
 

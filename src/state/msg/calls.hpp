@@ -1,6 +1,7 @@
 #pragma once
 // Calls, voice channels and screen sharing: the controls of the voice room, the call card, the
 // screen-share picker and the live stream tile, and the outcome of call requests.
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -45,6 +46,8 @@ struct ToggleMicMute {};
 struct ToggleMuteAll {};
 struct ToggleOutputMute {};
 //! A call request ended (and the device announcement after a sign-in): none, or the error text.
+//! Which of the call's own requests a `CallRequestDone` answers.
+enum class CallRequest : std::uint8_t { Decline, HangUp };
 struct CallRequestDone {
     std::optional<std::string> error;
     //! The call a decline or hang-up was refused for (a 4xx): the backend holds no such call for
@@ -52,6 +55,7 @@ struct CallRequestDone {
     std::optional<std::string> gone_call{};
     //! The request did not reach the backend: `error` holds the transport's words, for the log.
     bool unreachable = false;
+    CallRequest request = CallRequest::Decline;
 };
 //! One event of the running call session, forwarded in order by the call subscription with
 //! the session's key.

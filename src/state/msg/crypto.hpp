@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "crypto/bytes.hpp"
+#include "crypto/seal_failure.hpp"
 #include "crypto/stores/settings_record.hpp"
 #include "records/file_upload.hpp"
 #include "records/message_records.hpp"
@@ -65,7 +66,7 @@ struct DirectPageDecrypted {
 struct DirectBodySealed {
     std::string conversation_id;
     std::optional<std::string> edit_message_id;
-    std::expected<std::string, std::string> body;
+    std::expected<std::string, crypto::SealFailure> body;
     std::optional<api::FileUpload> upload;
     std::vector<std::string> notices;
     std::optional<std::string> copy_id{};

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "records/device_failure.hpp"
 #include "records/message_records.hpp"
 #include "state/area_variant.hpp"
 #include "state/msg/picked_image.hpp"
@@ -112,7 +113,8 @@ struct ChatCleared {
 // Voice notes: recording from the composer, and playing a received one.
 struct StartVoiceNote {};  // start recording
 //! The recorder started (none) or could not (its error text).
-struct VoiceNoteStarted { std::optional<std::string> error; };
+//! Why the microphone did not open for the note; none once it records.
+struct VoiceNoteStarted { std::optional<api::DeviceFailure> error; };
 struct StopVoiceNote {};  // stop and attach
 //! The recording as a WAV file; none when nothing was recorded.
 struct VoiceNoteFinished { std::optional<std::vector<std::uint8_t>> wav; };

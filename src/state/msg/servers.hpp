@@ -120,7 +120,11 @@ struct ChannelMoved { std::optional<std::string> error; };
 // The open channel's mute switch and the Invites page's QR code.
 struct ToggleChannelMute {};
 //! The muted flag that was sent, or the error.
-struct ChannelMuteSet { std::expected<bool, std::string> result; };
+//! The flag the backend holds now, or why it did not take `muting`, the flag asked for.
+struct ChannelMuteSet {
+    std::expected<bool, std::string> result;
+    bool muting = false;
+};
 //! 1 shows the invite QR code, 0 hides it.
 struct SetInviteQrShown { std::uint8_t shown = 0; };
 }  // namespace msg

@@ -10,8 +10,8 @@
 
 namespace quorvane::msg {
 
-//! The account's keys and trust records, or the failure of its identity ("Key for secure links: …"),
-//! and its group keys.
+//! The account's keys and trust records, or why its identity (the key for secure links) could not
+//! be read, and its group keys.
 struct VaultContents {
     std::expected<crypto::UnlockedVault, std::string> vault;
     crypto::GroupKeyStore group_keys;

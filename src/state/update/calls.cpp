@@ -279,7 +279,9 @@ struct CallsHandlers {
             log::line("Quorvane call: " + *done.error);
             show_end_line(state, CallLine{CallCause::RequestUnreachable});
         } else if (done.error) {
-            show_end_line(state, CallLine{CallCause::Said, std::move(*done.error)});
+            const bool declined = done.request == msg::CallRequest::Decline;
+            show_end_line(state, CallLine{declined ? CallCause::DeclineRefused : CallCause::HangUpRefused,
+                                          std::move(*done.error)});
         }
         // Refused because the backend no longer has the call: its card goes.
         auto& call = state.calls.my_call;

@@ -98,7 +98,7 @@ Effect opened_effects(AppState& state, Effect withdraw) {
 Effect direct_opened(AppState& state, msg::DirectMessageOpened m) {
     if (!m.result) {
         state.conversations.messages_loading = false;
-        state.conversations.chat_line = ChatLine{ChatCause::Failed, std::move(m.result.error())};
+        state.conversations.chat_line = ChatLine{ChatCause::DirectNotOpened, std::move(m.result.error())};
         return Effect::none();
     }
     auto& r = *m.result;
@@ -120,7 +120,7 @@ Effect open_support(AppState& state, msg::OpenSupportDm m) {
 
 Effect support_opened(AppState& state, msg::SupportDmOpened m) {
     if (!m.result) {
-        state.conversations.chat_line = ChatLine{ChatCause::Failed, std::move(m.result.error())};
+        state.conversations.chat_line = ChatLine{ChatCause::SupportNotOpened, std::move(m.result.error())};
         return Effect::none();
     }
     state.set_toast("Support chat opened");

@@ -83,7 +83,7 @@ Effect vault_unlocked(AppState& state, msg::VaultUnlocked& m) {
     crypto.group_keys = std::move(loaded);
     if (held_before) effects.push_back(save_group_keys(state));
     if (!read.vault) {
-        state.conversations.chat_line = ChatLine{ChatCause::Failed, read.vault.error()};
+        state.conversations.chat_line = ChatLine{ChatCause::OwnKeyUnreadable, read.vault.error()};
     } else {
         crypto.own_public_key = read.vault->own_public_key;
         // A verification made while the vault loaded stays (it is written by its own job).

@@ -36,7 +36,7 @@ Effect history_copy_effect(AppState& state, const std::string& text, const std::
 //! asks for the recording, the recording as the composer's attachment (at most 5 MiB), and
 //! playing a fetched note.
 Effect start_voice_note(AppState& state);
-Effect voice_note_started(AppState& state, std::optional<std::string> error);
+Effect voice_note_started(AppState& state, std::optional<api::DeviceFailure> failure);
 Effect stop_voice_note(AppState& state);
 Effect voice_note_finished(AppState& state, std::optional<std::vector<std::uint8_t>> wav);
 Effect play_cached_sound(AppState& state, const std::string& media_key);

@@ -78,7 +78,7 @@ struct MessagesHandlers {
     }
     Effect operator()(msg::ReportMessageDone& m) {
         if (m.error)
-            c.chat_line = ChatLine{ChatCause::Failed, std::move(*m.error)};
+            c.chat_line = ChatLine{ChatCause::ReportFailed, std::move(*m.error)};
         else
             state.set_toast("Reported to staff");
         return Effect::none();
@@ -142,8 +142,8 @@ struct MessagesHandlers {
     }
     Effect operator()(msg::DeleteMessage& m) { return remove(std::move(m.message_id), false); }
     Effect operator()(msg::PurgeMessage& m) { return remove(std::move(m.message_id), true); }
-    Effect operator()(msg::MessageDeleted& m) { return show_error(std::move(m.error)); }
-    Effect operator()(msg::MessagePurged& m) { return show_error(std::move(m.error)); }
+    Effect operator()(msg::MessageDeleted& m) { return show_error(ChatCause::DeleteFailed, std::move(m.error)); }
+    Effect operator()(msg::MessagePurged& m) { return show_error(ChatCause::PurgeFailed, std::move(m.error)); }
     Effect operator()(msg::CopyText& m) {
         state.set_toast("Copied to clipboard");
         state.window.ui_requests.emplace_back(CopyTextRequest{std::move(m.text)});
@@ -162,7 +162,7 @@ struct MessagesHandlers {
     // Applied only once the backend accepted it.
     Effect operator()(msg::ReactionToggled& m) {
         if (m.error)
-            c.chat_line = ChatLine{ChatCause::Failed, std::move(*m.error)};
+            c.chat_line = ChatLine{ChatCause::ReactionFailed, std::move(*m.error)};
         else
             apply_reaction(state, m);
         return Effect::none();
@@ -196,8 +196,8 @@ struct MessagesHandlers {
         job::with(call, "messageId", std::move(message_id));
         return message_task(std::move(call));
     }
-    Effect show_error(std::optional<std::string> error) {
-        if (error) c.chat_line = ChatLine{ChatCause::Failed, std::move(*error)};
+    Effect show_error(ChatCause cause, std::optional<std::string> error) {
+        if (error) c.chat_line = ChatLine{cause, std::move(*error)};
         return Effect::none();
     }
 };

@@ -8,6 +8,7 @@
 #include "state/jobs/crypto.hpp"
 #include "state/update/area.hpp"
 #include "state/update/member_presence.hpp"
+#include "util/log.hpp"
 #include "util/shell_text.hpp"
 
 namespace quorvane::update {
@@ -66,14 +67,23 @@ Effect outbox_settled(AppState& state, const std::string& id, bool stored) {
     return Effect::batch({save_outbox(state), outbox_flush(state)});
 }
 
-Effect outbox_unsealed(AppState& state, const std::string& id, std::string error) {
+Effect outbox_unsealed(AppState& state, const std::string& id, crypto::SealFailure failure) {
     auto& c = state.conversations;
     if (c.outbox_in_flight != id) return Effect::none();
     if (!c.outbox_untried.erase(id)) return outbox_settled(state, id, false);
     c.outbox_in_flight.reset();
     const auto entry = std::ranges::find(c.outbox, id, &crypto::OutboxEntry::id);
     if (entry == c.outbox.end()) return outbox_flush(state);
-    if (!error.empty() && c.selected_conversation_id == entry->conversation_id) c.chat_line = ChatLine{ChatCause::Failed, std::move(error)};
+    // The message itself went over the link: the line says that the server keeps no copy, and
+    // why where the user can act on it; the words of the step that failed go to the log.
+    log::line("Quorvane outbox: a history copy could not be sealed: " + failure.why);
+    if (c.selected_conversation_id == entry->conversation_id) {
+        using K = crypto::SealFailure::Kind;
+        const ChatCause cause = failure.kind == K::PeerHasNoKey ? ChatCause::CopyPeerHasNoKey
+                                : failure.kind == K::KeyChanged ? ChatCause::KeyChanged
+                                                                : ChatCause::CopyNotSealed;
+        c.chat_line = ChatLine{cause};
+    }
     c.outbox.erase(entry);
     return Effect::batch({save_outbox(state), outbox_flush(state)});
 }

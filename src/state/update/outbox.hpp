@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "crypto/seal_failure.hpp"
 #include "state/app_state.hpp"
 #include "state/effect.hpp"
 
@@ -24,9 +25,9 @@ Effect outbox_add(AppState& state, std::string id, const std::string& text, std:
 //! answer: `stored` false). A stored copy's entry goes and the next copy follows; one not
 //! taken stays, in its place, and is tried again after the back-off or at the next start.
 Effect outbox_settled(AppState& state, const std::string& id, bool stored);
-//! The copy of entry `id` could not be sealed (`error`): a copy of this run not tried before goes
+//! The copy of entry `id` could not be sealed (`failure`): a copy of this run not tried before goes
 //! with its line, as the live message it was; one tried before stays for the back-off.
-Effect outbox_unsealed(AppState& state, const std::string& id, std::string error);
+Effect outbox_unsealed(AppState& state, const std::string& id, crypto::SealFailure failure);
 //! Sends the copy of the oldest entry whose friend is known, when no copy is on its way and no
 //! back-off runs.
 Effect outbox_flush(AppState& state);

@@ -154,7 +154,7 @@ Effect toggle_conversation_store(AppState& s) {
 Effect conversation_store_set(AppState& s, msg::ConversationStoreSet m) {
     if (!m.result) {
         // The switch stays as it was: the backend did not take the change.
-        s.conversations.chat_line = ChatLine{ChatCause::Failed, std::move(m.result.error())};
+        s.conversations.chat_line = ChatLine{ChatCause::HistorySettingFailed, std::move(m.result.error())};
         return Effect::none();
     }
     s.conversations.conversation_store = *m.result;

@@ -35,7 +35,7 @@ Effect direct_body_sealed(AppState& state, msg::DirectBodySealed m) {
         if (!m.body || !can_call(state)) {
             c.sending = false;
             c.pending_send.reset();
-            if (open) c.chat_line = ChatLine{ChatCause::EditNotEncrypted, m.body ? std::string() : m.body.error()};
+            if (open) c.chat_line = ChatLine{ChatCause::EditNotEncrypted, m.body ? std::string() : m.body.error().why};
             return Effect::none();
         }
         const auto& conn = state.connection;
@@ -83,7 +83,7 @@ Effect message_sent(AppState& state, std::optional<std::string> error, bool mayb
             c.unconfirmed_send = UnconfirmedSend{pending->conversation_id, sent_text, util::now_millis()};
             c.chat_line = ChatLine{ChatCause::MaybeSent};
         } else {
-            c.chat_line = ChatLine{ChatCause::Failed, convex_parse::clean_error(*error)};
+            c.chat_line = ChatLine{ChatCause::SendFailed, convex_parse::clean_error(*error)};
         }
         if (pending) put_back_unsent(c, *pending);
         return Effect::none();
@@ -133,7 +133,7 @@ Effect message_edited(AppState& state, std::optional<std::string> error) {
     c.sending = false;
     auto pending = std::exchange(c.pending_send, std::nullopt);
     if (error) {
-        c.chat_line = ChatLine{ChatCause::Failed, convex_parse::clean_error(*error)};
+        c.chat_line = ChatLine{ChatCause::EditFailed, convex_parse::clean_error(*error)};
         // Nothing typed since: the edited text and edit mode come back, so that Send tries the
         // edit again. The message itself is unchanged, so newer typing is not mixed with it.
         if (pending && !c.editing_message_id && c.composer_text.empty() && put_back_unsent(c, *pending)) {

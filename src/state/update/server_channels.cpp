@@ -165,7 +165,8 @@ Effect ServerChannelsHandlers::operator()(msg::ToggleChannelMute&) {
 }
 Effect ServerChannelsHandlers::operator()(msg::ChannelMuteSet& m) {
     if (!m.result)
-        state.conversations.chat_line = ChatLine{ChatCause::Failed, std::move(m.result.error())};
+        state.conversations.chat_line =
+            ChatLine{m.muting ? ChatCause::MuteFailed : ChatCause::UnmuteFailed, std::move(m.result.error())};
     else
         state.set_toast(*m.result ? "Channel muted for 1h" : "Channel unmuted");
     return Effect::none();

@@ -23,10 +23,10 @@ Effect start_voice_note(AppState& state) {
                                                        state.voice_note_recorder, std::move(ticket)}});
 }
 
-Effect voice_note_started(AppState& state, std::optional<std::string> error) {
-    if (!error) return Effect::none();
+Effect voice_note_started(AppState& state, std::optional<api::DeviceFailure> failure) {
+    if (!failure) return Effect::none();
     state.voice_note_recording = false;
-    state.conversations.chat_line = ChatLine{ChatCause::Failed, std::move(*error)};
+    state.conversations.chat_line = ChatLine{std::move(*failure)};
     return Effect::none();
 }
 

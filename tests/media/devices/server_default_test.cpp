@@ -129,7 +129,7 @@ TEST_F(ServerDefaults, TheCallSpeakerPlaysOnTheServersDefaultSinkAndSaysItIsACal
 TEST_F(ServerDefaults, AVoiceNoteRecordsTheServersDefaultSource) {
     q::media::QtAudioHost host;
     auto recorder = q::media::start_microphone(&host, std::nullopt);
-    ASSERT_TRUE(recorder.has_value()) << recorder.error();
+    ASSERT_TRUE(recorder.has_value()) << recorder.error().detail;
     std::this_thread::sleep_for(800ms);
     const auto streams = server_streams("source-outputs");
     const auto wav = q::media::finish_voice_note(std::move(*recorder));

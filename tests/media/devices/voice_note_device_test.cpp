@@ -15,7 +15,7 @@ class VoiceNoteDevice : public q::testing::PulseTest {};
 TEST_F(VoiceNoteDevice, ARecordingHoldsTheMicrophonesTone) {
     q::media::QtAudioHost host;
     auto recorder = q::media::start_microphone(&host, std::nullopt);
-    ASSERT_TRUE(recorder.has_value()) << recorder.error();
+    ASSERT_TRUE(recorder.has_value()) << recorder.error().detail;
     EXPECT_EQ(recorder->rate(), 48000u);
     std::this_thread::sleep_for(800ms);
     const auto wav = q::media::finish_voice_note(std::move(*recorder));

@@ -45,11 +45,10 @@ Item {
             mouseClick(loader.item);
         }
 
-        // The call catalogue's rows of the client's own words: not those that pass the backend's
-        // words through, which any text would match.
+        // The call catalogue's rows of the client's own words: not the one that frames the
+        // backend's refusal of a call, which any refusal would match.
         function own_call_rows() {
-            return harness.status_patterns("call").map(p => new RegExp(p))
-                .filter(p => !p.test("\u0001") && !p.test("Call failed: \u0001"));
+            return harness.status_patterns("call").map(p => new RegExp(p)).filter(p => !p.test("Call failed: \u0001"));
         }
 
         function test_call_says_what_is_missing() {

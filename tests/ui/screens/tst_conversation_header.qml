@@ -17,6 +17,9 @@ Item {
         name: "ConversationHeader"
         when: windowShown
         property TwoClients two: TwoClients { test: test }
+        // The loopback backend refuses the per-chat history switch; the line says what was refused.
+        readonly property string refused_history:
+            "Could not change this chat's history setting: Per-chat history settings are not available"
 
         function init() { harness.restart(); }
         function cleanup() { UiScale.scale = 1.0; }
@@ -143,7 +146,7 @@ Item {
             tryVerify(() => Tree.find(home, "HeaderMoreMenu").visible);
             waitForRendering(w.contentItem);
             mouseClick(part(home, "StoreToggleButton"));
-            tryCompare(b.conversation, "chat_error", "Per-chat history settings are not available", 10000);
+            tryCompare(b.conversation, "chat_error", refused_history, 10000);
             verify(!Tree.find(home, "HeaderMoreMenu").visible);
             // "Clear" asks, and the question stands in the menu, which stays open for the answer.
             mouseClick(Tree.find(home, "HeaderMoreButton"));
@@ -166,7 +169,7 @@ Item {
             harness.key_click(w, Qt.Key_Escape);
             tryVerify(() => !Tree.find(home, "HeaderMoreMenu").visible);
             wait(50);
-            compare(b.conversation.chat_error, "Per-chat history settings are not available");
+            compare(b.conversation.chat_error, refused_history);
             compare(b.toast_text, toast);
             // A press beside the menu closes it; from the keyboard, its first button takes the keys.
             mouseClick(Tree.find(home, "HeaderMoreButton"));
@@ -229,7 +232,7 @@ Item {
             compare(store.label, "Store: ON");
             verify(store.active);
             mouseClick(store);
-            tryCompare(b.conversation, "chat_error", "Per-chat history settings are not available");
+            tryCompare(b.conversation, "chat_error", refused_history);
             compare(part(home, "StoreToggleButton").label, "Store: ON");
             verify(!Tree.find(home, "EphemeralMark").active);
         }

@@ -99,7 +99,7 @@ Item {
             tryVerify(() => harness.requests_to("PUT", "/channels/" + channel + "/overwrites") === 1, 10000, "the denial is saved");
 
             send(v, "can anyone hear me");
-            refused_with(v, b, "can anyone hear me", "You cannot send messages in this channel");
+            refused_with(v, b, "can anyone hear me", "Could not send the message: You cannot send messages in this channel");
             compare(harness.stored_messages(channel), 0);
 
             // Allowed again: the same words go, and ann reads them.
@@ -123,7 +123,7 @@ Item {
             tryCompare(harness.bridge, "toast_text", "Member muted for 1h", 10000);
 
             send(v, "let me speak");
-            refused_with(v, b, "let me speak", "You are muted in this server");
+            refused_with(v, b, "let me speak", "Could not send the message: You are muted in this server");
             compare(harness.stored_messages(channel), 0);
 
             drive.click_in(w, "MemberCard_ben", "UnmuteButton");

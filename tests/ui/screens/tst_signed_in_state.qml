@@ -253,7 +253,7 @@ Item {
             harness.answer_text("POST", "/conversations/{}/messages", data.status, data.body, data.type);
             send("hello");
             tryVerify(() => composer_error() !== "", 10000);
-            compare(b.conversation.chat_error, data.shown);
+            compare(b.conversation.chat_error, "Could not send the message: " + data.shown);
             harness.clear_answers();
             send("hello");
             tryVerify(() => !ui.shown("ComposerErrorLine"), 10000);
