@@ -23,11 +23,12 @@ using O = client::Outcome;
 
 StateMsg connection(auto m) { return ConnectionMsg{std::move(m)}; }
 
-bool unreachable(const O& o) { return !o && o.error().kind == client::Failure::Kind::Network; }
+// How the call failed on the network; None for an answer of the backend, a refusal too.
+client::Failure::Cause network(const O& o) { return o ? client::Failure::Cause::None : o.error().cause; }
 
 StateMsg signed_in(const ConnectionCall&, O o) {
     msg::SignedIn result;
-    result.unreachable = unreachable(o);
+    result.network = network(o);
     if (!o)
         result.result = std::unexpected(convex_parse::clean_error(o.error().text));
     else
@@ -38,9 +39,9 @@ StateMsg signed_in(const ConnectionCall&, O o) {
 StateMsg me_loaded(const ConnectionCall& c, O o) {
     msg::CurrentUserLoaded loaded;
     if (!o) {
-        loaded.result = std::unexpected(std::move(o.error().text));
+        loaded.result = std::unexpected(std::move(o.error()));
     } else if (auto user = api::decode_own_user(std::move(*o)); !user) {
-        loaded.result = std::unexpected(std::move(user.error()));
+        loaded.result = std::unexpected(client::Failure{client::Failure::Kind::BadReply, std::move(user.error())});
     } else {
         api::AuthSession session;
         static_cast<api::OwnUser&>(session) = std::move(*user);
@@ -59,9 +60,9 @@ constexpr auto connection_rows = std::to_array<CallRow<ConnectionTask>>({
     {ConnectionTask::TouchSession, "prefs:touchSession",
      [](const ConnectionCall&, O) -> StateMsg { return CallsMsg{msg::CallRequestDone{}}; }},
     {ConnectionTask::RequestPasswordReset, "auth:requestPasswordReset",
-     [](const ConnectionCall&, O o) { return connection(msg::PasswordResetRequestDone{cleaned_error(o), unreachable(o)}); }},
+     [](const ConnectionCall&, O o) { return connection(msg::PasswordResetRequestDone{cleaned_error(o), network(o)}); }},
     {ConnectionTask::ResetPasswordWithCode, "auth:resetPasswordWithCode",
-     [](const ConnectionCall&, O o) { return connection(msg::PasswordResetDone{cleaned_error(o), unreachable(o)}); }},
+     [](const ConnectionCall&, O o) { return connection(msg::PasswordResetDone{cleaned_error(o), network(o)}); }},
     {ConnectionTask::RequestEmailVerification, "email:requestEmailVerification",
      [](const ConnectionCall&, O o) { return connection(msg::VerificationEmailSent{cleaned_error(o)}); }},
     {ConnectionTask::VerifyEmailCode, "email:verifyEmailCode",

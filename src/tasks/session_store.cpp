@@ -27,7 +27,7 @@ runtime::Task<StateMsg> ask_server(client::ApiHandle client) {
     auto reply = co_await client::detail::send_raw(client, boost::beast::http::verb::get, url + "/", {}, {},
                                                    client::Sign::Anonymous);
     if (reply) co_return ConnectionMsg{msg::ServerAnswered{}};
-    log::line("Quorvane: cannot reach the server at " + url + ": " + reply.error());
+    log::line("Quorvane: cannot reach the server at " + url + ": " + reply.error().text);
     co_return ConnectionMsg{msg::ServerAnswered{std::move(reply.error())}};
 }
 

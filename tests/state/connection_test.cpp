@@ -93,9 +93,39 @@ TEST(Connection, TheBuiltInAddressSaysWhereTheAddressIsSet) {
     files.address_hint = "Set API_URL in /x/.env";
     auto [s, first] = q::AppState::create("http://127.0.0.1:9", std::move(files));
     s.connection.client = std::make_shared<q::client::ApiClient>(q::runtime::Executor(), "http://127.0.0.1:9");
-    q::update::reduce(s, q::ConnectionMsg{msg::ServerAnswered{"request failed: connection failed: Connection refused"}});
+    q::client::Failure refused{q::client::Failure::Kind::Network, "request failed: connection failed: Connection refused"};
+    refused.cause = q::client::Failure::Cause::Unreached;
+    q::update::reduce(s, q::ConnectionMsg{msg::ServerAnswered{refused}});
     EXPECT_EQ(quorvane::status::auth_text(s), "Cannot reach the server at http://127.0.0.1:9. Set API_URL in /x/.env");
     EXPECT_EQ(quorvane::status::server_text(s), "Cannot reach the server");
+}
+
+// A server whose certificate does not verify is said as such by the failure's cause; words that
+// name a certificate in a failure of another cause say nothing of it.
+TEST(Connection, TheServerLinkTellsAnUntrustedCertificateByItsCause) {
+    using Failure = q::client::Failure;
+    struct Case {
+        const char* what;
+        std::string text;
+        Failure::Cause cause;
+        std::string line;
+    } cases[] = {
+        {"untrusted", "request failed: TLS connection failed: handshake failure", Failure::Cause::UntrustedCertificate,
+         "The server's certificate is not trusted \u2014 check the server address and your network"},
+        {"unreached", "request failed: TLS connection failed: certificate verify failed (SSL routines)",
+         Failure::Cause::Unreached,
+         "Cannot reach the server at http://127.0.0.1:9 \u2014 check that it is running and try again"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto [s, first] = q::AppState::create("http://127.0.0.1:9", q::StartFiles{});
+        s.connection.client = std::make_shared<q::client::ApiClient>(q::runtime::Executor(), "http://127.0.0.1:9");
+        Failure failure{Failure::Kind::Network, c.text};
+        failure.cause = c.cause;
+        q::update::reduce(s, q::ConnectionMsg{msg::ServerAnswered{failure}});
+        EXPECT_EQ(quorvane::status::auth_text(s), c.line);
+        EXPECT_EQ(quorvane::status::server_text(s), "Cannot reach the server");
+    }
 }
 
 TEST(IgnoredMessages, ChangeNothingAndStartNothing) {

@@ -281,30 +281,113 @@ TEST(SignInForm, RetryIsOfferedForConnectionFailuresOnly) {
     q::update::reduce(offline, q::ConnectionMsg{msg::SubmitAuthForm{}});
     EXPECT_TRUE(offered(offline)) << *quorvane::status::auth_text(offline);
 
+    using Network = q::client::Failure::Cause;
     struct Case {
         const char* failure;
+        Network network;
         bool retry;
     } cases[] = {
-        {"Error: Invalid credentials", false},
-        {"Username taken", false},
-        {"connection lost: end of stream", true},
-        {"connection failed: Connection refused", true},
-        {"502: <html>Bad Gateway</html>", false},  // the backend's side was reached
-        {"bad json: parse error at line 1, column 1", false},
+        {"Error: Invalid credentials", Network::None, false},
+        {"Username taken", Network::None, false},
+        {"read failed: connection lost: end of stream", Network::AnswerLost, true},
+        {"request failed: connection failed: Connection refused", Network::Unreached, true},
+        {"502: <html>Bad Gateway</html>", Network::None, false},  // the backend's side was reached
+        {"bad json: parse error at line 1, column 1", Network::None, false},
     };
     for (const auto& c : cases) {
         Connected t;
         // A failure of the transport comes marked as one by its task.
-        t.post(msg::SignedIn{std::unexpected(std::string(c.failure)), c.retry});
+        t.post(msg::SignedIn{std::unexpected(std::string(c.failure)), c.network});
         EXPECT_EQ(offered(t.s), c.retry) << c.failure << " -> " << quorvane::status::auth_text(t.s).value_or("");
     }
 
     // A saved sign-in that could not be restored waits for Retry, whatever the failure.
     Connected restore;
     q::client::set_session_token(*restore.s.connection.client, std::string("tok-saved"));
-    restore.post(msg::CurrentUserLoaded{std::unexpected(std::string("500: boom"))});
+    restore.post(msg::CurrentUserLoaded{std::unexpected(q::client::Failure{q::client::Failure::Kind::Refused, "500: boom", 500, "boom"})});
     ASSERT_TRUE(restore.s.connection.saved_session);
     EXPECT_TRUE(offered(restore.s));
+}
+
+// The form's line says how its request failed on the network by the failure's cause: a refused
+// certificate, or the network line; a backend's words, whatever they name, are its own.
+TEST(SignInForm, TheLineOfAFailedRequestFollowsItsCause) {
+    using Network = q::client::Failure::Cause;
+    const std::string untrusted =
+        "The server's certificate is not trusted \u2014 check the server address and your network";
+    const std::string network_error = "Network error \u2014 check your connection and try again";
+    struct Case {
+        const char* what;
+        std::string failure;
+        Network network;
+        std::string line;
+    } cases[] = {
+        {"refused certificate", "request failed: TLS connection failed: handshake failure",
+         Network::UntrustedCertificate, untrusted},
+        {"unreached", "request failed: connection failed: Connection refused", Network::Unreached, network_error},
+        {"answer lost", "read failed: connection lost: end of stream", Network::AnswerLost, network_error},
+        {"a backend naming a certificate", "request failed: certificate verify failed (SSL routines)", Network::None,
+         "request failed: certificate verify failed (SSL routines)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto failed = std::optional<std::string>(c.failure);
+        Connected sign_in;
+        sign_in.post(msg::SignedIn{std::unexpected(c.failure), c.network});
+        EXPECT_EQ(quorvane::status::auth_text(sign_in.s), c.line);
+        Connected request;
+        request.post(msg::PasswordResetRequestDone{failed, c.network});
+        EXPECT_EQ(quorvane::status::auth_text(request.s), c.line);
+        Connected reset;
+        reset.post(msg::PasswordResetDone{failed, c.network});
+        EXPECT_EQ(quorvane::status::auth_text(reset.s), c.line);
+        // Only a request that failed on the network says the server is not reached.
+        EXPECT_EQ(quorvane::status::server_text(reset.s) == "Cannot reach the server", c.network != Network::None);
+    }
+}
+
+// A restore forgets the saved sign-in only when the backend refused the session (401, 403), and
+// a ban says so in its words; any other failure keeps it and offers Retry.
+TEST(SignInForm, ARestoreForgetsTheSavedSignInOnlyForARefusedSession) {
+    using Failure = q::client::Failure;
+    const auto refusal = [](unsigned status, std::string message, bool banned = false) {
+        Failure f{q::client::refusal_kind(status), std::to_string(status) + ": " + message, status, message};
+        f.banned = banned;
+        return f;
+    };
+    Failure lost{Failure::Kind::Network, "request failed: connection failed: Connection refused"};
+    lost.cause = Failure::Cause::Unreached;
+    const std::string ban = "This account is banned until 1 June 2030, 10:00";
+    struct Case {
+        const char* what;
+        Failure failure;
+        bool forgotten;
+        std::optional<std::string> line;  // when forgotten
+    } cases[] = {
+        {"401", refusal(401, "Unauthorized"), true, std::nullopt},
+        {"403", refusal(403, "Forbidden"), true, std::nullopt},
+        {"403 for a ban", refusal(403, ban, true), true, ban},
+        {"400 invalid session", refusal(400, "Invalid session"), false, {}},
+        {"500", refusal(500, "Internal"), false, {}},
+        {"500 naming a ban", refusal(500, "This account is banned"), false, {}},
+        {"unreached", lost, false, {}},
+        {"unreadable user", Failure{Failure::Kind::BadReply, "missing field id"}, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Connected t;
+        q::client::set_session_token(*t.s.connection.client, std::string("tok-saved"));
+        t.post(msg::CurrentUserLoaded{std::unexpected(c.failure)});
+        EXPECT_EQ(t.s.connection.saved_session.has_value(), !c.forgotten);
+        EXPECT_FALSE(q::client::session_token(*t.s.connection.client));
+        const bool retry = q::auth_form::offers_retry(true, t.s.connection.saved_session.has_value(), t.s.auth.auth_error);
+        EXPECT_EQ(retry, !c.forgotten);
+        if (c.forgotten) {
+            EXPECT_EQ(quorvane::status::auth_text(t.s), c.line);
+        } else {
+            EXPECT_EQ(quorvane::status::server_text(t.s), "Could not restore your sign-in \u2014 press Retry");
+        }
+    }
 }
 
 TEST(VerificationForm, ChecksTheAddressAndTheCode) {

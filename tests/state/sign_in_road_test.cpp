@@ -153,17 +153,21 @@ TEST(SignInRoad, TheSavedSessionSignsInAtStartWithoutTheForm) {
     EXPECT_TRUE(saved_becomes(h, "tok-alice"));
 }
 
+// Only a refusal of the session by its status (401, 403) forgets it; a ban says why in its words.
 TEST(SignInRoad, ARestoreForgetsTheTokenOnlyWhenTheBackendRefusesIt) {
     struct Case {
         const char* what;
         fx::Reply reply;
         bool refused;
+        std::optional<std::string> line{};  // of a refused restore
     };
     const Case cases[] = {
         {"unknown token", fx::Reply::json({{"error", "Unauthorized"}}, 401), true},
         {"forbidden", fx::Reply::json({{"error", "Account banned"}}, 403), true},
-        {"refusal text", fx::Reply::json({{"error", "Invalid session"}}, 400), true},
+        {"banned", fx::Reply::json({{"error", "This account is banned"}}, 403), true, "This account is banned"},
+        {"refusal text", fx::Reply::json({{"error", "Invalid session"}}, 400), false},
         {"server error", fx::Reply::json({{"error", "Internal"}}, 500), false},
+        {"server error naming a ban", fx::Reply::json({{"banned", true}}, 500), false},
         {"dropped connection", fx::Reply::with_mode(fx::Reply::Mode::HeadThenClose), false},
     };
     for (const auto& c : cases) {
@@ -188,7 +192,8 @@ TEST(SignInRoad, ARestoreForgetsTheTokenOnlyWhenTheBackendRefusesIt) {
         EXPECT_FALSE(h.read(signed_in));
         EXPECT_TRUE(saved_becomes(h, c.refused ? std::nullopt : std::optional<std::string>("tok-alice")));
         if (c.refused) {
-            EXPECT_TRUE(h.read([](const q::AppState& s) { return !s.connection.saved_session && !quorvane::status::auth_text(s); }));
+            EXPECT_FALSE(h.read([](const q::AppState& s) { return s.connection.saved_session.has_value(); }));
+            EXPECT_EQ(h.read([](const q::AppState& s) { return quorvane::status::auth_text(s); }), c.line);
             continue;
         }
         // The failed restore's words may follow its answer by a message or two.

@@ -76,7 +76,14 @@ std::expected<api::RestValue, std::string> detail::parse_json(const std::string&
     return api::parse_rest_json(text);
 }
 
-Task<std::expected<detail::RawReply, std::string>> detail::send_raw(ApiHandle client, http::verb method,
+Failure failure_of(RestFailure f) {
+    Failure out{f.kind, std::move(f.text), f.status, std::move(f.message)};
+    out.cause = f.cause;
+    out.banned = f.banned;
+    return out;
+}
+
+Task<std::expected<detail::RawReply, Failure>> detail::send_raw(ApiHandle client, http::verb method,
                                                                     std::string url, std::string content_type,
                                                                     std::vector<boost::asio::const_buffer> body,
                                                                     Sign sign) {
@@ -94,7 +101,9 @@ Task<std::expected<detail::RawReply, std::string>> detail::send_raw(ApiHandle cl
         // "read failed": the request went out and its answer was lost, so the server may have
         // acted on it; "request failed": it did not go out whole.
         const bool sent = reply.error().stage == HttpFailure::Stage::Read || reply.error().request_written;
-        co_return std::unexpected((sent ? "read failed: " : "request failed: ") + reply.error().description);
+        Failure lost{Failure::Kind::Network, (sent ? "read failed: " : "request failed: ") + reply.error().description};
+        lost.cause = sent ? Failure::Cause::AnswerLost : reply.error().cause;
+        co_return std::unexpected(std::move(lost));
     }
     RawReply raw{reply->status, text::utf8_made_whole(std::move(reply->body))};
     // Only a refusal of the token this request carried says the session is gone; a ban says why.
@@ -126,15 +135,19 @@ Task<std::expected<std::string, RestFailure>> send_rest_text(ApiHandle client, M
                   ": " + std::string(detail));
     };
     if (!raw) {
-        note(raw.error());
-        co_return std::unexpected(RestFailure{0, std::move(raw.error()), {}, Failure::Kind::Network});
+        note(raw.error().text);
+        co_return std::unexpected(
+            RestFailure{0, std::move(raw.error().text), {}, Failure::Kind::Network, raw.error().cause});
     }
     if (raw->status < 200 || raw->status > 299) {
         // A ban's words carry its end, when the backend gives one.
-        std::string message = api::ban_refusal_text(raw->text).value_or(api::reply_error_text(raw->text));
+        auto ban = api::ban_refusal_text(raw->text);
+        const bool banned = ban && (raw->status == 401 || raw->status == 403);
+        std::string message = std::move(ban).value_or(api::reply_error_text(raw->text));
         if (raw->status >= 500) note(std::to_string(raw->status) + ": " + message.substr(0, 500));
         std::string text = std::to_string(raw->status) + ": " + message;
         RestFailure refusal{raw->status, std::move(text), std::move(message), refusal_kind(raw->status)};
+        refusal.banned = banned;
         co_return std::unexpected(std::move(refusal));
     }
     co_return std::move(raw->text);

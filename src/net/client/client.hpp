@@ -96,7 +96,14 @@ struct RestFailure {
     //! The server's message of a refusal; "" otherwise.
     std::string message;
     Failure::Kind kind = Failure::Kind::Network;
+    //! How a Network failure came about (Failure::Cause); None for the other kinds.
+    Failure::Cause cause = Failure::Cause::None;
+    //! A 401 or 403 refusal that says the account is banned; `message` holds the ban's words.
+    bool banned = false;
 };
+
+//! The failure as a call's outcome carries it.
+Failure failure_of(RestFailure failure);
 
 //! Whether a request carries the session token. A request made for anyone, such as the look-up
 //! of a server link, goes without it, so that the backend answers it as it would anyone.
@@ -137,7 +144,9 @@ struct RawReply {
     unsigned status = 0;
     std::string text;  // the body decoded as UTF-8, malformed sequences replaced
 };
-runtime::Task<std::expected<RawReply, std::string>> send_raw(ApiHandle client, boost::beast::http::verb method,
+//! A failure is a Network one, its text "request failed: …" (the request did not go out
+//! whole) or "read failed: …" (it went out, the reply was lost) with the transport's words.
+runtime::Task<std::expected<RawReply, Failure>> send_raw(ApiHandle client, boost::beast::http::verb method,
                                                              std::string url, std::string content_type,
                                                              std::vector<boost::asio::const_buffer> body,
                                                              Sign sign = Sign::WithSession);

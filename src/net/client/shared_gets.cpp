@@ -41,7 +41,8 @@ runtime::Task<void> send_shared(ApiHandle client, std::string path, std::shared_
         reply = std::make_shared<const SharedText>(co_await std::move(sending));
     } catch (const std::exception& e) {
         reply = std::make_shared<const SharedText>(
-            std::unexpected(RestFailure{0, std::string("request failed: ") + e.what(), {}, Failure::Kind::Network}));
+            std::unexpected(RestFailure{0, std::string("request failed: ") + e.what(), {}, Failure::Kind::Network,
+                                     Failure::Cause::Unreached}));
     }
     pending->reply.set(std::move(reply));
 }
@@ -80,7 +81,7 @@ runtime::Task<SharedReply> reply_of(ApiHandle client, std::string path, const Jo
         if (SharedReply reply = joined.pending->reply.get()) co_return reply;
         if (!co_await changes.changed()) {
             co_return std::make_shared<const SharedText>(
-                std::unexpected(RestFailure{0, "request failed: ended", {}, Failure::Kind::Network}));
+                std::unexpected(RestFailure{0, "request failed: ended", {}, Failure::Kind::Network, Failure::Cause::Unreached}));
         }
     }
 }

@@ -79,7 +79,7 @@ runtime::Task<std::expected<detail::MultipartReply, std::string>> detail::post_m
     auto sending = send_raw(client, boost::beast::http::verb::post, client->base_url + path,
                             "multipart/form-data; boundary=" + boundary, std::move(body));
     auto raw = co_await std::move(sending);
-    if (!raw) co_return std::unexpected(std::move(raw.error()));
+    if (!raw) co_return std::unexpected(std::move(raw.error().text));
     if (raw->status < 200 || raw->status > 299)
         co_return std::unexpected(std::to_string(raw->status) + ": " + api::reply_error_text(raw->text));
 

@@ -74,7 +74,7 @@ namespace {
 
 bool refused(const RestFailure& f) { return f.status >= 400 && f.status <= 499; }
 
-Failure passed(RestFailure f) { return {f.kind, std::move(f.text), f.status, std::move(f.message)}; }
+Failure passed(RestFailure f) { return client::failure_of(std::move(f)); }
 
 //! A 4xx refusal becomes the server's message for the user; anything else stays an error.
 Outcome cleaned(RestFailure f) {
@@ -120,7 +120,7 @@ std::optional<Outcome> Call::settle(RestFailure failure, Role role) const {
 }
 
 Outcome Call::fail(RestFailure failure, Role role) const {
-    Failure passed_on{failure.kind, failure.text, failure.status, failure.message};
+    Failure passed_on = client::failure_of(failure);
     auto settled = settle(std::move(failure), role);
     return settled ? std::move(*settled) : Outcome(std::unexpected(std::move(passed_on)));
 }

@@ -6,6 +6,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/url/parse.hpp>
+#include <openssl/err.h>
 #include <openssl/ssl.h>
 
 #include "runtime/channel.hpp"
@@ -97,15 +98,27 @@ Task<void> resolve_into(Resolve resolve, std::string host, std::string port,
 }
 
 // SNI carries host names only; an address literal is checked against the certificate's address
-// entries instead of its names.
-std::expected<void, std::string> prepare_tls(SecureStream& s, const Target& t) {
+// entries instead of its names. A failure here is the client's own: nothing was sent.
+std::expected<void, OpenFailure> prepare_tls(SecureStream& s, const Target& t) {
+    using Cause = Failure::Cause;
     if (!is_ip_literal(t.host) && !SSL_set_tlsext_host_name(s.native_handle(), t.host.c_str()))
-        return std::unexpected(std::string("TLS connection failed: cannot set the server name"));
+        return std::unexpected(OpenFailure{"TLS connection failed: cannot set the server name", Cause::NotSent});
     boost::system::error_code ec;
     s.set_verify_mode(ssl::verify_peer, ec);
     if (!ec) s.set_verify_callback(ssl::host_name_verification(t.host), ec);
-    if (ec) return std::unexpected(transport_failure(Step::Tls, ec));
+    if (ec) return std::unexpected(OpenFailure{transport_failure(Step::Tls, ec), Cause::NotSent});
     return {};
+}
+
+// OpenSSL refuses an unknown authority, another host's certificate and an expired one alike with
+// its verification failure.
+bool refused_certificate(const boost::system::error_code& ec) {
+    return ec.category() == asio::error::get_ssl_category() &&
+           ERR_GET_REASON(static_cast<unsigned long>(ec.value())) == SSL_R_CERTIFICATE_VERIFY_FAILED;
+}
+
+std::unexpected<OpenFailure> unreached(Step step, const boost::system::error_code& ec) {
+    return std::unexpected(OpenFailure{transport_failure(step, ec)});
 }
 
 }  // namespace
@@ -126,23 +139,23 @@ Task<std::expected<Endpoints, std::string>> look_up(const Target& t, std::chrono
     co_return std::move(*found);
 }
 
-Task<std::expected<OpenStream, std::string>> open_stream(const Target& t, ssl::context* tls,
+Task<std::expected<OpenStream, OpenFailure>> open_stream(const Target& t, ssl::context* tls,
                                                          std::chrono::steady_clock::time_point deadline) {
     auto ex = co_await asio::this_coro::executor;
     auto endpoints = co_await look_up(t, deadline);
-    if (!endpoints) co_return std::unexpected(std::move(endpoints.error()));
+    if (!endpoints) co_return std::unexpected(OpenFailure{std::move(endpoints.error())});
 
     OpenStream out;
     if (!t.tls) {
         out.plain = std::make_unique<PlainStream>(ex);
         out.plain->expires_at(deadline);
         auto [ec, ep] = co_await out.plain->async_connect(*endpoints, as_result);
-        if (ec) co_return std::unexpected(transport_failure(Step::Connect, ec));
+        if (ec) co_return unreached(Step::Connect, ec);
         out.plain->expires_never();
         co_return out;
     }
 
-    if (!tls) co_return std::unexpected(std::string("TLS connection failed: no TLS context"));
+    if (!tls) co_return std::unexpected(OpenFailure{"TLS connection failed: no TLS context", Failure::Cause::NotSent});
     out.secure = std::make_unique<SecureStream>(ex, *tls);
     auto& s = *out.secure;
     auto prepared = prepare_tls(s, t);
@@ -150,9 +163,11 @@ Task<std::expected<OpenStream, std::string>> open_stream(const Target& t, ssl::c
     auto& lowest = beast::get_lowest_layer(s);
     lowest.expires_at(deadline);
     auto [cec, ep] = co_await lowest.async_connect(*endpoints, as_result);
-    if (cec) co_return std::unexpected(transport_failure(Step::Connect, cec));
+    if (cec) co_return unreached(Step::Connect, cec);
     auto [hec] = co_await s.async_handshake(ssl::stream_base::client, as_result);
-    if (hec) co_return std::unexpected(transport_failure(Step::Tls, hec));
+    if (refused_certificate(hec))
+        co_return std::unexpected(OpenFailure{transport_failure(Step::Tls, hec), Failure::Cause::UntrustedCertificate});
+    if (hec) co_return unreached(Step::Tls, hec);
     lowest.expires_never();
     co_return out;
 }

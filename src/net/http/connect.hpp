@@ -14,6 +14,7 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 
+#include "net/client/failure.hpp"
 #include "runtime/asio.hpp"
 
 namespace quorvane::client {
@@ -60,9 +61,17 @@ runtime::Task<std::expected<Endpoints, std::string>> look_up(const Target& targe
                                                              std::chrono::steady_clock::time_point deadline,
                                                              Resolve resolve = {});
 
+//! Why no stream opened: the words for the log, and the cause (NotSent for a connection that
+//! could not be set up here, UntrustedCertificate for a server certificate that did not verify,
+//! Unreached otherwise).
+struct OpenFailure {
+    std::string description;
+    Failure::Cause cause = Failure::Cause::Unreached;
+};
+
 //! Looks the host up, connects and, for a TLS target, shakes hands with `tls` (required then),
 //! all before `deadline`.
-runtime::Task<std::expected<OpenStream, std::string>> open_stream(const Target& target,
+runtime::Task<std::expected<OpenStream, OpenFailure>> open_stream(const Target& target,
                                                                   boost::asio::ssl::context* tls,
                                                                   std::chrono::steady_clock::time_point deadline);
 

@@ -95,12 +95,13 @@ namespace {
 
 using Shared = HttpClient::Shared;
 
-Task<std::expected<std::unique_ptr<Connection>, std::string>> open_connection(std::shared_ptr<Shared> sh,
+Task<std::expected<std::unique_ptr<Connection>, OpenFailure>> open_connection(std::shared_ptr<Shared> sh,
                                                                              const Target& t) {
     ssl::context* tls = nullptr;
     if (t.tls) {
+        // An extra authority that cannot be read: the request never leaves, and its words say why.
         auto made = sh->tls->get();
-        if (!made) co_return std::unexpected(std::move(made.error()));
+        if (!made) co_return std::unexpected(OpenFailure{std::move(made.error()), Failure::Cause::NotSent});
         tls = *made;
     }
     auto opened = co_await open_stream(t, tls, std::chrono::steady_clock::now() + sh->settings.connect_timeout);
@@ -147,13 +148,18 @@ std::size_t HttpClient::idle_connections() const {
 Task<HttpResult> HttpClient::send(HttpRequest request) {
     auto sh = shared_;
     auto target = parse_target(request.url);
-    if (!target) co_return std::unexpected(HttpFailure{HttpFailure::Stage::Send, target.error()});
+    const auto not_sent = [](std::string description) {
+        HttpFailure failure{HttpFailure::Stage::Send, std::move(description)};
+        failure.cause = Failure::Cause::NotSent;
+        return std::unexpected(std::move(failure));
+    };
+    if (!target) co_return not_sent(target.error());
 
     http::request<http::empty_body> head{request.method, target->path_and_query, 11};
     head.set(http::field::host, target->host_header);
     for (const auto& [name, value] : request.headers) {
         if (!is_header_safe(name) || !is_header_safe(value))
-            co_return std::unexpected(HttpFailure{HttpFailure::Stage::Send, "invalid header " + name});
+            co_return not_sent("invalid header " + name);
         head.set(name, value);
     }
     const std::size_t body_size = asio::buffer_size(request.body);
@@ -168,7 +174,11 @@ Task<HttpResult> HttpClient::send(HttpRequest request) {
         const bool reused = conn != nullptr;
         if (!conn) {
             auto opened = co_await open_connection(sh, *target);
-            if (!opened) co_return std::unexpected(HttpFailure{HttpFailure::Stage::Send, opened.error()});
+            if (!opened) {
+                HttpFailure failure{HttpFailure::Stage::Send, std::move(opened.error().description)};
+                failure.cause = opened.error().cause;
+                co_return std::unexpected(std::move(failure));
+            }
             conn = std::move(*opened);
         }
         Attempt a = co_await exchange_on(*conn, head, request.body, request.body_filter, sh->settings);

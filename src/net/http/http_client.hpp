@@ -3,8 +3,8 @@
 // verified (system store, SNI for host names, the host name or address); redirects are never
 // followed; idle connections are kept per host and reused; every request runs under a connect
 // limit (name lookup included) and a whole-request limit, so a dead server ends a request with a
-// failure instead of hanging the task that awaits it. Failures read as transport failures
-// ("dns error", "connection failed", "connection lost", "timed out").
+// failure instead of hanging the task that awaits it. A failure says its cause as a value; its
+// description ("dns error", "connection failed", "connection lost", "timed out") is for the log.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +20,7 @@
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/http/verb.hpp>
 
+#include "net/client/failure.hpp"
 #include "net/http/http_settings.hpp"
 #include "net/http/tls_context.hpp"
 #include "runtime/asio.hpp"
@@ -60,6 +61,9 @@ struct HttpFailure {
     unsigned status = 0;
     //! The whole request was written before the failure: the server may have acted on it.
     bool request_written = false;
+    //! Why no reply came as far as the connection knows it: never sent, unreached, or a
+    //! certificate that did not verify. A lost answer is told by `stage` and `request_written`.
+    Failure::Cause cause = Failure::Cause::Unreached;
 };
 
 using HttpResult = std::expected<HttpResponse, HttpFailure>;

@@ -94,13 +94,6 @@ bool names_its_status_only(std::string_view message) {
     return false;
 }
 
-// What the transport says of a certificate it refused: OpenSSL's verification failure, raised
-// for an unknown authority, another host's certificate or an expired one alike.
-bool names_a_refused_certificate(std::string_view s) {
-    const bool transport = s.starts_with("request failed: ") || s.starts_with("read failed: ");
-    return transport && s.find("certificate verify failed") != std::string_view::npos;
-}
-
 }  // namespace
 
 bool is_markup(std::string_view body) { return text::trim(body).starts_with('<'); }
@@ -111,7 +104,6 @@ namespace {
 // any other text.
 std::optional<std::string_view> unreadable_form(std::string_view s) {
     if (s.starts_with("bad json:")) return unreadable_reply;
-    if (names_a_refused_certificate(s)) return certificate_untrusted;
     if (const auto status = status_prefix(s)) {
         const auto message = text::trim(s.substr(4));
         // "request failed" stands for an empty body (api::reply_error_text).

@@ -19,8 +19,7 @@ inline constexpr std::string_view certificate_untrusted =
     "The server's certificate is not trusted \u2014 check the server address and your network";
 
 //! One short display line for a raw error text; never empty. The client's own forms of a reply
-//! it could not use ("bad json: …", "<status>: <markup>") and a refused certificate become the
-//! texts above.
+//! it could not use ("bad json: …", "<status>: <markup>") become the texts above.
 std::string clean_error(std::string_view raw);
 
 //! The text as it is, unless it is one of the client's forms of a reply it could not use: then

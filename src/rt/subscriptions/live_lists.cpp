@@ -33,17 +33,13 @@ struct Member {
     bool slow = false;        // refreshed on the slow period
 };
 
-client::Failure failure_of(client::RestFailure failure) {
-    return {failure.kind, std::move(failure.text), failure.status, std::move(failure.message)};
-}
-
 // A server's members, read as the reply streams in. Their presence is the state's, looked up for
 // the rows the column shows ("member-presence:"), so a large server's list arrives at once.
 runtime::Task<std::expected<bool, client::Failure>> fetch_members(client::ApiHandle client, AppSender tx,
                                                                   std::string server_id) {
     auto fetching = dispatch_servers::fetch_member_list(std::move(client), server_id);
     auto members = co_await std::move(fetching);
-    if (!members) co_return std::unexpected(failure_of(std::move(members.error())));
+    if (!members) co_return std::unexpected(client::failure_of(std::move(members.error())));
     co_return delivery::deliver_members(std::move(*members), tx, server_id);
 }
 
@@ -54,7 +50,7 @@ runtime::Task<std::expected<bool, client::Failure>> fetch_suggestions(client::Ap
                                                                       std::string) {
     auto fetching = dispatch_friends::fetch_suggestions(std::move(client));
     auto suggestions = co_await std::move(fetching);
-    if (!suggestions) co_return std::unexpected(failure_of(std::move(suggestions.error())));
+    if (!suggestions) co_return std::unexpected(client::failure_of(std::move(suggestions.error())));
     co_return delivery::deliver_suggestions(std::move(*suggestions), tx);
 }
 

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "net/client/api_handle.hpp"
+#include "net/client/failure.hpp"
 #include "records/user_records.hpp"
 #include "state/area_variant.hpp"
 
@@ -33,21 +34,21 @@ struct SubmitAuthForm {};
 //! Sign-in or sign-up: the session, or the cleaned error text.
 struct SignedIn {
     std::expected<api::AuthSession, std::string> result;
-    //! The request did not reach the backend.
-    bool unreachable = false;
+    //! How the request failed on the network (`client::Failure::Cause`); None when the backend answered.
+    client::Failure::Cause network = client::Failure::Cause::None;
 };
 //! The restore of the saved sign-in: the session (the saved token and the own user), or the
-//! error text as the call gave it.
-struct CurrentUserLoaded { std::expected<api::AuthSession, std::string> result; };
-// The two steps of the password reset: none on success, else the error text.
+//! call's failure (an own user that could not be read is a BadReply).
+struct CurrentUserLoaded { std::expected<api::AuthSession, client::Failure> result; };
+// The two steps of the password reset: none on success, else the error text, and how the
+// request failed on the network (None when the backend answered).
 struct PasswordResetRequestDone {
     std::optional<std::string> error;
-    bool unreachable = false;
+    client::Failure::Cause network = client::Failure::Cause::None;
 };
-//! `unreachable`: the request did not reach the backend (its error says how, for the log).
 struct PasswordResetDone {
     std::optional<std::string> error;
-    bool unreachable = false;
+    client::Failure::Cause network = client::Failure::Cause::None;
 };
 
 // The e-mail verification view.
@@ -81,8 +82,8 @@ struct SavedSessionLoaded {
     std::optional<std::string> notice;
 };
 //! The backend answered a request of the client (none), or could not be reached (the
-//! transport's text, for the log).
-struct ServerAnswered { std::optional<std::string> error; };
+//! failure: its cause, and its text for the log).
+struct ServerAnswered { std::optional<client::Failure> error; };
 }  // namespace msg
 
 using ConnectionMsgVariant =

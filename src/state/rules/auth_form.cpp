@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "records/value/convex_parse.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::auth_form {
@@ -62,21 +61,9 @@ std::string digits_only(std::string_view text, std::size_t limit) {
     return out;
 }
 
-namespace {
-using convex_parse::session_expired;
-
-bool has_status(std::string_view error, std::string_view status) {
-    return error.starts_with(status) && (error.size() == status.size() || error[status.size()] == ':');
-}
-}  // namespace
-
 bool offers_retry(bool has_client, bool retry_wanted, const std::optional<AuthLine>& line) {
     if (!line) return false;
     return !has_client || retry_wanted || line->cause == AuthCause::NetworkError;
-}
-
-bool refuses_session(std::string_view error) {
-    return has_status(error, "401") || has_status(error, "403") || convex_parse::clean_error(error) == session_expired;
 }
 
 }  // namespace quorvane::auth_form

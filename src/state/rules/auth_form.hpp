@@ -55,9 +55,4 @@ std::string digits_only(std::string_view text, std::size_t limit);
 //! (`retry_wanted`), or a request that failed on the network. A refusal of what was entered is none.
 bool offers_retry(bool has_client, bool retry_wanted, const std::optional<AuthLine>& line);
 
-//! Whether a failed restore means the backend refused the token (a 401 or 403 reply, or the
-//! backend's word for an unknown or expired session), as opposed to the backend being
-//! unreachable or failing otherwise.
-bool refuses_session(std::string_view error);
-
 }  // namespace quorvane::auth_form

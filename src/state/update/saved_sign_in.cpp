@@ -1,13 +1,11 @@
 // The saved sign-in: "session.txt" read at start, its restore and the back-off that retries it,
 // and the session taken from a sign-in or a restore.
-#include "records/value/ban_refusal.hpp"
 #include "records/value/convex_parse.hpp"
 #include "state/conversation_ops.hpp"
 #include "state/jobs/call.hpp"
 #include "state/jobs/connection.hpp"
 #include "state/jobs/crypto.hpp"
 #include "state/msg/connection.hpp"
-#include "state/rules/auth_form.hpp"
 #include "state/update/area.hpp"
 #include "state/update/connection_handlers.hpp"
 
@@ -101,12 +99,12 @@ Effect current_user_loaded(AppState& state, msg::CurrentUserLoaded m) {
         take_session(state, std::move(*m.result));
         return unlock_local_history_vault(state);
     }
-    const std::string& error = m.result.error();
-    // A ban ended the saved session: it is forgotten, and the sign-in view says why.
-    const auto ban = error.find(api::account_banned);
-    if (ban != std::string::npos || auth_form::refuses_session(error)) {
+    const client::Failure& failure = m.result.error();
+    // The backend refused the session (401, 403): it is forgotten. A ban ended it: the sign-in
+    // view says so in the ban's words.
+    if (failure.status == 401 || failure.status == 403) {
         if (c.client) client::set_session_token(*c.client, std::nullopt);
-        if (ban != std::string::npos) state.auth.auth_error = AuthLine{AuthCause::Said, error.substr(ban)};
+        if (failure.banned) state.auth.auth_error = AuthLine{AuthCause::Said, failure.message};
         return session_file_job(state, std::nullopt);
     }
     // The backend could not be asked: the saved sign-in stays on disk and in the state, and
@@ -117,7 +115,7 @@ Effect current_user_loaded(AppState& state, msg::CurrentUserLoaded m) {
         c.restore_retrying = c.saved_session.has_value();
     }
     c.line = ConnectionState::Line::RestoreFailed;
-    state.auth.auth_error = AuthLine{AuthCause::Said, clean_error(error)};
+    state.auth.auth_error = AuthLine{AuthCause::Said, clean_error(failure.text)};
     return Effect::none();
 }
 

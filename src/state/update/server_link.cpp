@@ -1,6 +1,5 @@
 // The server link as the sign-in view and the status line know it: the backend client coming
 // up, whether the backend answers, Retry, and the realtime socket lost and back.
-#include "records/value/convex_parse.hpp"
 #include "state/jobs/connection.hpp"
 #include "state/msg/connection.hpp"
 #include "state/msg/links.hpp"
@@ -12,7 +11,6 @@ namespace quorvane::update {
 
 namespace {
 
-using convex_parse::clean_error;
 using Reach = ConnectionState::Reach;
 using Line = ConnectionState::Line;
 
@@ -63,8 +61,8 @@ Effect server_answered(AppState& state, msg::ServerAnswered m) {
     c.reach = Reach::Unreachable;
     if (c.restore_retrying) return Effect::none();
     c.line = Line::Unreachable;
-    // A certificate that does not check out is said as such: the address answers, untrusted.
-    const bool untrusted = clean_error(*m.error) == convex_parse::certificate_untrusted;
+    // A certificate that does not verify is said as such: the address answers, untrusted.
+    const bool untrusted = m.error->cause == client::Failure::Cause::UntrustedCertificate;
     if (!state.auth.auth_busy && (!error || is_cause(error, AuthCause::NetworkError)))
         error = AuthLine{untrusted ? AuthCause::Untrusted : AuthCause::Unreachable};
     return Effect::none();

@@ -15,15 +15,18 @@ namespace quorvane::update {
 namespace {
 
 using convex_parse::clean_error;
+using Network = client::Failure::Cause;
 
 // A request of the form that did not reach the backend says so in the client's words; one
-// that met a certificate that does not check out says that.
-AuthLine failure_line(const std::string& error, bool unreachable) {
-    const std::string cleaned = clean_error(error);
-    if (unreachable && cleaned == convex_parse::certificate_untrusted) return AuthLine{AuthCause::Untrusted};
-    if (unreachable) return AuthLine{AuthCause::NetworkError};
-    return AuthLine{AuthCause::Said, cleaned};
+// that met a certificate that does not verify says that.
+AuthLine failure_line(const std::string& error, Network network) {
+    if (network == Network::UntrustedCertificate) return AuthLine{AuthCause::Untrusted};
+    if (network != Network::None) return AuthLine{AuthCause::NetworkError};
+    return AuthLine{AuthCause::Said, clean_error(error)};
 }
+
+// The form's request failed on the network: the server line says it is not reached.
+void note_failure(ConnectionState& c, Network network) { note_unreachable(c, network != Network::None); }
 using Reach = ConnectionState::Reach;
 using Call = job::Call<ConnectionTask>;
 
@@ -117,8 +120,8 @@ Effect signed_in(AppState& state, msg::SignedIn m) {
     auto& f = state.auth;
     f.auth_busy = false;
     if (!m.result) {
-        f.auth_error = failure_line(m.result.error(), m.unreachable);
-        note_unreachable(state.connection, m.unreachable);
+        f.auth_error = failure_line(m.result.error(), m.network);
+        note_failure(state.connection, m.network);
         return Effect::none();
     }
     api::AuthSession session = std::move(*m.result);
@@ -149,8 +152,8 @@ Effect signed_in(AppState& state, msg::SignedIn m) {
 Effect reset_request_done(AuthFormState& f, AppState& state, msg::PasswordResetRequestDone m) {
     f.auth_busy = false;
     if (m.error) {
-        f.auth_error = failure_line(*m.error, m.unreachable);
-        note_unreachable(state.connection, m.unreachable);
+        f.auth_error = failure_line(*m.error, m.network);
+        note_failure(state.connection, m.network);
         return Effect::none();
     }
     f.reset_code_sent = true;
@@ -162,8 +165,8 @@ Effect reset_request_done(AuthFormState& f, AppState& state, msg::PasswordResetR
 Effect reset_done(AuthFormState& f, AppState& state, msg::PasswordResetDone m) {
     f.auth_busy = false;
     if (m.error) {
-        f.auth_error = failure_line(*m.error, m.unreachable);
-        note_unreachable(state.connection, m.unreachable);
+        f.auth_error = failure_line(*m.error, m.network);
+        note_failure(state.connection, m.network);
         return Effect::none();
     }
     f.auth_password.clear();

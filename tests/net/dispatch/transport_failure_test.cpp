@@ -66,10 +66,12 @@ TEST_F(TransportFailure, ACertificateErrorReachesTheUserWhole) {
     EXPECT_EQ(convex_parse::clean_error(raw), raw);
 }
 
-// A failure says what happened as its kind (a live list pauses on RateLimited) and keeps the
-// text the user has always been shown; a refusal carries its status and the server's message.
+// A failure says what happened as its kind (a live list pauses on RateLimited) and, for one of
+// the network, its cause, and keeps its text for the log; a refusal carries its status and the
+// server's message, and says whether it refuses a banned account.
 TEST_F(TransportFailure, EachFailureNamesItsKindAndKeepsItsText) {
     using Kind = client::Failure::Kind;
+    using Cause = client::Failure::Cause;
     std::uint16_t free_port = 0;
     {
         boost::asio::ip::tcp::acceptor probe(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
@@ -86,6 +88,8 @@ TEST_F(TransportFailure, EachFailureNamesItsKindAndKeepsItsText) {
         std::string text;  // the whole text, or its start when it ends in "…"
         unsigned status;
         std::string message;
+        Cause cause = Cause::None;
+        bool banned = false;
     };
     const Case cases[] = {
         {"429", fixtures::Reply::text(429, "slow down"), api, "friends:listFriends", {}, Kind::RateLimited,
@@ -98,7 +102,18 @@ TEST_F(TransportFailure, EachFailureNamesItsKindAndKeepsItsText) {
          Kind::Refused, "409: Voice room is full", 409, "Voice room is full"},
         {"not JSON", fixtures::Reply::text(200, "<html>"), api, "friends:listFriends", {}, Kind::BadReply,
          "bad json: …", 0, ""},
-        {"no server", std::nullopt, unreachable, "friends:listFriends", {}, Kind::Network, "request failed: …", 0, ""},
+        {"no server", std::nullopt, unreachable, "friends:listFriends", {}, Kind::Network, "request failed: …", 0, "",
+         Cause::Unreached},
+        {"answer lost", fixtures::Reply::with_mode(fixtures::Reply::Mode::HeadThenClose), api, "friends:listFriends", {},
+         Kind::Network, "read failed: …", 0, "", Cause::AnswerLost},
+        {"no such scheme", std::nullopt, make_client("ftp://127.0.0.1:1"), "friends:listFriends", {}, Kind::Network,
+         "request failed: unsupported URL scheme: ftp", 0, "", Cause::NotSent},
+        {"banned", fixtures::Reply::json({{"error", "This account is banned"}}, 403), api, "friends:listFriends", {},
+         Kind::Refused, "403: This account is banned", 403, "This account is banned", Cause::None, true},
+        {"a ban named by a server error", fixtures::Reply::json({{"banned", true}}, 500), api, "friends:listFriends",
+         {}, Kind::Refused, "500: This account is banned", 500, "This account is banned"},
+        {"forbidden", fixtures::Reply::json({{"error", "Not yours"}}, 403), api, "friends:listFriends", {},
+         Kind::Refused, "403: Not yours", 403, "Not yours"},
         {"unknown function", std::nullopt, api, "friends:nope", {}, Kind::Local, "unmapped path friends:nope", 0, ""},
         {"unknown module", std::nullopt, api, "nope:listFriends", {}, Kind::Local, "unmapped path nope:listFriends", 0,
          ""},
@@ -119,6 +134,8 @@ TEST_F(TransportFailure, EachFailureNamesItsKindAndKeepsItsText) {
         }
         EXPECT_EQ(outcome.error().status, c.status);
         EXPECT_EQ(outcome.error().message, c.message);
+        EXPECT_EQ(outcome.error().cause, c.cause) << outcome.error();
+        EXPECT_EQ(outcome.error().banned, c.banned) << outcome.error();
     }
 }
 

@@ -170,6 +170,48 @@ TEST_F(Tls, CertificateForAnotherHostIsRefused) {
     EXPECT_TRUE(backend->requests().empty());
 }
 
+// A refused certificate is told by its kind, whatever reason OpenSSL gives (an unknown
+// authority, another host's certificate); no other failure of the way there is one.
+TEST_F(Tls, OnlyACertificateThatDoesNotVerifyIsUntrusted) {
+    using Cause = client::Failure::Cause;
+    serve({"localhost"});
+    fixtures::LoopbackBackend plain;  // speaks HTTP without TLS
+    std::uint16_t free_port = 0;
+    {
+        boost::asio::ip::tcp::acceptor probe(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+        free_port = probe.local_endpoint().port();
+    }
+    struct Case {
+        const char* what;
+        std::string url;
+        bool trust_test_ca;
+        Cause cause;
+    };
+    const Case cases[] = {
+        {"unknown authority", backend->base_url("localhost"), false, Cause::UntrustedCertificate},
+        {"another host's certificate", backend->base_url("127.0.0.1"), true, Cause::UntrustedCertificate},
+        {"a server that speaks no TLS", "https://127.0.0.1:" + std::to_string(plain.port()), true, Cause::Unreached},
+        {"nothing listens", "https://127.0.0.1:" + std::to_string(free_port), true, Cause::Unreached},
+        {"no such scheme", "ftp://127.0.0.1:" + std::to_string(plain.port()), true, Cause::NotSent},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        client::HttpSettings settings;
+        if (c.trust_test_ca) settings.extra_ca_pem = pki.ca_pem;
+        auto api = std::make_shared<client::ApiClient>(io.get_executor(), c.url, settings);
+        std::optional<std::expected<api::RestValue, client::RestFailure>> result;
+        boost::asio::co_spawn(io, client::send_rest(api, Method::Get, "/presence/x"),
+                              [&](std::exception_ptr, std::expected<api::RestValue, client::RestFailure> r) { result = r; });
+        ASSERT_TRUE(run_until(io, [&] { return result.has_value(); }));
+        ASSERT_FALSE(*result);
+        EXPECT_EQ(result->error().kind, client::Failure::Kind::Network);
+        EXPECT_EQ(result->error().cause, c.cause) << result->error().text;
+        EXPECT_TRUE(result->error().text.starts_with("request failed: ")) << result->error().text;
+    }
+    EXPECT_TRUE(backend->requests().empty());
+    EXPECT_TRUE(plain.requests().empty());
+}
+
 TEST_F(Tls, AddressLiteralIsCheckedAgainstTheCertificateAddresses) {
     serve({"localhost"}, {"127.0.0.1"});
     EXPECT_TRUE(get("127.0.0.1", true).error().starts_with("404: "));

@@ -10,7 +10,6 @@ const std::string network = "Network error \u2014 check your connection and try 
 const std::string session = "Session expired \u2014 please log in again";
 const std::string unreadable = "The server sent a reply that could not be read";
 const std::string unavailable = "The server is not available right now \u2014 try again later";
-const std::string untrusted = "The server's certificate is not trusted \u2014 check the server address and your network";
 }  // namespace
 
 TEST(CleanError, Steps) {
@@ -64,9 +63,7 @@ TEST(CleanError, Steps) {
         {"504: Gateway Time-out", unavailable},
         {"500: Internal Server Error", unavailable},
         {"404: Not Found", "404: Not Found"},
-        // A certificate the transport refused, whatever the reason it gives.
-        {"request failed: certificate verify failed (SSL routines)", untrusted},
-        {"read failed: TLS handshake: certificate verify failed (SSL routines)", untrusted},
+        // A refused certificate is told by the failure's cause, never by words like these.
         {"The certificate verify failed page", "The certificate verify failed page"},
         // A readable message of a failure keeps its words.
         {"500: Mutes are down", "500: Mutes are down"},
@@ -91,7 +88,8 @@ TEST(ReadableError, OnlyUnreadableRepliesAreReplaced) {
         {"Uncaught ConvexError: Name taken", "Uncaught ConvexError: Name taken"},
         {"request failed: Connection refused", "request failed: Connection refused"},
         {"503: Service Unavailable", unavailable},
-        {"request failed: certificate verify failed (SSL routines)", untrusted},
+        {"request failed: certificate verify failed (SSL routines)",
+         "request failed: certificate verify failed (SSL routines)"},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(quorvane::convex_parse::readable_error(c.in), c.out) << c.in;
