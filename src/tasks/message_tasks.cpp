@@ -71,8 +71,7 @@ runtime::Task<StateMsg> task_messages_send_3(job::SendMessage job) {
     auto pending = mutation(std::move(job.client), "messages:send", std::move(args));
     const client::Outcome outcome = co_await std::move(pending);
     // The request went out and its answer was lost: the backend may hold the message.
-    const bool maybe_sent = !outcome && outcome.error().kind == client::Failure::Kind::Network &&
-                            outcome.error().text.starts_with("read failed: ");
+    const bool maybe_sent = !outcome && outcome.error().cause == client::Failure::Cause::AnswerLost;
     co_return MessagesMsg{msg::MessageSent{outcome_error(outcome, Cleaning::Cleaned), maybe_sent}};
 }
 

@@ -145,6 +145,7 @@ TEST(MessageTasks, ASendWhoseReplyIsLostMayHaveBeenSent) {
     const Case cases[] = {
         {"answered", std::nullopt, false, false},
         {"reply lost", fx::Reply::with_mode(fx::Reply::Mode::DropNoReply), true, true},
+        {"reply cut after its head", fx::Reply::with_mode(fx::Reply::Mode::HeadThenClose), true, true},
         {"refused", fx::Reply::text(500, R"({"error":"Boom"})"), true, false},
     };
     for (const auto& c : cases) {
