@@ -346,7 +346,7 @@ TEST(SignInForm, TheLineOfAFailedRequestFollowsItsCause) {
     }
 }
 
-// A restore forgets the saved sign-in only when the backend refused the session (401, 403), and
+// A restore forgets the saved sign-in only when the backend refused the session (400, 401, 403), and
 // a ban says so in its words; any other failure keeps it and offers Retry.
 TEST(SignInForm, ARestoreForgetsTheSavedSignInOnlyForARefusedSession) {
     using Failure = q::client::Failure;
@@ -367,7 +367,8 @@ TEST(SignInForm, ARestoreForgetsTheSavedSignInOnlyForARefusedSession) {
         {"401", refusal(401, "Unauthorized"), true, std::nullopt},
         {"403", refusal(403, "Forbidden"), true, std::nullopt},
         {"403 for a ban", refusal(403, ban, true), true, ban},
-        {"400 invalid session", refusal(400, "Invalid session"), false, {}},
+        {"400 invalid session", refusal(400, "Invalid session"), true, std::nullopt},
+        {"404", refusal(404, "Not found"), false, {}},
         {"500", refusal(500, "Internal"), false, {}},
         {"500 naming a ban", refusal(500, "This account is banned"), false, {}},
         {"unreached", lost, false, {}},

@@ -89,6 +89,15 @@ Effect retry_restore(AppState& state) {
     return start_restore(c);
 }
 
+namespace {
+// The restore sends the token alone, so a refusal of its request is one of the token: the backend
+// does not know the session (400, 401) or will not take it (403, a ban among them). Any other
+// answer, or none, says nothing of the token.
+bool refuses_token(const client::Failure& failure) {
+    return failure.status == 400 || failure.status == 401 || failure.status == 403;
+}
+}  // namespace
+
 Effect current_user_loaded(AppState& state, msg::CurrentUserLoaded m) {
     auto& c = state.connection;
     c.restore_retrying = false;
@@ -100,9 +109,9 @@ Effect current_user_loaded(AppState& state, msg::CurrentUserLoaded m) {
         return unlock_local_history_vault(state);
     }
     const client::Failure& failure = m.result.error();
-    // The backend refused the session (401, 403): it is forgotten. A ban ended it: the sign-in
-    // view says so in the ban's words.
-    if (failure.status == 401 || failure.status == 403) {
+    // The backend refused the session: it is forgotten. A ban ended it: the sign-in view says so
+    // in the ban's words.
+    if (refuses_token(failure)) {
         if (c.client) client::set_session_token(*c.client, std::nullopt);
         if (failure.banned) state.auth.auth_error = AuthLine{AuthCause::Said, failure.message};
         return session_file_job(state, std::nullopt);
