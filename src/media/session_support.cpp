@@ -1,5 +1,6 @@
 #include "media/session_support.hpp"
 
+#include "net/client/failure_words.hpp"
 #include "net/dispatch/router.hpp"
 #include "runtime/task.hpp"
 
@@ -31,7 +32,10 @@ runtime::Task<client::Outcome> backend_call(client::ApiHandle client, std::strin
 }
 
 std::optional<std::string> error_text(const client::Outcome& outcome) {
-    if (!outcome) return outcome.error().text.empty() ? std::nullopt : std::optional(outcome.error().text);
+    if (!outcome) {
+        if (outcome.error().text.empty()) return std::nullopt;
+        return client::failure_words(outcome.error());
+    }
     if (outcome->kind == api::BackendReply::Kind::ErrorMessage && !outcome->message.empty()) return outcome->message;
     return std::nullopt;
 }

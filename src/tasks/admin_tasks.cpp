@@ -22,7 +22,7 @@ StateMsg admin(auto m) { return AdminMsg{std::move(m)}; }
 // The reply of a bot creation or token renewal: an object, read by the caller; every error but
 // the last is cleaned.
 std::expected<api::BackendObject, std::string> reply_object(client::Outcome outcome) {
-    if (!outcome) return std::unexpected(convex_parse::clean_error(outcome.error().text));
+    if (!outcome) return std::unexpected(cleaned_failure(outcome.error()));
     BackendReply& reply = *outcome;
     switch (reply.kind) {
         case BackendReply::Kind::ErrorMessage: return std::unexpected(convex_parse::clean_error(reply.message));
@@ -65,7 +65,7 @@ using O = client::Outcome;
 StateMsg stats_loaded(const AdminCall&, O o) {
     msg::AdminStatsLoaded loaded{std::unexpected(std::string("Could not read admin stats"))};
     if (!o) {
-        loaded.result = std::unexpected(convex_parse::clean_error(o.error().text));
+        loaded.result = std::unexpected(cleaned_failure(o.error()));
     } else if (auto stats = api::decode_admin_stats(*o)) {
         loaded.result = *stats;
     }
@@ -86,7 +86,7 @@ StateMsg user_loaded(const AdminCall& c, O o) {
 StateMsg reports_loaded(const AdminCall&, O o) {
     msg::ReportsLoaded loaded;
     if (!o)
-        loaded.result = std::unexpected(convex_parse::clean_error(o.error().text));
+        loaded.result = std::unexpected(cleaned_failure(o.error()));
     else
         loaded.result = api::decode_report_list(*o);
     return admin(std::move(loaded));

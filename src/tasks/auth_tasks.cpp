@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "records/value/convex_parse.hpp"
 
 namespace quorvane::tasks {
 
@@ -30,7 +29,7 @@ StateMsg signed_in(const ConnectionCall&, O o) {
     msg::SignedIn result;
     result.network = network(o);
     if (!o)
-        result.result = std::unexpected(convex_parse::clean_error(o.error().text));
+        result.result = std::unexpected(cleaned_failure(o.error()));
     else
         result.result = api::decode_auth_session(std::move(*o));
     return connection(std::move(result));

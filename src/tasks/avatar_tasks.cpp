@@ -1,6 +1,7 @@
 #include "tasks/avatar_tasks.hpp"
 
 #include "net/client/avatar_upload.hpp"
+#include "net/client/failure_words.hpp"
 #include "net/client/upload.hpp"
 #include "records/value/reply_text.hpp"
 #include "tasks/task_frame.hpp"
@@ -27,9 +28,12 @@ runtime::Task<std::expected<std::string, std::string>> set_avatar_image(client::
 
     auto uploading = client::upload_file(std::move(bytes), file_name, client);
     auto key = co_await std::move(uploading);
-    if (!key)
-        co_return std::unexpected("Avatar upload failed (" + direct.error() + "); file upload also failed: " +
-                                  key.error());
+    if (!key) {
+        // A network that failed the one upload failed the other: its line says so once.
+        if (const auto line = client::network_line(key.error())) co_return std::unexpected(std::string(*line));
+        co_return std::unexpected("Avatar upload failed (" + client::failure_words(direct.error()) +
+                                  "); file upload also failed: " + key.error().text);
+    }
     Args args;
     args.emplace("storageId", api::BackendValue(*key));
     args.emplace("avatarStorageId", api::BackendValue(*key));

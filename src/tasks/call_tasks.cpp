@@ -8,7 +8,6 @@
 #include "runtime/timer.hpp"
 #include "tasks/blocking_job.hpp"
 
-#include "records/value/convex_parse.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::tasks {
@@ -47,7 +46,7 @@ RoomLine refusal_line(const client::Failure& failure, bool join) {
     if (join && failure.status == 409) return RoomLine{RoomCause::Full};
     const auto message = text::trim(failure.message);
     if (failure.status >= 400 && failure.status <= 499 && !message.empty()) return RoomLine{refused, std::string(message)};
-    return RoomLine{refused, convex_parse::clean_error(failure.text)};
+    return RoomLine{refused, cleaned_failure(failure)};
 }
 
 // A failed request fails a join or a leave: otherwise the join holds the channel it was asked

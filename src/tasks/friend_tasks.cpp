@@ -3,7 +3,6 @@
 #include <array>
 
 #include "crypto/attachment.hpp"
-#include "records/value/convex_parse.hpp"
 #include "records/value/value_readers.hpp"
 #include "tasks/app_effects.hpp"
 
@@ -14,7 +13,7 @@ namespace {
 // The favourite and count tasks clean every error text, and a Value that is not an Object is
 // not what they asked for.
 std::expected<api::BackendObject, std::string> cleaned_object(client::Outcome outcome) {
-    if (!outcome) return std::unexpected(convex_parse::clean_error(outcome.error().text));
+    if (!outcome) return std::unexpected(cleaned_failure(outcome.error()));
     return api::reply_object(std::move(*outcome), api::ErrorCleaning::Cleaned);
 }
 
@@ -43,7 +42,7 @@ StateMsg people_found(const FriendCall& c, O o) {
     msg::PeopleSearchDone done;
     done.query = c.value;
     if (!o) {
-        done.result = std::unexpected(convex_parse::clean_error(o.error().text));
+        done.result = std::unexpected(cleaned_failure(o.error()));
     } else {
         std::vector<api::PeopleSearchResult> people;
         for (const auto& item : api::value_array_items(std::move(*o)))
@@ -68,7 +67,7 @@ StateMsg profile_loaded(const FriendCall& c, O o) {
     msg::DataVariant loaded;
     loaded.user_id = c.target_id;
     if (!o) {
-        loaded.result = std::unexpected(std::move(o.error().text));
+        loaded.result = std::unexpected(failure_text(o.error(), Cleaning::AsIs));
     } else {
         loaded.result = api::decode_user_profile(std::move(*o));
     }

@@ -31,7 +31,7 @@ runtime::Task<std::expected<std::optional<std::string>, std::string>> upload(cli
     if (!attachment) co_return std::optional<std::string>{};
     auto pending = client::upload_file(std::move(attachment->bytes), std::move(attachment->file_name), std::move(client));
     auto key = co_await std::move(pending);
-    if (!key) co_return std::unexpected(convex_parse::clean_error(key.error()));
+    if (!key) co_return std::unexpected(cleaned_failure(key.error()));
     co_return std::optional<std::string>{std::move(*key)};
 }
 
@@ -85,7 +85,7 @@ runtime::Task<StateMsg> task_messages_clear_conversation(job::ClearConversation 
         put(args, "conversationId", job.conversation_id);
         auto pending = mutation(job.client, "messages:clearConversation", std::move(args));
         client::Outcome outcome = co_await std::move(pending);
-        if (!outcome) co_return failed(convex_parse::clean_error(outcome.error().text));
+        if (!outcome) co_return failed(cleaned_failure(outcome.error()));
         auto result = api::decode_purge_result(std::move(*outcome));
         if (!result) co_return failed(std::move(result.error()));
         total += result->purged;
@@ -108,7 +108,7 @@ StateMsg messages(auto m) { return MessagesMsg{std::move(m)}; }
 
 // A page of messages as the reply holds them, or why not.
 std::expected<std::vector<api::Message>, std::string> message_page(O o) {
-    if (!o) return std::unexpected(convex_parse::clean_error(o.error().text));
+    if (!o) return std::unexpected(cleaned_failure(o.error()));
     if (auto error = api::api_error_text(*o)) return std::unexpected(std::move(*error));
     std::vector<api::Message> page;
     for (const auto& item : api::value_array_items(std::move(*o))) page.push_back(api::decode_message(item));
@@ -128,7 +128,7 @@ StateMsg older_loaded(const MessageCall& c, O o) {
 StateMsg searched(const MessageCall& c, O o) {
     msg::MessageSearchResult done{c.value, {}};
     if (!o) {
-        done.result = std::unexpected(convex_parse::clean_error(o.error().text));
+        done.result = std::unexpected(cleaned_failure(o.error()));
         return LinksMsg{std::move(done)};
     }
     // An error in the reply is an empty list, not an error: the search shows no hits.

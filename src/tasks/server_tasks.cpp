@@ -44,7 +44,7 @@ StateMsg resolved(const ServerCall& c, O o) {
     msg::CustomSlugResolved r;
     r.code = c.value;
     if (!o) {
-        r.error = convex_parse::clean_error(o.error().text);
+        r.error = cleaned_failure(o.error());
         return links(std::move(r));
     }
     auto summary = api::decode_server_summary(*o);
@@ -73,7 +73,7 @@ StateMsg stats(const ServerCall& c, O o) {
 StateMsg custom_slug(const ServerCall& c, O o) {
     msg::CustomSlugDone done{std::nullopt, c.target_id, {}};
     if (!o) {
-        done.error = convex_parse::clean_error(o.error().text);
+        done.error = cleaned_failure(o.error());
     } else if (o->kind == api::BackendReply::Kind::Value && o->value.is_null()) {
         done.slug = c.value;
     } else {
@@ -105,7 +105,7 @@ std::uint32_t mask_of(const api::BackendObject& item, std::string_view key) {
 StateMsg overwrites(const ServerCall& c, O o) {
     msg::OverwritesLoaded loaded{std::nullopt, c.target_id, {}};
     if (!o) {
-        loaded.error = convex_parse::clean_error(o.error().text);
+        loaded.error = cleaned_failure(o.error());
         return roles(std::move(loaded));
     }
     for (const auto& item : api::value_array_items(std::move(*o))) {
@@ -217,7 +217,7 @@ runtime::Task<StateMsg> task_servers_set_server_icon(job::SetServerIcon job) {
     auto upload = client::upload_file(std::move(job.bytes), std::move(file_name), job.client);
     auto key = co_await std::move(upload);
     if (!key) {
-        result.error = convex_parse::clean_error(key.error());
+        result.error = cleaned_failure(key.error());
         co_return ServersMsg{std::move(result)};
     }
     std::string url = client::file_url(*job.client, *key);

@@ -36,6 +36,11 @@ enum class Cleaning { AsIs, Cleaned };
 //! The outcome read as bare success (none) or an error text: a failure text (cleaned when
 //! asked, and never parser output or markup), an error message, or the debug text of error data.
 std::optional<std::string> outcome_error(const client::Outcome& outcome, Cleaning cleaning);
+//! What a user reads of a failed call: for a failure of the network its cause's line (the
+//! network line, the certificate line) whatever its text, or for one never sent its own words;
+//! else its text cleaned or as it came.
+std::string failure_text(const client::Failure& failure, Cleaning cleaning);
+std::string cleaned_failure(const client::Failure& failure);
 //! `outcome_error` as the rows read it: the failure text as it came, or cleaned.
 std::optional<std::string> as_is(const client::Outcome& outcome);
 std::optional<std::string> cleaned(const client::Outcome& outcome);

@@ -328,6 +328,8 @@ TEST(SignInForm, TheLineOfAFailedRequestFollowsItsCause) {
         {"answer lost", "read failed: connection lost: end of stream", Network::AnswerLost, network_error},
         {"a backend naming a certificate", "request failed: certificate verify failed (SSL routines)", Network::None,
          "request failed: certificate verify failed (SSL routines)"},
+        {"never sent", "request failed: unsupported URL scheme: ftp", Network::NotSent,
+         "request failed: unsupported URL scheme: ftp"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -388,6 +390,29 @@ TEST(SignInForm, ARestoreForgetsTheSavedSignInOnlyForARefusedSession) {
         } else {
             EXPECT_EQ(quorvane::status::server_text(t.s), "Could not restore your sign-in \u2014 press Retry");
         }
+    }
+
+    // One that failed on the network says so by its cause, never in the transport's words.
+    const std::string network = "Network error \u2014 check your connection and try again";
+    const std::string untrusted =
+        "The server's certificate is not trusted \u2014 check the server address and your network";
+    struct NetworkCase {
+        Failure::Cause cause;
+        std::string text, line;
+    } network_cases[] = {
+        {Failure::Cause::Unreached, "request failed: connection failed: Connection refused", network},
+        {Failure::Cause::AnswerLost, "read failed: connection lost: end of stream", network},
+        {Failure::Cause::UntrustedCertificate, "request failed: TLS connection failed: x", untrusted},
+        {Failure::Cause::NotSent, "request failed: invalid URL: no host", "request failed: invalid URL: no host"},
+    };
+    for (const auto& [cause, text, line] : network_cases) {
+        Connected t;
+        q::client::set_session_token(*t.s.connection.client, std::string("tok-saved"));
+        Failure failure{Failure::Kind::Network, text};
+        failure.cause = cause;
+        t.post(msg::CurrentUserLoaded{std::unexpected(failure)});
+        EXPECT_TRUE(t.s.connection.saved_session);
+        EXPECT_EQ(quorvane::status::auth_text(t.s), line) << static_cast<int>(cause);
     }
 }
 

@@ -161,8 +161,15 @@ TEST(MessageTasks, ASendWhoseReplyIsLostMayHaveBeenSent) {
     auto nowhere = std::make_shared<q::client::ApiClient>(b.client->executor, "http://127.0.0.1:1");
     auto lost = b.result<msg::MessageSent, q::MessagesMsg>(
         q::tasks::task_messages_send_3({nowhere, "tok", b.conversation, "hello", false, std::nullopt, std::nullopt}));
-    EXPECT_TRUE(lost.error);
+    const std::string network = "Network error \u2014 check your connection and try again";
+    EXPECT_EQ(lost.error, network);
     EXPECT_FALSE(lost.maybe_sent);
+    // Its attachment's upload is the first to meet the network's failure, and says so alike.
+    q::api::FileUpload picture{{'G', 'I', 'F', '8'}, "picture.gif"};
+    auto unsent = b.result<msg::MessageSent, q::MessagesMsg>(
+        q::tasks::task_messages_send_3({nowhere, "tok", b.conversation, "hello", false, picture, std::nullopt}));
+    EXPECT_EQ(unsent.error, network);
+    EXPECT_FALSE(unsent.maybe_sent);
 }
 
 // The check before a second Send: the conversation's newest page, or the cleaned error.

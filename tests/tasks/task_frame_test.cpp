@@ -50,6 +50,45 @@ TEST(TaskFrame, ResultTextsByOutcome) {
               std::unexpected(std::string("Unexpected server response")));
 }
 
+// A failure of the network reads as its cause's line, cleaned or not, whatever its words say;
+// one that never went out says why in its own words.
+TEST(TaskFrame, AFailureOfTheNetworkReadsByItsCause) {
+    using Failure = q::client::Failure;
+    const std::string network = "Network error \u2014 check your connection and try again";
+    const std::string untrusted = "The server's certificate is not trusted \u2014 check the server address and your network";
+    const auto failure = [](Failure::Kind kind, std::string text, Failure::Cause cause) {
+        Failure f{kind, std::move(text)};
+        f.cause = cause;
+        return f;
+    };
+    struct Case {
+        const char* what;
+        Failure failure;
+        std::string cleaned, as_is;
+    } cases[] = {
+        {"unreached", failure(Failure::Kind::Network, "request failed: connect: Connection refused", Failure::Cause::Unreached),
+         network, network},
+        {"answer lost", failure(Failure::Kind::Network, "read failed: end of stream", Failure::Cause::AnswerLost), network,
+         network},
+        {"untrusted", failure(Failure::Kind::Network, "request failed: TLS connection failed: x", Failure::Cause::UntrustedCertificate),
+         untrusted, untrusted},
+        {"not sent", failure(Failure::Kind::Network, "request failed: unsupported URL scheme: ftp", Failure::Cause::NotSent),
+         "request failed: unsupported URL scheme: ftp", "request failed: unsupported URL scheme: ftp"},
+        // Its own words, even where they name the connection.
+        {"not sent for the TLS setup",
+         failure(Failure::Kind::Network, "request failed: TLS connection failed: cannot set the server name", Failure::Cause::NotSent),
+         "request failed: TLS connection failed: cannot set the server name",
+         "request failed: TLS connection failed: cannot set the server name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const q::client::Outcome outcome = std::unexpected(c.failure);
+        EXPECT_EQ(tasks::outcome_error(outcome, tasks::Cleaning::Cleaned), c.cleaned);
+        EXPECT_EQ(tasks::outcome_error(outcome, tasks::Cleaning::AsIs), c.as_is);
+        EXPECT_EQ(tasks::outcome_text(outcome, tasks::Cleaning::Cleaned), std::unexpected(c.cleaned));
+    }
+}
+
 TEST(TaskFrame, CallsGoThroughTheRouterOverRealHttp) {
     q::fixtures::LoopbackBackend backend;
     q::runtime::Runtime rt(2);

@@ -29,9 +29,9 @@ std::optional<std::string> avatar_url_from_reply(const ApiClient& client, const 
     return file_url(client, reference);
 }
 
-runtime::Task<std::expected<std::string, std::string>> upload_avatar(ApiHandle client, std::vector<std::uint8_t> bytes,
-                                                                      std::string file_name) {
-    if (bytes.size() > max_avatar_bytes) co_return std::unexpected(std::string("Avatar is too large (max 8 MB)"));
+runtime::Task<std::expected<std::string, Failure>> upload_avatar(ApiHandle client, std::vector<std::uint8_t> bytes,
+                                                                  std::string file_name) {
+    if (bytes.size() > max_avatar_bytes) co_return std::unexpected(Failure{Failure::Kind::Local, "Avatar is too large (max 8 MB)"});
     auto posting = detail::post_multipart(client, "/users/me/avatar", "avatar", std::move(bytes), std::move(file_name));
     auto posted = co_await std::move(posting);
     if (!posted) co_return std::unexpected(std::move(posted.error()));
@@ -46,7 +46,8 @@ runtime::Task<std::expected<std::string, std::string>> upload_avatar(ApiHandle c
             url = file_url(*client, avatar->get_ref<const std::string&>());
     }
     if (!url)
-        co_return std::unexpected("bad json: missing avatar url/key (" + first_characters(posted->text, 200) + ")");
+        co_return std::unexpected(
+            Failure{Failure::Kind::BadReply, "bad json: missing avatar url/key (" + first_characters(posted->text, 200) + ")"});
     co_return std::move(*url);
 }
 

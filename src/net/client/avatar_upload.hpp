@@ -19,7 +19,7 @@ inline constexpr std::size_t max_avatar_bytes = 8'388'608;
 std::optional<std::string> avatar_url_from_reply(const ApiClient& client, const api::RestValue& reply);
 
 //! POSTs the picture as `file_name`; the URL the reply names (possibly empty), or why not.
-runtime::Task<std::expected<std::string, std::string>> upload_avatar(ApiHandle client, std::vector<std::uint8_t> bytes,
+runtime::Task<std::expected<std::string, Failure>> upload_avatar(ApiHandle client, std::vector<std::uint8_t> bytes,
                                                                       std::string file_name);
 
 }  // namespace quorvane::client

@@ -64,7 +64,7 @@ std::optional<std::string> upload_refusal(std::size_t size, std::string_view fil
     return std::nullopt;
 }
 
-runtime::Task<std::expected<detail::MultipartReply, std::string>> detail::post_multipart(
+runtime::Task<std::expected<detail::MultipartReply, Failure>> detail::post_multipart(
     ApiHandle client, std::string path, std::string part_name, std::vector<std::uint8_t> bytes,
     std::string file_name) {
     // The bytes go out as they are, between a head and a tail: no copy of the file is made.
@@ -79,25 +79,29 @@ runtime::Task<std::expected<detail::MultipartReply, std::string>> detail::post_m
     auto sending = send_raw(client, boost::beast::http::verb::post, client->base_url + path,
                             "multipart/form-data; boundary=" + boundary, std::move(body));
     auto raw = co_await std::move(sending);
-    if (!raw) co_return std::unexpected(std::move(raw.error().text));
-    if (raw->status < 200 || raw->status > 299)
-        co_return std::unexpected(std::to_string(raw->status) + ": " + api::reply_error_text(raw->text));
+    if (!raw) co_return std::unexpected(std::move(raw.error()));
+    if (raw->status < 200 || raw->status > 299) {
+        std::string message = api::reply_error_text(raw->text);
+        std::string text = std::to_string(raw->status) + ": " + message;
+        co_return std::unexpected(Failure{refusal_kind(raw->status), std::move(text), raw->status, std::move(message)});
+    }
 
     auto json = parse_json(raw->text);
-    if (!json) co_return std::unexpected(std::move(json.error()));
+    if (!json) co_return std::unexpected(Failure{Failure::Kind::BadReply, std::move(json.error())});
     co_return MultipartReply{std::move(*json), std::move(raw->text)};
 }
 
-runtime::Task<std::expected<std::string, std::string>> upload_file(std::vector<std::uint8_t> bytes,
-                                                                    std::string file_name, ApiHandle client) {
-    if (auto refusal = upload_refusal(bytes.size(), file_name)) co_return std::unexpected(std::move(*refusal));
+runtime::Task<std::expected<std::string, Failure>> upload_file(std::vector<std::uint8_t> bytes,
+                                                                std::string file_name, ApiHandle client) {
+    if (auto refusal = upload_refusal(bytes.size(), file_name))
+        co_return std::unexpected(Failure{Failure::Kind::Local, std::move(*refusal)});
 
     auto posting = detail::post_multipart(std::move(client), "/files", "file", std::move(bytes), std::move(file_name));
     auto reply = co_await std::move(posting);
     if (!reply) co_return std::unexpected(std::move(reply.error()));
     const auto* key = api::rest_member(reply->json, "key");
     if (!key || !key->is_string() || key->get_ref<const std::string&>().empty())
-        co_return std::unexpected(std::string("bad json: missing file key"));
+        co_return std::unexpected(Failure{Failure::Kind::BadReply, "bad json: missing file key"});
     co_return key->get<std::string>();
 }
 

@@ -15,8 +15,8 @@ namespace quorvane::client {
 inline constexpr std::size_t max_upload_bytes = 26'214'400;
 
 //! POSTs `bytes` to "<base>/files" as the multipart part "file" named `file_name`. Size and kind
-//! (by extension) are checked first, before anything is sent.
-runtime::Task<std::expected<std::string, std::string>> upload_file(std::vector<std::uint8_t> bytes,
+//! (by extension) are checked first, before anything is sent: a refusal of them is Local.
+runtime::Task<std::expected<std::string, Failure>> upload_file(std::vector<std::uint8_t> bytes,
                                                                     std::string file_name, ApiHandle client);
 
 //! The refusal of a file by its size or kind, or none when it may be uploaded.
@@ -30,9 +30,9 @@ struct MultipartReply {
 };
 //! POSTs `bytes` to base URL + `path` as the one multipart part `part_name`, whose file name is
 //! `file_name` (a quote, CR or LF in it escaped) and whose type follows that name's extension.
-//! The reply of a 2xx answer, else why not: the transport's failure, "<status>: <error text>" or
-//! "bad json: ...".
-runtime::Task<std::expected<MultipartReply, std::string>> post_multipart(ApiHandle client, std::string path,
+//! The reply of a 2xx answer, else why not: the transport's failure, the refusal
+//! ("<status>: <error text>") or a reply that could not be read ("bad json: ...").
+runtime::Task<std::expected<MultipartReply, Failure>> post_multipart(ApiHandle client, std::string path,
                                                                           std::string part_name,
                                                                           std::vector<std::uint8_t> bytes,
                                                                           std::string file_name);

@@ -46,9 +46,9 @@ struct OpenStream {
 //! The step of reaching the server where a transport failure happened.
 enum class Step { Lookup, Connect, Tls, Exchange };
 
-//! A transport failure in the words the error texts shown to the user are read for ("dns error",
-//! "connection", "timed out"), with the system's description after them: "connection failed:
-//! Connection refused", "timed out waiting for the server".
+//! A transport failure's words for the log, the system's description after the step: "connection
+//! failed: Connection refused", "timed out waiting for the server". The user reads the cause's
+//! line instead (client::network_line).
 std::string transport_failure(Step step, const boost::system::error_code& ec);
 
 using Endpoints = boost::asio::ip::tcp::resolver::results_type;

@@ -1,6 +1,8 @@
 #pragma once
 // Every error the user sees passes through here: backend wrappers, stack traces and request tags
-// are peeled off and transport failures and expired sessions become two fixed texts.
+// are peeled off and words of the transport and expired sessions become two fixed texts. A
+// failure of the client's own network reads by its cause before it comes here
+// (client::network_line).
 #include <string>
 #include <string_view>
 

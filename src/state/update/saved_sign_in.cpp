@@ -16,6 +16,20 @@ namespace {
 using convex_parse::clean_error;
 using Reach = ConnectionState::Reach;
 
+// Why a restore failed, when the backend did not refuse the session: a failure of the network
+// by its cause (one never sent in its own words), anything else cleaned.
+AuthLine restore_line(const client::Failure& failure) {
+    using Network = client::Failure::Cause;
+    switch (failure.cause) {
+        case Network::UntrustedCertificate: return AuthLine{AuthCause::Untrusted};
+        case Network::Unreached:
+        case Network::AnswerLost: return AuthLine{AuthCause::NetworkError};
+        case Network::NotSent: return AuthLine{AuthCause::Said, failure.text};
+        case Network::None: break;
+    }
+    return AuthLine{AuthCause::Said, clean_error(failure.text)};
+}
+
 // The line that said why the saved sign-in could not be opened goes with its cause.
 void forget_saved_session_notice(AppState& state) {
     auto& c = state.connection;
@@ -124,7 +138,7 @@ Effect current_user_loaded(AppState& state, msg::CurrentUserLoaded m) {
         c.restore_retrying = c.saved_session.has_value();
     }
     c.line = ConnectionState::Line::RestoreFailed;
-    state.auth.auth_error = AuthLine{AuthCause::Said, clean_error(failure.text)};
+    state.auth.auth_error = restore_line(failure);
     return Effect::none();
 }
 

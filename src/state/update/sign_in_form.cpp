@@ -17,11 +17,13 @@ namespace {
 using convex_parse::clean_error;
 using Network = client::Failure::Cause;
 
-// A request of the form that did not reach the backend says so in the client's words; one
-// that met a certificate that does not verify says that.
+// A request of the form that did not reach the backend, or lost its answer, says so in the
+// client's words; one that met a certificate that does not verify says that. One that never
+// went out says why in its own words, as its task gave them.
 AuthLine failure_line(const std::string& error, Network network) {
     if (network == Network::UntrustedCertificate) return AuthLine{AuthCause::Untrusted};
-    if (network != Network::None) return AuthLine{AuthCause::NetworkError};
+    if (network == Network::Unreached || network == Network::AnswerLost) return AuthLine{AuthCause::NetworkError};
+    if (network == Network::NotSent) return AuthLine{AuthCause::Said, error};
     return AuthLine{AuthCause::Said, clean_error(error)};
 }
 

@@ -16,7 +16,9 @@ const std::string allowed = "png, jpg, jpeg, gif, webp, mp3, mp4, webm, pdf, txt
 class Upload : public BackendHarness {
 protected:
     std::expected<std::string, std::string> upload(std::vector<std::uint8_t> bytes, std::string name) {
-        return run(client::upload_file(std::move(bytes), std::move(name), api));
+        auto uploaded = run(client::upload_file(std::move(bytes), std::move(name), api));
+        if (!uploaded) return std::unexpected(std::move(uploaded.error().text));
+        return std::move(*uploaded);
     }
 
     fixtures::StoredFile stored(const std::string& key) {

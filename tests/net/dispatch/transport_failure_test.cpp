@@ -1,11 +1,12 @@
 // A server that cannot be reached reaches the user as the network error text: the client's
-// transport failures carry the words the error cleaner looks for.
+// transport failures carry their cause, which gives the line, whatever their words.
 #include <boost/asio/ip/tcp.hpp>
 #include <gtest/gtest.h>
 
 #include "net/backend_harness.hpp"
 #include "net/dispatch/router.hpp"
 #include "records/value/convex_parse.hpp"
+#include "tasks/task_frame.hpp"
 
 namespace quorvane::testing {
 namespace {
@@ -19,7 +20,7 @@ protected:
         client::BackendCall call{std::move(name), {}, std::move(c)};
         const client::Outcome outcome = run(client::call_backend(std::move(call)));
         EXPECT_FALSE(outcome) << "the call succeeded";
-        return outcome ? std::string() : convex_parse::clean_error(outcome.error().text);
+        return outcome ? std::string() : tasks::cleaned_failure(outcome.error());
     }
 };
 
@@ -63,7 +64,9 @@ TEST_F(TransportFailure, ACertificateErrorReachesTheUserWhole) {
     const std::string raw = outcome.error().text;
     ASSERT_NE(raw.find("TLS setup failed: "), std::string::npos) << raw;
     ASSERT_TRUE(raw.ends_with(")")) << raw;  // the TLS layer names its library in parentheses
-    EXPECT_EQ(convex_parse::clean_error(raw), raw);
+    EXPECT_EQ(outcome.error().cause, client::Failure::Cause::NotSent);
+    EXPECT_EQ(tasks::cleaned_failure(outcome.error()), raw);
+    EXPECT_EQ(tasks::failure_text(outcome.error(), tasks::Cleaning::AsIs), raw);
 }
 
 // A failure says what happened as its kind (a live list pauses on RateLimited) and, for one of
