@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "records/value/convex_parse.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::auth_form {
@@ -64,6 +65,18 @@ std::string digits_only(std::string_view text, std::size_t limit) {
 bool offers_retry(bool has_client, bool retry_wanted, const std::optional<AuthLine>& line) {
     if (!line) return false;
     return !has_client || retry_wanted || line->cause == AuthCause::NetworkError;
+}
+
+AuthLine failure_line(const std::string& error, client::Failure::Cause network) {
+    using Network = client::Failure::Cause;
+    switch (network) {
+        case Network::UntrustedCertificate: return AuthLine{AuthCause::Untrusted};
+        case Network::Unreached:
+        case Network::AnswerLost: return AuthLine{AuthCause::NetworkError};
+        case Network::NotSent: return AuthLine{AuthCause::Said, error};
+        case Network::None: break;
+    }
+    return AuthLine{AuthCause::Said, convex_parse::clean_error(error)};
 }
 
 }  // namespace quorvane::auth_form

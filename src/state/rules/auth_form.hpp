@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "net/client/failure.hpp"
 #include "state/areas/auth.hpp"
 
 namespace quorvane::auth_form {
@@ -54,5 +55,10 @@ std::string digits_only(std::string_view text, std::size_t limit);
 //! asking again: no backend client yet, a restore or a backend that could not be reached
 //! (`retry_wanted`), or a request that failed on the network. A refusal of what was entered is none.
 bool offers_retry(bool has_client, bool retry_wanted, const std::optional<AuthLine>& line);
+
+//! The line of a request of the sign-in view or of the restore that failed with `error`: by how it
+//! failed on the network (`network`) the certificate line or the network line, for one that never
+//! went out its own words; an answer of the backend cleaned.
+AuthLine failure_line(const std::string& error, client::Failure::Cause network);
 
 }  // namespace quorvane::auth_form

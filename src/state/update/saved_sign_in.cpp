@@ -1,11 +1,11 @@
 // The saved sign-in: "session.txt" read at start, its restore and the back-off that retries it,
 // and the session taken from a sign-in or a restore.
-#include "records/value/convex_parse.hpp"
 #include "state/conversation_ops.hpp"
 #include "state/jobs/call.hpp"
 #include "state/jobs/connection.hpp"
 #include "state/jobs/crypto.hpp"
 #include "state/msg/connection.hpp"
+#include "state/rules/auth_form.hpp"
 #include "state/update/area.hpp"
 #include "state/update/connection_handlers.hpp"
 
@@ -13,21 +13,13 @@ namespace quorvane::update {
 
 namespace {
 
-using convex_parse::clean_error;
 using Reach = ConnectionState::Reach;
 
-// Why a restore failed, when the backend did not refuse the session: a failure of the network
-// by its cause (one never sent in its own words), anything else cleaned.
-AuthLine restore_line(const client::Failure& failure) {
-    using Network = client::Failure::Cause;
-    switch (failure.cause) {
-        case Network::UntrustedCertificate: return AuthLine{AuthCause::Untrusted};
-        case Network::Unreached:
-        case Network::AnswerLost: return AuthLine{AuthCause::NetworkError};
-        case Network::NotSent: return AuthLine{AuthCause::Said, failure.text};
-        case Network::None: break;
-    }
-    return AuthLine{AuthCause::Said, clean_error(failure.text)};
+// The restore sends the token alone, so a refusal of its request is one of the token: the backend
+// does not know the session (400, 401) or will not take it (403, a ban among them). Any other
+// answer, or none, says nothing of the token.
+bool refuses_token(const client::Failure& failure) {
+    return failure.status == 400 || failure.status == 401 || failure.status == 403;
 }
 
 // The line that said why the saved sign-in could not be opened goes with its cause.
@@ -103,15 +95,6 @@ Effect retry_restore(AppState& state) {
     return start_restore(c);
 }
 
-namespace {
-// The restore sends the token alone, so a refusal of its request is one of the token: the backend
-// does not know the session (400, 401) or will not take it (403, a ban among them). Any other
-// answer, or none, says nothing of the token.
-bool refuses_token(const client::Failure& failure) {
-    return failure.status == 400 || failure.status == 401 || failure.status == 403;
-}
-}  // namespace
-
 Effect current_user_loaded(AppState& state, msg::CurrentUserLoaded m) {
     auto& c = state.connection;
     c.restore_retrying = false;
@@ -138,7 +121,7 @@ Effect current_user_loaded(AppState& state, msg::CurrentUserLoaded m) {
         c.restore_retrying = c.saved_session.has_value();
     }
     c.line = ConnectionState::Line::RestoreFailed;
-    state.auth.auth_error = restore_line(failure);
+    state.auth.auth_error = auth_form::failure_line(failure.text, failure.cause);
     return Effect::none();
 }
 

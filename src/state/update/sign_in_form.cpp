@@ -1,6 +1,5 @@
 // The sign-in view's three modes (sign in, sign up, password reset) and their results.
 #include "platform/host_name.hpp"
-#include "records/value/convex_parse.hpp"
 #include "state/conversation_ops.hpp"
 #include "state/jobs/call.hpp"
 #include "state/jobs/connection.hpp"
@@ -14,18 +13,7 @@ namespace quorvane::update {
 
 namespace {
 
-using convex_parse::clean_error;
 using Network = client::Failure::Cause;
-
-// A request of the form that did not reach the backend, or lost its answer, says so in the
-// client's words; one that met a certificate that does not verify says that. One that never
-// went out says why in its own words, as its task gave them.
-AuthLine failure_line(const std::string& error, Network network) {
-    if (network == Network::UntrustedCertificate) return AuthLine{AuthCause::Untrusted};
-    if (network == Network::Unreached || network == Network::AnswerLost) return AuthLine{AuthCause::NetworkError};
-    if (network == Network::NotSent) return AuthLine{AuthCause::Said, error};
-    return AuthLine{AuthCause::Said, clean_error(error)};
-}
 
 // The form's request failed on the network: the server line says it is not reached.
 void note_failure(ConnectionState& c, Network network) { note_unreachable(c, network != Network::None); }
@@ -122,7 +110,7 @@ Effect signed_in(AppState& state, msg::SignedIn m) {
     auto& f = state.auth;
     f.auth_busy = false;
     if (!m.result) {
-        f.auth_error = failure_line(m.result.error(), m.network);
+        f.auth_error = auth_form::failure_line(m.result.error(), m.network);
         note_failure(state.connection, m.network);
         return Effect::none();
     }
@@ -154,7 +142,7 @@ Effect signed_in(AppState& state, msg::SignedIn m) {
 Effect reset_request_done(AuthFormState& f, AppState& state, msg::PasswordResetRequestDone m) {
     f.auth_busy = false;
     if (m.error) {
-        f.auth_error = failure_line(*m.error, m.network);
+        f.auth_error = auth_form::failure_line(*m.error, m.network);
         note_failure(state.connection, m.network);
         return Effect::none();
     }
@@ -167,7 +155,7 @@ Effect reset_request_done(AuthFormState& f, AppState& state, msg::PasswordResetR
 Effect reset_done(AuthFormState& f, AppState& state, msg::PasswordResetDone m) {
     f.auth_busy = false;
     if (m.error) {
-        f.auth_error = failure_line(*m.error, m.network);
+        f.auth_error = auth_form::failure_line(*m.error, m.network);
         note_failure(state.connection, m.network);
         return Effect::none();
     }
