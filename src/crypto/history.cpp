@@ -141,10 +141,10 @@ std::string reply_snippet(std::string_view plaintext) {
 
 std::expected<RatchetSession, SealFailure> open_dm_session_for(const HistoryContext& context,
                                                                std::string_view peer_user_id) {
-    const auto no_key = [](std::string why) {
-        return std::unexpected(SealFailure{SealFailure::Kind::PeerHasNoKey, std::move(why)});
+    const auto no_key = [](std::string_view why) {
+        return std::unexpected(SealFailure{SealFailure::Kind::PeerHasNoKey, std::string(why)});
     };
-    const std::string none_published = "the other side has no encryption key yet";
+    constexpr std::string_view none_published = "the other side has no encryption key yet";
     if (context.my_user_id.empty() || context.friends.empty()) return no_key(none_published);
     auto friend_it = std::find_if(context.friends.begin(), context.friends.end(),
                                   [&](const api::Friend& f) { return f.user_id == peer_user_id; });
