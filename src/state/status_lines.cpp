@@ -61,7 +61,7 @@ constexpr std::array<LineText, 40> chat_texts{{
     {C::CopyNotSealed, "Sent, but its copy for the server's history could not be encrypted"},
     {C::CopyPeerHasNoKey, crypto::peer_has_no_key},
     {C::OwnKeyUnreadable, "Key for secure links: {detail}"},
-    {C::VoiceNoteDevice, ""},  // the microphone's line (device_texts)
+    {C::VoiceNoteDevice, ""},  // the recorder's line (voice_note_texts)
 }};
 
 constexpr bool in_enum_order() {
@@ -212,6 +212,17 @@ constexpr std::array<std::string_view, 2 * device_kinds> device_texts{
     "The speaker stream did not respond in time.",
     "Could not open the speaker: {detail}.",
     "Could not start the speaker: {detail}",
+};
+
+// A voice note's microphone that did not open, one row per kind in the enum's order: the
+// recorder says it in words of its own, shorter than a call's.
+constexpr std::array<std::string_view, device_kinds> voice_note_texts{
+    "No microphone found.",
+    "Could not read microphone configuration: {detail}",
+    "Microphone sample format {detail} is not supported.",
+    "Microphone did not start in time.",
+    "Could not open microphone: {detail}",
+    "Could not start microphone stream: {detail}",
 };
 
 std::string_view device_row(const api::DeviceFailure& failure) {
@@ -447,6 +458,10 @@ std::string missing_devices_text(api::MissingDevices missing, bool for_room) {
 }
 
 std::string device_text(const api::DeviceFailure& failure) { return filled(device_row(failure), "{detail}", failure.detail); }
+std::string voice_note_text(const api::DeviceFailure& failure) {
+    return filled(voice_note_texts[static_cast<std::size_t>(failure.kind)], "{detail}", failure.detail);
+}
+std::span<const std::string_view> voice_note_catalogue() { return voice_note_texts; }
 std::span<const std::string_view> room_catalogue() { return room_texts; }
 std::span<const std::string_view> share_catalogue() { return share_texts; }
 
@@ -567,7 +582,7 @@ std::string chat_text(const AppState& state, const ChatLine& line) {
         case C::EditNotEncrypted: return line.detail.empty() ? std::string(pattern) : std::string(pattern) + ": " + line.detail;
         case C::CallEnded: return state.calls.end_line ? call_text(state, *state.calls.end_line) : std::string();
         case C::RoomFailed: return state.voice.room_failure ? room_text(*state.voice.room_failure) : std::string();
-        case C::VoiceNoteDevice: return device_text(line.device);
+        case C::VoiceNoteDevice: return voice_note_text(line.device);
         case C::ShareStopped: {
             const auto& why = state.calls.share.stopped_why;
             return why ? std::string(share_texts[static_cast<std::size_t>(*why)]) : std::string();

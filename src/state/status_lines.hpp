@@ -71,6 +71,10 @@ std::span<const std::string_view> device_catalogue();
 std::string missing_devices_text(api::MissingDevices missing, bool for_room);
 //! A microphone or speaker stream that did not open.
 std::string device_text(const api::DeviceFailure& failure);
+//! A voice note's microphone that did not open (its failure's device is the microphone), and the
+//! rows those lines come from.
+std::string voice_note_text(const api::DeviceFailure& failure);
+std::span<const std::string_view> voice_note_catalogue();
 //! The room's own rows; its device lines are the device catalogue's.
 std::span<const std::string_view> room_catalogue();
 //! Why the user's share stopped, as the conversation's line says it.

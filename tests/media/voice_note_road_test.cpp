@@ -82,8 +82,7 @@ TEST(VoiceNoteRoad, RecordTwiceStartsOneRecordingWhichFailsWithoutAMicrophone) {
     h.post(q::MessagesMsg{msg::VoiceNoteStarted{q::api::DeviceFailure{{}, q::api::DeviceFailure::Kind::Late}}});
     h.post(q::MessagesMsg{msg::StartVoiceNote{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
-        return !s.voice_note_recording &&
-               q::status::chat_text(s) == "No microphone found. Plug one in or pick a different input in Settings.";
+        return !s.voice_note_recording && q::status::chat_text(s) == "No microphone found.";
     }));
     settle(h, seen);
     EXPECT_TRUE(pressed_again);

@@ -101,14 +101,13 @@ TEST(ChatLines, AFailedRequestSaysWhichItWasBeforeTheBackendsWords) {
          [] { return q::CryptoMsg{msg::VaultUnlocked{"me", unreadable_vault("the key file for secure links is damaged")}}; },
          q::ChatCause::OwnKeyUnreadable, "Key for secure links: the key file for secure links is damaged"},
         {"voice note, no microphone", [] { return q::MessagesMsg{msg::VoiceNoteStarted{D{}}}; },
-         q::ChatCause::VoiceNoteDevice, "No microphone found. Plug one in or pick a different input in Settings."},
+         q::ChatCause::VoiceNoteDevice, "No microphone found."},
         {"voice note, a stream that did not open",
          [] { return q::MessagesMsg{msg::VoiceNoteStarted{D{D::Device::Microphone, D::Kind::CannotOpen, "device busy"}}}; },
          q::ChatCause::VoiceNoteDevice,
-         "Could not open the microphone: device busy. Check the microphone in your sound server's settings (PulseAudio or "
-         "PipeWire)."},
+         "Could not open microphone: device busy"},
         {"voice note, too late", [] { return q::MessagesMsg{msg::VoiceNoteStarted{D{D::Device::Microphone, D::Kind::Late}}}; },
-         q::ChatCause::VoiceNoteDevice, "The microphone stream did not respond in time."},
+         q::ChatCause::VoiceNoteDevice, "Microphone did not start in time."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,7 +155,7 @@ TEST(ChatLines, NoCatalogueRowLetsAnyTextThrough) {
         if (!row.text.empty()) rows.push_back(row.text);  // an empty row is another catalogue's
     for (const auto& catalogue : {q::status::link_catalogue(), q::status::call_catalogue(), q::status::room_catalogue(),
                                   q::status::device_catalogue(), q::status::share_catalogue(),
-                                  q::status::server_catalogue()})
+                                  q::status::server_catalogue(), q::status::voice_note_catalogue()})
         for (const auto row : catalogue)
             if (!row.empty()) rows.push_back(row);
     for (const auto row : rows) {

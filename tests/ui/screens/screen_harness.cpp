@@ -825,6 +825,8 @@ QStringList ScreenHarness::status_patterns(const QString& line) const {
     if (wanted("chat"))
         for (const auto& row : status::chat_catalogue())
             if (!row.text.empty()) out.push_back(pattern(row.text));
+    if (wanted("chat"))
+        for (const auto text : status::voice_note_catalogue()) out.push_back(pattern(text));
     if (wanted("link"))
         for (const auto text : status::link_catalogue()) out.push_back(pattern(text));
     if (wanted("call"))

@@ -404,9 +404,8 @@ Item {
             button.recordingChanged.connect(() => seen.push([button.recording, button.glyph]));
             mouseClick(button);
             tryVerify(() => ui.shown("ComposerErrorLine"), 10000);
-            const no_microphone = "No microphone found. Plug one in or pick a different input in Settings.";
-            compare(ui.find(ui.part("ComposerErrorLine"), "NoticeText").text, "\u26A0  " + no_microphone);
-            compare(b.conversation.chat_error, no_microphone);
+            compare(ui.find(ui.part("ComposerErrorLine"), "NoticeText").text, "\u26A0  No microphone found.");
+            compare(b.conversation.chat_error, "No microphone found.");
             compare(seen, [[true, "\u25A0"], [false, idle_glyph]]);
             compare(b.conversation.chat_recording, false);
             shot("composer-no-microphone");
