@@ -5,7 +5,8 @@ import Quorvane
 // the right the actions that give way (`HeaderActions`, placed in `actions_slot` while they fit,
 // else behind "More"), then the call and voice buttons, the pin and the members buttons. The
 // call and voice buttons never fold and stand at a fixed distance from the right end, whatever
-// the voice notes or the title hold, so they stay under the pointer.
+// the voice notes or the title hold, so they stay under the pointer. A direct conversation's
+// key marks take a second line under the title where the first has no room for them whole.
 Item {
     id: header
     required property ConversationArea conversation
@@ -31,7 +32,13 @@ Item {
     readonly property bool has_safety_number: is_direct && conversation.chat_safety_number.length > 0
     readonly property string key_state: conversation.chat_key_state
 
-    height: 48
+    //! The height of the first line's band, where the buttons and the menu's top are.
+    readonly property real band_height: 48
+    //! The top of the second line: the secure pill, the safety number and Verify when the first
+    //! line has no room for them.
+    readonly property real second_line_y: 9 + 30 + 4
+    readonly property bool two_lines: header_row.two_lines
+    height: two_lines ? second_line_y + 30 + 9 : band_height
 
     // A closed circle of four cubic quarter arcs, as path text.
     function circle(cx, cy, r) {
@@ -58,10 +65,12 @@ Item {
     }
 
     // The row's cells, 10 apart: the avatar or "#", the title, its marks, then the buttons
-    // packed against the right end. What does not fit gives way in this order: the title
-    // down to its floor, the secure pill and the safety number down to theirs, then the
-    // folding actions go into the "More" menu, and last the pill and the safety number are
-    // cut further, so the peer's name and every control stay in the window at its minimum.
+    // packed against the right end. The peer's name, the secure pill and the safety number keep
+    // their whole widths first: when the row is short the folding actions go into the "More"
+    // menu, and when it is still short the pill, the number, the marks and Verify move to a
+    // second line under the title. Only past that (a window narrower than its minimum, or a
+    // changed key's pill and Re-verify beside them) the pill and then the number are cut, and
+    // last the title.
     Item {
         id: header_row
         objectName: "HeaderRow"
@@ -73,11 +82,9 @@ Item {
         readonly property real room: header.width - 16 - 12
         readonly property real lead_width: header_lead.width > 0 ? header_lead.width + 10 : 0
         readonly property real title_natural: title.implicitWidth
-        readonly property real title_floor: Math.min(title_natural, 120)
         readonly property real pill_natural: pill_slot.item ? pill_slot.item.natural_width : 0
         readonly property real number_natural: number_slot.item ? number_slot.item.implicitWidth : 0
         readonly property real pill_floor: Math.min(pill_natural, 80)
-        readonly property real number_floor: Math.min(number_natural, 80)
         // The marks and the Verify button keep their widths; the gaps of every present cell.
         readonly property real tail_fixed: {
             let w = 0;
@@ -87,6 +94,7 @@ Item {
             if (number_slot.active) w += 10;
             return w;
         }
+        readonly property real tail_natural: tail_fixed + pill_natural + number_natural
         readonly property real actions_natural: header.actions_width
         // The buttons that never fold, each with its gap.
         readonly property real fixed_width: {
@@ -95,17 +103,25 @@ Item {
                 if (slot.active && slot.item) w += slot.item.width + 10;
             return w;
         }
-        readonly property bool fold: actions_natural > 0
-            && lead_width + title_floor + tail_fixed + pill_floor + number_floor + 20 + actions_natural + 10 + fixed_width > room
+        // Everything on one line at its own width, with the actions in the row or in the menu.
+        readonly property real one_line: lead_width + title_natural + tail_natural + 20 + fixed_width
+        // A direct conversation folds whenever its line is short; a title alone folds the
+        // actions where that shows it whole, else only once it is down to its first 120 pixels.
+        readonly property real title_floor: Math.min(title_natural, 120)
+        readonly property bool fold: actions_natural > 0 && one_line + actions_natural + 10 > room
+            && (tail_natural > 0 || one_line + more_cell.width + 10 <= room
+                || one_line - title_natural + title_floor + actions_natural + 10 > room)
+        readonly property bool two_lines: tail_natural > 0 && one_line + (fold ? more_cell.width + 10 : 0) > room
         readonly property real right_width: (fold ? more_cell.width + 10 : (actions_natural > 0 ? actions_natural + 10 : 0))
                                             + fixed_width
-        // What the title and its marks share.
+        // What the title (and on one line its marks) has beside the buttons.
         readonly property real left_room: Math.max(room - lead_width - 20 - right_width, 0)
-        readonly property real tail_natural: tail_fixed + pill_natural + number_natural
-        readonly property real title_width: Math.min(title_natural, left_room,
-                                                     Math.max(title_floor, left_room - tail_natural))
-        // What the pill and the safety number share: the pill gives way before the number.
-        readonly property real cut_room: Math.max(left_room - title_width - tail_fixed, 0)
+        readonly property real title_width: Math.min(title_natural, Math.max(left_room - (two_lines ? 0 : tail_natural), 0))
+        // What the pill and the safety number share: the rest of the line, or the second line
+        // from under the title to the right end. The pill gives way before the number.
+        readonly property real tail_x: two_lines ? title.x : title.x + title.width + 10
+        readonly property real cut_room: Math.max(two_lines ? header.width - 12 - tail_x - tail_fixed + 10
+                                                            : left_room - title_width - tail_fixed, 0)
         readonly property real number_width: Math.min(number_natural, Math.max(cut_room - pill_floor, cut_room / 2))
         readonly property real pill_width: Math.min(pill_natural, Math.max(cut_room - number_width, 0))
 
@@ -156,8 +172,8 @@ Item {
         }
         Row {
             id: title_tail
-            x: title.x + title.width + 10
-            y: 9
+            x: header_row.tail_x
+            y: header_row.two_lines ? header.second_line_y : 9
             spacing: 10
             SlotLoader {
                 id: pill_slot
@@ -207,8 +223,8 @@ Item {
             id: header_right
             // Against the right end while the spacer has room; else right after the marks, past
             // the spacer's empty cell and its two gaps.
-            readonly property real left_end: title_tail.width > 0 ? title_tail.x + title_tail.width
-                                                                   : title.x + title.width
+            readonly property real left_end: title_tail.width > 0 && !header_row.two_lines
+                                             ? title_tail.x + title_tail.width : title.x + title.width
             x: Math.max(header.width - 12 - width, left_end + 20)
             y: 9
             height: 30

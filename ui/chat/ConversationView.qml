@@ -93,7 +93,7 @@ Item {
         actions: folding_actions
         fold: header.fold
         anchor_right: header.more_right
-        panel_top: header.height - 4
+        panel_top: header.band_height - 4
         more_button: header.more_button
         conversation_id: view.conversation_id
     }

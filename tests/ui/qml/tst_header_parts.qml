@@ -284,22 +284,26 @@ Item {
             compare(shown(chat, ["ChatHeaderInfoA", "ChatHeaderInfoB"]), []);
         }
 
-        // The header row's cells at their own widths, 10 apart; the spacer gives way, then the
-        // title, cut short down to its floor. A row too narrow for the rest folds its buttons
-        // into "More" and still ends at the right end.
+        // The header row's cells at their own widths, 10 apart; the spacer gives way first. A
+        // direct conversation's row too short for all of it folds its actions into "More", then
+        // moves the key marks to a second line under the title, which stays whole while the
+        // first line holds it; the buttons still end at the right end.
         function test_header_row_cells_data() {
             const crowded = {chat_is_direct: true, chat_can_call: true, chat_store_allowed: false,
                              chat_safety_number: "🐱 🐶 🦊 🐼 🐸 🐱 🐶 🦊", chat_key_state: "changed",
                              chat_security_line: "Connecting secure channel…", chat_disappear_label: "Disappear: off"};
+            const direct = {chat_is_direct: true, chat_can_call: true};
             return [
-                {tag: "roomy", width: 1200, title: "ada", props: {chat_is_direct: true, chat_can_call: true}, fits: true},
+                {tag: "roomy", width: 1200, title: "ada", props: direct, whole: true, fold: false, two_lines: false},
                 {tag: "crowded direct conversation", width: 640, title: "Ada Lovelace of the Analytical Engine",
-                 props: crowded, fits: false},
+                 props: crowded, whole: true, fold: true, two_lines: true},
                 {tag: "long title", width: 900, title: "The long-running committee on naming things ".repeat(6),
-                 props: {chat_is_direct: true, chat_can_call: true}, fits: true},
-                {tag: "empty title", width: 1200, title: "", props: {chat_is_direct: true}, fits: true},
-                {tag: "channel", width: 1200, title: "lobby", props: {chat_peer_not_friend: true, chat_is_channel: true}, fits: true},
-                {tag: "group", width: 1200, title: "Crew", props: {chat_peer_not_friend: true, chat_is_voice_or_group: true}, fits: true},
+                 props: direct, whole: false, fold: true, two_lines: true},
+                {tag: "empty title", width: 1200, title: "", props: {chat_is_direct: true}, whole: true, fold: false, two_lines: false},
+                {tag: "channel", width: 1200, title: "lobby", props: {chat_peer_not_friend: true, chat_is_channel: true},
+                 whole: true, fold: false, two_lines: false},
+                {tag: "group", width: 1200, title: "Crew", props: {chat_peer_not_friend: true, chat_is_voice_or_group: true},
+                 whole: true, fold: false, two_lines: false},
             ];
         }
         function test_header_row_cells(data) {
@@ -307,11 +311,12 @@ Item {
             const chat = chat_with(props);
             waitForRendering(chat);
             const x_of = (part) => part.mapToItem(chat, 0, 0).x;
+            const y_of = (part) => part.mapToItem(chat, 0, 0).y;
             const title = Tree.find(chat, "ChatTitle");
             const whole = title.width === title.implicitWidth;
-            compare(whole, data.tag !== "long title" && data.fits);
+            compare(whole, data.whole);
             compare(title.truncated, !whole && title.width > 0);
-            if (data.title !== "" && data.fits) verify(title.width > 0);
+            if (data.title !== "") verify(title.width > 0);
             // The avatar or "#" first at 16, the title 10 after it, whatever the title holds; a
             // group has neither, and its title is first.
             const lead_name = data.props.chat_is_channel ? "HeaderHashMark"
@@ -323,32 +328,37 @@ Item {
                 compare(x_of(lead), 16);
                 compare(x_of(title), 16 + lead.width + 10);
             }
-            let left_end = x_of(title) + title.width;
+            // The marks follow the title on its line, or start under it on the second.
+            const header = Tree.find(chat, "HeaderRow");
+            compare(header.height, data.two_lines ? 82 : 48);
+            let left_end = data.two_lines ? x_of(title) - 10 : x_of(title) + title.width;
             for (const name of ["SecureChannelPill", "SafetyNumberText", "KeyVerifiedMark", "KeyChangedMark", "VerifyKeyButton"]) {
                 if (!Tree.find(chat, name).active) continue;
-                compare(x_of(item(chat, name)), left_end + 10, name);
-                left_end = x_of(item(chat, name)) + item(chat, name).width;
+                const cell = item(chat, name);
+                compare(x_of(cell), left_end + 10, name);
+                compare(y_of(cell), data.two_lines ? 43 : 9, name);
+                verify(x_of(cell) + cell.width <= data.width - 12 + 0.5, name + " runs past the right end");
+                left_end = x_of(cell) + cell.width;
             }
+            if (data.two_lines) left_end = x_of(title) + title.width;
             const first_right = shown(chat, ["CallButton", "MuteChannelButton", "DisappearTimerButton", "VoiceJoinButton"])[0];
             const first_folding = shown(chat, ["MuteChannelButton", "DisappearTimerButton"])[0];
             const members = Tree.find(chat, "MembersButton");
-            // The call and voice buttons never fold: the last before the pin, in the bar.
+            // The call and voice buttons never fold: the last before the pin, on the first line.
             const pin = Tree.find(chat, "PinButton");
             for (const name of shown(chat, ["CallButton", "VoiceJoinButton"])) {
                 verify(item(chat, name).visible, name);
                 compare(x_of(item(chat, name)) + item(chat, name).width + 10, x_of(pin), name);
+                compare(y_of(item(chat, name)), 9, name);
             }
-            if (data.fits) {
-                compare(x_of(members) + members.width, data.width - 12);
-                verify(x_of(item(chat, first_right)) >= left_end + 20);
-            } else {
-                // The title keeps its first 120 pixels; the buttons went into the menu.
-                compare(title.width, 120);
-                const more = Tree.find(chat, "HeaderMoreButton");
-                verify(more.visible);
+            compare(x_of(members) + members.width, data.width - 12);
+            const more = Tree.find(chat, "HeaderMoreButton");
+            compare(more.visible, data.fold);
+            if (data.fold) {
                 verify(!item(chat, first_folding).visible);
                 verify(x_of(more) >= left_end + 20);
-                compare(x_of(members) + members.width, data.width - 12);
+            } else {
+                verify(x_of(item(chat, first_right)) >= left_end + 20);
             }
         }
 

@@ -105,9 +105,9 @@ Item {
             return more.visible;
         }
 
-        // At the smallest window and a large scale the buttons fold into "More": the peer's name
-        // leads whole, the secure pill is cut short, and every action works from the menu, which
-        // Escape closes before anything else.
+        // At the smallest window the buttons fold into "More" so that the peer's name and the
+        // secure pill show whole, and every action works from the menu, which Escape closes before
+        // anything else.
         function test_a_direct_header_at_the_smallest_window() {
             add_users(["narrow_owner", "ada"]);
             harness.befriend("narrow_owner", "ada");
@@ -121,13 +121,15 @@ Item {
             tryVerify(() => Tree.find(home, "ConversationView").active, 10000);
             tryCompare(Tree.find(home, "ChatTitle"), "text", "ada", 10000);
             const actions = ["CallButton", "DisappearTimerButton", "StoreToggleButton", "ClearHistoryButton"];
-            // The shipped scale: the row holds everything, the pill gives way.
-            verify(!check_reachable(w, home, actions.concat(["SecureChannelPill"])));
+            // The shipped scale: the actions fold, the pill keeps its whole line.
+            verify(check_reachable(w, home, actions.concat(["SecureChannelPill"])));
             const pill = part(home, "SecureChannelPill");
-            verify(pill.width < pill.natural_width, pill.width + " of " + pill.natural_width);
-            // Cut short on screen, it still tells assistive technology the whole line.
-            compare(harness.accessible_text(Tree.find(pill, "KeyStatePillText"), "name"), b.conversation.chat_security_line);
+            compare(pill.width, pill.natural_width);
+            verify(!Tree.find(pill, "KeyStatePillText").truncated);
+            mouseClick(Tree.find(home, "HeaderMoreButton"));
+            tryVerify(() => !Tree.find(home, "HeaderMoreMenu").visible);
             settled(w, home, "header-direct-narrow");
+            compare(harness.accessible_text(Tree.find(pill, "KeyStatePillText"), "name"), b.conversation.chat_security_line);
 
             UiScale.scale = 1.5;
             tryVerify(() => Tree.find(home, "HeaderMoreButton").visible, 5000, "the buttons fold");
@@ -180,11 +182,13 @@ Item {
             harness.key_click(w, Qt.Key_Space);
             tryVerify(() => Tree.find(home, "HeaderMoreMenu").visible);
             compare(w.activeFocusItem, part(home, "DisappearTimerButton"));
-            // Back at the shipped scale the buttons stand in the bar again.
+            // Back at the shipped scale in a wider window the buttons stand in the bar again.
             UiScale.scale = 1.0;
+            w.width = 1366;
             tryVerify(() => !Tree.find(home, "HeaderMoreButton").visible, 5000);
             verify(!Tree.find(home, "HeaderMoreMenu").visible);
             verify(!check_reachable(w, home, actions));
+            compare(pill.width, pill.natural_width);
         }
         function ui_list(home) { return Tree.find(home, "MessageList"); }
 
@@ -282,7 +286,8 @@ Item {
                                              "StoreToggleButton", "ClearHistoryButton"]);
             verify(!part(ann, "SafetyNumberText").truncated, part(ann, "SafetyNumberText").text);
             settled(two.first, ann, "header-direct-live-narrow");
-            if (Tree.find(ann, "HeaderMoreMenu").visible) harness.key_click(two.first, Qt.Key_Escape);
+            if (Tree.find(ann, "HeaderMoreMenu").visible) mouseClick(Tree.find(ann, "HeaderMoreButton"));
+            tryVerify(() => !Tree.find(ann, "HeaderMoreMenu").visible);
             two.first.width = 1180;
 
             // Verifying, once ann answered that ben sees the same code, marks his key on her side only.
