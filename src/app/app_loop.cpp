@@ -1,5 +1,7 @@
 #include "app/app_loop.hpp"
 
+#include <chrono>
+
 #include "crypto/stores/local_settings.hpp"
 #include "rt/run_effect.hpp"
 #include "rt/subscriptions/subscription_set.hpp"
@@ -42,6 +44,11 @@ bool publish_after(SnapshotRule rule, const Shown& before, const AppState& after
     return true;
 }
 
+StepTime read_clocks() {
+    using namespace std::chrono;
+    return {duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count(), MonoClock::now()};
+}
+
 StartFiles read_start_files(std::filesystem::path data_dir) {
     StartFiles files;
     files.settings = crypto::load_settings(data_dir, &files.notices);
@@ -58,6 +65,7 @@ AppLoop::AppLoop(std::string api_url, StartFiles files, AppSender tx, runtime::E
     state_.audio = observer_.audio();
     state_.presence_refresh = timing_.presence_refresh;
     state_.typing_periods = {timing_.typing.interval, timing_.typing.tick + timing_.typing.expiry};
+    state_.now = read_clocks();
     after_effect(std::move(first));
     observer_.publish_snapshot(state_);
     observer_.step_done(state_);
@@ -74,6 +82,7 @@ void AppLoop::after_effect(Effect effect) {
 void AppLoop::step(StateMsg msg) {
     const Shown before = Shown::of(state_);
     const SnapshotRule rule = snapshot_rule(msg);
+    state_.now = read_clocks();
     observer_.step_begin(msg);
     after_effect(update::reduce(state_, std::move(msg)));
     // UI work before the window command: an update is installed before the quit that follows it.

@@ -56,6 +56,9 @@ bool publish_after(SnapshotRule rule, const Shown& before, const AppState& after
 runtime::Task<void> app_loop(std::string api_url, StartFiles files, runtime::Receiver<StateMsg> rx, AppSender tx,
                              runtime::Executor tasks, LoopObserver& observer);
 
+//! The clocks as they stand: the one place the loop's steps take their time from.
+StepTime read_clocks();
+
 //! What start-up reads of the data folder before the window exists (the renderer and the scale
 //! come from it) and hands to the loop: "settings.json" (one that cannot be read is kept aside,
 //! said in `notices`) and "panel_prefs.txt". Both are plain files.

@@ -29,6 +29,7 @@
 #include "state/areas/servers.hpp"
 #include "state/areas/settings.hpp"
 #include "state/areas/settings_window.hpp"
+#include "state/areas/step_time.hpp"
 #include "state/areas/window.hpp"
 #include "state/effect.hpp"
 
@@ -73,6 +74,9 @@ struct AppState {
     CryptoState crypto;
     PeerLinksState peer;
 
+    //! When the step being reduced runs: the loop stamps it before each step and before the first
+    //! snapshot. No reducer reads a clock of its own.
+    StepTime now;
 
     //! The state at start from what start-up read of the data folder, and the first effect:
     //! the connect task for `api_url` and the read of the saved sign-in.

@@ -115,6 +115,23 @@ TEST(AppLoop, ASnapshotShowsTheStepThatWasPosted) {
     EXPECT_TRUE(h.wait_for_snapshot([](const q::AppState& s) { return !s.panels.members_panel_open; }));
 }
 
+// The loop reads the clocks before the first snapshot and before each step: the state a step
+// leaves holds the time it ran at, from the system's clocks.
+TEST(AppLoop, EachStepRunsAtTheTimeTheLoopReadBeforeIt) {
+    const q::StepTime start = q::app::read_clocks();
+    LoopHarness h;
+    const q::StepTime first = h.read([](const q::AppState& s) { return s.now; });
+    const q::StepTime posted = q::app::read_clocks();
+    h.post(q::WindowMsg{msg::ToggleMembersPanel{}});
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.panels.members_panel_open; }));
+    const q::StepTime stepped = h.read([](const q::AppState& s) { return s.now; });
+    const q::StepTime end = q::app::read_clocks();
+    EXPECT_TRUE(first.mono >= start.mono && first.mono <= posted.mono);
+    EXPECT_TRUE(stepped.mono >= posted.mono && stepped.mono <= end.mono);
+    EXPECT_GE(stepped.wall_ms, posted.wall_ms);
+    EXPECT_LE(stepped.wall_ms, end.wall_ms);
+}
+
 // A failure inside the loop ends it with the fatal line, a quit request for the window and a
 // failed thread, so the process exits with a failure status.
 TEST(NetworkThread, ALoopFailureIsFatalAndQuits) {

@@ -43,10 +43,10 @@ constexpr std::size_t area_count() {
 
 // connection (the session goes, the rest stays), toast, window, settings, panels, activity,
 // links, images, auth, verify, friends, profile, conversations, search, calls, navigation, servers,
-// voice, admin, bots, settings_window, user_settings, crypto, peer (the live links), the data
-// folder, the desktop and audio handles, the loop's presence refresh and typing periods, and the
-// voice note's recording mark and recorder slot.
-static_assert(area_count<q::AppState>() == 31,
+// voice, admin, bots, settings_window, user_settings, crypto, peer (the live links), the step's
+// time, the data folder, the desktop and audio handles, the loop's presence refresh and typing
+// periods, and the voice note's recording mark and recorder slot.
+static_assert(area_count<q::AppState>() == 32,
               "a new area of AppState: put it on the kept or the emptied list of reset_for_sign_out and below");
 
 struct Field {
@@ -81,6 +81,7 @@ const std::vector<Field>& fields() {
         {"audio", true, [](auto& s) { s.audio = std::make_shared<Audio>(); }, [](auto& s) { return s.audio != nullptr; }},
         // The loop's timing, set once at start.
         {"presence_refresh", true, [](auto& s) { s.presence_refresh = std::chrono::seconds(2); }, [](auto& s) { return s.presence_refresh == std::chrono::seconds(2); }},
+        {"now", true, [](auto& s) { s.now.wall_ms = 42; }, [](auto& s) { return s.now.wall_ms == 42; }},
         {"typing_periods", true, [](auto& s) { s.typing_periods.gone_window = std::chrono::seconds(1); }, [](auto& s) { return s.typing_periods.gone_window == std::chrono::seconds(1); }},
         // The data folder is the client's, not the account's.
         {"data_dir", true, [](auto& s) { s.local.data_dir = "/data"; }, [](auto& s) { return s.local.data_dir == "/data"; }},
