@@ -34,7 +34,7 @@ constexpr std::size_t toasts_waiting_at_most = 8;
 void AppState::set_toast(std::string text, bool important) {
     auto& t = toast;
     if (t.toast == text) {
-        t.toast_at = MonoClock::now();
+        t.toast_at = now.mono;
         return;
     }
     if (const auto queued = std::ranges::find(t.waiting, text, &WaitingToast::text); queued != t.waiting.end()) {
@@ -43,7 +43,7 @@ void AppState::set_toast(std::string text, bool important) {
     }
     if (!t.toast) {
         t.toast = std::move(text);
-        t.toast_at = MonoClock::now();
+        t.toast_at = now.mono;
         ++t.shown;
         return;
     }
@@ -67,7 +67,7 @@ void AppState::next_toast() {
     } else {
         t.toast = std::move(t.waiting.front().text);
         t.waiting.erase(t.waiting.begin());
-        t.toast_at = MonoClock::now();
+        t.toast_at = now.mono;
     }
     ++t.shown;
 }

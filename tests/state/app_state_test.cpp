@@ -143,8 +143,9 @@ TEST(Toast, ToastsTakeTurnsTheImportantOnesFirst) {
     s.set_toast("first");
     const auto first_at = s.toast.toast_at;
     const auto shown = s.toast.shown;
+    s.now.mono += std::chrono::seconds(2);
     s.set_toast(std::string("first"));
-    EXPECT_GE(s.toast.toast_at, first_at);
+    EXPECT_EQ(s.toast.toast_at, first_at + std::chrono::seconds(2));
     EXPECT_EQ(s.toast.shown, shown);
     s.set_toast("Copied to clipboard");
     s.set_toast("Could not read a.json: it was kept as a.json.unreadable", true);

@@ -51,7 +51,7 @@ TEST(Toast, ExpiresOnTheTickAtLeastThreeSecondsAfterItWasSet) {
     for (const auto& c : cases) {
         q::AppState s;
         s.set_toast("Saved");
-        s.toast.toast_at -= c.age;
+        s.now.mono += c.age;
         EXPECT_TRUE(q::update::reduce(s, window(msg::Tick{})).is_none());
         EXPECT_EQ(s.toast.toast.has_value(), c.kept) << c.age.count();
     }
@@ -74,7 +74,7 @@ TEST(Toast, TheNextToastShowsWhenTheTurnIsOver) {
     EXPECT_EQ(s.toast.toast, "Could not save settings: disk full");
     EXPECT_TRUE(wants(s, "toast-turn:" + std::to_string(s.toast.shown)));
     EXPECT_FALSE(wants(s, "toast-turn:" + std::to_string(first)));
-    s.toast.toast_at -= std::chrono::seconds(3);
+    s.now.mono += std::chrono::seconds(3);
     q::update::reduce(s, window(msg::Tick{}));
     EXPECT_EQ(s.toast.toast, "Copied to clipboard");
     EXPECT_FALSE(wants(s, "toast-turn:" + std::to_string(s.toast.shown)));

@@ -38,7 +38,7 @@ void refresh_activity(AppState& state) {
 
 Effect tick(AppState& state) {
     auto& t = state.toast;
-    if (t.toast && MonoClock::now() - t.toast_at >= toast_lifetime) state.next_toast();
+    if (t.toast && state.now.mono - t.toast_at >= toast_lifetime) state.next_toast();
     refresh_activity(state);
     // The presence heartbeat: every tick while signed in, whether or not the last one answered.
     if (!can_call(state)) return Effect::none();
