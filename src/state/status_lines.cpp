@@ -12,7 +12,6 @@
 #include "state/rules/auth_form.hpp"
 #include "state/app_state.hpp"
 #include "state/update/outbox.hpp"
-#include "util/time_text.hpp"
 
 namespace quorvane::status {
 
@@ -363,7 +362,7 @@ std::string peer_name(const AppState& state, std::string_view peer_id) {
 bool said_online(const AppState& state, std::string_view peer_id) {
     const auto& friends = state.friends.friends;
     const auto f = std::ranges::find(friends, peer_id, &api::Friend::user_id);
-    return f != friends.end() && !state.connection.link_lost && api::is_online(*f);
+    return f != friends.end() && !state.connection.link_lost && api::is_online(*f, state.now.wall_ms);
 }
 
 bool server_link_down(const AppState& state) { return state.connection.link_lost; }
@@ -568,7 +567,7 @@ std::string link_warning(const AppState& state) {
     if (!peer || link_up(state, *peer) || chat_text(state)) return {};
     // No link comes while the friend is away: the line says so rather than "Connecting…".
     if (!server_link_down(state)) {
-        const auto* gone = api::offline_friend(std::span<const api::Friend>(state.friends.friends), *peer, util::now_millis());
+        const auto* gone = api::offline_friend(std::span<const api::Friend>(state.friends.friends), *peer, state.now.wall_ms);
         if (gone) return filled(away, "{name}", gone->nickname.empty() ? gone->display_name : gone->nickname);
     }
     return link_text(state, *peer);

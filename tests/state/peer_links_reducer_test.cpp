@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <thread>
 
 #include <filesystem>
 
@@ -19,7 +18,6 @@
 #include "state/update/reduce.hpp"
 #include "store_jobs.hpp"
 #include "util/private_home.hpp"
-#include "util/time_text.hpp"
 #include "records/rules/presence.hpp"
 
 namespace q = quorvane;
@@ -44,6 +42,7 @@ struct Signed {
     q::runtime::Runtime rt{1};
     q::AppState s;
     Signed() {
+        s.now.wall_ms = 1'767'000'000'000;  // the steps' time, as the loop stamps it
         s.local.data_dir = home.data_dir();
         s.connection.client = std::make_shared<q::client::ApiClient>(rt.executor(), "http://127.0.0.1:1");
         q::api::AuthSession session;
@@ -706,11 +705,11 @@ TEST(PeerLinksReducer, WhileTheServerLinkIsDownAFriendKeepsTheLastWordOnTheirPre
         t.s.connection.session->email_verified = true;
         if (c.open_chat) t.open("p1");
         t.s.friends.friends[0].presence.clear();
-        t.s.friends.friends[0].last_seen_at = q::util::now_millis() - q::api::recent_activity_ms + 300;
+        t.s.friends.friends[0].last_seen_at = t.s.now.wall_ms - q::api::recent_activity_ms + 1;
         server_link(t, true);
         EXPECT_FALSE(c.reads_them_away(t)) << "seen just now";
         server_link(t, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        t.s.now.wall_ms += 1;  // the last sign of life is old from here on
         EXPECT_FALSE(c.reads_them_away(t)) << "the server link down";
         server_link(t, true);
         EXPECT_TRUE(c.reads_them_away(t)) << "the server link back";

@@ -101,7 +101,7 @@ struct Builder {
     void peer_links() {
         std::set<std::string, std::less<>> linked;
         std::size_t taken = 0;
-        const std::int64_t presence_at = presence_now(state.connection);
+        const std::int64_t presence_at = presence_now(state);
         for (const auto& f : state.friends.friends) {
             if (taken == max_peer_links) break;
             // A friend whose link is up keeps it, whatever their presence shows.

@@ -17,10 +17,10 @@ std::optional<IncomingFriendRequest> first_new_incoming_request(
     return std::nullopt;
 }
 
-std::unordered_set<std::string> online_friend_ids(std::span<const Friend> friends) {
+std::unordered_set<std::string> online_friend_ids(std::span<const Friend> friends, std::int64_t now_ms) {
     std::unordered_set<std::string> ids;
     for (const auto& f : friends)
-        if (is_online(f)) ids.insert(f.user_id);
+        if (is_online(f, now_ms)) ids.insert(f.user_id);
     return ids;
 }
 

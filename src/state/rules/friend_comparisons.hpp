@@ -1,5 +1,6 @@
 #pragma once
 // What changed between two deliveries of the friend lists, for the reducer.
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,7 +15,7 @@ namespace quorvane::api {
 std::optional<IncomingFriendRequest> first_new_incoming_request(
     std::span<const IncomingFriendRequest> current, std::span<const IncomingFriendRequest> previous);
 
-//! The ids of the friends who count as online (`is_online`), each once.
-std::unordered_set<std::string> online_friend_ids(std::span<const Friend> friends);
+//! The ids of the friends who count as online at `now_ms` (`is_online`), each once.
+std::unordered_set<std::string> online_friend_ids(std::span<const Friend> friends, std::int64_t now_ms);
 
 }  // namespace quorvane::api

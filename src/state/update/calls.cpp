@@ -236,7 +236,7 @@ struct CallsHandlers {
         // Nobody would answer: say so now rather than ring into "No answer". A friend whose live
         // link is up is there, whatever their presence shows (Invisible, a hidden status).
         if (!peer_link_is_up(state, peer) &&
-            api::offline_friend(std::span<const api::Friend>(state.friends.friends), peer, presence_now(state.connection)) != nullptr) {
+            api::offline_friend(std::span<const api::Friend>(state.friends.friends), peer, presence_now(state)) != nullptr) {
             show_end_line(state, CallLine{CallCause::PeerOffline, peer_name(state, peer, conversation)});
             return Effect::none();
         }

@@ -65,7 +65,7 @@ Effect submit_direct(AppState& state, const std::string& text) {
     }
     if (const auto up = p.peer_link_up.find(peer_id); up == p.peer_link_up.end() || !up->second) {
         // The text stays in the composer; the line says why it did not go.
-        const auto* away = api::offline_friend(std::span<const api::Friend>(state.friends.friends), peer_id, presence_now(state.connection));
+        const auto* away = api::offline_friend(std::span<const api::Friend>(state.friends.friends), peer_id, presence_now(state));
         c.chat_line = away ? ChatLine{ChatCause::PeerOffline, away->nickname.empty() ? away->display_name : away->nickname}
                            : ChatLine{ChatCause::LinkNotReady, peer_id};
         return Effect::none();

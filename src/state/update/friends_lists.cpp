@@ -30,7 +30,7 @@ std::vector<Effect> ensure_direct_conversations(AppState& state) {
     if (!c.client || !c.session || !state.conversations.conversations_seen) return asks;
     auto& asked = state.friends.direct_conversation_asked;
     for (const auto& f : state.friends.friends) {
-        if (!api::is_online(f) || has_direct_conversation(state.conversations, f.user_id)) continue;
+        if (!api::is_online(f, state.now.wall_ms) || has_direct_conversation(state.conversations, f.user_id)) continue;
         if (!asked.insert(f.user_id).second) continue;
         auto call = job::session_call(FriendTask::EnsureDirectConversation, c.client, c.session->token);
         job::with(call, "friendUserId", f.user_id);

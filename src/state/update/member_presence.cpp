@@ -31,7 +31,7 @@ bool on_its_way(const AppState& state, std::string_view id, MonoClock::time_poin
 
 Effect look_up(AppState& state, std::vector<std::string> ids) {
     auto& s = state.servers;
-    const auto now = MonoClock::now();
+    const auto now = state.now.mono;
     std::erase_if(ids, [&](const std::string& id) { return id.empty() || on_its_way(state, id, now); });
     if (ids.empty() || !state.connection.client) return Effect::none();
     for (const auto& id : ids) s.presence_asked.insert_or_assign(id, now);
@@ -42,7 +42,7 @@ Effect look_up(AppState& state, std::vector<std::string> ids) {
 //! A notice is news: a member whose look-up is on its way is asked again once that answer came.
 Effect look_up_noticed(AppState& state, std::vector<std::string> ids) {
     auto& s = state.servers;
-    const auto now = MonoClock::now();
+    const auto now = state.now.mono;
     for (const auto& id : ids)
         if (on_its_way(state, id, now)) s.presence_asked_again.insert(id);
     return look_up(state, std::move(ids));
@@ -112,7 +112,7 @@ Effect members_in_view(AppState& state, std::vector<std::string> user_ids) {
     if (user_ids.size() > members_in_view_limit) user_ids.resize(members_in_view_limit);
     s.members_in_view = user_ids;
     // A row whose presence came within the refresh period shows it; an older one is asked again.
-    const auto now = MonoClock::now();
+    const auto now = state.now.mono;
     std::erase_if(user_ids, [&](const std::string& id) {
         const auto at = s.presence_cache.find(id);
         return at != s.presence_cache.end() && now - at->second.at < state.presence_refresh;
@@ -179,7 +179,7 @@ Effect member_presence_looked(AppState& state, msg::MemberPresenceLooked m) {
     follow_member_list(state);
     // Each answer goes into the cache and beside its member: a change copies one chunk of the
     // column, none nothing.
-    const auto now = MonoClock::now();
+    const auto now = state.now.mono;
     for (const auto& [id, seen] : m.seen) {
         remember(s, id, seen, now);
         if (const auto at = find_member_place(s.member_places, s.members.rows(), id); at != no_member_place)

@@ -13,7 +13,6 @@
 #include "state/msg/peer.hpp"
 #include "state/update/area.hpp"
 #include "state/update/peer_handlers.hpp"
-#include "util/time_text.hpp"
 
 namespace quorvane::update {
 
@@ -112,7 +111,7 @@ Effect publish_invites_awaiting_chat(AppState& state) {
     auto& waiting = state.peer.invites_awaiting_chat;
     if (waiting.empty()) return Effect::none();
     std::vector<Effect> effects;
-    const std::int64_t now = util::now_millis();
+    const std::int64_t now = state.now.wall_ms;
     for (auto it = waiting.begin(); it != waiting.end();) {
         if (!direct_conversation(state, it->first)) {
             ++it;
@@ -145,7 +144,7 @@ void deliver_peer_invite_to_link(AppState& state, const std::string& peer_id, st
 void prune_peer_links(AppState& state) {
     auto& p = state.peer;
     std::set<std::string, std::less<>> keep;
-    const std::int64_t presence_at = presence_now(state.connection);
+    const std::int64_t presence_at = presence_now(state);
     for (const auto& f : state.friends.friends)
         if (api::is_online(f, presence_at)) keep.insert(f.user_id);
     // A link that is up stays whatever the friend's presence shows (Invisible, a hidden status).

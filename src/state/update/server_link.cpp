@@ -5,7 +5,6 @@
 #include "state/msg/links.hpp"
 #include "state/update/area.hpp"
 #include "state/update/connection_handlers.hpp"
-#include "util/time_text.hpp"
 
 namespace quorvane::update {
 
@@ -103,7 +102,7 @@ Effect link_changed(AppState& state, msg::LinkChanged m) {
     auto& c = state.connection;
     if (!c.session) return Effect::none();
     if (!m.open) {
-        if (!c.link_lost) c.link_lost_at_ms = util::now_millis();
+        if (!c.link_lost) c.link_lost_at_ms = state.now.wall_ms;
         c.link_lost = true;
         c.line = Line::Reconnecting;
         return Effect::none();

@@ -1,6 +1,7 @@
 #include "records/admin_records.hpp"
 #include "records/friend_records.hpp"
 #include "records/request_records.hpp"
+#include "records/rules/presence.hpp"
 #include "state/rules/friend_comparisons.hpp"
 #include "state/rules/search_predicates.hpp"
 
@@ -29,17 +30,24 @@ TEST(FriendComparisons, FirstNewIncomingRequest) {
 }
 
 TEST(FriendComparisons, OnlineFriendIds) {
-    auto friend_with = [](const char* id, const char* presence) {
+    constexpr std::int64_t now = 1'767'000'000'000;
+    auto friend_with = [](const char* id, const char* presence, std::int64_t last_seen_at = 0) {
         Friend f;
         f.user_id = id;
         f.presence = presence;
+        f.last_seen_at = last_seen_at;
         return f;
     };
-    EXPECT_TRUE(online_friend_ids(std::vector{friend_with("a", "offline"), friend_with("b", "Online")}).empty());
+    EXPECT_TRUE(online_friend_ids(std::vector{friend_with("a", "offline"), friend_with("b", "Online")}, now).empty());
     const auto ids =
         online_friend_ids(std::vector{friend_with("a", "online"), friend_with("a", "dnd"), friend_with("b", "idle"),
-                                      friend_with("c", "invisible")});
+                                      friend_with("c", "invisible")},
+                          now);
     EXPECT_EQ(ids, (std::unordered_set<std::string>{"a", "b"}));
+    // Without a presence word the last sign of life counts, as of the time given.
+    const std::vector seen{friend_with("d", "", now - 1'000), friend_with("e", "", now - recent_activity_ms - 1)};
+    EXPECT_EQ(online_friend_ids(seen, now), (std::unordered_set<std::string>{"d"}));
+    EXPECT_TRUE(online_friend_ids(seen, now + recent_activity_ms).empty());
 }
 
 TEST(SearchPredicates, Friends) {
