@@ -5,7 +5,6 @@
 #include <chrono>
 #include <regex>
 #include <set>
-#include <thread>
 
 #include "net/client/client.hpp"
 #include "rt/subscriptions/call_events.hpp"
@@ -23,6 +22,7 @@ namespace {
 
 q::AppState signed_in() {
     q::AppState s;
+    s.now.wall_ms = 1'767'000'000'000;  // the steps' time, as the loop stamps it
     s.connection.client = std::make_shared<q::client::ApiClient>(q::runtime::Executor(), "http://127.0.0.1:1");
     s.connection.session = q::api::AuthSession{};
     s.connection.session->token = "tok-ann";
@@ -314,7 +314,7 @@ TEST(CallReducer, ACallNamedOnlyAfterItsSessionWasLetGoIsEndedAtTheBackend) {
     EXPECT_FALSE(s.calls.placed_call);
 
     // A new call is placed meanwhile: the late word ends the old call and leaves the new one be.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // keys count milliseconds
+    s.now.wall_ms += 1;  // keys count milliseconds
     post(s, msg::StartCall{});
     const auto key = s.calls.call_key;
     ASSERT_NE(key, cancelled);

@@ -14,7 +14,6 @@
 #include "state/update/call_area.hpp"
 #include "state/update/voice_area.hpp"
 #include "util/log.hpp"
-#include "util/time_text.hpp"
 
 namespace quorvane::update {
 
@@ -140,7 +139,7 @@ std::optional<CallLine> note_quiet_end(AppState& state) {
     auto& calls = state.calls;
     const auto peer = call_peer(calls);
     if (!peer) return std::nullopt;
-    const std::int64_t now = util::now_millis();
+    const std::int64_t now = state.now.wall_ms;
     if (const auto& word = calls.gone_word; word && word->peer_id == *peer && now - word->at_ms <= quiet_end_explained_ms) {
         calls.gone_word.reset();
         return CallLine{CallCause::PeerGone, *peer};
@@ -241,7 +240,7 @@ struct CallsHandlers {
             return Effect::none();
         }
         calls.placed_call = api::MyCall{{}, true, "ringing", peer_name(state, peer, conversation), {}};
-        start_session(state, api::call_role::Caller{conversation, peer}, "caller-" + std::to_string(util::now_millis()),
+        start_session(state, api::call_role::Caller{conversation, peer}, "caller-" + std::to_string(state.now.wall_ms),
                       CallCause::Calling);
         return Effect::none();
     }
@@ -427,7 +426,7 @@ Effect end_call_with_gone_peer(AppState& state, const std::string& peer_id) {
     if (call_peer(calls) != peer_id) {
         // Its end came just before the word of why: the line says it now.
         const auto& quiet = calls.quiet_end;
-        if (quiet && quiet->peer_id == peer_id && util::now_millis() - quiet->at_ms <= quiet_end_explained_ms) {
+        if (quiet && quiet->peer_id == peer_id && state.now.wall_ms - quiet->at_ms <= quiet_end_explained_ms) {
             calls.quiet_end.reset();
             show_end_line(state, std::move(line));
         }
@@ -436,7 +435,7 @@ Effect end_call_with_gone_peer(AppState& state, const std::string& peer_id) {
     // A presence word alone ends no call whose media flows or whose peer's live link is up: the
     // silence watch, the backend's word of the call or the peer's own end say when it ends.
     if (calls.media_connected || peer_link_is_up(state, peer_id)) {
-        calls.gone_word = CallState::QuietEnd{peer_id, util::now_millis()};
+        calls.gone_word = CallState::QuietEnd{peer_id, state.now.wall_ms};
         return Effect::none();
     }
     const auto call_id = known_call_id(calls);
