@@ -128,6 +128,7 @@ TEST(MessageLifetime, OnlyMessagesOlderThanTheLifetimeExpire) {
     PrivateHome home;
     for (const auto& c : cases) {
         q::AppState s;
+        s.now.wall_ms = 1'767'000'000'000;  // the tick's time
         s.connection.client = std::make_shared<q::client::ApiClient>(q::runtime::Executor(), "http://x");
         s.connection.session = q::api::AuthSession{};
         s.connection.session->user_id = "me";
@@ -137,9 +138,7 @@ TEST(MessageLifetime, OnlyMessagesOlderThanTheLifetimeExpire) {
         m.id = "m";
         m.author_id = "me";
         m.deleted = c.deleted;
-        // Read the clock just before the tick: building the client above may take more than the
-        // second that tells two cases apart on a loaded machine or in a sanitizer build.
-        m.sent_at = c.sent_at == min ? min : now_ms() + c.sent_at;
+        m.sent_at = c.sent_at == min ? min : s.now.wall_ms + c.sent_at;
         s.conversations.messages.push_back(m);
         const q::Effect e = q::update::reduce(s, q::WindowMsg{msg::Tick{}});
         const auto& batch = std::get<std::vector<q::Effect>>(e.kind);

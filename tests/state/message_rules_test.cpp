@@ -474,9 +474,7 @@ TEST(Reactions, TheArithmeticOfAToggleTheBackendAccepted) {
 }
 
 TEST(MentionNotices, OnlyWhileHiddenForRecentMentionsOfOthers) {
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const std::int64_t now = 1'767'000'000'000;  // the time of the steps below
     struct Case {
         std::string author;
         std::string body;
@@ -497,6 +495,7 @@ TEST(MentionNotices, OnlyWhileHiddenForRecentMentionsOfOthers) {
     };
     for (const auto& c : cases) {
         q::AppState s = signed_in();
+        s.now.wall_ms = now;
         s.window.window_visible = c.visible;
         s.conversations.selected_conversation_id = "c";
         s.conversations.selected_conversation_kind = c.kind;
@@ -524,9 +523,7 @@ TEST(MentionNotices, OnlyWhileHiddenForRecentMentionsOfOthers) {
 // the window is in the tray or shows another page; other news only where the conversation is not
 // shown at all, by its name; nothing where the window shows it.
 TEST(MentionNotices, TheOpenConversationsNewsIsToldOnceByItsPage) {
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const std::int64_t now = 1'767'000'000'000;  // the time of the steps below
     struct Case {
         std::uint8_t section;
         bool visible;
@@ -548,6 +545,7 @@ TEST(MentionNotices, TheOpenConversationsNewsIsToldOnceByItsPage) {
     for (const auto& c : cases) {
         for (const bool list_first : {false, true}) {
             q::AppState s = signed_in();
+            s.now.wall_ms = now;
             load(s, {conv("c", "Crew", 5)});
             s.window.window_visible = c.visible;
             s.navigation.section = c.section;
@@ -602,9 +600,7 @@ TEST(MentionNotices, ADirectMessageIsToldOnceWhicheverComesFirstOfItsLinkAndItsC
             };
             const auto copy = [&] {
                 auto stored = from_bob("m1", talk->copies[0]);
-                stored.sent_at = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::system_clock::now().time_since_epoch())
-                                     .count();
+                stored.sent_at = s.now.wall_ms;
                 return notices(q::testing::settle(s, q::update::reduce(s, q::ResultMsg{msg::MessagesLoaded{{stored}, "d1", {}}})));
             };
             auto told = link_first ? link() : copy();
@@ -807,10 +803,10 @@ TEST(Composer, TheTypingSignalGoesAtMostOnceInTwoSeconds) {
     EXPECT_EQ(first[0].args.at("typing"), q::api::BackendValue(true));
     ASSERT_TRUE(s.conversations.typing_sent_at);
     // A keystroke within the two seconds sends nothing.
-    s.conversations.typing_sent_at = q::MonoClock::now() - std::chrono::seconds(1);
+    s.now.mono += std::chrono::milliseconds(1999);
     EXPECT_TRUE(type("he").empty());
     // Two seconds after the last signal the next keystroke sends it again.
-    s.conversations.typing_sent_at = q::MonoClock::now() - std::chrono::seconds(2);
+    s.now.mono += std::chrono::milliseconds(1);
     const auto again = type("hel");
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0].args.at("typing"), q::api::BackendValue(true));

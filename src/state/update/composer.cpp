@@ -18,7 +18,6 @@
 #include "util/mentions.hpp"
 #include "util/shell_text.hpp"
 #include "util/text.hpp"
-#include "util/time_text.hpp"
 
 namespace quorvane::update {
 
@@ -193,7 +192,7 @@ Effect composer_text_changed(AppState& state, std::string text) {
     update_mention_suggestions(state);
     if (!c.selected_conversation_id) return Effect::none();
     if (!text::trim(c.composer_text).empty()) {
-        const auto now = MonoClock::now();
+        const auto now = state.now.mono;
         if (c.typing_sent_at && now - *c.typing_sent_at < state.typing_periods.interval) return Effect::none();
         c.typing_active = true;
         c.typing_sent_at = now;

@@ -19,7 +19,6 @@
 #include "state/update/peer_handlers.hpp"
 #include "state/update/written_order.hpp"
 #include "util/shell_text.hpp"
-#include "util/time_text.hpp"
 
 namespace quorvane::update {
 
@@ -31,7 +30,7 @@ void append_live_echo(AppState& state, const std::string& peer_id, std::string b
     auto& live = state.peer.live_messages[peer_id];
     const auto& session = *state.connection.session;
     api::Message m;
-    m.id = "peer-out-" + std::to_string(util::now_millis()) + "-" + std::to_string(live.size());
+    m.id = "peer-out-" + std::to_string(state.now.wall_ms) + "-" + std::to_string(live.size());
     m.author_id = session.user_id;
     m.author_name = session.display_name;
     m.author_avatar_color = session.avatar_color;
@@ -42,7 +41,7 @@ void append_live_echo(AppState& state, const std::string& peer_id, std::string b
         m.attachment_url = "vaultmedia:" + m.id;
         state.images.image_cache.insert_or_assign(m.attachment_url, share_bytes(std::move(*attachment)));
     }
-    m.sent_at = util::now_millis();
+    m.sent_at = state.now.wall_ms;
     m.encrypted = true;
     m.sealed = true;
     live.push_back(std::move(m));
@@ -109,7 +108,7 @@ Effect history_copy_effect(AppState& state, const std::string& text, const std::
     if (!session || !session->store_chat_history || !c.conversation_store) return Effect::none();
     if (!c.selected_conversation_id || !c.selected_peer_user_id || !state.connection.client) return Effect::none();
     if (c.selected_conversation_kind != "direct") return Effect::none();
-    const auto now = util::now_millis();
+    const auto now = state.now.wall_ms;
     std::string id = crypto::new_copy_id(now, c.outbox.size(), text);
     // Every copy says which of the peer's messages its writer had seen last, stored or live: a
     // copy of the peer's stored late is shown above this one only when it is that message.

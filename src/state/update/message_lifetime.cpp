@@ -6,7 +6,6 @@
 
 #include "state/msg/messages.hpp"
 #include "state/update/message_handlers.hpp"
-#include "util/time_text.hpp"
 
 namespace quorvane::update {
 
@@ -48,7 +47,7 @@ bool own(const AppState& state, const api::Message& m) {
 void hide_expired_messages(AppState& state) {
     const auto lifetime = open_lifetime_ms(state);
     if (!lifetime) return;
-    const Expiry expired{util::now_millis(), *lifetime};
+    const Expiry expired{state.now.wall_ms, *lifetime};
     const auto hidden = [&](const api::Message& m) { return expired(m) && !own(state, m); };
     auto& c = state.conversations;
     const auto first = std::ranges::find_if(c.messages, hidden);
@@ -70,7 +69,7 @@ std::vector<Effect> expire_messages(AppState& state) {
     std::vector<Effect> deletes;
     const auto lifetime = open_lifetime_ms(state);
     if (!lifetime) return deletes;
-    const Expiry expired{util::now_millis(), *lifetime};
+    const Expiry expired{state.now.wall_ms, *lifetime};
     for (const auto& m : c.messages) {
         if (!expired(m) || !own(state, m) || !sent.insert(m.id).second) continue;
         deletes.push_back(emit_message(MessagesMsg{msg::DeleteMessage{m.id}}));

@@ -62,7 +62,7 @@ Effect show_page(AppState& state, std::shared_ptr<const std::vector<api::Message
     }
     if (c.messages.size() > held) ++c.scroll_to_latest;
     if (!first_page) {
-        const auto now = MonoClock::now();
+        const auto now = state.now.mono;
         for (const auto& arrived : c.messages)
             if (!arrived.author_name.empty() && !shown_ids.contains(arrived.id)) c.typing_gone[arrived.author_name] = now;
         drop_typists_who_wrote(c, state.typing_periods.gone_window, now);

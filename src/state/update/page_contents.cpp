@@ -10,7 +10,6 @@
 #include "state/update/message_handlers.hpp"
 #include "state/update/page_contents.hpp"
 #include "util/mentions.hpp"
-#include "util/time_text.hpp"
 
 namespace quorvane::update {
 
@@ -60,7 +59,7 @@ Effect page_notice(const AppState& state, const std::vector<api::Message>& page,
     // shows it: the conversation list leaves it out, so one message makes one notification.
     const bool on_screen = conversation_on_screen(state, *c.selected_conversation_id);
     if (state.window.window_visible && on_screen) return Effect::none();
-    const auto now = util::now_millis();
+    const auto now = state.now.wall_ms;
     const auto names = own_mention_names(state);
     const std::vector<api::Message>* live = nullptr;
     if (c.selected_peer_user_id) {

@@ -12,7 +12,6 @@
 #include "state/update/page_contents.hpp"
 #include "state/update/peer_handlers.hpp"
 #include "util/mentions.hpp"
-#include "util/time_text.hpp"
 
 namespace quorvane::update {
 
@@ -38,7 +37,7 @@ api::Message peer_received_message(const AppState& state, const std::string& pee
     m.author_id = peer_id;
     m.author_name = peer_author_name(state, peer_id);
     m.kind = "text";
-    m.sent_at = util::now_millis();
+    m.sent_at = state.now.wall_ms;
     m.encrypted = true;
     m.sealed = true;
     return m;
@@ -88,7 +87,7 @@ Effect peer_text_received(AppState& state, const std::string& peer_id, std::stri
         return forget;
     }
     auto m = peer_received_message(state, peer_id,
-                              "peer-in-" + std::to_string(util::now_millis()) + "-" + std::to_string(peer_live_count(state, peer_id)));
+                              "peer-in-" + std::to_string(state.now.wall_ms) + "-" + std::to_string(peer_live_count(state, peer_id)));
     m.body = std::move(text);
     Effect effect = Effect::none();
     if (peer_unseen(state, peer_id)) {
@@ -108,7 +107,7 @@ Effect peer_text_received(AppState& state, const std::string& peer_id, std::stri
 Effect peer_photo_received(AppState& state, const std::string& peer_id, std::vector<std::uint8_t> bytes,
                            const std::string& content_type) {
     if (peer_key_changed(state, peer_id)) return Effect::none();
-    const std::string id = "peer-photo-" + std::to_string(util::now_millis()) + "-" + std::to_string(state.peer.peer_photo_seq++);
+    const std::string id = "peer-photo-" + std::to_string(state.now.wall_ms) + "-" + std::to_string(state.peer.peer_photo_seq++);
     auto m = peer_received_message(state, peer_id, id);
     // A voice note travels as a photo of its own type, without the marker text a stored one has.
     if (content_type == voice_note_mime) m.body = voice_note_marker;

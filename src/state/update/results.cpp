@@ -133,7 +133,7 @@ struct ResultsHandlers {
         auto& c = state.conversations;
         if (!is_selected(c.selected_conversation_id, m.conversation_id)) return;
         c.typing_users = std::move(m.names);
-        drop_typists_who_wrote(c, state.typing_periods.gone_window, MonoClock::now());
+        drop_typists_who_wrote(c, state.typing_periods.gone_window, state.now.mono);
     }
     Effect operator()(msg::TrayEventReceived& m) { return tray_event_received(state, std::move(m.event)); }
     void operator()(msg::MyPermissionsLoaded& m) {

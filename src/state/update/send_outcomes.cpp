@@ -14,7 +14,6 @@
 #include "state/update/message_handlers.hpp"
 #include "state/update/outbox.hpp"
 #include "util/text.hpp"
-#include "util/time_text.hpp"
 
 namespace quorvane::update {
 
@@ -80,7 +79,7 @@ Effect message_sent(AppState& state, std::optional<std::string> error, bool mayb
         const std::string sent_text(pending ? text::trim(pending->composer_text) : std::string_view());
         if (maybe_sent && pending && !pending->editing_message_id && !sent_text.empty()) {
             // The next Send of the same text looks at the conversation first.
-            c.unconfirmed_send = UnconfirmedSend{pending->conversation_id, sent_text, util::now_millis()};
+            c.unconfirmed_send = UnconfirmedSend{pending->conversation_id, sent_text, state.now.wall_ms};
             c.chat_line = ChatLine{ChatCause::MaybeSent};
         } else {
             c.chat_line = ChatLine{ChatCause::SendFailed, convex_parse::clean_error(*error)};
@@ -114,7 +113,7 @@ Effect sent_checked(AppState& state, msg::SentChecked m) {
     }
     decrypt_with_held_key(state, *m.page);
     const std::string own = state.connection.session ? state.connection.session->user_id : std::string();
-    const std::int64_t since = util::now_millis() - resend_check_window_ms;
+    const std::int64_t since = state.now.wall_ms - resend_check_window_ms;
     const bool there = std::ranges::any_of(*m.page, [&](const api::Message& message) {
         return message.author_id == own && message.body == unconfirmed->text && message.sent_at >= since;
     });
