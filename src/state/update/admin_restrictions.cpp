@@ -10,7 +10,6 @@
 #include "state/msg/admin.hpp"
 #include "state/update/admin_area.hpp"
 #include "util/shell_text.hpp"
-#include "util/time_text.hpp"
 
 namespace quorvane::update {
 
@@ -85,7 +84,7 @@ Effect set_restriction(AppState& s, bool ban, std::string user_id, std::optional
     const EndOf end = ban ? &api::AdminUser::ban_expires_at : &api::AdminUser::mute_expires_at;
     auto& users = s.admin.admin_users;
     auto snapshot = snapshot_of(users, user_id, flag, end);
-    const std::int64_t until = on && timed ? util::now_millis() + static_cast<std::int64_t>(*hours) * restriction_hour_ms : 0;
+    const std::int64_t until = on && timed ? s.now.wall_ms + static_cast<std::int64_t>(*hours) * restriction_hour_ms : 0;
     AdminFlagSnapshot applied{user_id, on, until};
     patch_restriction_rows(users, applied, flag, end);
     return Effect::task(AdminJob{job::SetUserRestriction{kind, s.connection.client, s.connection.session->token, std::move(user_id), hours, on,
