@@ -758,6 +758,7 @@ TEST(PeerLinksReducer, MarkingThePeerVerifiedTakesTheirSameCodeAndARealKey) {
         if (c.new_code) t.s.peer.peer_emoji_fingerprint["p1"] = "\U0001F98A\U0001F43B\U0001F43C\U0001F428\U0001F42F";
         const q::StateMsg answer = c.match ? q::StateMsg{q::ConversationsMsg{msg::VerifyCodesMatch{}}}
                                            : q::StateMsg{q::ConversationsMsg{msg::VerifyCodesDiffer{}}};
+        t.s.now.wall_ms = 1'767'000'123'456;
         // Shown as verified once the trust records are written, by the job the step asked for.
         q::testing::settle(t.s, q::update::reduce(t.s, answer));
         EXPECT_FALSE(t.s.peer.comparing_code);
@@ -768,6 +769,7 @@ TEST(PeerLinksReducer, MarkingThePeerVerifiedTakesTheirSameCodeAndARealKey) {
         if (c.verified) {
             EXPECT_EQ(t.s.peer.peer_key_state["p1"].trust, q::crypto::PeerTrust::Verified);
             EXPECT_EQ(reloaded.status("p1", *c.key_id).trust, q::crypto::PeerTrust::Verified);
+            EXPECT_EQ(reloaded.entries.at("p1").verified_at, 1'767'000'123'456);  // the answer's step
         }
         if (!c.match && c.key_id) {
             EXPECT_EQ(t.s.toast.toast, "Not verified — the codes don't match");

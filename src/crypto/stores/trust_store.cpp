@@ -80,11 +80,12 @@ VerifiedPeerStore VerifiedPeerStore::load(const std::filesystem::path& data_dir,
     return store;
 }
 
-std::expected<void, std::string> VerifiedPeerStore::record(std::string_view peer_user_id, std::string_view fingerprint) {
+std::expected<void, std::string> VerifiedPeerStore::record(std::string_view peer_user_id, std::string_view fingerprint,
+                                                           std::int64_t verified_at_ms) {
     // A session without a peer key shows "unknown": verifying it would vouch for nothing.
     if (fingerprint.empty() || fingerprint == unknown_fingerprint)
         return std::unexpected("No security key to verify for this peer");
-    entries.insert_or_assign(std::string(peer_user_id), VerifiedPeerEntry{std::string(fingerprint), now_ms()});
+    entries.insert_or_assign(std::string(peer_user_id), VerifiedPeerEntry{std::string(fingerprint), verified_at_ms});
     return {};
 }
 
@@ -101,7 +102,7 @@ std::expected<void, std::string> VerifiedPeerStore::save(const std::filesystem::
 std::expected<void, std::string> VerifiedPeerStore::mark_verified(const std::filesystem::path& data_dir,
                                                                   std::string_view peer_user_id,
                                                                   std::string_view fingerprint) {
-    auto recorded = record(peer_user_id, fingerprint);
+    auto recorded = record(peer_user_id, fingerprint, now_ms());
     if (!recorded) return recorded;
     return save(data_dir);
 }

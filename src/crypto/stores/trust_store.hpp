@@ -42,12 +42,13 @@ struct VerifiedPeerStore {
     //! goes to `notices`.
     static VerifiedPeerStore load(const std::filesystem::path& data_dir, std::string_view user_id,
                                   std::vector<std::string>* notices = nullptr);
-    //! Records the peer in memory; refuses the placeholder fingerprint "unknown" without
-    //! recording anything.
-    std::expected<void, std::string> record(std::string_view peer_user_id, std::string_view fingerprint);
+    //! Records the peer in memory as verified at `verified_at_ms`; refuses the placeholder
+    //! fingerprint "unknown" without recording anything.
+    std::expected<void, std::string> record(std::string_view peer_user_id, std::string_view fingerprint,
+                                            std::int64_t verified_at_ms);
     //! Rewrites the file atomically with the records held (a file not read yet is read first).
     std::expected<void, std::string> save(const std::filesystem::path& data_dir);
-    //! `record`, then `save`: the record is kept in memory whatever the save gives.
+    //! `record` as of now, then `save`: the record is kept in memory whatever the save gives.
     std::expected<void, std::string> mark_verified(const std::filesystem::path& data_dir, std::string_view peer_user_id,
                                                    std::string_view fingerprint);
     PeerStatus status(std::string_view peer_user_id, std::string_view fingerprint) const;

@@ -248,7 +248,7 @@ struct ConversationsHandlers {
         const auto key = state.peer.peer_key_id.find(peer);
         // Recorded now, shown as verified once its job wrote the trust records.
         auto& verified = state.crypto.verified_peers;
-        if (auto recorded = verified.record(peer, key->second); !recorded) {
+        if (auto recorded = verified.record(peer, key->second, state.now.wall_ms); !recorded) {
             state.conversations.chat_line = ChatLine{ChatCause::VerificationNotSaved, recorded.error()};
             return Effect::none();
         }
