@@ -13,7 +13,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "records/rules/presence.hpp"
@@ -34,10 +33,8 @@ using quorvane::testing::png_bytes;
 
 namespace {
 
-std::int64_t now_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
+//! The moment the steps here start at; a test moves the state's time on from it (`Road::pass`).
+constexpr std::int64_t start_ms = 1'767'000'000'000;
 
 api::Member snapshot_member(int i, std::int64_t last_seen) {
     api::Member m;
@@ -68,6 +65,7 @@ api::Role snapshot_role(std::string id, std::string name, std::int64_t position)
 //! Mia in the server "s1" with a channel open: 40 members, six channels, two roles.
 q::AppState in_a_server() {
     q::AppState s;
+    s.now.wall_ms = start_ms;
     api::AuthSession me;
     me.user_id = "me";
     me.display_name = "Mia";
@@ -81,7 +79,7 @@ q::AppState in_a_server() {
     s.servers.server_settings_open = true;  // its members page has rows only while it is open
     for (int i = 0; i < 6; ++i) s.servers.channels.push_back(channel(i, i == 5 ? "voice" : "text"));
     std::vector<api::Member> members;
-    for (int i = 0; i < 40; ++i) members.push_back(snapshot_member(i, i % 2 == 0 ? now_ms() : 1));
+    for (int i = 0; i < 40; ++i) members.push_back(snapshot_member(i, i % 2 == 0 ? start_ms : 1));
     members[2].avatar_image_url = "http://x/m2.png";
     s.servers.members = std::move(members);
     s.servers.roles = {snapshot_role("everyone", "@everyone", 0), snapshot_role("r1", "Regular", 1)};
@@ -137,6 +135,8 @@ struct Road {
         publisher.publish(state);
         publisher.step_done(state);
     }
+    //! The time the next steps run at moves on by `d`, as between two steps of the loop.
+    void pass(std::chrono::milliseconds d) { state.now.wall_ms += d.count(); }
 };
 
 enum Area : std::size_t { Servers, Channels, Members, Roles, Friends, AdminUsers, Conversations, AreaCount };
@@ -222,7 +222,7 @@ TEST(SnapshotParts, TheWindowBuildsNoModelFromAPartItHasShown) {
         EXPECT_EQ(m->rowCount(), 0) << m->objectName().toStdString();
     }
     auto members = r.state.servers.members;
-    members.push_back(snapshot_member(99, now_ms()));
+    members.push_back(snapshot_member(99, start_ms));
     r.step(q::ResultMsg{msg::MembersLoaded{std::move(members), "s1"}});
     EXPECT_EQ(w.home()->members_online()->rowCount(), 20);
     EXPECT_EQ(w.server_settings()->server_settings_members()->rowCount(), 41);
@@ -256,7 +256,7 @@ TEST(SnapshotParts, OneMembersChangeTouchesThatMembersRowsAlone) {
     }
     ASSERT_EQ(w.home()->members_online_count(), 19);
     std::vector<api::Member> members = r.state.servers.members;
-    members[3].last_seen_at = now_ms();     // offline until now
+    members[3].last_seen_at = start_ms;     // offline until now
     members[4].display_name = "Renamed";  // online
     r.step(q::ResultMsg{msg::MembersLoaded{std::move(members), "s1"}});
     EXPECT_EQ(w.home()->members_online_count(), 20);
@@ -284,7 +284,7 @@ TEST(SnapshotParts, TheSettingsMemberRowsExistWhileTheWindowIsOpen) {
     EXPECT_EQ(w.server_settings()->server_settings_members()->rowCount(), 0);
     EXPECT_EQ(w.home()->members_offline()->rowCount() + w.home()->members_online()->rowCount() + w.home()->members_bots()->rowCount(), 40);
     auto members = r.state.servers.members;
-    members.push_back(snapshot_member(99, now_ms()));
+    members.push_back(snapshot_member(99, start_ms));
     r.step(q::ResultMsg{msg::MembersLoaded{std::move(members), "s1"}});
     EXPECT_EQ(w.server_settings()->server_settings_members()->rowCount(), 0);
     r.state.servers.server_settings_open = true;
@@ -351,7 +351,7 @@ TEST(SnapshotParts, AChangeInEachAreaReachesTheWindowAndOnlyItsPartIsNew) {
         {"a member who joined",
          [](const q::AppState& s) {
              auto members = s.servers.members;
-             members.push_back(snapshot_member(99, now_ms()));
+             members.push_back(snapshot_member(99, start_ms));
              return q::StateMsg{q::ResultMsg{msg::MembersLoaded{std::move(members), "s1"}}};
          },
          Members, [](ui::MainWindow& w) { return w.home()->member_count() == 41 && w.home()->members_online_count() == 20; }},
@@ -436,11 +436,11 @@ TEST(SnapshotParts, AChangeInEachAreaReachesTheWindowAndOnlyItsPartIsNew) {
 // to the offline list at the next snapshot, although the members part did not change.
 TEST(SnapshotParts, AMemberGoesOfflineWhenTheLastSignOfLifeGrowsOld) {
     Road r;
-    r.state.servers.members = {snapshot_member(1, now_ms() - api::recent_activity_ms + 300), snapshot_member(2, 1)};
+    r.state.servers.members = {snapshot_member(1, start_ms - api::recent_activity_ms + 1), snapshot_member(2, 1)};
     r.publisher.publish(r.state);
     ASSERT_EQ(r.w().home()->members_online_count(), 1);
     ASSERT_EQ(r.w().home()->members_offline()->rowCount(), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    r.pass(std::chrono::milliseconds(1));
     r.step(typing({"Member 2"}));
     EXPECT_EQ(r.w().home()->members_online_count(), 0);
     EXPECT_EQ(r.w().home()->members_offline()->rowCount(), 2);
@@ -452,7 +452,7 @@ TEST(SnapshotParts, AMemberGoesOfflineWhenTheLastSignOfLifeGrowsOld) {
 TEST(SnapshotParts, WhileTheServerLinkIsDownPresenceHoldsTheLastWord) {
     Road r;
     r.step(q::ConnectionMsg{msg::LinkChanged{true}});
-    const std::int64_t fading = now_ms() - api::recent_activity_ms + 300;
+    const std::int64_t fading = start_ms - api::recent_activity_ms + 1;
     r.state.servers.members = {snapshot_member(1, fading), snapshot_member(2, 1)};
     r.state.friends.friends[0].last_seen_at = fading;
     r.publisher.publish(r.state);
@@ -466,7 +466,7 @@ TEST(SnapshotParts, WhileTheServerLinkIsDownPresenceHoldsTheLastWord) {
 
     r.step(q::ConnectionMsg{msg::LinkChanged{false}});
     ASSERT_TRUE(r.state.connection.link_lost);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    r.pass(std::chrono::milliseconds(1));
     r.step(typing({"Member 2"}));
     shown(1, true);
 
@@ -482,13 +482,13 @@ TEST(SnapshotParts, WhileTheServerLinkIsDownTheHeadersDotHoldsTheLastWord) {
     r.state.conversations.selected_conversation_kind = "direct";
     r.state.conversations.selected_peer_user_id = "f1";
     r.step(q::ConnectionMsg{msg::LinkChanged{true}});
-    r.state.friends.friends[0].last_seen_at = now_ms() - api::recent_activity_ms + 300;
+    r.state.friends.friends[0].last_seen_at = start_ms - api::recent_activity_ms + 1;
     r.publisher.publish(r.state);
     auto* chat = r.w().conversation();
     EXPECT_TRUE(chat->chat_peer_online());
 
     r.step(q::ConnectionMsg{msg::LinkChanged{false}});
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    r.pass(std::chrono::milliseconds(1));
     r.step(typing({"Friend f1"}));
     EXPECT_TRUE(chat->chat_peer_online());
 
@@ -533,7 +533,7 @@ TEST(SnapshotParts, LookedUpTimesMoveTheirMembersRowsAlone) {
         std::vector<std::string> ids;
         for (const auto& m : r.state.servers.members.rows()) {
             const auto t = times.contains(m.user_id) ? times.at(m.user_id) : m.last_seen_at;
-            const int g = m.is_bot ? 2 : q::api::is_online({}, t, now_ms()) ? 0 : 1;
+            const int g = m.is_bot ? 2 : q::api::is_online({}, t, r.state.now.wall_ms) ? 0 : 1;
             if (g == group) ids.push_back(m.user_id);
         }
         return ids;
@@ -541,7 +541,7 @@ TEST(SnapshotParts, LookedUpTimesMoveTheirMembersRowsAlone) {
     ASSERT_EQ(w.home()->members_online_count(), 19);
     // u3 was offline, u6 online; u8 was seen a little less than the online window ago.
     const std::map<std::string, std::int64_t> looked{
-        {"u3", now_ms()}, {"u6", 1}, {"u8", now_ms() - api::recent_activity_ms + 300}};
+        {"u3", start_ms}, {"u6", 1}, {"u8", start_ms - api::recent_activity_ms + 1}};
     std::vector<std::pair<std::string, q::MemberSeen>> answers;
     for (const auto& [id, t] : looked) answers.emplace_back(id, q::MemberSeen{t});
     r.step(q::ResultMsg{msg::MemberPresenceLooked{"s1", answers}});
@@ -555,7 +555,7 @@ TEST(SnapshotParts, LookedUpTimesMoveTheirMembersRowsAlone) {
     EXPECT_EQ(field(models[1], "u6", "online").toBool(), false);
 
     // u8's time grows old: its row alone goes to the offline group, at its place.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    r.pass(std::chrono::milliseconds(1));
     r.step(typing({"Member 2"}));
     EXPECT_EQ(w.home()->members_online_count(), 18);
     EXPECT_EQ(row_ids(models[1]), expected(looked, 1));
@@ -578,7 +578,7 @@ TEST(SnapshotParts, LookedUpTimesMoveTheirMembersRowsAlone) {
 
     // A time looked up in the new list moves that member's row alone, from where the new list put it.
     const auto before = counts;
-    known["u8"] = now_ms();
+    known["u8"] = r.state.now.wall_ms;
     r.step(q::ResultMsg{msg::MemberPresenceLooked{"s1", {{"u8", q::MemberSeen{known["u8"]}}}}});
     EXPECT_EQ(row_ids(models[0]), expected(known, 0));
     EXPECT_EQ(row_ids(models[1]), expected(known, 1));

@@ -3,7 +3,6 @@
 #include "media/devices/camera_scan.hpp"
 #include "state/status_lines.hpp"
 #include "ui/bridge/ui_bridge.hpp"
-#include "util/time_text.hpp"
 
 #include <QAbstractItemModelTester>
 #include <QGuiApplication>
@@ -348,7 +347,8 @@ TEST(WindowSync, ProfileCardFollowsTheLoadedProfile) {
         std::int64_t seen_ago_ms;  // 0: never seen
         bool online;
     };
-    const std::int64_t now = q::util::now_millis();
+    s.now.wall_ms = 1'767'000'000'000;  // the step the snapshot shows
+    const std::int64_t now = s.now.wall_ms;
     for (const Case& c : {Case{"", 1'000, true}, Case{"", 200'000, false}, Case{"", 0, false},
                           Case{"Idle", 0, false}, Case{"online", 0, true}}) {
         s.profile.profile_card->presence = c.presence;

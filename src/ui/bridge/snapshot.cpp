@@ -431,8 +431,10 @@ SharedFromLast shared_from(const UiSnapshot& u) {
 
 bool merge_into(UiSnapshot& waiting, const UiSnapshot& newer) {
     ListParts own = std::exchange(waiting.lists, newer.lists);
+    const std::int64_t own_time = std::exchange(waiting.now_ms, newer.now_ms);
     if (waiting == newer) return true;
     waiting.lists = std::move(own);
+    waiting.now_ms = own_time;
     return false;
 }
 
@@ -487,6 +489,7 @@ MessageList share_messages(const std::vector<api::Message>& messages, const Mess
 UiSnapshot build_ui_snapshot(const AppState& s, const SharedFromLast& last) {
     const api::Server* server = selected_server(s);
     UiSnapshot u;
+    u.now_ms = s.now.wall_ms;
     u.app_screen = static_cast<std::uint8_t>(screen_of(s, server));
     u.auth_mode = s.auth.auth_mode;
     u.auth_error = status::auth_text(s).value_or("");

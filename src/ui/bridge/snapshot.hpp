@@ -271,6 +271,8 @@ struct UiSnapshot {
     std::optional<AccountSnapshot> account;
     std::optional<ServerSettingsSnapshot> server_settings;
     ListParts lists;
+    //! The time of the step it shows (`AppState::now`): ages, day lines and presence are judged at it.
+    std::int64_t now_ms = 0;
     bool has_unread = false;
     bool operator==(const UiSnapshot&) const = default;
 };

@@ -71,7 +71,7 @@ void WindowSync::sync_conversation(const HomeSnapshot& h, const ListParts& lists
         w.write_chat_peer_color(parse_hex_color(peer->avatar_color));
         // While the server link is down its last word on the friend stands, as in the lists.
         w.write_chat_peer_online(api::is_online(
-            peer->presence, peer->last_seen_at, api::presence_time(h.server_link_down, h.server_link_lost_at, util::now_millis())));
+            peer->presence, peer->last_seen_at, api::presence_time(h.server_link_down, h.server_link_lost_at, now_ms_)));
         w.write_chat_peer_avatar(images_.url_for(store, h.peer_avatar_key));
     } else {
         w.write_chat_peer_initial(QStringLiteral("#"));
@@ -121,7 +121,7 @@ void WindowSync::sync_messages(const HomeSnapshot& h, const StorePtr& store) {
                          .conversation_kind = h.selected_conversation_kind.value_or(""), .menu_id = h.message_menu_id};
     std::span<const api::Message> live;
     if (const auto* l = find_in(h.live_messages, h.dm_peer_id)) live = *l;
-    const auto built = message_rows_.build(h.messages, live, viewer, util::now_millis());
+    const auto built = message_rows_.build(h.messages, live, viewer, now_ms_);
     const auto with_images = [&](MessageItem r) {
         r.avatar = images_.url_for(*store, r.avatar_key);
         if (r.attachment_url.isEmpty() || r.voice_note) return r;

@@ -7,7 +7,6 @@
 #include "ui/rows/row_text.hpp"
 #include "ui/window/main_window_copies.hpp"
 #include "util/count_text.hpp"
-#include "util/time_text.hpp"
 
 namespace quorvane::ui {
 
@@ -44,7 +43,7 @@ void WindowSync::sync_home_views(const HomeSnapshot& h, const ListParts& lists, 
 
 SidebarSection WindowSync::sync_lists(const HomeSnapshot& h, const ListParts& lists, const StorePtr& store_ptr) {
     copy_fields(*window_.home(), h);
-    const std::int64_t now = util::now_millis();
+    const std::int64_t now = now_ms_;
     const SidebarSection section = sync_section(h, lists);
     sync_server_list(h, lists, store_ptr);
     sync_conversation_list(h, lists);

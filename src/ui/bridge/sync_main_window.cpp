@@ -18,7 +18,6 @@
 #include "ui/qr_image.hpp"
 #include "ui/rows/row_text.hpp"
 #include "util/count_text.hpp"
-#include "util/time_text.hpp"
 
 namespace quorvane::ui {
 
@@ -76,6 +75,7 @@ WindowSync::WindowSync(MainWindow& window, std::shared_ptr<ImageShelf> shelf)
 }
 
 void WindowSync::sync_main_window(const UiSnapshot& s) {
+    now_ms_ = s.now_ms;
     sync_root(s);
     if (s.home) sync_home_views(*s.home, s.lists, s.image_store);
     if (s.profile) sync_profile(*s.profile, *s.image_store);
@@ -126,7 +126,7 @@ void WindowSync::sync_profile(const ProfileSnapshot& snap, const ImageStore& sto
     if (!snap.profile) return;  // a failed load keeps the card it showed
     const api::UserProfile& p = *snap.profile;
     const bool own = !snap.own_user_id.empty() && snap.own_user_id == p.user_id;
-    const std::string presence = effective_presence(p, util::now_millis());
+    const std::string presence = effective_presence(p, now_ms_);
     w.write_profile_user_id(qs(p.user_id));
     w.write_profile_username(qs(p.username));
     w.write_profile_display_name(qs(p.display_name));

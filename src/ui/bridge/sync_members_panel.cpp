@@ -6,7 +6,6 @@
 #include "crypto/stores/settings_record.hpp"
 #include "records/rules/presence.hpp"
 #include "ui/bridge/window_sync.hpp"
-#include "util/time_text.hpp"
 
 namespace quorvane::ui {
 
@@ -59,7 +58,7 @@ void write_panel_width(HomeArea& w, float pos) {
 void WindowSync::sync_members_panel(const HomeSnapshot& h, const ListParts& lists, const StorePtr& store_ptr) {
     write_panel_width(*window_.home(), h.members_panel_pos);
     const Part<api::Member>& part = lists.members;
-    const std::int64_t now = api::presence_time(h.server_link_down, h.server_link_lost_at, util::now_millis());
+    const std::int64_t now = api::presence_time(h.server_link_down, h.server_link_lost_at, now_ms_);
     const bool changed = members_built_.changed(part, store_ptr);
     const bool times_changed = !(lists.member_times == member_times_shown_);
     if (!changed && !times_changed && now < members_valid_until_) return;

@@ -91,6 +91,8 @@ private:
     QString invite_qr(const std::string& code);
 
     MainWindow& window_;
+    //! The time of the snapshot being written (`UiSnapshot::now_ms`).
+    std::int64_t now_ms_ = 0;
     ImageResolver images_;
     MessageRowCache message_rows_;
     LiveStreamView live_stream_;
