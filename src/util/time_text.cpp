@@ -118,10 +118,6 @@ std::string format_day_separator(std::int64_t timestamp_ms, std::int64_t now_ms)
     return out;
 }
 
-std::string format_day_separator(std::int64_t timestamp_ms) {
-    return format_day_separator(timestamp_ms, now_millis());
-}
-
 std::string format_time_of_day(std::int64_t timestamp_ms) {
     const auto local = to_local(timestamp_ms);
     if (!local) return {};
@@ -155,10 +151,6 @@ std::string format_relative_time(std::int64_t timestamp_ms, std::int64_t now_ms)
     return out;
 }
 
-std::string format_relative_time(std::int64_t timestamp_ms) {
-    return format_relative_time(timestamp_ms, now_millis());
-}
-
 std::optional<std::string> typing_line(std::span<const std::string> names) {
     switch (names.size()) {
         case 0:
@@ -179,18 +171,10 @@ std::string presence_status_text(std::string_view status, std::int64_t last_seen
     return seen_recently(last_seen_ms, now_ms) ? "online" : "offline";
 }
 
-std::string presence_status_text(std::string_view status, std::int64_t last_seen_ms) {
-    return presence_status_text(status, last_seen_ms, now_millis());
-}
-
 bool is_presence_online(std::string_view status, std::int64_t last_seen_ms, std::int64_t now_ms) {
     if (status == "online" || status == "idle" || status == "dnd") return true;
     if (status == "offline" || status == "invisible") return false;
     return seen_recently(last_seen_ms, now_ms);
-}
-
-bool is_presence_online(std::string_view status, std::int64_t last_seen_ms) {
-    return is_presence_online(status, last_seen_ms, now_millis());
 }
 
 }  // namespace quorvane::util

@@ -4,8 +4,7 @@
 // milliseconds since the Unix epoch; local time follows the process time zone (TZ) at the
 // moment of the call, and every text is English whatever the process locale.
 //
-// Each function that depends on the current time takes it as `now_ms`; the overload without
-// it reads the system clock.
+// Each function that depends on the current time takes it as `now_ms`.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -19,7 +18,6 @@ std::int64_t now_millis();
 
 //! "Today", "Yesterday" or "March 5, 2025"; empty outside the calendar range.
 std::string format_day_separator(std::int64_t timestamp_ms, std::int64_t now_ms);
-std::string format_day_separator(std::int64_t timestamp_ms);
 
 //! Local "HH:MM"; empty outside the calendar range.
 std::string format_time_of_day(std::int64_t timestamp_ms);
@@ -29,7 +27,6 @@ std::string format_date_time(std::int64_t timestamp_ms);
 
 //! "Just now", "5m ago", "3h ago", "2d ago" or "Mar 5"; empty for a timestamp of 0 or less.
 std::string format_relative_time(std::int64_t timestamp_ms, std::int64_t now_ms);
-std::string format_relative_time(std::int64_t timestamp_ms);
 
 //! "A is typing…", "A and B are typing…", "Several people are typing…", or nothing.
 std::optional<std::string> typing_line(std::span<const std::string> names);
@@ -37,10 +34,8 @@ std::optional<std::string> typing_line(std::span<const std::string> names);
 //! The trimmed, ASCII-lower-cased status; when empty, "online" or "offline" from last seen.
 std::string presence_status_text(std::string_view status, std::int64_t last_seen_ms,
                                  std::int64_t now_ms);
-std::string presence_status_text(std::string_view status, std::int64_t last_seen_ms);
 
 //! Whether the user counts as online: by the exact status, else by a recent last-seen time.
 bool is_presence_online(std::string_view status, std::int64_t last_seen_ms, std::int64_t now_ms);
-bool is_presence_online(std::string_view status, std::int64_t last_seen_ms);
 
 }  // namespace quorvane::util

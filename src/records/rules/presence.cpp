@@ -1,7 +1,5 @@
 #include "records/rules/presence.hpp"
 
-#include <chrono>
-
 namespace quorvane::api {
 
 bool is_online(std::string_view presence, std::int64_t last_seen_at, std::int64_t now_ms) {
@@ -13,11 +11,6 @@ bool is_online(std::string_view presence, std::int64_t last_seen_at, std::int64_
 
 namespace {
 
-std::int64_t wall_now_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 std::vector<Member> humans_where(std::span<const Member> members, bool online, std::int64_t now_ms) {
     std::vector<Member> out;
     for (const auto& m : members) {
@@ -27,10 +20,6 @@ std::vector<Member> humans_where(std::span<const Member> members, bool online, s
 }
 
 }  // namespace
-
-bool is_online(std::string_view presence, std::int64_t last_seen_at) {
-    return is_online(presence, last_seen_at, wall_now_ms());
-}
 
 std::vector<Member> online_members(std::span<const Member> members, std::int64_t now_ms) {
     return humans_where(members, true, now_ms);

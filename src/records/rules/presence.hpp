@@ -19,8 +19,6 @@ inline constexpr std::int64_t recent_activity_ms = util::recent_activity_ms;
 //! invisible is offline to everyone else); otherwise (no presence or any other text) a last-seen
 //! time less than 90 s before `now_ms` (or in the future) is.
 bool is_online(std::string_view presence, std::int64_t last_seen_at, std::int64_t now_ms);
-//! As above against the current UTC time.
-bool is_online(std::string_view presence, std::int64_t last_seen_at);
 
 //! The time presence is judged at: `now_ms` while the server link is up; while it is down, the
 //! moment it went (`lost_at_ms`), so the backend's last word holds until it can speak again
@@ -30,14 +28,6 @@ constexpr std::int64_t presence_time(bool link_down, std::int64_t lost_at_ms, st
 }
 
 //! Any record with `presence` and `last_seen_at` fields (the friend record).
-template <class Record>
-    requires requires(const Record& r) {
-        std::string_view{r.presence};
-        std::int64_t{r.last_seen_at};
-    }
-bool is_online(const Record& r) {
-    return is_online(r.presence, r.last_seen_at);
-}
 template <class Record>
     requires requires(const Record& r) {
         std::string_view{r.presence};

@@ -46,9 +46,11 @@ TEST(Presence, ReadsAnyRecordWithPresenceAndLastSeen) {
         std::string presence;
         std::int64_t last_seen_at;
     };
-    EXPECT_TRUE(is_online(Row{"idle", 0}));
-    EXPECT_FALSE(is_online(Row{"", 1}));  // 1 ms after the epoch is long ago
-    EXPECT_FALSE(is_online(Row{"offline", std::numeric_limits<std::int64_t>::max()}));
+    const std::int64_t now = 1'700'000'000'000;
+    EXPECT_TRUE(is_online(Row{"idle", 0}, now));
+    EXPECT_FALSE(is_online(Row{"", 1}, now));  // 1 ms after the epoch is long ago
+    EXPECT_TRUE(is_online(Row{"", now - 1'000}, now));
+    EXPECT_FALSE(is_online(Row{"offline", std::numeric_limits<std::int64_t>::max()}, now));
 }
 
 TEST(Presence, MemberPanelGroups) {
