@@ -13,6 +13,7 @@
 
 #include "net/client/client.hpp"
 #include "net/http/connect.hpp"
+#include "net/realtime/ping_watch.hpp"
 #include "records/value/json_text_cut.hpp"
 #include "runtime/channel.hpp"
 #include "runtime/select.hpp"
@@ -102,13 +103,10 @@ Task<Outcome> serve(std::shared_ptr<Stream> ws, const SocketSettings& settings, 
     auto [tx, inbox] = runtime::make_channel<Message>();
     asio::co_spawn(ex, read_into(ws, ReadPace{settings.read_limit, settings.read_period}, std::move(tx)), asio::detached);
 
-    // The first ping leaves one period after the socket opened.
-    auto next_ping = runtime::Clock::now() + settings.ping_period;
-    // While a ping waits for its answer (any message counts): when the socket counts as lost.
-    std::optional<runtime::Clock::time_point> answer_due;
+    auto pings = PingWatch::opened_at(runtime::Clock::now(), settings.ping_period, settings.ping_answer_limit);
     asio::steady_timer ping_timer(ex);
     for (;;) {
-        ping_timer.expires_at(answer_due ? std::min(next_ping, *answer_due) : next_ping);
+        ping_timer.expires_at(pings.wake());
         auto waiting = runtime::on_strand(inbox.wait_ready() || ping_timer.async_wait(use_awaitable) || cell.wait_changed());
         co_await std::move(waiting);
 
@@ -118,20 +116,19 @@ Task<Outcome> serve(std::shared_ptr<Stream> ws, const SocketSettings& settings, 
         }
         while (auto message = inbox.try_recv()) {
             if (!*message) co_return Outcome::Lost;
-            answer_due.reset();
+            pings.heard();
             parse_frame(events, **message);
         }
         const auto now = runtime::Clock::now();
         // A connection that stops answering is dead, though nothing closed it: a network between
         // may hold it open without carrying anything.
-        if (answer_due && now >= *answer_due) co_return Outcome::Lost;
-        if (now >= next_ping) {
+        if (pings.lost(now)) co_return Outcome::Lost;
+        if (pings.ping_due(now)) {
             beast::error_code ec;
             ws->text(true);
             co_await ws->async_write(asio::buffer(ping_text), asio::redirect_error(use_awaitable, ec));
             if (ec) co_return Outcome::Lost;
-            next_ping = runtime::next_tick_due(next_ping, now, settings.ping_period);
-            if (!answer_due) answer_due = now + settings.ping_answer_limit;
+            pings.pinged(now);
         }
     }
 }

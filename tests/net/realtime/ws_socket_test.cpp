@@ -2,6 +2,7 @@
 // reconnect pacing (recorded through the wait hook, never slept through at full length),
 // token changes and sign-out.
 #include "net/realtime/ws.hpp"
+#include "net/realtime/ping_watch.hpp"
 
 #include <gtest/gtest.h>
 
@@ -56,25 +57,71 @@ TEST_F(RealtimeSocket, OpensWithTheEncodedTokenAndSendsOnlyPings) {
     for (const auto& m : backend.socket_messages()) EXPECT_EQ(m, ws::ping_text);
 }
 
-// A backend that answers each ping keeps a quiet socket open; one whose connection stays open
-// but carries nothing more is counted lost once a ping goes unanswered, and the socket opens again.
-TEST_F(RealtimeSocket, ASocketThatStopsAnsweringIsLostAndOpensAgain) {
+// A backend that answers each ping keeps a quiet socket open, with the answer limit the socket
+// ships with: many pings go, each answered, and the socket stays.
+TEST_F(RealtimeSocket, AnsweredPingsKeepAQuietSocketOpen) {
     int opened = 0, closed = 0;
     cell.set(Token{"t"});
     auto s = settings(backend.base_url());
-    s.ping_period = 50ms;
-    s.ping_answer_limit = 300ms;
+    s.ping_period = 20ms;
     s.on_open = [&] { ++opened; };
     s.on_close = [&] { ++closed; };
     start(std::move(s));
     ASSERT_TRUE(wait_for([&] { return opened == 1 && backend.socket_messages().size() >= 10; }));
-    EXPECT_EQ(closed, 0) << "answered pings keep it open";
+    EXPECT_EQ(closed, 0);
+}
 
+// A connection that stays open but carries nothing is counted lost once a ping goes unanswered,
+// and the socket opens again after its wait. Nothing answers while the backend is silent, so
+// however short the limit, the loss is certain.
+TEST_F(RealtimeSocket, ASocketThatStopsAnsweringIsLostAndOpensAgain) {
+    int opened = 0, closed = 0;
+    cell.set(Token{"t"});
+    auto s = settings(backend.base_url());
+    s.ping_period = 20ms;
+    s.ping_answer_limit = 1ms;
+    s.on_open = [&] { ++opened; };
+    s.on_close = [&] { ++closed; };
     backend.fall_silent(true);
+    start(std::move(s));
     ASSERT_TRUE(wait_for([&] { return closed >= 1; }));
+    EXPECT_GE(opened, 1);
     EXPECT_FALSE(waits.empty()) << "a lost socket waits, then tries again";
     backend.fall_silent(false);
-    ASSERT_TRUE(wait_for([&] { return opened >= 2; }));
+    const int lost = closed;
+    ASSERT_TRUE(wait_for([&] { return opened > lost; }));
+}
+
+// A ping's answer as times: the first ping a period after the socket opened, the answer due
+// within the limit of the first ping that waits (those that follow keep its deadline), any
+// message answering it; a ping that goes late puts the next a whole period on.
+TEST(PingWatch, AnUnansweredPingLosesTheSocketAtItsDeadline) {
+    using C = ws::PingWatch::Clock;
+    const C::time_point t0{};
+    auto w = ws::PingWatch::opened_at(t0, 15s, 10s);
+    EXPECT_EQ(w.wake(), t0 + 15s);
+    EXPECT_FALSE(w.ping_due(t0 + 15s - 1ms));
+    EXPECT_FALSE(w.lost(t0 + 1h)) << "no ping waits";
+    ASSERT_TRUE(w.ping_due(t0 + 15s));
+    w.pinged(t0 + 15s);
+    EXPECT_EQ(w.wake(), t0 + 25s);
+    EXPECT_FALSE(w.lost(t0 + 25s - 1ms));
+    EXPECT_TRUE(w.lost(t0 + 25s));
+    w.heard();
+    EXPECT_FALSE(w.lost(t0 + 25s));
+    EXPECT_EQ(w.wake(), t0 + 30s);
+
+    // Pings closer than the limit: the first unanswered one sets the deadline.
+    auto quick = ws::PingWatch::opened_at(t0, 1s, 10s);
+    quick.pinged(t0 + 1s);
+    quick.pinged(t0 + 2s);
+    EXPECT_EQ(quick.answer_due, t0 + 11s);
+    EXPECT_EQ(quick.next_ping, t0 + 3s);
+    // A ping sent late, after a stall: the next one a period after it, no burst.
+    quick.heard();
+    quick.pinged(t0 + 60s);
+    EXPECT_EQ(quick.next_ping, t0 + 61s);
+    EXPECT_EQ(quick.answer_due, t0 + 70s);
 }
 
 TEST_F(RealtimeSocket, PublishesTheFramesThatCarryEvents) {
