@@ -5,11 +5,12 @@
 // arrive.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -207,7 +208,12 @@ TEST_F(LargeFrames, AFloodOfTheLongestFramesHoldsNoMoreThanOne) {
     constexpr int frames_sent = 8;
     auto rx = events.subscribe();
     start(std::numeric_limits<std::size_t>::max());
-    std::atomic<int> arrived{0};
+    // The pusher waits for an arrival, or for the reading to end, whichever comes: never longer
+    // than the reading lasts.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int arrived = 0;
+    bool reading = true;
     std::ofstream("/proc/self/clear_refs") << "5";  // the resident peak counts from here
     thread_heap::watch();
     std::thread pusher([&] {
@@ -215,24 +221,43 @@ TEST_F(LargeFrames, AFloodOfTheLongestFramesHoldsNoMoreThanOne) {
         const std::string frame = filled(R"({"type":"voice.join","channel":"flood","payload":{"members":[)", member,
                                          "]}}", ws::frame_limit - 1024);
         for (int i = 0; i < frames_sent; ++i) {
-            while (arrived.load() < i - 1) std::this_thread::sleep_for(1ms);
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return arrived >= i - 1 || !reading; });
+                if (!reading) return;
+            }
             backend.push_socket_text(frame);
         }
     });
+    const auto arrived_now = [&] {
+        std::lock_guard lock(mutex);
+        return arrived;
+    };
     run_until(
         io,
         [&] {
-            while (auto r = rx.try_recv())
-                if (std::holds_alternative<api::RealtimeFrame>(*r)) ++arrived;
-            return arrived.load() >= frames_sent;
+            while (auto r = rx.try_recv()) {
+                if (!std::holds_alternative<api::RealtimeFrame>(*r)) continue;
+                {
+                    std::lock_guard lock(mutex);
+                    ++arrived;
+                }
+                changed.notify_one();
+            }
+            return arrived_now() >= frames_sent;
         },
         120s);
     const long long peak = thread_heap::stop();
+    {
+        std::lock_guard lock(mutex);
+        reading = false;
+    }
+    changed.notify_one();
     pusher.join();
     const double resident = resident_megabytes();
     std::printf("%d frames of %.1f MB: peak %.1f MB, resident %.1f MB at most\n", frames_sent,
                 static_cast<double>(ws::frame_limit) / 1e6, static_cast<double>(peak) / 1e6, resident);
-    EXPECT_EQ(arrived.load(), frames_sent);
+    EXPECT_EQ(arrived_now(), frames_sent);
     EXPECT_LE(peak, frame_peak_goal);
     EXPECT_LT(resident, 150.0);
     EXPECT_EQ(backend.socket_tokens().size(), 1u);
