@@ -1,6 +1,7 @@
 #include "rt/subscriptions/call_state.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 #include "net/dispatch/router.hpp"
 #include "runtime/select.hpp"
@@ -13,6 +14,11 @@ using namespace runtime::awaitable_operators;
 namespace {
 
 using Changed = std::optional<std::optional<api::MyCall>>;
+
+// The backend's answer to a look-up of a call it keeps no record of (calls:getCall). A word
+// of its protocol rather than a text for the user, and the only sign that tells a call gone from
+// a look-up refused for another reason, so it is compared exactly as the backend sends it.
+constexpr std::string_view call_not_found = "Call not found";
 
 std::string text_of(const api::BackendObject& o, const char* key) {
     auto it = o.find(key);
@@ -40,7 +46,7 @@ runtime::Task<CallRecordCheck> look_up_call(client::ApiHandle client, std::strin
     // Only the backend's own words say the call is gone: a backend that keeps no call records
     // refuses the look-up otherwise, and its calls must still ring.
     if (outcome->kind == api::BackendReply::Kind::ErrorMessage) {
-        if (outcome->message == "Call not found") check.kind = CallRecordCheck::Kind::Gone;
+        if (outcome->message == call_not_found) check.kind = CallRecordCheck::Kind::Gone;
         co_return check;
     }
     if (outcome->kind != api::BackendReply::Kind::Value) co_return check;
