@@ -44,7 +44,7 @@ quorvane_unit_sources(quorvane_core state_messages
   src/state/update/message_lifetime.cpp src/state/update/written_order.cpp
   src/state/update/crypto.cpp src/state/update/voice_notes.cpp)
 quorvane_unit_sources(quorvane_core state_servers
-  src/state/member_places.cpp src/state/update/servers.cpp src/state/update/member_presence.cpp src/state/update/server_joining.cpp src/state/update/server_opening.cpp src/state/update/server_settings.cpp
+  src/state/member_places.cpp src/state/update/servers.cpp src/state/update/member_presence.cpp src/state/update/presence_look_ups.cpp src/state/update/server_joining.cpp src/state/update/server_opening.cpp src/state/update/server_settings.cpp
   src/state/update/server_channels.cpp src/state/update/roles.cpp src/state/update/channel_overwrites.cpp
   src/state/update/admin.cpp src/state/update/admin_restrictions.cpp src/state/update/bots.cpp
   src/state/update/links.cpp)

@@ -4,10 +4,10 @@
 
 #include "state/conversation_ops.hpp"
 #include "state/image_effects.hpp"
-#include "state/jobs/servers.hpp"
 #include "state/update/area.hpp"
 #include "state/update/outbox.hpp"
 #include "state/update/people_presence.hpp"
+#include "state/update/presence_look_ups.hpp"
 
 namespace quorvane::update {
 
@@ -21,31 +21,6 @@ bool is_own(const AppState& state, std::string_view user_id) {
 MemberSeen as_shown(const AppState& state, std::string_view user_id, MemberSeen seen) {
     if (is_own(state, user_id)) seen.said = MemberSaid::online;
     return seen;
-}
-
-bool on_its_way(const AppState& state, std::string_view id, MonoClock::time_point now) {
-    const auto& asked_at = state.servers.presence_asked;
-    const auto asked = asked_at.find(id);
-    return asked != asked_at.end() && now - asked->second < state.presence_refresh;
-}
-
-Effect look_up(AppState& state, std::vector<std::string> ids) {
-    auto& s = state.servers;
-    const auto now = state.now.mono;
-    std::erase_if(ids, [&](const std::string& id) { return id.empty() || on_its_way(state, id, now); });
-    if (ids.empty() || !state.connection.client) return Effect::none();
-    for (const auto& id : ids) s.presence_asked.insert_or_assign(id, now);
-    return Effect::task(
-        ServersJob{job::LookUpPresence{state.connection.client, s.selected_server_id.value_or(""), std::move(ids)}});
-}
-
-//! A notice is news: a member whose look-up is on its way is asked again once that answer came.
-Effect look_up_noticed(AppState& state, std::vector<std::string> ids) {
-    auto& s = state.servers;
-    const auto now = state.now.mono;
-    for (const auto& id : ids)
-        if (on_its_way(state, id, now)) s.presence_asked_again.insert(id);
-    return look_up(state, std::move(ids));
 }
 
 MemberSeen latest(const MemberSeen& kept, const MemberSeen& looked) {
@@ -117,7 +92,7 @@ Effect members_in_view(AppState& state, std::vector<std::string> user_ids) {
         const auto at = s.presence_cache.find(id);
         return at != s.presence_cache.end() && now - at->second.at < state.presence_refresh;
     });
-    return look_up(state, std::move(user_ids));
+    return look_up_presence(state, std::move(user_ids));
 }
 
 namespace {
@@ -175,7 +150,7 @@ Effect member_presence_looked(AppState& state, msg::MemberPresenceLooked m) {
     for (const auto& [id, seen] : m.seen) followed.push_back(outbox_peer_looked_up(state, id));
     Effect people = Effect::batch(std::move(followed));
     if (s.selected_server_id.value_or("") != m.server_id) return people;
-    if (!s.selected_server_id) return Effect::batch({std::move(people), look_up(state, std::move(again))});
+    if (!s.selected_server_id) return Effect::batch({std::move(people), look_up_presence(state, std::move(again))});
     follow_member_list(state);
     // Each answer goes into the cache and beside its member: a change copies one chunk of the
     // column, none nothing.
@@ -192,10 +167,8 @@ Effect member_presence_looked(AppState& state, msg::MemberPresenceLooked m) {
         take_member_profile(state, at, u);
         if (u.avatar_url && !u.avatar_url->empty()) pictures.push_back(*u.avatar_url);
     }
-    return Effect::batch({std::move(people), fetch_missing_images(state, std::move(pictures)), look_up(state, std::move(again))});
+    return Effect::batch({std::move(people), fetch_missing_images(state, std::move(pictures)), look_up_presence(state, std::move(again))});
 }
-
-Effect look_up_user(AppState& state, std::string user_id) { return look_up_noticed(state, {std::move(user_id)}); }
 
 void forget_rows_in_view(ServersState& s) {
     s.members_in_view.clear();

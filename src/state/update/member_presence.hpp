@@ -21,8 +21,6 @@ Effect members_in_view(AppState& state, std::vector<std::string> user_ids);
 //! after an answer then on its way); a name or picture the notice brings goes to the member's rows.
 Effect member_presence_noticed(AppState& state, const msg::MemberPresenceNoticed& m);
 Effect member_presence_looked(AppState& state, msg::MemberPresenceLooked m);
-//! One look-up of a user some row shows (once more after an answer then on its way).
-Effect look_up_user(AppState& state, std::string user_id);
 //! Makes the presence beside the member list the list's own (after the list changed): each member
 //! keeps the latest known of them, from the list, the cache or the list before.
 void follow_member_list(AppState& state);

@@ -7,7 +7,7 @@
 #include "state/conversation_ops.hpp"
 #include "state/jobs/crypto.hpp"
 #include "state/update/area.hpp"
-#include "state/update/member_presence.hpp"
+#include "state/update/presence_look_ups.hpp"
 #include "util/log.hpp"
 #include "util/shell_text.hpp"
 
