@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "net/http/network_cause.hpp"
+
 namespace quorvane::client {
 
 struct Failure {
@@ -14,15 +16,8 @@ struct Failure {
         Refused,      // the backend refused with another status outside 2xx
         BadReply,     // a reply came but could not be read
     };
-    //! How a Network failure came about; None for every other kind.
-    enum class Cause : std::uint8_t {
-        None,
-        NotSent,               // the request never went out (an invalid address, a certificate file that
-                               // cannot be read): its own words say why
-        Unreached,             // the lookup, connection, TLS handshake or sending failed
-        UntrustedCertificate,  // the server's certificate did not verify
-        AnswerLost,            // it went out whole and the reply was lost: the backend may have acted on it
-    };
+    //! How a Network failure came about, from the HTTP layer; None for every other kind.
+    using Cause = NetworkCause;
     Kind kind = Kind::Local;
     std::string text;
     //! The HTTP status of a refusal (RateLimited, Refused); 0 when no reply came.

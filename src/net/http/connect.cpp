@@ -100,7 +100,7 @@ Task<void> resolve_into(Resolve resolve, std::string host, std::string port,
 // SNI carries host names only; an address literal is checked against the certificate's address
 // entries instead of its names. A failure here is the client's own: nothing was sent.
 std::expected<void, OpenFailure> prepare_tls(SecureStream& s, const Target& t) {
-    using Cause = Failure::Cause;
+    using Cause = NetworkCause;
     if (!is_ip_literal(t.host) && !SSL_set_tlsext_host_name(s.native_handle(), t.host.c_str()))
         return std::unexpected(OpenFailure{"TLS connection failed: cannot set the server name", Cause::NotSent});
     boost::system::error_code ec;
@@ -155,7 +155,7 @@ Task<std::expected<OpenStream, OpenFailure>> open_stream(const Target& t, ssl::c
         co_return out;
     }
 
-    if (!tls) co_return std::unexpected(OpenFailure{"TLS connection failed: no TLS context", Failure::Cause::NotSent});
+    if (!tls) co_return std::unexpected(OpenFailure{"TLS connection failed: no TLS context", NetworkCause::NotSent});
     out.secure = std::make_unique<SecureStream>(ex, *tls);
     auto& s = *out.secure;
     auto prepared = prepare_tls(s, t);
@@ -166,7 +166,7 @@ Task<std::expected<OpenStream, OpenFailure>> open_stream(const Target& t, ssl::c
     if (cec) co_return unreached(Step::Connect, cec);
     auto [hec] = co_await s.async_handshake(ssl::stream_base::client, as_result);
     if (refused_certificate(hec))
-        co_return std::unexpected(OpenFailure{transport_failure(Step::Tls, hec), Failure::Cause::UntrustedCertificate});
+        co_return std::unexpected(OpenFailure{transport_failure(Step::Tls, hec), NetworkCause::UntrustedCertificate});
     if (hec) co_return unreached(Step::Tls, hec);
     lowest.expires_never();
     co_return out;

@@ -14,7 +14,7 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 
-#include "net/client/failure.hpp"
+#include "net/http/network_cause.hpp"
 #include "runtime/asio.hpp"
 
 namespace quorvane::client {
@@ -66,7 +66,7 @@ runtime::Task<std::expected<Endpoints, std::string>> look_up(const Target& targe
 //! Unreached otherwise).
 struct OpenFailure {
     std::string description;
-    Failure::Cause cause = Failure::Cause::Unreached;
+    NetworkCause cause = NetworkCause::Unreached;
 };
 
 //! Looks the host up, connects and, for a TLS target, shakes hands with `tls` (required then),

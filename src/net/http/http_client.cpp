@@ -101,7 +101,7 @@ Task<std::expected<std::unique_ptr<Connection>, OpenFailure>> open_connection(st
     if (t.tls) {
         // An extra authority that cannot be read: the request never leaves, and its words say why.
         auto made = sh->tls->get();
-        if (!made) co_return std::unexpected(OpenFailure{std::move(made.error()), Failure::Cause::NotSent});
+        if (!made) co_return std::unexpected(OpenFailure{std::move(made.error()), NetworkCause::NotSent});
         tls = *made;
     }
     auto opened = co_await open_stream(t, tls, std::chrono::steady_clock::now() + sh->settings.connect_timeout);
@@ -150,7 +150,7 @@ Task<HttpResult> HttpClient::send(HttpRequest request) {
     auto target = parse_target(request.url);
     const auto not_sent = [](std::string description) {
         HttpFailure failure{HttpFailure::Stage::Send, std::move(description)};
-        failure.cause = Failure::Cause::NotSent;
+        failure.cause = NetworkCause::NotSent;
         return std::unexpected(std::move(failure));
     };
     if (!target) co_return not_sent(target.error());

@@ -20,8 +20,8 @@
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/http/verb.hpp>
 
-#include "net/client/failure.hpp"
 #include "net/http/http_settings.hpp"
+#include "net/http/network_cause.hpp"
 #include "net/http/tls_context.hpp"
 #include "runtime/asio.hpp"
 
@@ -63,7 +63,7 @@ struct HttpFailure {
     bool request_written = false;
     //! Why no reply came as far as the connection knows it: never sent, unreached, or a
     //! certificate that did not verify. A lost answer is told by `stage` and `request_written`.
-    Failure::Cause cause = Failure::Cause::Unreached;
+    NetworkCause cause = NetworkCause::Unreached;
 };
 
 using HttpResult = std::expected<HttpResponse, HttpFailure>;
