@@ -8,7 +8,11 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 install(TARGETS quorvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The menu entry, which is also the handler of the client's links.
 install(FILES data/quorvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES data/org.quorvane.Quorvane.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The metainfo's releases are NEWS's, each with its date and what it brings.
+quorvane_metainfo_releases(QUORVANE_METAINFO_RELEASES ${PROJECT_SOURCE_DIR}/NEWS)
+set(QUORVANE_METAINFO ${PROJECT_BINARY_DIR}/org.quorvane.Quorvane.metainfo.xml)
+configure_file(data/org.quorvane.Quorvane.metainfo.xml.in ${QUORVANE_METAINFO} @ONLY)
+install(FILES ${QUORVANE_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # Made from the tray artwork by scripts/make-icons.
 install(DIRECTORY ui/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 # Compressed as Debian ships man pages: the most compression, no name or time in the header, so

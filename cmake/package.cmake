@@ -1,22 +1,11 @@
 # The Debian package, made by `cpack` in the release build (`./dev package`): what
 # cmake/install.cmake installs, with the program stripped and its debug information in a
 # quorvane-dbgsym package beside it, its sections compressed.
-file(STRINGS src/tasks/update_check.hpp QUORVANE_VERSION_LINE REGEX "program_version = \"[0-9.]+\"")
-string(REGEX REPLACE ".*\"([0-9.]+)\".*" "\\1" QUORVANE_PACKAGE_VERSION "${QUORVANE_VERSION_LINE}")
-if(NOT QUORVANE_PACKAGE_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+$")
-  message(FATAL_ERROR "no program version in src/tasks/update_check.hpp")
-endif()
-# NEWS lists the releases, newest first: the package's changelog is made from it, and its newest
-# entry is the version the program says.
-file(STRINGS NEWS QUORVANE_NEWS_RELEASES REGEX "^[0-9]+\\.[0-9]+\\.[0-9]+ \\(")
-list(GET QUORVANE_NEWS_RELEASES 0 QUORVANE_NEWS_NEWEST)
-if(NOT QUORVANE_NEWS_NEWEST MATCHES "^${QUORVANE_PACKAGE_VERSION} ")
-  message(FATAL_ERROR "NEWS starts with \"${QUORVANE_NEWS_NEWEST}\", the program is ${QUORVANE_PACKAGE_VERSION}")
-endif()
-
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvane)
-set(CPACK_PACKAGE_VERSION ${QUORVANE_PACKAGE_VERSION})
+# The version the program says; cpack adds the commits since it (cmake/package-at-cpack.cmake).
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_QUORVANE_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_PACKAGE_CONTACT "${QUORVANE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop chat client with calls and screen sharing")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -36,7 +25,7 @@ target_link_libraries(quorvane_gstreamer_needs PRIVATE quorvane_gstreamer
   ${GST_LIB_gstreamer-1.0} ${GST_LIB_gstapp-1.0} ${GST_LIB_gstwebrtc-1.0} ${GST_LIB_gstsdp-1.0})
 add_dependencies(quorvane quorvane_gstreamer_needs)
 set(CPACK_QUORVANE_GSTREAMER_NEEDS ${PROJECT_BINARY_DIR}/quorvane_gstreamer_needs)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package-gstreamer-depends.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package-at-cpack.cmake)
 # What it loads by name at run time, which no linker line shows: the QML modules the window
 # imports, the plugins of calls and clips (webrtcbin, libnice, the sound server's elements, the
 # decoders), the fonts it draws with, xdg-open for links, and the trust store that every https

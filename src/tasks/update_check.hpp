@@ -17,12 +17,13 @@
 
 #include "net/http/http_client.hpp"
 #include "runtime/asio.hpp"
+#include "util/program_version.hpp"
 
 namespace quorvane::update_check {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline constexpr std::string_view program_version = "0.1.19";
+inline constexpr std::string_view program_version = util::program_version;
 
 //! Per-request size caps and time limits.
 struct FetchLimit {

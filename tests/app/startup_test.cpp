@@ -5,6 +5,7 @@
 #include "loopback_backend.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/single_instance.hpp"
+#include "util/news_version.hpp"
 #include "util/private_home.hpp"
 #include "util/raw_file.hpp"
 #include "wait_until.hpp"
@@ -238,7 +239,8 @@ TEST(CommandLine, HelpAndVersionPrintAndEndWithoutAWindow) {
         std::string starts;
         std::vector<std::string> names{};  // words the text must hold
     } cases[] = {
-        {"--version", "Quorvane 0.1.19\n"},
+        // The version NEWS names as its newest.
+        {"--version", "Quorvane " + news_version() + "\n"},
         // The help names every place the backend's address is read from.
         {"--help", "Usage: quorvane [ozmira://join/CODE]\n", {"API_URL", ".env.local", "QUORVANE_ENV_DIR", "~/.config/Quorvane"}},
         {"-h", "Usage: quorvane [ozmira://join/CODE]\n"},

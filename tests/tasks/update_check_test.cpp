@@ -99,7 +99,12 @@ Bytes sealed_delta(const q::crypto::Key32& key, const Bytes& patch, const std::o
 
 Reply binary(const Bytes& b, unsigned status = 200) { return Reply::text(status, as_text(b), "application/octet-stream"); }
 
-const char* const delta_path = "/deltas/Quorvane-0.1.19-0.1.20.delta";
+// This build's version (NEWS's) and the release after it, which the update server offers.
+const std::string own(uc::program_version);
+const std::string next =
+    own.substr(0, own.rfind('.') + 1) + std::to_string(std::stoul(own.substr(own.rfind('.') + 1)) + 1);
+
+const std::string delta_path = "/deltas/Quorvane-" + own + "-" + next + ".delta";
 
 // An update server over HTTPS with a release signer, and this program as a file in a folder the
 // user owns.
@@ -119,7 +124,7 @@ struct UpdateWorld {
         for (std::size_t i = 500; i < new_program.size(); i += 1234) new_program[i] ^= 0x33;
         write_bytes(executable, old_program);
         ::chmod(executable.c_str(), 0755);
-        server.answer("GET", "/version", Reply::text(200, "  v0.1.20 \n"));
+        server.answer("GET", "/version", Reply::text(200, "  v" + next + " \n"));
     }
 
     uc::UpdateSettings settings() const {
@@ -173,7 +178,11 @@ TEST(UpdateVersions, Ordering) {
         {"vv1", true},       {"+0.+2", true},     {"", false},        {"v", false},         {"x1.0", false},
         {"0.1.18.9", false}, {"0.01.020", true},  {"99999999999999999999.1", false},        {"1..2", true},
     };
-    for (const auto& c : cases) EXPECT_EQ(uc::is_newer(c.advertised, uc::program_version), c.newer) << c.advertised;
+    for (const auto& c : cases) EXPECT_EQ(uc::is_newer(c.advertised, "0.1.19"), c.newer) << c.advertised;
+    // This build's own version orders as the update server's texts do.
+    EXPECT_TRUE(uc::is_newer(next, uc::program_version));
+    EXPECT_TRUE(uc::is_newer(" v" + next + " ", uc::program_version));
+    EXPECT_FALSE(uc::is_newer(own, uc::program_version));
     EXPECT_EQ(uc::version_parts("0.2.0-beta.7"), (std::vector<std::uint64_t>{0, 2}));
     EXPECT_EQ(uc::delta_file_name("0.1.19", "v0.1.20"), "Quorvane-0.1.19-v0.1.20.delta");
 }
@@ -184,11 +193,11 @@ TEST(UpdateCheck, FullDownloadIsSavedWithItsSignature) {
     const auto outcome = w.check();
     const auto* ready = std::get_if<uc::UpdateSaved>(&outcome);
     ASSERT_NE(ready, nullptr) << error_of(outcome);
-    EXPECT_EQ(ready->version, "v0.1.20");
+    EXPECT_EQ(ready->version, "v" + next);
     EXPECT_EQ(ready->path, w.saved());
     EXPECT_EQ(read_bytes(w.saved()), w.new_program);
     EXPECT_EQ(read_bytes(uc::signature_path(w.saved())), w.signer.sign(w.new_program));
-    EXPECT_TRUE(w.asked_for("/deltas/Quorvane-0.1.19-v0.1.20.delta"));  // the text as written
+    EXPECT_TRUE(w.asked_for("/deltas/Quorvane-" + own + "-v" + next + ".delta"));  // the text as written
     EXPECT_EQ(read_bytes(w.executable), w.old_program);  // nothing replaced before quitting
 }
 
@@ -203,7 +212,7 @@ TEST(UpdateCheck, DeltasMadeWithBsdiffRebuildTheNewProgram) {
                           {"encrypted, signature inside", true, true}};
     for (const auto& c : cases) {
         UpdateWorld w;
-        w.server.answer("GET", "/version", Reply::text(200, "0.1.20"));
+        w.server.answer("GET", "/version", Reply::text(200, next));
         const Bytes patch = bsdiff(w.dir, w.old_program, w.new_program);
         const Bytes signature = w.signer.sign(w.new_program);
         const Bytes delta = c.sealed ? sealed_delta(w.delta_key, patch, c.embedded_signature ? std::optional(signature)
@@ -240,7 +249,7 @@ TEST(UpdateCheck, UnusableDeltasFallBackToTheFullDownload) {
         w.old_program = tmp.old_program;
         write_bytes(w.executable, w.old_program);
         w.new_program = tmp.new_program;
-        w.server.answer("GET", "/version", Reply::text(200, "0.1.20"));
+        w.server.answer("GET", "/version", Reply::text(200, next));
         w.server.answer("GET", delta_path, binary(delta));
         w.serve_full_release();
         const auto outcome = w.check();
@@ -256,7 +265,7 @@ TEST(UpdateCheck, RefusalsAndFailuresSayWhy) {
         std::function<void(UpdateWorld&)> arrange;
         std::string error;
     };
-    const std::string no_delta = "No usable delta for 0.1.19\u2192v0.1.20, and full download failed: ";
+    const std::string no_delta = "No usable delta for " + own + "\u2192v" + next + ", and full download failed: ";
     const Case cases[] = {
         {"flipped byte",
          [](UpdateWorld& w) {
@@ -265,7 +274,7 @@ TEST(UpdateCheck, RefusalsAndFailuresSayWhy) {
              w.server.answer("GET", "/Quorvane", binary(flipped));
              w.server.answer("GET", "/Quorvane.sig", binary(w.signer.sign(w.new_program)));
          },
-         "Refusing update vv0.1.20: signature doesn't match the downloaded exe"},
+         "Refusing update vv" + next + ": signature doesn't match the downloaded exe"},
         {"63-byte signature",
          [](UpdateWorld& w) {
              w.serve_full_release();
@@ -273,10 +282,11 @@ TEST(UpdateCheck, RefusalsAndFailuresSayWhy) {
              sig.pop_back();
              w.server.answer("GET", "/Quorvane.sig", binary(sig));
          },
-         "Refusing update vv0.1.20: no valid signature file on the server and this build requires signed releases"},
+         "Refusing update vv" + next +
+             ": no valid signature file on the server and this build requires signed releases"},
         {"no package", [](UpdateWorld&) {},
-         "Update vv0.1.20 is advertised, but no package for your build (v0.1.19) is on the server. Need "
-         "deltas/Quorvane-0.1.19-v0.1.20.delta or Quorvane.exe (404)."},
+         "Update vv" + next + " is advertised, but no package for your build (v" + own + ") is on the server. Need "
+         "deltas/Quorvane-" + own + "-v" + next + ".delta or Quorvane.exe (404)."},
         {"server error", [](UpdateWorld& w) { w.server.answer("GET", "/Quorvane", Reply::text(500, "down")); },
          no_delta + "server returned HTTP 500 Internal Server Error"},
         {"declared too large",
@@ -302,15 +312,16 @@ TEST(UpdateCheck, RefusalsAndFailuresSayWhy) {
 
 TEST(UpdateCheck, NothingNewerAndAProgramTheUserMayNotReplace) {
     UpdateWorld same;
-    same.server.answer("GET", "/version", Reply::text(200, "0.1.19"));
+    same.server.answer("GET", "/version", Reply::text(200, own));
     EXPECT_TRUE(std::holds_alternative<uc::NoUpdate>(same.check()));
 
     UpdateWorld installed;
     installed.serve_full_release();
     installed.executable = installed.dir.path() / "system" / "quorvane";  // a folder that is not there
     const auto outcome = installed.check();
-    EXPECT_EQ(error_of(outcome), "Update vv0.1.20 is available. This copy of Quorvane can't replace itself; update "
-                                 "it the way it was installed.");
+    EXPECT_EQ(error_of(outcome), "Update vv" + next +
+                                     " is available. This copy of Quorvane can't replace itself; update it the way it "
+                                     "was installed.");
     EXPECT_FALSE(installed.asked_for("/Quorvane"));
 }
 
@@ -361,7 +372,8 @@ TEST(UpdateCheck, DownloadsOnlyOverHttpsOrFromThisMachine) {
         const auto outcome = q::runtime::asio::co_spawn(w.rt.executor(), uc::download_update(settings),
                                                         q::runtime::asio::use_future)
                                  .get();
-        EXPECT_EQ(error_of(outcome), "No usable delta for 0.1.19\u2192v0.1.20, and full download failed: refused " + package +
+        EXPECT_EQ(error_of(outcome), "No usable delta for " + own + "\u2192v" + next +
+                                         ", and full download failed: refused " + package +
                                          ": update downloads need https://");
         EXPECT_FALSE(fs::exists(w.saved()));
     }

@@ -14,6 +14,7 @@
 #include "app/window_hooks.hpp"
 #include "loopback_backend.hpp"
 #include "ui/bridge/ui_bridge.hpp"
+#include "util/news_version.hpp"
 #include "util/private_home.hpp"
 #include "gui_app.hpp"
 
@@ -70,7 +71,7 @@ TEST(Snapshot, ScreenAndBlocks) {
     u = ui::build_ui_snapshot(in);
     EXPECT_EQ(u.app_screen, 5);
     EXPECT_TRUE(u.home && u.profile && u.account && u.server_settings);
-    EXPECT_EQ(u.version_line, "v0.1.19 · end-to-end encrypted · direct calls");
+    EXPECT_EQ(u.version_line, "v" + news_version() + " · end-to-end encrypted · direct calls");
 }
 
 TEST(Snapshot, UnreadFlag) {
@@ -174,7 +175,9 @@ TEST(Publisher, TheRoadFromTheLoopToTheWindow) {
     ui::MainWindow& w = bridge.window();
 
     ASSERT_TRUE(process_until([&] { return bridge.applied() > 0; }));
-    EXPECT_EQ(w.app_version_line(), "v0.1.19 · end-to-end encrypted · direct calls");
+    // The version NEWS names as its newest, in the user panel and on the About page.
+    EXPECT_EQ(w.app_version_line(), QString::fromStdString("v" + news_version() + " · end-to-end encrypted · direct calls"));
+    EXPECT_EQ(w.user_settings()->about_version_line(), QString::fromStdString("Quorvane v" + news_version()));
     EXPECT_EQ(w.app_screen(), 0);
 
     w.set_auth_mode(1);

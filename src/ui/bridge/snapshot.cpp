@@ -6,6 +6,7 @@
 #include "crypto/stores/trust_store.hpp"
 #include "state/rules/auth_form.hpp"
 #include "state/status_lines.hpp"
+#include "util/program_version.hpp"
 
 namespace quorvane::ui {
 
@@ -507,7 +508,7 @@ UiSnapshot build_ui_snapshot(const AppState& s, const SharedFromLast& last) {
     u.verify_busy = s.verify.verify_busy;
     u.connection_status = status::server_text(s);
     u.connection_lost = s.connection.link_lost;
-    u.version_line = "v" + std::string(app_version) + " · end-to-end encrypted · direct calls";
+    u.version_line = "v" + std::string(util::program_version) + " · end-to-end encrypted · direct calls";
     u.toast = s.toast.toast;
     u.tray_available = s.window.tray_ready;
     u.image_store = share_image_store(s, last.image_store);

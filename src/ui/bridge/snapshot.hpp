@@ -33,8 +33,6 @@
 
 namespace quorvane::ui {
 
-inline constexpr std::string_view app_version = "0.1.19";
-
 enum class MainScreen : std::uint8_t { SignIn = 0, VerifyEmail = 1, Home = 2, Profile = 3, UserSettings = 4, ServerSettings = 5 };
 
 //! The one empty store, so that snapshots without pictures share their store.

@@ -18,6 +18,7 @@
 #include "ui/qr_image.hpp"
 #include "ui/rows/row_text.hpp"
 #include "util/count_text.hpp"
+#include "util/program_version.hpp"
 
 namespace quorvane::ui {
 
@@ -70,7 +71,7 @@ const T* find_by(const std::vector<T>& items, Id T::* id, const std::optional<st
 
 WindowSync::WindowSync(MainWindow& window, std::shared_ptr<ImageShelf> shelf)
     : window_(window), images_(std::move(shelf)) {
-    window_.user_settings()->write_about_version_line(QStringLiteral("Quorvane v") + qs(app_version));
+    window_.user_settings()->write_about_version_line(QStringLiteral("Quorvane v") + qs(util::program_version));
     window_.conversation()->quick_reactions_model().apply(quick_reaction_list());
 }
 
