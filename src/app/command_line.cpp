@@ -1,7 +1,9 @@
 #include "app/command_line.hpp"
 
+#include <string>
 #include <string_view>
 
+#include "app/startup.hpp"
 #include "tasks/update_check.hpp"
 #include "util/shell_text.hpp"
 
@@ -9,18 +11,21 @@ namespace quorvane::app {
 
 namespace {
 
-constexpr std::string_view help_text =
-    "Usage: quorvane [ozmira://join/CODE]\n"
-    "Quorvane, a desktop chat client.\n"
-    "\n"
-    "  ozmira://join/CODE  open a join link; a Quorvane already running takes it\n"
-    "  -h, --help          show this help and exit\n"
-    "  --version           show the version and exit\n"
-    "\n"
-    "A start while Quorvane runs brings its window forward. The backend's address is API_URL,\n"
-    "from the environment, else from \".env.local\" and \".env\" beside the program, in the\n"
-    "folder QUORVANE_ENV_DIR names, or in the data folder ($XDG_CONFIG_HOME/Quorvane, else\n"
-    "~/.config/Quorvane), in that order.\n";
+std::string help_text() {
+    return "Usage: quorvane [ozmira://join/CODE]\n"
+           "Quorvane, a desktop chat client.\n"
+           "\n"
+           "  ozmira://join/CODE  open a join link; a Quorvane already running takes it\n"
+           "  -h, --help          show this help and exit\n"
+           "  --version           show the version and exit\n"
+           "\n"
+           "A start while Quorvane runs brings its window forward. The backend's address is API_URL,\n"
+           "from the environment, else from \".env.local\" and \".env\" beside the program, in the\n"
+           "folder QUORVANE_ENV_DIR names, or in the data folder ($XDG_CONFIG_HOME/Quorvane, else\n"
+           "~/.config/Quorvane), else from " +
+           std::string(site_env_file) + ", the site's for every user, in that\norder; without any, " +
+           std::string(builtin_api_url) + ".\n";
+}
 
 }  // namespace
 
@@ -31,7 +36,7 @@ std::optional<int> answer_command_line(std::span<const char* const> args, std::o
         const std::string_view arg(a);
         if (arg == "--") break;  // what follows is not an option
         if (arg == "--help" || arg == "-h") {
-            out << help_text;
+            out << help_text();
             return 0;
         }
         if (arg == "--version") {
@@ -42,7 +47,7 @@ std::optional<int> answer_command_line(std::span<const char* const> args, std::o
     }
     // Asked for help beside a wrong option, the help wins: it is what the user wants to read.
     if (unknown) {
-        err << "quorvane: unknown option " << util::escape_hidden_controls(*unknown) << '\n' << help_text;
+        err << "quorvane: unknown option " << util::escape_hidden_controls(*unknown) << '\n' << help_text();
         return 2;
     }
     return std::nullopt;

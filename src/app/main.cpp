@@ -19,7 +19,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <vector>
 
 #include "app/command_line.hpp"
 #include "app/desktop_id.hpp"
@@ -148,13 +147,8 @@ std::expected<StartPlan, int> plan_start(std::span<const char* const> args, cons
     const auto data_dir = q::platform::app_data_folder();
     if (q::platform::roaming_app_data_dir()) q::app::migrate_data_folder(data_dir);
 
-    std::vector<std::filesystem::path> env_dirs;
-    if (!exe.empty()) env_dirs.push_back(exe.parent_path());
-    if (const char* source = std::getenv("QUORVANE_ENV_DIR"); source != nullptr && *source != '\0') {
-        env_dirs.emplace_back(source);
-    }
-    env_dirs.push_back(data_dir);  // an installed copy's: nothing is written beside /usr/bin
-    q::app::load_env_files(env_dirs);
+    const char* env_dir = std::getenv("QUORVANE_ENV_DIR");
+    q::app::load_env_files(q::app::env_files(exe, env_dir != nullptr ? env_dir : "", data_dir));
 
     const char* api_env = std::getenv("API_URL");
     auto api_url = q::app::check_api_url(api_env != nullptr ? api_env : "");

@@ -80,14 +80,28 @@ int hand_to_running_instance(const fs::path& instance_dir, const std::optional<s
     return 0;
 }
 
-void load_env_files(const std::vector<fs::path>& dirs) {
+std::vector<fs::path> env_files(const fs::path& exe, std::string_view env_dir, const fs::path& data_dir,
+                                const fs::path& site_file) {
+    std::vector<fs::path> dirs;
+    if (!exe.empty()) dirs.push_back(exe.parent_path());
+    if (!env_dir.empty()) dirs.emplace_back(env_dir);
+    dirs.push_back(data_dir);  // an installed copy's: nothing is written beside /usr/bin
+    std::vector<fs::path> files;
     for (const auto& dir : dirs) {
-        for (const char* name : {".env.local", ".env"}) {
-            std::ifstream in(dir / name);
-            std::string line;
-            while (std::getline(in, line)) {
-                if (auto kv = env_line(line)) ::setenv(kv->first.c_str(), kv->second.c_str(), /*overwrite=*/0);
-            }
+        files.push_back(dir / ".env.local");
+        files.push_back(dir / ".env");
+    }
+    // Last: whatever a user sets in their own file wins over the site's choice.
+    files.push_back(site_file);
+    return files;
+}
+
+void load_env_files(const std::vector<fs::path>& files) {
+    for (const auto& file : files) {
+        std::ifstream in(file);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (auto kv = env_line(line)) ::setenv(kv->first.c_str(), kv->second.c_str(), /*overwrite=*/0);
         }
     }
 }

@@ -31,9 +31,19 @@ std::optional<std::string> builtin_address_hint(std::string_view raw, const std:
 //! standard error with status 1; a window that did not come forward is only said.
 int hand_to_running_instance(const std::filesystem::path& instance_dir, const std::optional<std::string>& link);
 
-//! Loads ".env.local", then ".env" from each folder in order; a variable already set keeps
-//! its value. Only folders the program chooses are read, never the working directory.
-void load_env_files(const std::vector<std::filesystem::path>& dirs);
+//! Where a site names the backend (and the rest) for every user of the machine.
+inline constexpr std::string_view site_env_file = "/etc/quorvane/env";
+
+//! The environment files in the order they are read: ".env.local" and ".env" beside the program
+//! `exe`, in the folder `env_dir` names (QUORVANE_ENV_DIR; empty for none) and in the data
+//! folder, then the site's file. Only folders the program chooses, never the working directory.
+std::vector<std::filesystem::path> env_files(const std::filesystem::path& exe, std::string_view env_dir,
+                                             const std::filesystem::path& data_dir,
+                                             const std::filesystem::path& site_file = site_env_file);
+
+//! Loads each file in order; a variable already set keeps its value, so the environment wins
+//! over every file and an earlier file over a later one. A missing file is passed over.
+void load_env_files(const std::vector<std::filesystem::path>& files);
 
 //! Moves the legacy "Vendrel" folder beside `data_dir` into it once: renamed when `data_dir`
 //! does not exist, else merged without overwriting; a marker file in `data_dir` records that

@@ -19,6 +19,8 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <thread>
 
 namespace app = quorvane::app;
@@ -130,11 +132,65 @@ TEST(EnvFiles, RealEnvironmentThenLocalThenPlain) {
     write_raw(tmp.path() / ".env.local", "QV_A=local\n# comment\nexport QV_B=\"quoted\"\n");
     write_raw(tmp.path() / ".env", "QV_A=plain\nQV_C=plain\nQV_D=plain\nbroken line\n");
     EnvGuard a("QV_A", nullptr), b("QV_B", nullptr), c("QV_C", nullptr), d("QV_D", "real");
-    app::load_env_files({tmp.path(), tmp.path() / "missing"});
+    app::load_env_files({tmp.path() / ".env.local", tmp.path() / ".env", tmp.path() / "missing" / ".env"});
     EXPECT_STREQ(std::getenv("QV_A"), "local");
     EXPECT_STREQ(std::getenv("QV_B"), "quoted");
     EXPECT_STREQ(std::getenv("QV_C"), "plain");
     EXPECT_STREQ(std::getenv("QV_D"), "real");
+}
+
+// Which file's API_URL a start takes: the one beside the program, the folder QUORVANE_ENV_DIR
+// names, the user's data folder, the site's file for every user, in that order, the
+// environment over them all. A variable the user's file does not set still comes from the
+// site's file.
+TEST(EnvFiles, TheUsersOwnFileWinsOverTheSitesAndTheSitesOverTheBuiltIn) {
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> setting;  // the files that set API_URL, each to its own name
+        const char* environment;                 // API_URL in the environment, or none
+        const char* taken;                       // the API_URL the start has, or none
+    } cases[] = {
+        {"no file sets it", {}, nullptr, nullptr},
+        {"the site's only", {"site"}, nullptr, "site"},
+        {"the user's only", {"user"}, nullptr, "user"},
+        {"the user's and the site's", {"user", "site"}, nullptr, "user"},
+        {"the user's local file and the site's", {"user-local", "site"}, nullptr, "user-local"},
+        {"the folder named and the site's", {"named", "site"}, nullptr, "named"},
+        {"beside the program and the site's", {"beside", "site"}, nullptr, "beside"},
+        {"every file", {"beside", "named", "user", "user-local", "site"}, nullptr, "beside"},
+        {"the environment over every file", {"beside", "user", "site"}, "environment", "environment"},
+    };
+    for (const auto& c : cases) {
+        TempDir tmp;
+        const auto exe = tmp.path() / "bin" / "quorvane";
+        const auto named = tmp.path() / "named";
+        const auto data = tmp.path() / "config" / "Quorvane";
+        const auto site = tmp.path() / "etc" / "quorvane" / "env";
+        const std::map<std::string_view, fs::path> file_of = {{"beside", exe.parent_path() / ".env"},
+                                                             {"named", named / ".env"},
+                                                             {"user", data / ".env"},
+                                                             {"user-local", data / ".env.local"},
+                                                             {"site", site}};
+        for (const auto& [name, file] : file_of) fs::create_directories(file.parent_path());
+        for (const auto which : c.setting) write_raw(file_of.at(which), "API_URL=" + std::string(which) + "\n");
+        // The relay only the site names.
+        write_raw(site, read_raw(site) + "TESSALOY_RELAY=wss://relay.site.example\n");
+        EnvGuard api("API_URL", c.environment), relay("TESSALOY_RELAY", nullptr);
+        app::load_env_files(app::env_files(exe, named.string(), data, site));
+        const char* taken = std::getenv("API_URL");
+        EXPECT_EQ(taken != nullptr ? std::optional<std::string>(taken) : std::nullopt,
+                  c.taken != nullptr ? std::optional<std::string>(c.taken) : std::nullopt)
+            << c.name;
+        EXPECT_STREQ(std::getenv("TESSALOY_RELAY"), "wss://relay.site.example") << c.name;
+    }
+}
+
+// What a start reads, as shipped: the site's file is /etc/quorvane/env, read last; without
+// QUORVANE_ENV_DIR no folder stands in for it.
+TEST(EnvFiles, AnInstalledCopyReadsTheUsersFilesThenTheSitesFile) {
+    const std::vector<fs::path> files = {"/usr/bin/.env.local", "/usr/bin/.env", "/home/ann/.config/Quorvane/.env.local",
+                                         "/home/ann/.config/Quorvane/.env", "/etc/quorvane/env"};
+    EXPECT_EQ(app::env_files("/usr/bin/quorvane", "", "/home/ann/.config/Quorvane"), files);
 }
 
 TEST(Migration, MergesOnceAndNeverOverwrites) {
@@ -242,7 +298,8 @@ TEST(CommandLine, HelpAndVersionPrintAndEndWithoutAWindow) {
         // The version NEWS names as its newest.
         {"--version", "Quorvane " + news_version() + "\n"},
         // The help names every place the backend's address is read from.
-        {"--help", "Usage: quorvane [ozmira://join/CODE]\n", {"API_URL", ".env.local", "QUORVANE_ENV_DIR", "~/.config/Quorvane"}},
+        {"--help", "Usage: quorvane [ozmira://join/CODE]\n",
+         {"API_URL", ".env.local", "QUORVANE_ENV_DIR", "~/.config/Quorvane", "/etc/quorvane/env", "http://127.0.0.1:3210"}},
         {"-h", "Usage: quorvane [ozmira://join/CODE]\n"},
     };
     for (auto& c : cases) {
