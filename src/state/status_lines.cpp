@@ -20,7 +20,7 @@ namespace {
 using C = ChatCause;
 
 // One row per cause, in the enum's order; "{detail}" is replaced by the cause's detail.
-constexpr std::array<LineText, 40> chat_texts{{
+constexpr std::array<LineText, 42> chat_texts{{
     {C::SendFailed, "Could not send the message: {detail}"},
     {C::ClearHistoryFailed, "Server history: {detail}"},
     {C::VerificationNotSaved, "Could not save verification: {detail}"},
@@ -61,6 +61,9 @@ constexpr std::array<LineText, 40> chat_texts{{
     {C::CopyPeerHasNoKey, crypto::peer_has_no_key},
     {C::OwnKeyUnreadable, "Key for secure links: {detail}"},
     {C::VoiceNoteDevice, ""},  // the recorder's line (voice_note_texts)
+    {C::KeyNew, "{name}'s security key changed (a new computer or a reinstall): compare the safety code again"},
+    {C::KeyElsewhere,
+     "Direct messages now go to this account's other computer, signed in later; sign in again here to take them back"},
 }};
 
 constexpr bool in_enum_order() {
@@ -582,6 +585,7 @@ std::string chat_text(const AppState& state, const ChatLine& line) {
         case C::CallEnded: return state.calls.end_line ? call_text(state, *state.calls.end_line) : std::string();
         case C::RoomFailed: return state.voice.room_failure ? room_text(*state.voice.room_failure) : std::string();
         case C::VoiceNoteDevice: return voice_note_text(line.device);
+        case C::KeyNew: return filled(pattern, "{name}", peer_name(state, line.detail));
         case C::ShareStopped: {
             const auto& why = state.calls.share.stopped_why;
             return why ? std::string(share_texts[static_cast<std::size_t>(*why)]) : std::string();
@@ -602,6 +606,12 @@ std::string chat_text(const AppState& state, const ChatLine& line) {
 
 std::optional<std::string> chat_text(const AppState& state) {
     const auto& line = state.conversations.chat_line;
+    // A friend's new key is said over what their link says, until the user compares the code.
+    const bool link_said = !line || line->cause == C::LinkLine || line->cause == C::LinkNotReady;
+    if (const auto peer = open_peer(state); peer && link_said) {
+        if (state.crypto.key_elsewhere) return chat_text(state, ChatLine{C::KeyElsewhere});
+        if (state.peer.key_news.contains(*peer)) return chat_text(state, ChatLine{C::KeyNew, *peer});
+    }
     if (!line) return std::nullopt;
     std::string text = chat_text(state, *line);
     if (text.empty()) return std::nullopt;

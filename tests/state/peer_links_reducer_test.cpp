@@ -384,8 +384,10 @@ TEST(PeerLinksReducer, ALinkWithAnotherKeyThanTheVerifiedOneIsRefused) {
     f.public_key = std::string(44, 'A');
     q::update::reduce(t.s, q::StateMsg{q::ResultMsg{msg::FriendsLoaded{{f}}}});
     EXPECT_FALSE(t.s.peer.peer_key_state.contains("p1"));
-    // And another one again: the key shows as changed and the link ends.
+    // And another one again: the key shows as changed and the link ends. (The delivery above
+    // ended the link that ran with the key before it, as every new key does.)
     f.public_key = std::string(43, 'B') + "=";
+    EXPECT_EQ(late.taken().size(), 1u);
     t.s.peer.peer_links.insert_or_assign("p1", late.channel.first);
     q::update::reduce(t.s, q::StateMsg{q::ResultMsg{msg::FriendsLoaded{{f}}}});
     EXPECT_EQ(t.s.peer.peer_key_state["p1"].trust, q::crypto::PeerTrust::Changed);
@@ -411,7 +413,7 @@ TEST(PeerLinksReducer, AChangedKeyIsComparedBeforeTheLinkCarriesAnything) {
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     const auto wants_link = [&] {
         for (const auto& sub : q::app::subscriptions(t.s, tx))
-            if (sub.key == "tessaloy-session:p1") return true;
+            if (sub.key.starts_with("tessaloy-session:p1")) return true;
         return false;
     };
     const auto reduce = [&](auto m) { return q::update::reduce(t.s, q::StateMsg{std::move(m)}); };
@@ -692,7 +694,7 @@ TEST(PeerLinksReducer, WhileTheServerLinkIsDownAFriendKeepsTheLastWordOnTheirPre
         {"the live link wanted", false,
          [&tx](Signed& t) {
              for (const auto& sub : q::app::subscriptions(t.s, tx))
-                 if (sub.key == "tessaloy-session:p1") return false;
+                 if (sub.key.starts_with("tessaloy-session:p1")) return false;
              return true;
          }},
     };

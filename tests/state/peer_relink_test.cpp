@@ -30,10 +30,7 @@ namespace {
 
 using namespace q::testing::two_friends;
 
-bool up(const q::AppState& s, const std::string& peer) {
-    const auto it = s.peer.peer_link_up.find(peer);
-    return it != s.peer.peer_link_up.end() && it->second;
-}
+bool up(const q::AppState& s, const std::string& peer) { return link_up(s, peer); }
 
 q::crypto::PeerTrust trust_of(const q::AppState& s, const std::string& peer) {
     const auto it = s.peer.peer_key_state.find(peer);
@@ -89,19 +86,8 @@ protected:
         open_direct(*bob, alice_id);
     }
 
-    // Signed in, the key published and the realtime socket open: a frame told before the socket
-    // opens never reaches the client.
     void sign_in_on_world(LoopHarness& h, const std::string& name, const std::string& id) {
-        sign_in(h, name);
-        ASSERT_TRUE(h.wait_for([&](const q::AppState&) {
-            bool published = false;
-            world.backend().with_data([&](fx::BackendData& d) { published = d.world.users[id].contains("public_key"); });
-            return published;
-        }));
-        const std::string token = h.read([](const q::AppState& s) { return s.connection.session->token; });
-        ASSERT_TRUE(h.wait_for([&](const q::AppState&) {
-            return std::ranges::count(world.backend().open_socket_tokens(), token) > 0;
-        })) << name << "'s realtime socket does not open";
+        q::testing::two_friends::sign_in_on_world(world, h, name, id);
     }
 
     void TearDown() override {
@@ -116,20 +102,7 @@ protected:
         }
     }
 
-    // Opens the direct conversation from the friend's row, once the friend is listed.
-    void open_direct(LoopHarness& h, const std::string& other) {
-        ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
-            return std::ranges::any_of(s.friends.friends, [&](const q::api::Friend& f) { return f.user_id == other; });
-        }));
-        h.post(conversation(msg::OpenDirectMessage{other}));
-        ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
-            return s.conversations.selected_conversation_kind == "direct" &&
-                   s.conversations.selected_conversation_id &&
-                   std::ranges::any_of(s.conversations.conversations, [&](const q::api::Conversation& c) {
-                       return c.conversation_id == *s.conversations.selected_conversation_id;
-                   });
-        }));
-    }
+    void open_direct(LoopHarness& h, const std::string& other) { q::testing::two_friends::open_direct(h, other); }
 
     static std::chrono::milliseconds left_until(std::chrono::steady_clock::time_point until) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());

@@ -51,6 +51,8 @@ enum class ChatCause : std::uint8_t {
     CopyPeerHasNoKey,      // as CopyNotSealed, as the friend published no key to seal it for
     OwnKeyUnreadable,      // this account's key for secure links; `detail` why
     VoiceNoteDevice,       // the microphone of a voice note did not open: `device`
+    KeyNew,                // a friend not verified published another key; `detail` their id
+    KeyElsewhere,          // another computer of the account signed in later (`CryptoState::key_elsewhere`)
 };
 
 struct ChatLine {

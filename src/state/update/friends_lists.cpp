@@ -1,6 +1,7 @@
 #include "state/update/friends_lists.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/desktop_notification.hpp"
 #include "records/rules/presence.hpp"
@@ -85,12 +86,13 @@ Effect friends_loaded(AppState& state, msg::FriendsLoaded m) {
         const auto was = std::ranges::find(old, f.user_id, &api::Friend::user_id);
         if (reported_offline(f) && was != old.end() && !reported_offline(*was)) gone.push_back(f.user_id);
     }
-    state.friends.friends = std::move(m.friends);
+    const auto before = std::exchange(state.friends.friends, std::move(m.friends));
     // A friend's new name reaches the messages shown at once.
     follow_author_names(state, state.conversations.messages);
     for (auto& ask : ensure_direct_conversations(state)) batch.push_back(std::move(ask));
     for (const auto& id : gone) batch.push_back(peer_went_offline(state, id));
     prune_peer_links(state);
+    follow_published_keys(state, before);
     check_published_keys(state);
     batch.push_back(outbox_flush(state));
     return Effect::batch(std::move(batch));
