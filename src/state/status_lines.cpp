@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
 #include "crypto/group_key_use.hpp"
 #include "crypto/history.hpp"
@@ -128,6 +129,9 @@ constexpr std::array<std::string_view, 4> kind_texts{
 constexpr std::string_view secure = "End-to-end encrypted";
 constexpr std::string_view secure_how = "End-to-end encrypted \u00b7 {detail}";  // padded, how it runs, the key
 constexpr std::string_view away = "{name} is offline \u2014 messages go while you are both online";
+constexpr std::string_view unchecked = "{name} has not checked your new key yet: compare safety codes";
+// How long a link with a new key waits for the friend before the line says why.
+constexpr auto unchecked_after = std::chrono::seconds(10);
 
 constexpr auto link_texts = [] {
     std::array<std::string_view, 30> all{};
@@ -138,7 +142,7 @@ constexpr auto link_texts = [] {
         if (!t.empty()) all[i++] = t;
     for (auto t : kind_texts) all[i++] = t;
     for (auto t : {std::string_view(connecting_again), server_wait, peer_waited, peer_gone, dropped, not_connected,
-                   connecting, secure, secure_how, away})
+                   connecting, secure, secure_how, away, unchecked})
         all[i++] = t;
     return all;
 }();
@@ -547,8 +551,24 @@ std::string call_band(const AppState& state) {
     return {};
 }
 
+namespace {
+
+// This sign-in brought the account a new key, and the friend, online, has not linked with it
+// for a while: a friend who verified the key before takes none until they compare the new one
+// (one who did not follows the new key within seconds).
+bool key_unchecked(const AppState& state, std::string_view peer_id, const LinkSaid* said) {
+    if (!state.crypto.key_new || link_up(state, peer_id) || !said_online(state, peer_id)) return false;
+    if (said && (said->kind == LinkSaid::Kind::KeyReview || said->kind == LinkSaid::Kind::ComparingKey)) return false;
+    const auto& started = state.peer.link_started_at;
+    const auto at = started.find(peer_id);
+    return at != started.end() && state.now.mono - at->second >= unchecked_after;
+}
+
+}  // namespace
+
 std::string link_text(const AppState& state, std::string_view peer_id) {
     const LinkSaid* said = said_of(state, peer_id);
+    if (key_unchecked(state, peer_id, said)) return filled(unchecked, "{name}", peer_name(state, peer_id));
     if (!said) return std::string(server_link_down(state) ? server_wait : connecting);
     if (auto trouble = link_trouble(state, peer_id, *said)) return std::move(*trouble);
     switch (said->kind) {

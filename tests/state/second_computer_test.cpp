@@ -187,6 +187,8 @@ TEST_F(SecondComputer, AnUnverifiedFriendsNewKeyIsSaidUntilComparedOrBack) {
         EXPECT_TRUE(bob->wait_for(says_changed, 45s)) << what_bob_shows();
         ASSERT_TRUE(linked(*second.core, 45s)) << what_bob_shows();
         EXPECT_TRUE(bob->read(says_changed)) << "the link came up with the new key";
+        EXPECT_EQ(second.core->read([](const q::AppState& s) { return q::status::link_pill(s).find("not checked"); }),
+                  std::string::npos);
     });
     // The first computer back: the key Bob knew before, so the line goes.
     ASSERT_TRUE(alice->wait_for(session_ready, 10s));
@@ -204,7 +206,8 @@ TEST_F(SecondComputer, AnUnverifiedFriendsNewKeyIsSaidUntilComparedOrBack) {
 }
 
 // Bob verified Alice's first computer: the second one's key shows as changed, and no link runs
-// with it until Bob compares it. The verified mark never stands beside the new code.
+// with it until Bob compares it; the second computer says Bob has not checked its key. The
+// verified mark never stands beside the new code.
 TEST_F(SecondComputer, AVerifiedFriendsNewKeyGetsNothingUntilCompared) {
     bob->post(conversation(msg::CompareVerifyCodes{}));
     bob->post(conversation(msg::VerifyCodesMatch{}));
@@ -220,6 +223,11 @@ TEST_F(SecondComputer, AVerifiedFriendsNewKeyGetsNothingUntilCompared) {
             return it != s.peer.peer_key_state.end() && it->second.trust == q::crypto::PeerTrust::Changed &&
                    q::status::chat_text(s) == q::crypto::security_key_changed;
         }, 45s)) << what_bob_shows();
+        // The second computer is told why no link comes.
+        constexpr std::string_view unchecked = "bob has not checked your new key yet: compare safety codes";
+        EXPECT_TRUE(second.core->wait_for([&](const q::AppState& s) { return q::status::link_pill(s) == unchecked; }, 30s))
+            << second.core->read([](const q::AppState& s) { return q::status::link_pill(s); });
+        EXPECT_EQ(second.core->read([](const q::AppState& s) { return q::status::link_warning(s); }), unchecked);
         // The second computer offers its link; Bob runs none for its key.
         EXPECT_TRUE(second.core->wait_for([&](const q::AppState& s) { return s.peer.peer_links.contains(bob_id); }));
         EXPECT_FALSE(bob->read([&](const q::AppState& s) {

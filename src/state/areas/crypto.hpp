@@ -18,6 +18,10 @@ struct CryptoState {
     //! Set at sign-in when the account's identity is unlocked.
     std::optional<std::string> own_public_key;
     crypto::VerifiedPeerStore verified_peers;
+    //! At this sign-in the backend held another key of the account (another computer's, or this
+    //! one's before a fresh install): friends who verified that key take this one only once they
+    //! compared it.
+    bool key_new = false;
     //! This sign-in's `profile:setPublicKey` came back: the backend's key for the account is this
     //! computer's from then on, unless another computer of the account signs in later.
     bool key_published = false;

@@ -140,6 +140,7 @@ Effect reduce_peer(AppState& state, PeerMsg msg) {
                     p.pending_publish_results.erase(it);
                 }
                 p.peer_links.insert_or_assign(m.peer_user_id, std::move(m.handle));
+                p.link_started_at.insert_or_assign(m.peer_user_id, state.now.mono);
                 return Effect::none();
             } else if constexpr (std::is_same_v<M, msg::PeerLinkEvent>) {
                 return link_event(state, m.peer_user_id, std::move(m.event));
