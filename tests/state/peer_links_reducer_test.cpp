@@ -779,4 +779,47 @@ TEST(PeerLinksReducer, MarkingThePeerVerifiedTakesTheirSameCodeAndARealKey) {
     }
 }
 
+// A friend's published key, delivery after delivery: the line about a new key speaks only for
+// a friend not verified whose key was known before and changed, and goes when it changes back;
+// a link up with the new key already (one started before the key was known) stays.
+TEST(PeerLinksReducer, AFriendsNewKeyEndsTheOldLinkAndIsSaidUntilItChangesBack) {
+    const std::string a(44, 'A'), b = std::string(43, 'B') + "=";
+    const std::string changed = "Pat's security key changed (a new computer or a reinstall): compare the safety code again";
+    const struct Case {
+        const char* name;
+        std::vector<std::string> keys;  // the published key, delivery by delivery
+        bool verified;
+        bool said;
+        bool link_ended;
+    } cases[] = {
+        {"first published", {"", a}, false, false, false},
+        {"changed", {a, b}, false, true, true},
+        {"changed and back", {a, b, a}, false, false, true},
+        {"changed twice", {a, b, std::string(43, 'C') + "="}, false, true, true},
+        {"verified, changed", {a, b}, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Signed t;
+        t.open("p1");
+        if (c.verified) t.s.crypto.verified_peers.entries["p1"] = {q::crypto::key_fingerprint(a), 1};
+        q::api::Friend f = t.s.friends.friends[0];
+        FakeLinkEnd link;
+        bool ended = false;
+        for (std::size_t i = 0; i < c.keys.size(); ++i) {
+            f.public_key = c.keys[i];
+            if (i == 1) {
+                // The link up with the first key (or, before any, with the key then published).
+                t.step(msg::PeerLinkStarted{"p1", link.channel.first});
+                const std::string& with = c.keys[0].empty() ? c.keys[1] : c.keys[0];
+                t.event("p1", peer::ev::Connected{"code", "relay", q::crypto::key_fingerprint(with)});
+            }
+            q::update::reduce(t.s, q::StateMsg{q::ResultMsg{msg::FriendsLoaded{{f}}}});
+            for (const auto& sent : link.taken()) ended = ended || std::holds_alternative<peer::cmd::Shutdown>(sent);
+        }
+        EXPECT_EQ(q::status::chat_text(t.s) == changed, c.said) << q::status::chat_text(t.s).value_or("no line");
+        EXPECT_EQ(ended, c.link_ended);
+    }
+}
+
 }  // namespace
