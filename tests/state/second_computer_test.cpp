@@ -84,17 +84,7 @@ protected:
         });
     }
 
-    void TearDown() override {
-        for (auto* h : {alice.get(), bob.get()}) {
-            const std::string other = h == alice.get() ? bob_id : alice_id;
-            auto handle = h->read([&](const q::AppState& s) -> std::optional<q::peer::PeerLinkHandle> {
-                const auto it = s.peer.peer_links.find(other);
-                if (it == s.peer.peer_links.end()) return std::nullopt;
-                return it->second;
-            });
-            if (handle) q::peer::send_peer_command(*handle, q::peer::cmd::Shutdown{});
-        }
-    }
+    void TearDown() override { shut_links(*alice, *bob); }
 
     q::runtime::Runtime relay_rt{1};
     std::unique_ptr<tessaloy::test::TestRelay> relay =

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,6 +116,19 @@ inline void open_direct(LoopHarness& h, const std::string& other) {
 inline bool link_up(const AppState& s, const std::string& peer) {
     const auto it = s.peer.peer_link_up.find(peer);
     return it != s.peer.peer_link_up.end() && it->second;
+}
+
+//! Ends each client's live link with the other before the clients stop.
+inline void shut_links(LoopHarness& alice, LoopHarness& bob) {
+    for (auto* h : {&alice, &bob}) {
+        const std::string other = h == &alice ? bob_id : alice_id;
+        auto handle = h->read([&](const AppState& s) -> std::optional<peer::PeerLinkHandle> {
+            const auto it = s.peer.peer_links.find(other);
+            if (it == s.peer.peer_links.end()) return std::nullopt;
+            return it->second;
+        });
+        if (handle) peer::send_peer_command(*handle, peer::cmd::Shutdown{});
+    }
 }
 
 //! The message records the backend holds for a conversation.

@@ -24,9 +24,8 @@ const peer::PeerLinkHandle* running_link(const AppState& state, std::string_view
     return it == links.end() ? nullptr : &it->second;
 }
 
-}  // namespace
-
-void refuse_link(AppState& state, const std::string& peer_id) {
+// The peer's link ends, and what its session showed (the code, the key id) goes with it.
+void end_link(AppState& state, const std::string& peer_id) {
     auto& p = state.peer;
     if (auto it = p.peer_links.find(peer_id); it != p.peer_links.end()) {
         peer::send_peer_command(it->second, peer::cmd::Shutdown{});
@@ -36,7 +35,22 @@ void refuse_link(AppState& state, const std::string& peer_id) {
     p.peer_emoji_fingerprint.erase(peer_id);
     p.peer_key_id.erase(peer_id);
     p.peer_link_up[peer_id] = false;
-    auto& said = p.peer_link_said[peer_id];
+}
+
+// As `end_link`, and nothing the ended link said stays: the next link says its own.
+void end_link_afresh(AppState& state, const std::string& peer_id) {
+    end_link(state, peer_id);
+    auto& p = state.peer;
+    p.peer_transport.erase(peer_id);
+    p.peer_link_said.erase(peer_id);
+    if (p.comparing_code && p.comparing_code->peer_user_id == peer_id) p.comparing_code.reset();
+}
+
+}  // namespace
+
+void refuse_link(AppState& state, const std::string& peer_id) {
+    end_link(state, peer_id);
+    auto& said = state.peer.peer_link_said[peer_id];
     said.kind = LinkSaid::Kind::Step;
     said.failed = peer::LinkFault{peer::LinkFailure::KeyChanged};
 }
@@ -77,22 +91,6 @@ void check_published_keys(AppState& state) {
 
 namespace {
 
-// The link and what its session showed (the code, the key) end; the next link says its own.
-void end_link_for_new_key(AppState& state, const std::string& peer_id) {
-    auto& p = state.peer;
-    if (auto it = p.peer_links.find(peer_id); it != p.peer_links.end()) {
-        peer::send_peer_command(it->second, peer::cmd::Shutdown{});
-        p.peer_links.erase(it);
-    }
-    p.invites_awaiting_chat.erase(peer_id);
-    p.peer_emoji_fingerprint.erase(peer_id);
-    p.peer_key_id.erase(peer_id);
-    p.peer_transport.erase(peer_id);
-    p.peer_link_up[peer_id] = false;
-    p.peer_link_said.erase(peer_id);
-    if (p.comparing_code && p.comparing_code->peer_user_id == peer_id) p.comparing_code.reset();
-}
-
 // The link is up with the peer's key `public_key` (one started before the key was known
 // accepted the one it met).
 bool linked_with(const AppState& state, const std::string& peer_id, const std::string& public_key) {
@@ -111,7 +109,7 @@ void follow_published_keys(AppState& state, const std::vector<api::Friend>& befo
         const auto was = std::ranges::find(before, f.user_id, &api::Friend::user_id);
         if (was == before.end() || was->public_key == f.public_key) continue;
         if (!linked_with(state, f.user_id, f.public_key)) {
-            end_link_for_new_key(state, f.user_id);
+            end_link_afresh(state, f.user_id);
             ++state.peer.key_turns[f.user_id];
         }
         // A verified friend's key is checked against the verified one (check_published_keys).
@@ -139,16 +137,11 @@ void own_published_key_seen(AppState& state, const std::string& published) {
     c.key_elsewhere = true;
     // No friend takes this computer's key any more: its links would only wait, and their
     // invites would take the other computer's place on the backend.
-    auto& p = state.peer;
-    for (const auto& [id, handle] : p.peer_links) peer::send_peer_command(handle, peer::cmd::Shutdown{});
-    p.peer_links.clear();
-    for (auto& [id, up] : p.peer_link_up) up = false;
-    p.peer_link_said.clear();
-    p.peer_emoji_fingerprint.clear();
-    p.peer_key_id.clear();
-    p.peer_transport.clear();
-    p.invites_awaiting_chat.clear();
-    p.comparing_code.reset();
+    const auto& p = state.peer;
+    std::set<std::string, std::less<>> peers;
+    for (const auto& [id, handle] : p.peer_links) peers.insert(id);
+    for (const auto& [id, up] : p.peer_link_up) peers.insert(id);
+    for (const auto& id : peers) end_link_afresh(state, id);
 }
 
 namespace {
