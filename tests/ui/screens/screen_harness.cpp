@@ -257,11 +257,14 @@ struct ScreenHarness::Core {
     }
 };
 
-// The second client's home: its data folder is its own, handed to its core; the environment
-// (the key file of the protected files) is this home's while both run, and its end puts the
-// first home's variables back.
+// The second client's home: its data folder is its own, handed to its core, and its end puts the
+// first home's variables back. The key file of the protected files stays the first home's: the
+// environment is the process's, and a client that sealed its files under the key file of a home
+// that has gone could open none of them again (a link that starts anew reads the identity again).
 struct ScreenHarness::Second {
+    std::string keyring_home = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
     PrivateHome home;
+    EnvGuard keyring{"XDG_DATA_HOME", keyring_home.empty() ? nullptr : keyring_home.c_str()};
     Client client;
     Second(const std::string& api_url, const subscriptions::LiveTiming& timing) : client(api_url, home.data_dir(), timing) {}
 };
