@@ -369,10 +369,10 @@ TEST(WindowSync, ProfileCardFollowsTheLoadedProfile) {
 
     // A failed reload shows its error over the card it had.
     s.profile.profile_card.reset();
-    s.profile.profile_error = "User not found";
+    s.profile.profile_error = q::client::Failure{q::client::Failure::Kind::Refused, "404: User not found", 404, "User not found"};
     f.apply(s);
     EXPECT_FALSE(w.profile()->profile_loading());
-    EXPECT_EQ(w.profile()->profile_error(), "User not found");
+    EXPECT_EQ(w.profile()->profile_error(), "Could not load the profile: User not found");
     EXPECT_EQ(w.profile()->profile_user_id(), "me");
 }
 
@@ -386,7 +386,7 @@ TEST(WindowSync, FriendsAndServerDialogsFollowTheState) {
     s.servers.servers = {server};
     s.servers.selected_server_id = "s1";
     s.friends.friends_tab = 2;
-    s.friends.friends_notice = "Request sent";
+    s.friends.friends_notice = q::FriendsLine{q::FriendsCause::RequestSent};
     s.friends.friend_request_sending = true;
     s.friends.block_confirm_user = "u7";
     s.servers.server_error = "Invite code not found";
@@ -848,7 +848,7 @@ TEST(WindowSync, TheScreenShownFollowsTheState) {
         {"a loaded profile", profile_card, 3},
         {"a profile's error over the open settings",
          [&](q::AppState& s) {
-             s.profile.profile_error = "User not found";
+             s.profile.profile_error = q::client::Failure{q::client::Failure::Kind::Local, "User not found"};
              settings_open(s);
          },
          3},

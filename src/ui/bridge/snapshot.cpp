@@ -5,6 +5,7 @@
 
 #include "crypto/stores/trust_store.hpp"
 #include "state/rules/auth_form.hpp"
+#include "state/panel_lines.hpp"
 #include "state/status_lines.hpp"
 #include "util/program_version.hpp"
 
@@ -125,7 +126,7 @@ void copy_friends(const AppState& s, HomeSnapshot& h) {
     h.blocked_users = s.friends.blocked_users;
     h.social_stats = s.friends.social_stats;
     h.friends_tab = s.friends.friends_tab;
-    h.friend_request_status = s.friends.friends_notice;
+    h.friend_request_status = status::friends_text(s);
     h.block_confirm_user = s.friends.block_confirm_user;
     h.friend_request_pending = s.friends.friend_request_sending;
     h.group_pick.insert(s.conversations.group_members.begin(), s.conversations.group_members.end());
@@ -286,7 +287,7 @@ void fill_from_member(api::UserProfile& p, const api::Member& m) {
 }
 
 ProfileSnapshot profile_of(const AppState& s, const api::OwnUser& me, const api::Server* server) {
-    ProfileSnapshot p{.profile = s.profile.profile_card, .error = s.profile.profile_error,
+    ProfileSnapshot p{.profile = s.profile.profile_card, .error = status::profile_error_text(s),
                       .loading = s.profile.profile_requested.has_value() && !s.profile.profile_card && !s.profile.profile_error,
                       .own_user_id = me.user_id,
                       .blocked_users = s.friends.blocked_users, .block_confirm_user = s.friends.block_confirm_user,

@@ -1,0 +1,29 @@
+#pragma once
+// The lines of the panels and windows beside the conversation: the friends panel and the profile
+// card. Each cause has its words here; a failed call's are framed with what was asked.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "net/client/failure.hpp"
+#include "state/areas/friends.hpp"
+
+namespace quorvane {
+struct AppState;
+}
+
+namespace quorvane::status {
+
+//! The text of one friends panel cause; "{detail}" of a failed call is its failure's words.
+std::string friends_text(const FriendsLine& line);
+//! The friends panel's line; none while nothing is to be said.
+std::optional<std::string> friends_text(const AppState& state);
+//! The pattern of one friends cause, as the catalogue lists it.
+std::string_view friends_pattern(FriendsCause cause);
+
+//! Why the profile card could not be loaded.
+std::string profile_error_text(const client::Failure& failure);
+//! The profile card's error line; none while the card has none.
+std::optional<std::string> profile_error_text(const AppState& state);
+
+}  // namespace quorvane::status
