@@ -13,9 +13,9 @@ using Kind = client::Failure::Kind;
 using Cause = client::Failure::Cause;
 namespace words = convex_parse;
 
-constexpr std::array<std::string_view, 6> fixed_details{
-    words::network_error,    words::certificate_untrusted, words::unreadable_reply,
-    words::server_unavailable, words::session_expired,     words::something_wrong,
+constexpr std::array<std::string_view, 5> fixed_details{
+    words::network_error, words::certificate_untrusted, words::unreadable_reply, words::server_unavailable,
+    words::something_wrong,
 };
 
 // The backend's message, unless it says nothing a person can read: an empty body, a page of
@@ -28,8 +28,6 @@ std::string refusal_words(const client::Failure& failure) {
                               (server_side && words::names_a_failure_status(message));
     if (server_side && (says_nothing || words::is_markup(message))) return std::string(words::server_unavailable);
     if (words::is_markup(message)) return std::string(words::unreadable_reply);
-    // A session the backend forgot; a ban says its own words.
-    if (failure.status == 401 && !failure.banned) return std::string(words::session_expired);
     if (says_nothing) return std::string(words::something_wrong);
     return std::string(message);
 }

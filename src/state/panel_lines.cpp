@@ -44,4 +44,57 @@ std::optional<std::string> profile_error_text(const AppState& state) {
     return profile_error_text(*failure);
 }
 
+namespace {
+
+std::string_view settings_pattern(SettingsCause cause) {
+    using C = SettingsCause;
+    switch (cause) {
+        case C::PasswordFailed: return "Could not change the password: {detail}";
+        case C::ProfileFailed: return "Could not save the profile: {detail}";
+        case C::AvatarFailed: return "Could not set the photo: {detail}";
+        case C::AvatarRemoveFailed: return "Could not remove the photo: {detail}";
+        case C::PrivacyFailed: return "Could not change the privacy setting: {detail}";
+        case C::PresenceFailed: return "Could not change your status: {detail}";
+        case C::HistoryFailed: return "Could not change the chat history setting: {detail}";
+        case C::SessionsFailed: return "Could not sign out the other sessions: {detail}";
+    }
+    return {};
+}
+
+bool network_failed(const client::Failure& failure) {
+    using Cause = client::Failure::Cause;
+    return failure.kind == client::Failure::Kind::Network && failure.cause != Cause::NotSent &&
+           failure.cause != Cause::None;
+}
+
+std::string avatar_text(const AvatarFailure& failed) {
+    using Step = AvatarFailure::Step;
+    switch (failed.step) {
+        case Step::NoUrl: return "Server accepted the upload but returned no avatar URL";
+        case Step::BothUploads:
+            // A network that failed the one upload failed the other: its line says so once.
+            if (network_failed(failed.fallback)) return framed("Could not upload the photo: {detail}", failed.fallback);
+            return "Avatar upload failed (" + failure_detail(failed.failure) +
+                   "); file upload also failed: " + failure_detail(failed.fallback);
+        case Step::Setting: break;
+    }
+    return framed(settings_pattern(SettingsCause::AvatarFailed), failed.failure);
+}
+
+}  // namespace
+
+std::string settings_failure_text(const SettingsFailure& failed) {
+    if (failed.cause == SettingsCause::AvatarFailed) return avatar_text(failed.avatar);
+    return framed(settings_pattern(failed.cause), failed.failure);
+}
+
+std::string notice_text(const Notice& notice) {
+    return notice.failed ? settings_failure_text(*notice.failed) : notice.text;
+}
+
+std::optional<Notice> shown(const std::optional<Notice>& notice) {
+    if (!notice) return std::nullopt;
+    return Notice{notice_text(*notice), notice->error};
+}
+
 }  // namespace quorvane::status

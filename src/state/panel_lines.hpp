@@ -1,12 +1,13 @@
 #pragma once
-// The lines of the panels and windows beside the conversation: the friends panel and the profile
-// card. Each cause has its words here; a failed call's are framed with what was asked.
+// The lines of the panels and windows beside the conversation: the friends panel, the profile
+// card and the settings windows' notices. Each cause has its words here; a failed call's are framed with what was asked.
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "net/client/failure.hpp"
 #include "state/areas/friends.hpp"
+#include "state/areas/settings_window.hpp"
 
 namespace quorvane {
 struct AppState;
@@ -25,5 +26,12 @@ std::string_view friends_pattern(FriendsCause cause);
 std::string profile_error_text(const client::Failure& failure);
 //! The profile card's error line; none while the card has none.
 std::optional<std::string> profile_error_text(const AppState& state);
+
+//! What a settings window's notice says: its text, or a failed call's words.
+std::string notice_text(const Notice& notice);
+//! The notice as the window shows it: a failed call's words made into its text.
+std::optional<Notice> shown(const std::optional<Notice>& notice);
+//! The words of a failed call of the settings windows.
+std::string settings_failure_text(const SettingsFailure& failed);
 
 }  // namespace quorvane::status

@@ -57,7 +57,7 @@ TEST(FailureLines, EachKindHasItsWords) {
         {"markup refusal", refused(400, "<!doctype html>"), "The server sent a reply that could not be read"},
         {"empty refusal", refused(400, "request failed"), "Something went wrong"},
         {"empty refusal, cleaned", refused(409, "Request failed"), "Something went wrong"},
-        {"forgotten session", refused(401, "Unauthorized"), "Session expired \u2014 please log in again"},
+        {"refused sign-in", refused(401, "Invalid credentials"), "Invalid credentials"},
         {"ban", banned, "Your account is banned until 1 May"},
         {"rate limited", refused(429, "Slow down"), "Slow down"},
     };
@@ -67,7 +67,7 @@ TEST(FailureLines, EachKindHasItsWords) {
 TEST(FailureLines, TheFixedWordsAreTheCatalogues) {
     // Every word failure_detail says without the backend's or the client's own text is listed.
     const Failure fixed[] = {network(Cause::Unreached, ""), network(Cause::UntrustedCertificate, ""),
-                             Failure{Kind::BadReply, "x"}, refused(500, ""), refused(401, "x"), refused(400, "")};
+                             Failure{Kind::BadReply, "x"}, refused(500, ""), refused(400, "")};
     const auto catalogue = q::status::failure_catalogue();
     for (const auto& f : fixed) {
         const auto words = q::status::failure_detail(f);

@@ -228,9 +228,9 @@ AccountSnapshot account_of(const AppState& s, const api::OwnUser& me) {
     a.user_settings_tab = w.user_settings_tab;
     a.profile_edit_color = w.profile_color_input;
     a.avatar_busy = w.avatar_busy;
-    a.profile_save_status = w.settings_notice;
+    a.profile_save_status = status::shown(w.settings_notice);
     a.profile_saving = w.profile_saving;
-    a.privacy_status = w.privacy_notice;
+    a.privacy_status = status::shown(w.privacy_notice);
     a.update_busy = s.window.update_checking || s.window.update_installing;
     a.input_devices = w.input_devices;
     a.output_devices = w.output_devices;
@@ -242,7 +242,7 @@ AccountSnapshot account_of(const AppState& s, const api::OwnUser& me) {
     a.update_ready = s.window.pending_update.has_value();
     a.input_device = s.settings.input_device;
     a.output_device = s.settings.output_device;
-    a.password_status = s.user_settings.password_notice;
+    a.password_status = status::shown(s.user_settings.password_notice);
     a.current_activity = s.activity.name;
     a.noise_gate = s.settings.noise_gate->load();
     a.ui_scale = s.settings.ui_scale;
