@@ -12,6 +12,7 @@
 #include "records/value/convex_parse.hpp"
 #include "state/rules/auth_form.hpp"
 #include "state/app_state.hpp"
+#include "state/failure_lines.hpp"
 #include "state/update/outbox.hpp"
 
 namespace quorvane::status {
@@ -512,6 +513,7 @@ std::optional<std::string> auth_text(const AppState& state) {
     switch (line->cause) {
         case AuthCause::Said:
         case AuthCause::SavedSignIn: return line->detail;
+        case AuthCause::Failed: return failure_detail(line->failure);
         case AuthCause::StillConnecting: return std::string(auth_form::still_connecting);
         case AuthCause::NetworkError: return std::string(convex_parse::network_error);
         case AuthCause::Untrusted: return std::string(convex_parse::certificate_untrusted);
