@@ -1,6 +1,7 @@
 #pragma once
 // The lines of the panels and windows beside the conversation: the friends panel, the profile
-// card and the settings windows' notices. Each cause has its words here; a failed call's are framed with what was asked.
+// card, the settings windows' notices and the server settings' roles. Each cause has its words here; a failed call's are framed with what was asked.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,5 +34,17 @@ std::string notice_text(const Notice& notice);
 std::optional<Notice> shown(const std::optional<Notice>& notice);
 //! The words of a failed call of the settings windows.
 std::string settings_failure_text(const SettingsFailure& failed);
+
+//! A failed call of the server settings' roles and channel permissions.
+enum class RolesCause : std::uint8_t {
+    OverwritesNotLoaded,
+    OverwriteNotSaved,
+    RoleNotCreated,
+    RoleNotChanged,
+    RoleNotDeleted,
+    MemberRoleNotChanged,
+};
+//! What the server line says of a failed roles call.
+std::string roles_text(RolesCause cause, const client::Failure& failure);
 
 }  // namespace quorvane::status

@@ -105,7 +105,7 @@ std::uint32_t mask_of(const api::BackendObject& item, std::string_view key) {
 StateMsg overwrites(const ServerCall& c, O o) {
     msg::OverwritesLoaded loaded{std::nullopt, c.target_id, {}};
     if (!o) {
-        loaded.error = cleaned_failure(o.error());
+        loaded.error = std::move(o.error());
         return roles(std::move(loaded));
     }
     for (const auto& item : api::value_array_items(std::move(*o))) {
@@ -117,6 +117,13 @@ StateMsg overwrites(const ServerCall& c, O o) {
         loaded.overwrites.push_back({api::value_text(item, "targetId"), mask_of(item, "allow"), mask_of(item, "deny")});
     }
     return roles(std::move(loaded));
+}
+
+// A new role answers its id: any other Value is a reply that could not be read.
+StateMsg role_created(const ServerCall&, O o) {
+    auto failure = failure_in(o);
+    if (!failure && !o->value.as_string()) failure = client::Failure{client::Failure::Kind::BadReply, "not a role id"};
+    return roles(msg::RoleCreated{std::move(failure)});
 }
 
 // The flag that was sent, or the error: cleaned, the backend's own texts too.
@@ -180,17 +187,16 @@ constexpr auto server_rows = std::to_array<CallRow<ServerTask>>({
      [](const ServerCall&, O o) { return servers(msg::ChannelMoved{cleaned(o)}); }},
     {ServerTask::ListOverwrites, "channels:listOverwrites", overwrites},
     {ServerTask::SetOverwrite, "channels:setOverwrite",
-     [](const ServerCall&, O o) { return roles(msg::OverwriteSet{cleaned(o)}); }},
-    {ServerTask::CreateRole, "roles:createRole",
-     [](const ServerCall&, O o) { return roles(msg::RoleCreated{text_reply(std::move(o), Cleaning::Cleaned)}); }},
+     [](const ServerCall&, O o) { return roles(msg::OverwriteSet{failure_in(o)}); }},
+    {ServerTask::CreateRole, "roles:createRole", role_created},
     {ServerTask::UpdateRole, "roles:updateRole",
-     [](const ServerCall&, O o) { return roles(msg::RoleUpdated{cleaned(o)}); }},
+     [](const ServerCall&, O o) { return roles(msg::RoleUpdated{failure_in(o)}); }},
     {ServerTask::UpdateRolePermissions, "roles:updateRole",
-     [](const ServerCall& c, O o) { return roles(msg::RoleUpdated{cleaned(o), c.target_id}); }},
+     [](const ServerCall& c, O o) { return roles(msg::RoleUpdated{failure_in(o), c.target_id}); }},
     {ServerTask::DeleteRole, "roles:deleteRole",
-     [](const ServerCall&, O o) { return roles(msg::RoleUpdated{cleaned(o)}); }},
+     [](const ServerCall&, O o) { return roles(msg::RoleUpdated{failure_in(o), std::nullopt, true}); }},
     {ServerTask::ToggleRole, "roles:toggleRole",
-     [](const ServerCall& c, O o) { return roles(msg::MemberRoleToggled{cleaned(o), c.target_id, c.value}); }},
+     [](const ServerCall& c, O o) { return roles(msg::MemberRoleToggled{failure_in(o), c.target_id, c.value}); }},
     {ServerTask::SetChannelMute, "channels:setMute", channel_muted},
     {ServerTask::ChannelNames, "servers:listChannels", channel_names},
 });
