@@ -57,6 +57,11 @@ std::string_view settings_pattern(SettingsCause cause) {
         case C::PresenceFailed: return "Could not change your status: {detail}";
         case C::HistoryFailed: return "Could not change the chat history setting: {detail}";
         case C::SessionsFailed: return "Could not sign out the other sessions: {detail}";
+        case C::BotCreateFailed: return "Could not create the bot: {detail}";
+        case C::BotsListFailed: return "Could not list your bots: {detail}";
+        case C::BotInviteFailed: return "Could not invite the bot: {detail}";
+        case C::BotTokenFailed: return "Could not make a new token: {detail}";
+        case C::BotDeleteFailed: return "Could not delete the bot: {detail}";
     }
     return {};
 }
@@ -90,6 +95,45 @@ std::string settings_failure_text(const SettingsFailure& failed) {
 
 std::string notice_text(const Notice& notice) {
     return notice.failed ? settings_failure_text(*notice.failed) : notice.text;
+}
+
+std::string admin_notice_text(const AdminNotice& notice) {
+    if (!notice.cause) return notice.text;
+    using C = AdminCause;
+    // A reply the console could not read (an error reply to the counters among them) says
+    // which read failed, and no more.
+    const bool unread = notice.failure.kind == client::Failure::Kind::BadReply;
+    constexpr std::string_view stats_unread = "Could not read admin stats";
+    std::string_view pattern;
+    switch (*notice.cause) {
+        case C::StatsFailed:
+            if (unread) return std::string(stats_unread);
+            pattern = "Could not read admin stats: {detail}";
+            break;
+        case C::StatsFromUsers: {
+            constexpr std::string_view fallback = "Stats API: {detail} \u2014 showing counts from user list";
+            if (unread) {
+                std::string text(fallback);
+                return text.replace(text.find("{detail}"), 8, stats_unread);
+            }
+            pattern = fallback;
+            break;
+        }
+        case C::DetailFailed:
+            if (unread) return "Could not read user detail";
+            pattern = "Could not read user detail: {detail}";
+            break;
+        case C::RoleFailed: pattern = "Could not change the role: {detail}"; break;
+        case C::SessionsFailed: pattern = "Could not revoke the sessions: {detail}"; break;
+        case C::BanFailed: pattern = "Could not change the ban: {detail}"; break;
+        case C::MuteFailed: pattern = "Could not change the mute: {detail}"; break;
+    }
+    return framed(pattern, notice.failure);
+}
+
+std::string reports_text(const ReportsFailure& failed) {
+    return framed(failed.resolving ? "Could not resolve the report: {detail}" : "Could not load the reports: {detail}",
+                  failed.failure);
 }
 
 std::string roles_text(RolesCause cause, const client::Failure& failure) {

@@ -1,12 +1,13 @@
 #pragma once
 // The lines of the panels and windows beside the conversation: the friends panel, the profile
-// card, the settings windows' notices and the server settings' roles. Each cause has its words here; a failed call's are framed with what was asked.
+// card, the settings windows' notices, the server settings' roles and the staff console. Each cause has its words here; a failed call's are framed with what was asked.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "net/client/failure.hpp"
+#include "state/areas/admin.hpp"
 #include "state/areas/friends.hpp"
 #include "state/areas/settings_window.hpp"
 
@@ -34,6 +35,11 @@ std::string notice_text(const Notice& notice);
 std::optional<Notice> shown(const std::optional<Notice>& notice);
 //! The words of a failed call of the settings windows.
 std::string settings_failure_text(const SettingsFailure& failed);
+
+//! The staff console's line: a check's text, or a failed call's words.
+std::string admin_notice_text(const AdminNotice& notice);
+//! The report queue's line.
+std::string reports_text(const ReportsFailure& failed);
 
 //! A failed call of the server settings' roles and channel permissions.
 enum class RolesCause : std::uint8_t {

@@ -105,3 +105,64 @@ TEST(FailureLines, TheFriendsPanelSaysEachCause) {
     EXPECT_EQ(q::status::profile_error_text(refused(500, "Profile service down")),
               "Could not load the profile: Profile service down");
 }
+
+TEST(FailureLines, TheWindowsSayWhichCallFailed) {
+    using S = q::SettingsCause;
+    const Failure nope = refused(403, "Nope");
+    const struct Case {
+        S cause;
+        const char* says;
+    } settings[] = {
+        {S::PasswordFailed, "Could not change the password: Nope"},
+        {S::ProfileFailed, "Could not save the profile: Nope"},
+        {S::AvatarFailed, "Could not set the photo: Nope"},
+        {S::AvatarRemoveFailed, "Could not remove the photo: Nope"},
+        {S::PrivacyFailed, "Could not change the privacy setting: Nope"},
+        {S::PresenceFailed, "Could not change your status: Nope"},
+        {S::HistoryFailed, "Could not change the chat history setting: Nope"},
+        {S::SessionsFailed, "Could not sign out the other sessions: Nope"},
+        {S::BotCreateFailed, "Could not create the bot: Nope"},
+        {S::BotsListFailed, "Could not list your bots: Nope"},
+        {S::BotInviteFailed, "Could not invite the bot: Nope"},
+        {S::BotTokenFailed, "Could not make a new token: Nope"},
+        {S::BotDeleteFailed, "Could not delete the bot: Nope"},
+    };
+    static_assert(std::size(settings) == static_cast<std::size_t>(S::BotDeleteFailed) + 1);
+    for (const auto& c : settings)
+        EXPECT_EQ(q::status::settings_failure_text({c.cause, nope, {q::AvatarFailure::Step::Setting, nope}}), c.says);
+
+    using A = q::AdminCause;
+    const Failure unread{Kind::BadReply, "bad json: x"};
+    const struct AdminCase {
+        A cause;
+        Failure failure;
+        const char* says;
+    } admin[] = {
+        {A::StatsFailed, nope, "Could not read admin stats: Nope"},
+        {A::StatsFailed, unread, "Could not read admin stats"},
+        {A::StatsFromUsers, nope, "Stats API: Nope \u2014 showing counts from user list"},
+        {A::StatsFromUsers, unread, "Stats API: Could not read admin stats \u2014 showing counts from user list"},
+        {A::DetailFailed, nope, "Could not read user detail: Nope"},
+        {A::DetailFailed, unread, "Could not read user detail"},
+        {A::RoleFailed, nope, "Could not change the role: Nope"},
+        {A::SessionsFailed, nope, "Could not revoke the sessions: Nope"},
+        {A::BanFailed, nope, "Could not change the ban: Nope"},
+        {A::MuteFailed, nope, "Could not change the mute: Nope"},
+    };
+    for (const auto& c : admin)
+        EXPECT_EQ(q::status::admin_notice_text({{}, q::AdminNotice::From::Action, c.cause, c.failure}), c.says);
+    EXPECT_EQ(q::status::reports_text({false, nope}), "Could not load the reports: Nope");
+    EXPECT_EQ(q::status::reports_text({true, nope}), "Could not resolve the report: Nope");
+
+    using R = q::status::RolesCause;
+    const std::pair<R, const char*> roles[] = {
+        {R::OverwritesNotLoaded, "Could not load the channel's permissions: Nope"},
+        {R::OverwriteNotSaved, "Could not change the channel's permission: Nope"},
+        {R::RoleNotCreated, "Could not create the role: Nope"},
+        {R::RoleNotChanged, "Could not change the role: Nope"},
+        {R::RoleNotDeleted, "Could not delete the role: Nope"},
+        {R::MemberRoleNotChanged, "Could not change the member's roles: Nope"},
+    };
+    static_assert(std::size(roles) == static_cast<std::size_t>(R::MemberRoleNotChanged) + 1);
+    for (const auto& [cause, says] : roles) EXPECT_EQ(q::status::roles_text(cause, nope), says);
+}

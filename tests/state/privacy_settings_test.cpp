@@ -293,10 +293,13 @@ TEST(UserSettings, AFailedBotListKeepsTheLastOne) {
     bot.bot_id = "b1";
     bot.username = "helper";
     q::update::reduce(s, q::AdminMsg{msg::MyBotsLoaded{{bot}, std::nullopt}});
-    q::update::reduce(s, q::AdminMsg{msg::MyBotsLoaded{{}, std::string("Server unavailable")}});
+    const q::client::Failure unavailable{q::client::Failure::Kind::Refused, "503: ", 503, ""};
+    q::update::reduce(s, q::AdminMsg{msg::MyBotsLoaded{{}, unavailable}});
     ASSERT_EQ(s.bots.my_bots.size(), 1u);
     EXPECT_EQ(s.bots.my_bots[0].bot_id, "b1");
-    EXPECT_EQ(s.bots.bots_notice, (q::Notice{"Server unavailable", true}));
+    EXPECT_EQ(s.bots.bots_notice, (q::Notice{{}, true, q::SettingsFailure{q::SettingsCause::BotsListFailed, unavailable}}));
+    EXPECT_EQ(q::status::notice_text(*s.bots.bots_notice),
+              "Could not list your bots: The server is not available right now \u2014 try again later");
     q::update::reduce(s, q::AdminMsg{msg::MyBotsLoaded{{}, std::nullopt}});
     EXPECT_TRUE(s.bots.my_bots.empty());  // an empty list that was read is the list
 }

@@ -609,7 +609,7 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
         {"the staff console",
          [](q::AppState& s) {
              s.admin.admin_notice = q::AdminNotice{"User banned"};
-             s.admin.admin_reports_error = "Could not load reports";
+             s.admin.admin_reports_error = q::ReportsFailure{false, q::client::Failure{q::client::Failure::Kind::Refused, "403: Staff only", 403, "Staff only"}};
              s.admin.admin_reports = {api::Report{}};
              s.admin.admin_report_filter = "dismissed";
              s.admin.admin_stats = api::AdminStats{.total_users = 12};
@@ -617,7 +617,7 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
          },
          [](ui::MainWindow& w) {
              EXPECT_EQ(w.admin()->admin_action_status(), "User banned");
-             EXPECT_EQ(w.admin()->admin_reports_error(), "Could not load reports");
+             EXPECT_EQ(w.admin()->admin_reports_error(), "Could not load the reports: Staff only");
              EXPECT_EQ(w.admin()->reports()->rowCount(), 1);
              EXPECT_EQ(w.admin()->admin_report_status(), "dismissed");
              EXPECT_EQ(w.admin()->admin_total_users(), 12);

@@ -1,5 +1,5 @@
 #pragma once
-// Why a call of the settings windows failed: which one it was and its failure, whose words the
+// Why a call of the settings windows (the bots page too) failed: which one it was and its failure, whose words the
 // lines make (status::notice_text).
 #include <cstdint>
 
@@ -29,6 +29,11 @@ enum class SettingsCause : std::uint8_t {
     PresenceFailed,
     HistoryFailed,
     SessionsFailed,
+    BotCreateFailed,
+    BotsListFailed,
+    BotInviteFailed,
+    BotTokenFailed,
+    BotDeleteFailed,
 };
 
 struct SettingsFailure {

@@ -199,8 +199,8 @@ void copy_admin(const AppState& s, HomeSnapshot& h) {
     h.admin_report_status = a.admin_report_filter;
     h.admin_stats = a.admin_stats;
     h.admin_user_detail = a.admin_user_detail;
-    if (a.admin_notice) h.admin_action_status = a.admin_notice->text;
-    h.admin_reports_error = a.admin_reports_error;
+    if (a.admin_notice) h.admin_action_status = status::admin_notice_text(*a.admin_notice);
+    if (a.admin_reports_error) h.admin_reports_error = status::reports_text(*a.admin_reports_error);
 }
 
 HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Server* server, const SharedFromLast& last) {
@@ -236,7 +236,7 @@ AccountSnapshot account_of(const AppState& s, const api::OwnUser& me) {
     a.output_devices = w.output_devices;
     a.bots = s.bots.my_bots;
     a.bot_token = s.bots.new_bot_token;
-    a.bot_status = s.bots.bots_notice;
+    a.bot_status = status::shown(s.bots.bots_notice);
     a.ping_status = s.window.ping_status;
     a.update_status = s.window.update_status;
     a.update_ready = s.window.pending_update.has_value();
