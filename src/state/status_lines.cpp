@@ -68,6 +68,12 @@ constexpr std::array<LineText, 42> chat_texts{{
      "Direct messages now go to this account's other computer, signed in later; sign in again here to take them back"},
 }};
 
+// An outbox entry's row: waiting, then refused ("{detail}": the backend's words).
+constexpr std::array<std::string_view, 2> outbox_mark_texts{
+    "Saved here, not on the server yet",
+    "Not stored: the server said \u201c{detail}\u201d",
+};
+
 constexpr bool in_enum_order() {
     for (std::size_t i = 0; i < chat_texts.size(); ++i)
         if (static_cast<std::size_t>(chat_texts[i].cause) != i) return false;
@@ -471,6 +477,19 @@ std::string voice_note_text(const api::DeviceFailure& failure) {
 std::span<const std::string_view> voice_note_catalogue() { return voice_note_texts; }
 std::span<const std::string_view> room_catalogue() { return room_texts; }
 std::span<const std::string_view> share_catalogue() { return share_texts; }
+std::span<const std::string_view> outbox_mark_catalogue() { return outbox_mark_texts; }
+
+std::map<std::string, OutboxMark, std::less<>> outbox_marks(const AppState& state) {
+    const auto& c = state.conversations;
+    std::map<std::string, OutboxMark, std::less<>> out;
+    for (const auto& e : c.outbox) {
+        if (e.refusal)
+            out.emplace(e.id, OutboxMark{filled(outbox_mark_texts[1], "{detail}", *e.refusal), true});
+        else if (!c.outbox_untried.contains(e.id))
+            out.emplace(e.id, OutboxMark{std::string(outbox_mark_texts[0])});
+    }
+    return out;
+}
 
 std::string room_text(const RoomLine& line) {
     const std::string_view pattern = room_texts[static_cast<std::size_t>(line.cause)];

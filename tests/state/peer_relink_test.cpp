@@ -62,6 +62,24 @@ std::vector<std::string> shown_order(const q::AppState& s, const std::string& pe
     }
 }
 
+// The same rows with the mark each shows in the window ("text [mark]"), as the window's rows
+// are made: the live ones marked from the outbox.
+std::vector<std::string> marked_order(const q::AppState& s, const std::string& peer) {
+    std::span<const q::api::Message> live;
+    if (const auto it = s.peer.live_messages.find(peer); it != s.peer.live_messages.end()) live = it->second;
+    q::ui::MessageViewer viewer;
+    viewer.user_id = s.connection.session->user_id;
+    viewer.conversation_kind = "direct";
+    auto rows = q::ui::build_message_items(s.conversations.messages, live, viewer, q::util::now_millis());
+    q::ui::mark_waiting_rows(rows, live, q::status::outbox_marks(s));
+    std::vector<std::string> out;
+    for (const auto& row : rows)
+        if (!row.id.startsWith(QStringLiteral("date-sep-")))
+            out.push_back(row.body.toStdString() +
+                          (row.outbox_mark.isEmpty() ? "" : " [" + row.outbox_mark.toStdString() + (row.outbox_refused ? "; retry or remove" : "") + "]"));
+    return out;
+}
+
 std::string joined(const std::vector<std::string>& texts) {
     std::string out;
     for (const auto& t : texts) out += "\"" + t + "\" ";
@@ -426,6 +444,96 @@ TEST_F(PeerRelink, ACopyTheBackendRefusesIsKeptAndStoredOnceItIsTaken) {
     }
     both_show({"stored first", "refused"}, "both started again");
     EXPECT_EQ(stored_count(), before + 1);
+}
+
+// The sender stops while its copy waits for the backend, which still answers nothing at the next
+// start: the sender's chat shows the message at once in its place, marked as saved here and not
+// on the server yet, and once the backend takes the copy the mark goes and it shows once.
+TEST_F(PeerRelink, AWaitingMessageShowsInItsPlaceWithItsMarkAfterAStart) {
+    ASSERT_TRUE(linked_within(20s));
+    say_stored(*alice, "stored first");
+    const auto asked = copies_asked();
+    world.backend().answer("POST", "/conversations/{}/messages", fx::Reply::with_mode(fx::Reply::Mode::NoReply));
+    say(*alice, "cut off");
+    ASSERT_TRUE(alice->wait_for([&](const q::AppState&) { return copies_asked() > asked; }));
+    start_again(*alice);  // its copy's request still unanswered, and the next one too
+    ASSERT_TRUE(alice->wait_for(session_ready, 10s));
+    open_direct(*alice, bob_id);
+    const std::vector<std::string> waiting{"stored first", "cut off [Saved here, not on the server yet]"};
+    EXPECT_TRUE(alice->wait_for([&](const q::AppState& s) { return marked_order(s, bob_id) == waiting; }, 10s))
+        << joined(alice->read([](const q::AppState& s) { return marked_order(s, bob_id); }));
+    world.backend().clear_answers();
+    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return s.conversations.outbox.empty(); }, 40s))
+        << rows(*alice, bob_id);
+    const std::vector<std::string> stored{"stored first", "cut off"};
+    EXPECT_TRUE(alice->wait_for([&](const q::AppState& s) { return marked_order(s, bob_id) == stored; }, 10s))
+        << joined(alice->read([](const q::AppState& s) { return marked_order(s, bob_id); }));
+    shown_once_on_both("cut off");
+}
+
+// The backend refuses the copy for good (403, the account muted): the sender keeps it, its row
+// says the backend's words and offers retry or remove, it is not sent again, not even at the next
+// start, and the messages written after it are stored in order. Retried once the mute is lifted,
+// it is stored in its place; another refused and removed leaves the outbox and the chat.
+TEST_F(PeerRelink, ACopyRefusedForGoodWaitsForTheUserWhileTheOthersGoOn) {
+    ASSERT_TRUE(linked_within(20s));
+    say_stored(*alice, "stored first");
+    const auto mute = [&](bool on) {
+        world.backend().with_data([&](fx::BackendData& d) { d.world.users[alice_id]["muted"] = on; });
+    };
+    const auto refused_row = std::string(" [Not stored: the server said \u201cYour account is muted\u201d; retry or remove]");
+    const auto before = stored_count();
+    mute(true);
+    say(*alice, "refused");
+    ASSERT_TRUE(bob->wait_for([](const q::AppState& s) { return shown(s, alice_id, "refused") == 1; }));
+    EXPECT_TRUE(alice->wait_for([&](const q::AppState& s) {
+        return marked_order(s, bob_id) == std::vector<std::string>{"stored first", "refused" + refused_row};
+    }, 10s)) << joined(alice->read([](const q::AppState& s) { return marked_order(s, bob_id); }));
+    EXPECT_NE(alice->read([](const q::AppState& s) { return q::status::chat_text(s); }),
+              std::optional<std::string>("Saved here; the server did not take it yet \u2014 it is tried again"));
+    const auto asked = copies_asked();
+    // The two written next are stored, in order, while the refused one waits.
+    mute(false);
+    say_stored(*alice, "after one");
+    say_stored(*alice, "after two");
+    EXPECT_EQ(stored_count(), before + 2);
+    EXPECT_EQ(copies_asked(), asked + 2);
+    const std::vector<std::string> kept{"stored first", "refused" + refused_row, "after one", "after two"};
+    EXPECT_TRUE(alice->wait_for([&](const q::AppState& s) { return marked_order(s, bob_id) == kept; }, 10s))
+        << joined(alice->read([](const q::AppState& s) { return marked_order(s, bob_id); }));
+    // A start sends it no more than the runs before did; its row still says why.
+    start_again(*alice);
+    ASSERT_TRUE(alice->wait_for(session_ready, 10s));
+    open_direct(*alice, bob_id);
+    EXPECT_TRUE(alice->wait_for([&](const q::AppState& s) { return marked_order(s, bob_id) == kept; }, 10s))
+        << joined(alice->read([](const q::AppState& s) { return marked_order(s, bob_id); }));
+    EXPECT_EQ(copies_asked(), asked + 2);
+    // The user asks: it is stored, and shows on both sides once, where the backend took it: an
+    // author's messages keep the order in which the backend stored them.
+    const auto copy = alice->read([](const q::AppState& s) { return s.conversations.outbox.at(0).id; });
+    alice->post(message(msg::RetryOutboxCopy{copy}));
+    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return s.conversations.outbox.empty(); }, 20s))
+        << rows(*alice, bob_id);
+    EXPECT_EQ(stored_count(), before + 3);
+    const std::vector<std::string> retried{"stored first", "after one", "after two", "refused"};
+    both_show(retried, "retried");
+    // Refused again and removed: gone from the outbox and the chat, and never sent again.
+    mute(true);
+    say(*alice, "given up");
+    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) {
+        return !s.conversations.outbox.empty() && s.conversations.outbox.front().refusal.has_value();
+    }, 10s)) << rows(*alice, bob_id);
+    const auto given_up = alice->read([](const q::AppState& s) { return s.conversations.outbox.at(0).id; });
+    const auto asked_then = copies_asked();
+    alice->post(message(msg::RemoveOutboxCopy{given_up}));
+    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return s.conversations.outbox.empty(); }));
+    EXPECT_TRUE(alice->wait_for([&](const q::AppState& s) { return marked_order(s, bob_id) == retried; }, 10s))
+        << joined(alice->read([](const q::AppState& s) { return marked_order(s, bob_id); }));
+    mute(false);
+    start_again(*alice);
+    ASSERT_TRUE(alice->wait_for(session_ready, 10s));
+    EXPECT_EQ(copies_asked(), asked_then);
+    EXPECT_EQ(stored_count(), before + 3);
 }
 
 // A first copy whose answer never comes (the connection dropped after the backend took the

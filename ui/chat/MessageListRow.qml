@@ -32,6 +32,9 @@ Rectangle {
     required property bool voice_note
     required property bool image_loading
     required property bool unsealed
+    required property var outbox_id
+    required property var outbox_mark
+    required property bool outbox_refused
     required property bool encrypted
     required property var body
     required property var ping
@@ -244,6 +247,10 @@ Rectangle {
         attachment_image: list_row.attachment_image
         image_loading: list_row.image_loading
         unsealed: list_row.unsealed
+        outbox_mark: list_row.outbox_mark
+        outbox_refused: list_row.outbox_refused
+        onOutbox_retry_clicked: list_row.conversation.retry_outbox_copy(list_row.outbox_id)
+        onOutbox_remove_clicked: list_row.conversation.remove_outbox_copy(list_row.outbox_id)
         reaction_count: list_row.reaction_count
         reactions: list_row.kept_reactions
         onVoice_note_clicked: list_row.voice_note_clicked(list_row.attachment_url)

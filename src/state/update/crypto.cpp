@@ -104,6 +104,7 @@ Effect vault_unlocked(AppState& state, msg::VaultUnlocked& m) {
     // Copies a stopped run left unsent go first: entries of this run, if any, follow them.
     auto& outbox = state.conversations.outbox;
     outbox.insert(outbox.begin(), read.outbox.entries.begin(), read.outbox.entries.end());
+    show_outbox_entries(state, read.outbox.entries);
     effects.push_back(open_conversation_key(state));
     effects.push_back(outbox_flush(state));
     return Effect::batch(std::move(effects));

@@ -155,6 +155,7 @@ void copy_conversation(const AppState& s, const SharedFromLast& last, HomeSnapsh
     h.pinned_messages = c.pinned_messages;
     h.typing_users = c.typing_users;
     h.chat_error = status::chat_text(s);
+    h.outbox_marks = status::outbox_marks(s);
     h.link_pill = status::link_pill(s);
     h.link_warning = status::link_warning(s);
     h.messages_loading = c.messages_loading && !c.page_failed;
