@@ -41,7 +41,8 @@ std::string own_words(const client::Failure& failure) {
 std::string network_words(const client::Failure& failure) {
     switch (failure.cause) {
         case Cause::Unreached:
-        case Cause::AnswerLost: return std::string(words::network_error);
+        case Cause::AnswerLost:
+        case Cause::TooLarge: return std::string(words::network_error);
         case Cause::UntrustedCertificate: return std::string(words::certificate_untrusted);
         case Cause::NotSent:
         case Cause::None: break;

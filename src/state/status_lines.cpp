@@ -68,6 +68,16 @@ constexpr std::array<LineText, 42> chat_texts{{
      "Direct messages now go to this account's other computer, signed in later; sign in again here to take them back"},
 }};
 
+// Why the open conversation's page did not come, in `PageFailure`'s order.
+constexpr std::array<std::string_view, 5> page_failure_texts{
+    "the server did not answer in time",
+    "the server refused them",
+    "the server's answer was too large to read",
+    "the server's answer could not be read",
+    "they could not be asked for",
+};
+static_assert(page_failure_texts.size() == static_cast<std::size_t>(PageFailure::NotAsked) + 1);
+
 // An outbox entry's row: waiting, then refused ("{detail}": the backend's words).
 constexpr std::array<std::string_view, 2> outbox_mark_texts{
     "Saved here, not on the server yet",
@@ -478,6 +488,7 @@ std::span<const std::string_view> voice_note_catalogue() { return voice_note_tex
 std::span<const std::string_view> room_catalogue() { return room_texts; }
 std::span<const std::string_view> share_catalogue() { return share_texts; }
 std::span<const std::string_view> outbox_mark_catalogue() { return outbox_mark_texts; }
+std::span<const std::string_view> page_failure_catalogue() { return page_failure_texts; }
 
 std::map<std::string, OutboxMark, std::less<>> outbox_marks(const AppState& state) {
     const auto& c = state.conversations;
@@ -627,6 +638,7 @@ std::string chat_text(const AppState& state, const ChatLine& line) {
         case C::RoomFailed: return state.voice.room_failure ? room_text(*state.voice.room_failure) : std::string();
         case C::VoiceNoteDevice: return voice_note_text(line.device);
         case C::KeyNew: return filled(pattern, "{name}", peer_name(state, line.detail));
+        case C::PageFailed: return filled(pattern, "{detail}", page_failure_texts[static_cast<std::size_t>(line.page)]);
         case C::ShareStopped: {
             const auto& why = state.calls.share.stopped_why;
             return why ? std::string(share_texts[static_cast<std::size_t>(*why)]) : std::string();

@@ -342,8 +342,8 @@ TEST_F(MessagesRoad, AFailedSendKeepsTheComposerTextAndAttachment) {
     EXPECT_TRUE(stored(group)[0].contains("attachment_key"));
 }
 
-// A page of the open conversation that does not come (refused, cut off on its way, or stalled
-// past the client's time limit) is said in the chat with Retry, and the list shows what it holds
+// A page of the open conversation that does not come (refused, cut off on its way, stalled
+// past the client's time limit, or too large to read) is said, each in its own words, in the chat with Retry, and the list shows what it holds
 // instead of "Loading…"; the live query asks again by itself on its back-off (the shipped one), and
 // once the backend answers the page shows and the line goes. Retry asks again at once.
 TEST_F(MessagesRoad, AHistoryPageThatDoesNotComeIsSaidWithRetryAndAskedAgain) {
@@ -355,6 +355,9 @@ TEST_F(MessagesRoad, AHistoryPageThatDoesNotComeIsSaidWithRetryAndAskedAgain) {
         {"refused", fx::Reply::json({{"error", "unavailable"}}, 503), "the server refused them"},
         {"cut off", fx::Reply::with_mode(fx::Reply::Mode::HeadThenClose), "the server did not answer in time"},
         {"stalled on its way", fx::Reply::with_mode(fx::Reply::Mode::HeadThenStall), "the server did not answer in time"},
+        // Longer than the client reads (the shipped 64 MiB): cut at the limit, it is no lost answer.
+        {"too large", fx::Reply::kept(200, std::make_shared<const std::string>(std::size_t{65} << 20, ' '), "application/json"),
+         "the server's answer was too large to read"},
     };
     std::string group;
     for (const auto& c : cases) {

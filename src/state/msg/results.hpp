@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "state/areas/chat_line.hpp"
 #include "records/admin_records.hpp"
 #include "records/call_records.hpp"
 #include "records/channel_records.hpp"
@@ -52,11 +53,11 @@ struct MessagesLoaded {
     std::size_t kept = 0;
     const void* follows = nullptr;
 };
-//! The open conversation's page did not come (refused, cut off, too large, too slow): `detail`
-//! says why. The live query asks again on its back-off.
+//! The open conversation's page did not come (refused, cut off, too large, too slow): `why`.
+//! The live query asks again on its back-off.
 struct MessagesPageFailed {
     std::string conversation_id;
-    std::string detail;
+    PageFailure why = PageFailure::NoAnswer;
 };
 struct PinnedMessagesLoaded { std::vector<api::Message> messages; std::string conversation_id; };
 struct MyServersLoaded { std::vector<api::Server> servers; };

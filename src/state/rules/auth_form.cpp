@@ -71,7 +71,8 @@ AuthLine failure_line(const client::Failure& failure) {
     switch (failure.cause) {
         case Network::UntrustedCertificate: return AuthLine{AuthCause::Untrusted};
         case Network::Unreached:
-        case Network::AnswerLost: return AuthLine{AuthCause::NetworkError};
+        case Network::AnswerLost:
+        case Network::TooLarge: return AuthLine{AuthCause::NetworkError};
         case Network::NotSent:
         case Network::None: break;
     }
