@@ -148,6 +148,33 @@ Item {
             compare(told("New message \u00b7 news"), 1);
         }
 
+        // Ann writes in a group from another session of her account (her phone): her window, which
+        // shows another conversation, announces nothing of it; ben's message there is announced.
+        // Ben writes through the backend, so every notification is ann's client's.
+        property ScreenDriver ui: ScreenDriver { test: test }
+        function test_the_users_own_message_from_another_session_is_not_announced() {
+            harness.restart();
+            harness.add_friends("ann", "ben");
+            const ours = harness.add_group("Ours", ["ann", "ben"]);
+            const reading = harness.add_group("Reading", ["ann", "ben"]);
+            ui.open(main_window, root);
+            const a = harness.bridge;
+            a.auth_username_edited("ann");
+            a.auth_password_edited("secret-pass-1");
+            a.submit_auth_form();
+            tryCompare(a, "app_screen", 2, 10000);
+            tryVerify(() => harness.row_values(a.home.conversations, "id").indexOf(reading) >= 0, 10000);
+            a.home.open_conversation(reading);
+            tryCompare(a.conversation, "chat_conversation_id", reading, 10000);
+            harness.backend_call("ann", "messages:send", {"conversationId": ours, "body": "from my phone"});
+            tryVerify(() => harness.stored_messages(ours) > 0, 10000, "the other session's message is stored");
+            lists_hold("After mine");
+            all_told();
+            compare(told("New message \u00b7 Ours"), 0, harness.notifications().join("\n"));
+            harness.backend_call("ben", "messages:send", {"conversationId": ours, "body": "from ben"});
+            tryVerify(() => told("New message \u00b7 Ours") === 1, 10000, harness.notifications().join("\n"));
+        }
+
         //! Ann's conversation list has held everything the backend stored until now: a group
         //! `title` made now shows in it.
         function lists_hold(title) {
