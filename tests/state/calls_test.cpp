@@ -53,7 +53,14 @@ q::Effect event(q::AppState& s, q::api::CallEvent e) {
 q::api::MyCall ringing_from_bob() { return {"call-7", false, "ringing", "Bob", "offer-text"}; }
 
 // The call request an effect asks for, if it is one.
+// The call request among the effect's tasks (a call that rang here also takes its
+// notification back beside it).
 std::optional<q::job::Call<q::CallsTask>> call_request(const q::Effect& e) {
+    if (const auto* list = std::get_if<std::vector<q::Effect>>(&e.kind)) {
+        for (const auto& part : *list)
+            if (auto found = call_request(part)) return found;
+        return std::nullopt;
+    }
     const auto* job = e.job();
     const auto* calls = job ? std::get_if<q::CallsJob>(job) : nullptr;
     if (!calls) return std::nullopt;

@@ -2,12 +2,20 @@
 // What other areas of the reducer use of the call's.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "state/app_state.hpp"
 #include "state/effect.hpp"
 #include "state/msg/calls.hpp"
 
 namespace quorvane::update {
+
+//! What the incoming call's desktop notification stands for while it rings.
+inline constexpr std::string_view call_notice_tag = "call";
+//! A call rings here: placed by another and not answered, declined or ended yet.
+bool call_rings_here(const CallState& calls);
+//! Takes the incoming call's desktop notification back.
+Effect withdraw_call_notice();
 
 //! No local call session any more: its role, key, status line and the placed call go, the call
 //! subscription stops with the key, and the mute controls act on a voice room again.

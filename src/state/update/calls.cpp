@@ -368,6 +368,16 @@ bool blocked(const AppState& state, const std::string& user_id) {
 
 }  // namespace
 
+bool call_rings_here(const CallState& calls) { return rings_here(calls.my_call); }
+
+Effect withdraw_call_notice() {
+    job::Notify withdraw;
+    withdraw.sound = false;
+    withdraw.tag = std::string(call_notice_tag);
+    withdraw.withdraw = true;
+    return Effect::task(MessageJob{std::move(withdraw)});
+}
+
 void unmute_in_place(CallState& calls) {
     calls.mic_muted->store(false);
     calls.speaker_muted->store(false);
@@ -402,7 +412,10 @@ Effect my_call_loaded(AppState& state, std::optional<api::MyCall> call) {
     Effect effect = Effect::none();
     if (rings && !was_ringing) clear_failure_line(state);
     if (rings && !was_ringing)
-        effect = Effect::task(MessageJob{job::Notify{"Incoming call", call->peer_display_name + " is calling you", false}});
+        effect = Effect::task(MessageJob{job::Notify{.summary = "Incoming call",
+                                                     .body = call->peer_display_name + " is calling you",
+                                                     .sound = false,
+                                                     .tag = std::string(call_notice_tag)}});
     // A call that rang here and went without the user answering or declining it: a missed call.
     if (was_ringing && calls.my_call->call_id != calls.silenced_call && !(call && call->call_id == calls.my_call->call_id)) {
         const std::string& name = calls.my_call->peer_display_name;

@@ -326,12 +326,16 @@ QString ScreenHarness::window_icon(QObject* target) const {
 struct ScreenHarness::Notified {
     mutable std::mutex mutex;
     std::vector<platform::DesktopNotification> shown;
+    std::vector<std::string> withdrawn;  // the tags taken back, in order
 };
 
 ScreenHarness::ScreenHarness(QQmlEngine* engine) : engine_(engine), notified_(std::make_shared<Notified>()) {
     platform::set_notification_sink([notified = notified_](platform::DesktopNotification n) {
         std::lock_guard lock(notified->mutex);
-        notified->shown.push_back(std::move(n));
+        if (n.withdraw)
+            notified->withdrawn.push_back(std::move(n.tag));
+        else
+            notified->shown.push_back(std::move(n));
     });
     // Qt's device layer binds to the sound server it finds first: the private one must be up
     // before the first client brings that layer up.
@@ -424,6 +428,7 @@ void ScreenHarness::start_core(const QVariantMap& files, bool pair_links, bool u
     {
         std::lock_guard lock(notified_->mutex);
         notified_->shown.clear();
+        notified_->withdrawn.clear();
     }
     core_->client->desktop->use_devices(devices_);
     install_image_provider();
@@ -1026,6 +1031,20 @@ QStringList ScreenHarness::notifications() const {
     std::lock_guard lock(notified_->mutex);
     QStringList list;
     for (const auto& n : notified_->shown) list.push_back(QString::fromStdString(n.summary + ": " + n.body));
+    return list;
+}
+
+QStringList ScreenHarness::withdrawn_notifications() const {
+    std::lock_guard lock(notified_->mutex);
+    QStringList list;
+    for (const auto& tag : notified_->withdrawn) list.push_back(QString::fromStdString(tag));
+    return list;
+}
+
+QStringList ScreenHarness::notification_tags() const {
+    std::lock_guard lock(notified_->mutex);
+    QStringList list;
+    for (const auto& n : notified_->shown) list.push_back(QString::fromStdString(n.tag));
     return list;
 }
 
