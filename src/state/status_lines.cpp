@@ -487,8 +487,6 @@ std::string voice_note_text(const api::DeviceFailure& failure) {
 std::span<const std::string_view> voice_note_catalogue() { return voice_note_texts; }
 std::span<const std::string_view> room_catalogue() { return room_texts; }
 std::span<const std::string_view> share_catalogue() { return share_texts; }
-std::span<const std::string_view> outbox_mark_catalogue() { return outbox_mark_texts; }
-std::span<const std::string_view> page_failure_catalogue() { return page_failure_texts; }
 
 std::map<std::string, OutboxMark, std::less<>> outbox_marks(const AppState& state) {
     const auto& c = state.conversations;

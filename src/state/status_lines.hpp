@@ -43,9 +43,6 @@ struct OutboxMark {
 };
 //! The marks of the outbox entries, by entry id: none for a copy of this run on its first way.
 std::map<std::string, OutboxMark, std::less<>> outbox_marks(const AppState& state);
-std::span<const std::string_view> outbox_mark_catalogue();
-//! Why the open conversation's page did not come (`PageFailure`), after "Could not load the messages: ".
-std::span<const std::string_view> page_failure_catalogue();
 
 //! The text of one call cause as the state knows it now.
 std::string call_text(const AppState& state, const CallLine& line);

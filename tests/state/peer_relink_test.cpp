@@ -45,26 +45,9 @@ std::size_t shown(const q::AppState& s, const std::string& peer, const std::stri
     return n;
 }
 
-// The texts of the conversation's rows in the order the window shows them (day lines left out),
-// a photo's as "[photo]" and its caption.
-std::vector<std::string> shown_order(const q::AppState& s, const std::string& peer) {
-    {
-        std::span<const q::api::Message> live;
-        if (const auto it = s.peer.live_messages.find(peer); it != s.peer.live_messages.end()) live = it->second;
-        q::ui::MessageViewer viewer;
-        viewer.user_id = s.connection.session->user_id;
-        viewer.conversation_kind = "direct";
-        std::vector<std::string> out;
-        for (const auto& row : q::ui::build_message_items(s.conversations.messages, live, viewer, q::util::now_millis()))
-            if (!row.id.startsWith(QStringLiteral("date-sep-")))
-                out.push_back((row.attachment_url.isEmpty() ? "" : "[photo]") + row.body.toStdString());
-        return out;
-    }
-}
-
-// The same rows with the mark each shows in the window ("text [mark]"), as the window's rows
-// are made: the live ones marked from the outbox.
-std::vector<std::string> marked_order(const q::AppState& s, const std::string& peer) {
+// The conversation's rows as the window's are made (day lines left out): the live ones marked
+// from the outbox.
+std::vector<q::ui::MessageItem> window_rows(const q::AppState& s, const std::string& peer) {
     std::span<const q::api::Message> live;
     if (const auto it = s.peer.live_messages.find(peer); it != s.peer.live_messages.end()) live = it->second;
     q::ui::MessageViewer viewer;
@@ -72,11 +55,28 @@ std::vector<std::string> marked_order(const q::AppState& s, const std::string& p
     viewer.conversation_kind = "direct";
     auto rows = q::ui::build_message_items(s.conversations.messages, live, viewer, q::util::now_millis());
     q::ui::mark_waiting_rows(rows, live, q::status::outbox_marks(s));
+    std::erase_if(rows, [](const q::ui::MessageItem& row) { return row.id.startsWith(QStringLiteral("date-sep-")); });
+    return rows;
+}
+
+// The texts of the conversation's rows in the order the window shows them, a photo's as
+// "[photo]" and its caption.
+std::vector<std::string> shown_order(const q::AppState& s, const std::string& peer) {
     std::vector<std::string> out;
-    for (const auto& row : rows)
-        if (!row.id.startsWith(QStringLiteral("date-sep-")))
-            out.push_back(row.body.toStdString() +
-                          (row.outbox_mark.isEmpty() ? "" : " [" + row.outbox_mark.toStdString() + (row.outbox_refused ? "; retry or remove" : "") + "]"));
+    for (const auto& row : window_rows(s, peer))
+        out.push_back((row.attachment_url.isEmpty() ? "" : "[photo]") + row.body.toStdString());
+    return out;
+}
+
+// The same rows with the mark each shows ("text [mark]").
+std::vector<std::string> marked_order(const q::AppState& s, const std::string& peer) {
+    std::vector<std::string> out;
+    for (const auto& row : window_rows(s, peer)) {
+        std::string mark;
+        if (!row.outbox_mark.isEmpty())
+            mark = " [" + row.outbox_mark.toStdString() + (row.outbox_refused ? "; retry or remove" : "") + "]";
+        out.push_back(row.body.toStdString() + mark);
+    }
     return out;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // How a request that brought no reply came about, as the HTTP layer knows it where it happens: a
-// request that never went out, a server out of reach, a certificate that did not verify, or an
-// answer lost after the request went out whole, or one longer than the client reads. The client's `Failure` carries it on.
+// request that never went out, a server out of reach, a certificate that did not verify, an
+// answer lost after the request went out whole, or one longer than the client reads. The
+// client's `Failure` carries it on.
 #include <cstdint>
 
 namespace quorvane::client {
