@@ -245,12 +245,11 @@ namespace {
 
 //! GET /presence/<id> as the member column keeps it: the last-seen time (`last_seen_at`, else
 //! `lastSeenAt`) and the status the backend gives with it.
-MemberSeen seen_of(const std::optional<api::RestValue>& reply) {
-    if (!reply) return {};
-    const api::RestValue* at = api::rest_member(*reply, "last_seen_at");
-    if (!at) at = api::rest_member(*reply, "lastSeenAt");
+MemberSeen seen_of(const api::RestValue& reply) {
+    const api::RestValue* at = api::rest_member(reply, "last_seen_at");
+    if (!at) at = api::rest_member(reply, "lastSeenAt");
     const std::int64_t last_seen = at && at->is_number() ? api::saturating_i64(at->get<double>()) : 0;
-    return {last_seen, member_said(api::json_first_str(*reply, {"status", "presence_status", "presenceStatus"}))};
+    return {last_seen, member_said(api::json_first_str(reply, {"status", "presence_status", "presenceStatus"}))};
 }
 
 // The first String of `keys` in the object, none when it holds none.
@@ -286,9 +285,14 @@ runtime::Task<StateMsg> task_look_up_presence(job::LookUpPresence job) {
     const auto replies = co_await std::move(looking);
     msg::MemberPresenceLooked done{std::move(job.server_id), {}};
     done.seen.reserve(ids.size());
-    for (std::size_t i = 0; i < ids.size() && i < replies.size(); ++i) {
-        done.seen.emplace_back(ids[i], seen_of(replies[i]));
-        if (replies[i] && replies[i]->is_object()) done.users.push_back(looked_user(ids[i], *replies[i], *client));
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        // No answer is no word: what was known of them stands.
+        if (i >= replies.size() || !replies[i]) {
+            done.unanswered.push_back(ids[i]);
+            continue;
+        }
+        done.seen.emplace_back(ids[i], seen_of(*replies[i]));
+        if (replies[i]->is_object()) done.users.push_back(looked_user(ids[i], *replies[i], *client));
     }
     co_return ResultMsg{std::move(done)};
 }

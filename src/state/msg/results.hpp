@@ -84,11 +84,13 @@ struct LookedUser {
     std::optional<std::string> public_key{};  // the end-to-end key they published ("": none)
 };
 //! The presence looked up for members of `server_id` (a last-seen time of 0: none known), and of
-//! the other people shown (`server_id` "" when no server is).
+//! the other people shown (`server_id` "" when no server is). A look-up that got no answer (none
+//! came, refused, cut) tells nothing: its id is in `unanswered`, not in `seen`.
 struct MemberPresenceLooked {
     std::string server_id;
     std::vector<std::pair<std::string, MemberSeen>> seen;
     std::vector<LookedUser> users{};  // those whose look-up was answered
+    std::vector<std::string> unanswered{};
 };
 struct VoiceParticipantsLoaded { std::vector<api::UserBrief> users; std::string conversation_id; };
 struct RolesLoaded { std::vector<api::Role> roles; std::string server_id; };
