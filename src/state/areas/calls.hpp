@@ -14,6 +14,7 @@
 #include "records/voice_controls.hpp"
 #include "runtime/sender.hpp"
 #include "state/areas/call_line.hpp"
+#include "state/areas/mono_clock.hpp"
 #include "state/areas/room_line.hpp"
 
 namespace quorvane {
@@ -65,6 +66,9 @@ struct CallState {
     std::optional<CallLine> call_line;
     //! How the last call ended, said above the composer ("Call declined"); the next call clears it.
     std::optional<CallLine> end_line;
+    //! An end line that is said a few seconds only (a refusal of a call the backend no longer
+    //! holds): when it goes.
+    std::optional<MonoClock::time_point> end_line_until;
     //! The call that ended without a word (the backend ended it, or the peer hung up): whom it
     //! was with and when (ms). The peer's presence turning offline just after says why.
     struct QuietEnd {

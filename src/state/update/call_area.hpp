@@ -1,5 +1,6 @@
 #pragma once
 // What other areas of the reducer use of the call's.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,13 @@ void give_back_room_switches(CallState& calls);
 //! ringing here, and the ringtone sounds while one rings that the user has not answered or
 //! declined; no call ends the session that answered one.
 Effect my_call_loaded(AppState& state, std::optional<api::MyCall> call);
+
+//! How long a refused request of a call the backend no longer holds is said above the composer.
+inline constexpr auto gone_call_line_lifetime = std::chrono::seconds(5);
+
+//! The call's end line goes once its cause has: the friend it says went offline is online again
+//! or their live link is up, or its few seconds are over.
+void clear_stale_end_line(AppState& state);
 
 //! The backend or the live link says `peer_id` is gone: a call with them that rings here stops
 //! as a missed call, and one placed or running ends here and at the backend, saying they went.

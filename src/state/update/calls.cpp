@@ -60,13 +60,28 @@ void clear_failure_line(AppState& state) {
     auto& line = state.conversations.chat_line;
     if (line && line->cause == ChatCause::CallEnded) line.reset();
     calls.end_line.reset();
+    calls.end_line_until.reset();
 }
 
 // An end the user did not make themselves says so where the call was.
 void show_end_line(AppState& state, CallLine line) {
     state.calls.call_line = line;
     state.calls.end_line = std::move(line);
+    state.calls.end_line_until.reset();
     state.conversations.chat_line = ChatLine{ChatCause::CallEnded};
+}
+
+// A refusal of a call the backend no longer holds is news for a moment: nothing is left to retry.
+void show_passing_end_line(AppState& state, CallLine line) {
+    show_end_line(state, std::move(line));
+    state.calls.end_line_until = state.now.mono + gone_call_line_lifetime;
+}
+
+bool friend_is_back(const AppState& state, std::string_view peer_id) {
+    if (peer_link_is_up(state, peer_id)) return true;
+    const auto& friends = state.friends.friends;
+    const auto f = std::ranges::find(friends, peer_id, &api::Friend::user_id);
+    return f != friends.end() && api::is_online(*f, presence_now(state));
 }
 
 // The session's failure as its kind says it; a transport's own words go to the log.
@@ -148,6 +163,12 @@ std::optional<CallLine> note_quiet_end(AppState& state) {
     return std::nullopt;
 }
 
+// Whether a call other than `call_id` rings or runs now: a late word of that call is not its.
+bool another_call_on(const CallState& calls, std::string_view call_id) {
+    const auto other = [&](const std::optional<api::MyCall>& call) { return call && call->call_id != call_id; };
+    return other(calls.my_call) || other(calls.placed_call);
+}
+
 // Whether the session that runs is the callee's of the call the backend reports.
 bool answered_here(const CallState& calls) {
     const auto* callee = calls.active_call ? std::get_if<api::call_role::Callee>(&*calls.active_call) : nullptr;
@@ -196,7 +217,9 @@ struct MediaEvents {
         const bool answered = answered_here(calls);
         end_local_session(calls);
         if (answered) calls.my_call.reset();
-        show_end_line(state, failure_line(failed));
+        // An answer the backend refused is of a call it no longer holds: said a moment only.
+        if (answered && failed.kind == api::call_event::Failed::Kind::Refused) show_passing_end_line(state, failure_line(failed));
+        else show_end_line(state, failure_line(failed));
         // The backend still holds the call: end it there too, whatever that answers.
         if (!call_id || !can_call(state)) return Effect::none();
         return call_request(state, CallsTask::EndFailedCall, *call_id);
@@ -279,8 +302,10 @@ struct CallsHandlers {
             show_end_line(state, CallLine{CallCause::RequestUnreachable});
         } else if (done.error) {
             const bool declined = done.request == msg::CallRequest::Decline;
-            show_end_line(state, CallLine{declined ? CallCause::DeclineRefused : CallCause::HangUpRefused,
-                                          std::move(*done.error)});
+            CallLine line{declined ? CallCause::DeclineRefused : CallCause::HangUpRefused, std::move(*done.error)};
+            // Refused because the backend no longer has the call: nothing is left to do about it.
+            if (!done.gone_call) show_end_line(state, std::move(line));
+            else if (!another_call_on(state.calls, *done.gone_call)) show_passing_end_line(state, std::move(line));
         }
         // Refused because the backend no longer has the call: its card goes.
         auto& call = state.calls.my_call;
@@ -464,6 +489,17 @@ Effect end_call_with_gone_peer(AppState& state, const std::string& peer_id) {
     show_end_line(state, std::move(line));
     if (!call_id || !can_call(state)) return Effect::none();
     return call_request(state, CallsTask::EndFailedCall, *call_id);
+}
+
+void clear_stale_end_line(AppState& state) {
+    auto& calls = state.calls;
+    const auto& line = calls.end_line;
+    if (!line) return;
+    const bool gone_back = line->cause == CallCause::PeerGone && friend_is_back(state, line->detail);
+    const bool passed = calls.end_line_until && state.now.mono >= *calls.end_line_until;
+    if (!gone_back && !passed) return;
+    if (calls.call_line == line) calls.call_line.reset();
+    clear_failure_line(state);
 }
 
 Effect reduce_calls(AppState& state, CallsMsg msg) {

@@ -9,6 +9,7 @@
 #include "state/image_effects.hpp"
 #include "state/jobs/friends.hpp"
 #include "state/msg/results.hpp"
+#include "state/update/call_area.hpp"
 #include "state/update/outbox.hpp"
 #include "state/update/peer_handlers.hpp"
 
@@ -91,6 +92,7 @@ Effect friends_loaded(AppState& state, msg::FriendsLoaded m) {
     follow_author_names(state, state.conversations.messages);
     for (auto& ask : ensure_direct_conversations(state)) batch.push_back(std::move(ask));
     for (const auto& id : gone) batch.push_back(peer_went_offline(state, id));
+    clear_stale_end_line(state);
     prune_peer_links(state);
     follow_published_keys(state, before);
     check_published_keys(state);

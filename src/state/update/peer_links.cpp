@@ -50,6 +50,7 @@ void connected(AppState& state, const std::string& peer_id, peer::ev::Connected 
     p.peer_key_id[peer_id] = std::move(c.peer_fingerprint);
     p.peer_link_said[peer_id] = LinkSaid{LinkSaid::Kind::Ready};
     if (is_open(state, peer_id)) state.conversations.chat_line.reset();
+    clear_stale_end_line(state);
 }
 
 // The link's line, in the header and, for the open conversation, above the composer.

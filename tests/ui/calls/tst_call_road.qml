@@ -233,6 +233,9 @@ Item {
             harness.kill_second();
             tryCompare(band(ann), "height", 0, 9000);
             tryCompare(harness.bridge.conversation, "chat_error", "ben went offline", 9000);
+            // Ben is back, on his phone: the backend says so, and the line that he went goes.
+            harness.backend_call("ben", "presence:heartbeat", {});
+            tryCompare(harness.bridge.conversation, "chat_error", "", 9000);
         }
 
         function test_the_callers_program_dies_mid_call() {
