@@ -127,7 +127,7 @@ constexpr std::string_view connecting_again = "Connecting to the other side (try
 
 // One row per failure, in the enum's order; a dropped connection or an ended session says what
 // is known of the peer instead (failure_text).
-constexpr std::array<std::string_view, 8> failure_texts{
+constexpr std::array<std::string_view, 9> failure_texts{
     "Could not set up the secure link",
     crypto::security_key_changed,
     "The other side's offer could not be read",
@@ -136,8 +136,9 @@ constexpr std::array<std::string_view, 8> failure_texts{
     "Key for secure links: {detail}",
     server_wait,
     "Could not offer the link: {detail}",
+    "The relay's certificate is not trusted \u2014 check the relay address and your network",  // as the server's
 };
-static_assert(failure_texts.size() == static_cast<std::size_t>(Failure::Refused) + 1);
+static_assert(failure_texts.size() == static_cast<std::size_t>(Failure::RelayUntrusted) + 1);
 
 constexpr std::array<std::string_view, 4> kind_texts{
     "Secure channel ready", "New key: compare the safety code", "Connecting to compare the new key\u2026",
@@ -151,7 +152,7 @@ constexpr std::string_view unchecked = "{name} has not checked your new key yet:
 constexpr auto unchecked_after = std::chrono::seconds(10);
 
 constexpr auto link_texts = [] {
-    std::array<std::string_view, 30> all{};
+    std::array<std::string_view, 31> all{};
     std::size_t i = 0;
     for (auto t : step_texts)
         if (!t.empty()) all[i++] = t;
