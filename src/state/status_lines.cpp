@@ -166,7 +166,7 @@ constexpr auto link_texts = [] {
 }();
 
 // One row per call cause, in the enum's order.
-constexpr std::array<std::string_view, 12> call_texts{
+constexpr std::array<std::string_view, 15> call_texts{
     "Calling...",
     "Connecting...",
     "Connected",
@@ -179,8 +179,11 @@ constexpr std::array<std::string_view, 12> call_texts{
     "Network error \u2014 check your connection and try again",
     "{name} is offline \u2014 calls ring while you are both online",
     peer_gone,
+    peer_gone,
+    "The call ended: {name}'s connection dropped",
+    "Your connection dropped and the call ended",
 };
-static_assert(call_texts.size() == static_cast<std::size_t>(CallCause::PeerGone) + 1);
+static_assert(call_texts.size() == static_cast<std::size_t>(CallCause::OwnLinkDropped) + 1);
 
 using CallFailure = api::call_event::Failed::Kind;
 
@@ -558,7 +561,9 @@ std::string call_text(const AppState& state, const CallLine& line) {
     const std::string_view pattern = call_texts[static_cast<std::size_t>(line.cause)];
     switch (line.cause) {
         case CallCause::PeerOffline: return filled(pattern, "{name}", line.detail);
-        case CallCause::PeerGone: return filled(pattern, "{name}", peer_name(state, line.detail));
+        case CallCause::PeerGone:
+        case CallCause::PeerGoneMidCall:
+        case CallCause::PeerDropped: return filled(pattern, "{name}", peer_name(state, line.detail));
         case CallCause::Failed: return call_failure_text(line.failure);
         default: return filled(pattern, "{detail}", line.detail);
     }

@@ -245,6 +245,14 @@ TEST_F(CallRoad, AnAcceptedCallWhoseSessionFailsIsEndedForBoth) {
     EXPECT_TRUE(bob.wait_for([&](const q::AppState&) { return requests_to("/calls/" + call_id + "/end") == 1; }));
     ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return !s.calls.my_call && !s.calls.active_call; }));
     EXPECT_FALSE(bob.read([](const q::AppState& s) { return s.calls.call_key.has_value(); }));
+
+    // The call's end is news, not a failed request: the server link's return keeps it.
+    alice.backend().go_away();
+    ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return s.connection.link_lost; }, 30s));
+    alice.backend().come_back();
+    ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return !s.connection.link_lost; }, 30s));
+    EXPECT_EQ(bob.read([](const q::AppState& s) { return q::status::chat_text(s).value_or("(none)"); }),
+              "No microphone or speaker found. Plug one in or check your sound settings, then call again.");
 }
 
 TEST_F(CallRoad, ABlockedUserCannotRingAndACallFromOneIsDeclinedUnheard) {

@@ -865,6 +865,63 @@ TEST(CallReducer, AQuietEndExplainedByThePresenceThatCameJustBefore) {
     }
 }
 
+// A call whose media ran and ended just as the backend said Bob went: once the backend says he
+// is back, the line says what happened, his connection dropped, and keeps saying it through this
+// side's own reconnect. On this side's own cut from the server during the call, the call's end,
+// however it comes, says that cut, never the other side's, and stays through the return.
+TEST(CallReducer, ACallEndedByACutSaysWhoseConnectionDropped) {
+    const auto link = [](q::AppState& s, bool open) { q::update::reduce(s, q::ConnectionMsg{msg::LinkChanged{open}}); };
+    const auto answered = [](q::AppState& s) {
+        auto ringing = ringing_from_bob();
+        ringing.peer_user_id = "u-bob";
+        loaded(s, ringing);
+        post(s, msg::AcceptIncomingCall{});
+        event(s, ev::Connected{});
+    };
+    {
+        q::AppState s = in_direct_chat();
+        answered(s);
+        bob_is(s, "offline");
+        event(s, ev::Ended{});
+        EXPECT_EQ(q::status::chat_text(s), "Bob went offline");
+        bob_is(s, "online");
+        EXPECT_EQ(q::status::chat_text(s), "The call ended: Bob's connection dropped");
+        link(s, false);
+        link(s, true);
+        EXPECT_EQ(q::status::chat_text(s), "The call ended: Bob's connection dropped");
+    }
+    const std::string own_cut = "Your connection dropped and the call ended";
+    const auto silent = [](q::AppState& s) { event(s, ev::Failed{.kind = ev::Failed::Kind::Silent, .seconds = 10}); };
+    const auto quiet = [](q::AppState& s) { event(s, ev::Ended{}); };
+    enum class Cut { None, During, Over };  // no cut; the end comes during it; after the return
+    const struct {
+        const char* name;
+        Cut cut;
+        std::function<void(q::AppState&)> end;
+        std::optional<std::string> line;
+    } cases[] = {
+        {"nothing arrives from the peer", Cut::During, silent, own_cut},
+        {"the peer connection fails", Cut::During, [](q::AppState& s) { event(s, ev::Failed{.kind = ev::Failed::Kind::ConnectionLost}); }, own_cut},
+        {"the media ends quietly", Cut::During, quiet, own_cut},
+        {"the backend's record goes at the return", Cut::Over, [](q::AppState& s) { loaded(s, std::nullopt); }, own_cut},
+        {"the media ends quietly after the return", Cut::Over, quiet, std::nullopt},
+        {"no cut: the peer went silent", Cut::None, silent,
+         "Call failed: Lost contact with the other side: nothing arrived for 10 seconds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        q::AppState s = in_direct_chat();
+        answered(s);
+        if (c.cut != Cut::None) link(s, false);
+        if (c.cut == Cut::Over) link(s, true);
+        c.end(s);
+        EXPECT_FALSE(s.calls.active_call);
+        EXPECT_EQ(q::status::chat_text(s), c.line);
+        if (c.cut == Cut::During) link(s, true);
+        EXPECT_EQ(q::status::chat_text(s), c.line) << "the return keeps the line";
+    }
+}
+
 // The user's hang-up goes to the session, which tells the peer over the call's own connection as
 // it is let go. The peer's word of its hang-up ends the call here at once, whichever side placed
 // it, with no line (a hang-up is no news) and no card left for a backend that cannot say so; the

@@ -74,6 +74,7 @@ struct CallState {
     struct QuietEnd {
         std::string peer_id;
         std::int64_t at_ms = 0;
+        bool media_ran = false;  // the call's media had connected
     };
     std::optional<QuietEnd> quiet_end;
     //! The other order: the peer's presence turned offline while the call still ran (its media
@@ -90,6 +91,9 @@ struct CallState {
     //! The running session's media connected: the call is up between the two sides, whatever
     //! presence says of them.
     bool media_connected = false;
+    //! This side's server link went down while the running session was on: the backend's end
+    //! of the call that follows is this side's cut, not the other side's.
+    bool own_link_lost = false;
     //! The ringtone was asked to sound and not to stop since.
     bool ringtone_on = false;
     //! The call the user answered or declined here: it rings no more, whatever is reported of it.

@@ -103,6 +103,7 @@ void start_session(AppState& state, api::CallRole role, std::string key, CallCau
     calls.quiet_end.reset();
     calls.gone_word.reset();
     calls.media_connected = false;
+    calls.own_link_lost = false;
     calls.call_line = CallLine{status};
     calls.active_call = std::move(role);
     calls.call_key = std::move(key);
@@ -150,17 +151,28 @@ constexpr std::int64_t quiet_end_explained_ms = 5'000;
 
 // A quiet end just after the peer's presence turned offline is said by that word: its line;
 // otherwise the word may still come, and none.
-std::optional<CallLine> note_quiet_end(AppState& state) {
+std::optional<CallLine> note_quiet_end(AppState& state, bool own_cut) {
     auto& calls = state.calls;
+    // This side is cut from the server: the end is its own connection's doing.
+    if (own_cut) return CallLine{CallCause::OwnLinkDropped};
     const auto peer = call_peer(calls);
     if (!peer) return std::nullopt;
     const std::int64_t now = state.now.wall_ms;
     if (const auto& word = calls.gone_word; word && word->peer_id == *peer && now - word->at_ms <= quiet_end_explained_ms) {
         calls.gone_word.reset();
-        return CallLine{CallCause::PeerGone, *peer};
+        return CallLine{calls.media_connected ? CallCause::PeerGoneMidCall : CallCause::PeerGone, *peer};
     }
-    calls.quiet_end = CallState::QuietEnd{*peer, now};
+    calls.quiet_end = CallState::QuietEnd{*peer, now, calls.media_connected};
     return std::nullopt;
+}
+
+// A session that lost its peer while this side is cut from the server says that cut: the other
+// side is not to blame.
+CallLine failure_line(const AppState& state, const api::call_event::Failed& failed) {
+    using K = api::call_event::Failed::Kind;
+    const bool lost_peer = failed.kind == K::Silent || failed.kind == K::ConnectionLost;
+    if (lost_peer && state.connection.link_lost) return CallLine{CallCause::OwnLinkDropped};
+    return failure_line(failed);
 }
 
 // Whether a call other than `call_id` rings or runs now: a late word of that call is not its.
@@ -200,7 +212,7 @@ struct MediaEvents {
         // A peer that said it hung up left no end to explain; one without a word may have gone.
         std::optional<CallLine> line;
         if (ended.declined) line = CallLine{CallCause::Declined};
-        else if (!ended.peer_left) line = note_quiet_end(state);
+        else if (!ended.peer_left) line = note_quiet_end(state, state.connection.link_lost);
         // Its hang-up may come before the backend's word, or instead of it: the call this client
         // answered goes from the card now.
         if (ended.peer_left && answered_here(calls)) calls.my_call.reset();
@@ -215,11 +227,12 @@ struct MediaEvents {
         const auto call_id = known_call_id(calls);
         // The call this client answered is over here: it neither rings nor shows again.
         const bool answered = answered_here(calls);
+        CallLine line = failure_line(state, failed);
         end_local_session(calls);
         if (answered) calls.my_call.reset();
         // An answer the backend refused is of a call it no longer holds: said a moment only.
-        if (answered && failed.kind == api::call_event::Failed::Kind::Refused) show_passing_end_line(state, failure_line(failed));
-        else show_end_line(state, failure_line(failed));
+        if (answered && failed.kind == api::call_event::Failed::Kind::Refused) show_passing_end_line(state, std::move(line));
+        else show_end_line(state, std::move(line));
         // The backend still holds the call: end it there too, whatever that answers.
         if (!call_id || !can_call(state)) return Effect::none();
         return call_request(state, CallsTask::EndFailedCall, *call_id);
@@ -420,6 +433,7 @@ void end_local_session(CallState& calls) {
     calls.active_call.reset();
     calls.call_key.reset();
     calls.media_connected = false;
+    calls.own_link_lost = false;
     calls.call_line.reset();
     calls.placed_call.reset();
     reset_screen_share(calls);
@@ -449,7 +463,8 @@ Effect my_call_loaded(AppState& state, std::optional<api::MyCall> call) {
     // The session of a call placed here is not the backend's report to end: it ends by its own
     // events or by hanging up.
     if (!call && !calls.placed_call) {
-        const auto line = calls.active_call ? note_quiet_end(state) : std::nullopt;
+        // The backend ended the call while this side was cut from it.
+        const auto line = calls.active_call ? note_quiet_end(state, calls.own_link_lost) : std::nullopt;
         end_local_session(calls);
         if (line) show_end_line(state, *line);
     }
@@ -465,6 +480,7 @@ Effect end_call_with_gone_peer(AppState& state, const std::string& peer_id) {
         // Its end came just before the word of why: the line says it now.
         const auto& quiet = calls.quiet_end;
         if (quiet && quiet->peer_id == peer_id && state.now.wall_ms - quiet->at_ms <= quiet_end_explained_ms) {
+            if (quiet->media_ran) line.cause = CallCause::PeerGoneMidCall;
             calls.quiet_end.reset();
             show_end_line(state, std::move(line));
         }
@@ -495,7 +511,15 @@ void clear_stale_end_line(AppState& state) {
     auto& calls = state.calls;
     const auto& line = calls.end_line;
     if (!line) return;
-    const bool gone_back = line->cause == CallCause::PeerGone && friend_is_back(state, line->detail);
+    const bool gone = line->cause == CallCause::PeerGone || line->cause == CallCause::PeerGoneMidCall;
+    const bool gone_back = gone && friend_is_back(state, line->detail);
+    // Back so soon, a friend whose call ran did not go: their connection dropped.
+    if (gone_back && line->cause == CallCause::PeerGoneMidCall) {
+        const CallLine dropped{CallCause::PeerDropped, line->detail};
+        if (calls.call_line == line) calls.call_line = dropped;
+        calls.end_line = dropped;
+        return;
+    }
     const bool passed = calls.end_line_until && state.now.mono >= *calls.end_line_until;
     if (!gone_back && !passed) return;
     if (calls.call_line == line) calls.call_line.reset();
