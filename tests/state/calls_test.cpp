@@ -12,6 +12,7 @@
 #include "ringtone_door.hpp"
 #include "toasts.hpp"
 #include "state/status_lines.hpp"
+#include "state/update/call_area.hpp"
 #include "state/update/reduce.hpp"
 
 namespace q = quorvane;
@@ -251,6 +252,18 @@ TEST(CallReducer, ARefusedAnswerOrDeclineEndsTheCard) {
     event(s, ev::Failed{.text = "Call not found"});
     EXPECT_FALSE(s.calls.my_call);
     EXPECT_EQ(q::status::call_line_text(s), "Call failed: Call not found");
+
+    // Nothing is left to do about a call the backend no longer holds: at the housekeeping tick
+    // once its few seconds have passed, the words go; before, they stay.
+    EXPECT_EQ(q::status::chat_text(s), "Call failed: Call not found");
+    const auto tick = [](q::AppState& st) { q::update::reduce(st, q::WindowMsg{msg::Tick{}}); };
+    s.now.mono += q::update::gone_call_line_lifetime - std::chrono::milliseconds(1);
+    tick(s);
+    EXPECT_EQ(q::status::chat_text(s), "Call failed: Call not found");
+    s.now.mono += std::chrono::milliseconds(1);
+    tick(s);
+    EXPECT_FALSE(q::status::chat_text(s));
+    EXPECT_FALSE(q::status::call_line_text(s));
 }
 
 TEST(CallReducer, AcceptWantsACallPlacedByTheOtherSide) {

@@ -13,6 +13,7 @@
 #include "loop_harness.hpp"
 #include "rt/subscriptions/live_query.hpp"
 #include "state/update/member_presence.hpp"
+#include "two_friends.hpp"
 #include "util/time_text.hpp"
 
 namespace q = quorvane;
@@ -68,12 +69,8 @@ bool others_online(const q::AppState& s, std::chrono::milliseconds later = 0ms) 
 
 // Ann signed in, the server open with both others in view and shown online.
 void column_open(LoopHarness& h) {
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.client != nullptr; }));
-    h.post(q::ConnectionMsg{msg::SetAuthMode{0}});
-    h.post(q::ConnectionMsg{msg::AuthInput1Changed{"ann"}});
-    h.post(q::ConnectionMsg{msg::AuthInput2Changed{"pw-ann"}});
-    h.post(q::ConnectionMsg{msg::SubmitAuthForm{}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.connection.session && !s.servers.servers.empty(); }));
+    q::testing::two_friends::sign_in(h, "ann");
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.servers.servers.empty(); }));
     h.post(q::ServersMsg{msg::SelectServer{"srv-three"}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.members.size() == 3; }));
     h.post(q::ServersMsg{msg::MembersInView{{"u-ann", "u-bob", "u-carol"}}});
