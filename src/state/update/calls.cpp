@@ -463,7 +463,7 @@ Effect my_call_loaded(AppState& state, std::optional<api::MyCall> call) {
     // The session of a call placed here is not the backend's report to end: it ends by its own
     // events or by hanging up.
     if (!call && !calls.placed_call) {
-        // The backend ended the call while this side was cut from it.
+        // An end the backend made while this side was cut from it is said as that cut.
         const auto line = calls.active_call ? note_quiet_end(state, calls.own_link_lost) : std::nullopt;
         end_local_session(calls);
         if (line) show_end_line(state, *line);

@@ -49,7 +49,9 @@ void connected(AppState& state, const std::string& peer_id, peer::ev::Connected 
     p.peer_transport[peer_id] = std::move(c.mode);
     p.peer_key_id[peer_id] = std::move(c.peer_fingerprint);
     p.peer_link_said[peer_id] = LinkSaid{LinkSaid::Kind::Ready};
-    if (is_open(state, peer_id)) state.conversations.chat_line.reset();
+    // A call's end stays: it is news of the call, not of the link.
+    auto& line = state.conversations.chat_line;
+    if (is_open(state, peer_id) && !is_cause(line, ChatCause::CallEnded)) line.reset();
     clear_stale_end_line(state);
 }
 
