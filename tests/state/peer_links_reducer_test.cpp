@@ -385,9 +385,9 @@ TEST(PeerLinksReducer, ALinkWithAnotherKeyThanTheVerifiedOneIsRefused) {
     q::update::reduce(t.s, q::StateMsg{q::ResultMsg{msg::FriendsLoaded{{f}}}});
     EXPECT_FALSE(t.s.peer.peer_key_state.contains("p1"));
     // And another one again: the key shows as changed and the link ends. (The delivery above
-    // ended the link that ran with the key before it, as every new key does.)
+    // brought the friend's first key: the link that ran without one was left to take it.)
     f.public_key = std::string(43, 'B') + "=";
-    EXPECT_EQ(late.taken().size(), 1u);
+    EXPECT_TRUE(late.taken().empty());
     t.s.peer.peer_links.insert_or_assign("p1", late.channel.first);
     q::update::reduce(t.s, q::StateMsg{q::ResultMsg{msg::FriendsLoaded{{f}}}});
     EXPECT_EQ(t.s.peer.peer_key_state["p1"].trust, q::crypto::PeerTrust::Changed);
