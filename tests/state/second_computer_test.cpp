@@ -5,6 +5,7 @@
 // the shipped ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -233,6 +234,45 @@ TEST_F(SecondComputer, AVerifiedFriendsNewKeyGetsNothingUntilCompared) {
     EXPECT_TRUE(linked(*alice, 45s)) << what_bob_shows();
     EXPECT_EQ(bob->read([](const q::AppState& s) { return s.peer.peer_key_state.at(alice_id).trust; }),
               q::crypto::PeerTrust::Verified);
+}
+
+// Bob holds the key of a group with Alice and has moved on to their direct chat: no client that
+// holds the key has the group open. Alice's second computer, whose key the group's key was never
+// sealed for, reads what Bob wrote before it signed in, without Bob opening the group again. The
+// bound is the sharer's period (the backend tells no one of a new key) and the reader's retry.
+TEST_F(SecondComputer, AGroupKeyReachesTheSecondComputerWithTheGroupClosedOnTheSharer) {
+    ASSERT_TRUE(bob->wait_for([](const q::AppState& s) { return !s.friends.friends.empty(); }));
+    bob->post(conversation(msg::GroupNameChanged{"Pair"}));
+    bob->post(conversation(msg::ToggleGroupMember{alice_id}));
+    bob->post(conversation(msg::CreateGroup{}));
+    std::string group;
+    ASSERT_TRUE(bob->wait_for([&](const q::AppState& s) {
+        const auto& c = s.conversations;
+        if (c.selected_conversation_kind != "group" || !c.selected_conversation_id) return false;
+        group = *c.selected_conversation_id;
+        return s.crypto.group_keys && s.crypto.group_keys->get(group);
+    }));
+    const auto before = stored(world.backend(), group).size();
+    bob->post(message(msg::MainViewInput2Changed{"plans for the weekend"}));
+    bob->post(message(msg::SubmitComposer{}));
+    ASSERT_TRUE(bob->wait_for([&](const q::AppState&) { return stored(world.backend(), group).size() == before + 1; }));
+    ASSERT_TRUE(stored(world.backend(), group).back().value("encrypted", false));
+    open_direct(*bob, alice_id);
+
+    auto second = second_computer();
+    ASSERT_TRUE(second.core->wait_for([&](const q::AppState& s) {
+        return std::ranges::any_of(s.conversations.conversations,
+                                   [&](const q::api::Conversation& c) { return c.conversation_id == group; });
+    }));
+    second.core->post(conversation(msg::OpenConversation{group}));
+    const auto reads = [](const q::AppState& s) {
+        return std::ranges::any_of(s.conversations.messages,
+                                   [](const q::api::Message& m) { return m.body == "plans for the weekend"; });
+    };
+    EXPECT_TRUE(second.core->wait_for(reads, 45s)) << second.core->read([](const q::AppState& s) {
+        return q::status::chat_text(s).value_or("no line");
+    });
+    EXPECT_EQ(bob->read([](const q::AppState& s) { return s.conversations.selected_conversation_kind; }), "direct");
 }
 
 }  // namespace

@@ -111,6 +111,7 @@ void follow_published_keys(AppState& state, const std::vector<api::Friend>& befo
         // A link started before the friend's key was known takes the key it meets, as before:
         // only a key that replaces another one starts the link again.
         if (was->public_key.empty()) continue;
+        ++state.crypto.member_key_turns;
         if (!linked_with(state, f.user_id, f.public_key)) {
             end_link_afresh(state, f.user_id);
             ++state.peer.key_turns[f.user_id];
@@ -138,6 +139,8 @@ void own_published_key_seen(AppState& state, const std::string& published) {
         return;
     }
     c.key_elsewhere = true;
+    // The group keys this computer holds go to the other computer's key too.
+    ++c.member_key_turns;
     // No friend takes this computer's key any more: its links would only wait, and their
     // invites would take the other computer's place on the backend.
     const auto& p = state.peer;
