@@ -621,6 +621,17 @@ std::string link_pill(const AppState& state) {
     return link_text(state, *peer);
 }
 
+std::string_view unopened_text(api::Unopened why) {
+    using U = api::Unopened;
+    static constexpr std::array<std::pair<U, std::string_view>, 3> texts{{
+        {U::No, ""},
+        {U::Unreadable, crypto::unable_to_decrypt},
+        {U::ForOtherComputer, "Written for this account's other computer"},
+    }};
+    const auto* row = std::ranges::find(texts, why, &std::pair<U, std::string_view>::first);
+    return row == texts.end() ? crypto::unable_to_decrypt : row->second;
+}
+
 std::string link_warning(const AppState& state) {
     const auto peer = open_peer(state);
     if (!peer || link_up(state, *peer) || chat_text(state)) return {};

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "crypto/base64.hpp"
+#include "crypto/history.hpp"
 #include "crypto/stores/trust_store.hpp"
 #include "relay_server/test_relay.hpp"
 #include "runtime/runtime.hpp"
@@ -163,6 +165,91 @@ TEST_F(SecondComputer, TheFirstComputerSaysTheOtherOneSignedInLater) {
     const std::string first_key = own_key(*alice);
     EXPECT_TRUE(alice->wait_for([&](const q::AppState&) { return published() == first_key; }, 10s));
     EXPECT_FALSE(alice->read(says_elsewhere));
+}
+
+// The first computer runs on after the second signed in: what Bob writes from then on is sealed
+// for the second computer's key, and the first says so in that message's row instead of "Unable
+// to decrypt". A message it cannot open from before it saw the other key, and the second
+// computer's own rows for what was written before it signed in, claim nothing of the kind.
+TEST_F(SecondComputer, TheFirstComputerSaysWhichMessagesWereWrittenForTheOtherOne) {
+    using q::api::Unopened;
+    const auto send = [&](const std::string& text) {
+        const std::string chat = bob->read([](const q::AppState& s) { return *s.conversations.selected_conversation_id; });
+        const auto before = stored(world.backend(), chat).size();
+        bob->post(message(msg::MainViewInput2Changed{text}));
+        bob->post(message(msg::SubmitComposer{}));
+        EXPECT_TRUE(bob->wait_for([&](const q::AppState&) { return stored(world.backend(), chat).size() == before + 1; }))
+            << text;
+        return chat;
+    };
+    const auto row_in = [](const q::AppState& s, const std::string& id) -> std::optional<q::api::Message> {
+        const auto& list = s.conversations.messages;
+        const auto m = std::ranges::find(list, id, &q::api::Message::id);
+        if (m == list.end()) return std::nullopt;
+        return *m;
+    };
+    const auto row = [&](LoopHarness& h, const std::string& id) {
+        return h.read([&](const q::AppState& s) { return row_in(s, id); });
+    };
+    const auto unopened = [&](LoopHarness& h, const std::string& id) {
+        const auto m = row(h, id);
+        return m ? std::string(q::status::unopened_text(m->unopened)) : std::string("no row");
+    };
+
+    // Each side's friends list has the other's key (the list is read on its period).
+    for (auto* h : {alice.get(), bob.get()}) {
+        const std::string other = h == alice.get() ? bob_id : alice_id;
+        ASSERT_TRUE(h->wait_for([&](const q::AppState& s) {
+            return std::ranges::any_of(s.friends.friends, [&](const q::api::Friend& f) {
+                return f.user_id == other && !f.public_key.empty();
+            });
+        }, 45s));
+    }
+    const std::string chat = send("written for the first computer");
+    const std::string first_id = stored(world.backend(), chat).back().value("id", "");
+    ASSERT_TRUE(alice->wait_for([&](const q::AppState& s) {
+        const auto m = row_in(s, first_id);
+        return m && m->body == "written for the first computer";
+    }, 45s)) << first_id << ": " << alice->read([](const q::AppState& s) {
+        std::string out;
+        for (const auto& m : s.conversations.messages)
+            out += m.id + "=" + m.body.substr(0, 40) + "/" + std::to_string(static_cast<int>(m.unopened)) + "; ";
+        return out;
+    });
+    // A stored copy whose seal was broken on its way, from before the second computer came.
+    const std::string broken_id = "m-broken";
+    world.backend().with_data([&](fx::BackendData& d) {
+        auto& list = d.world.messages[chat];
+        auto copy = list.back();
+        auto bytes = *q::crypto::base64_decode(copy.record.value("body", ""));
+        bytes.back() ^= 0x01;
+        copy.record["id"] = broken_id;
+        copy.record["body"] = q::crypto::base64_encode(bytes);
+        list.insert(list.end() - 1, std::move(copy));
+    });
+
+    auto second = second_computer();
+    constexpr std::string_view elsewhere =
+        "Direct messages now go to this account's other computer, signed in later; sign in again here to take them back";
+    ASSERT_TRUE(alice->wait_for([&](const q::AppState& s) { return q::status::chat_text(s) == elsewhere; }, 45s));
+    ASSERT_TRUE(linked(*second.core, 45s)) << what_bob_shows();
+    send("written for the second computer");
+    const std::string second_id = stored(world.backend(), chat).back().value("id", "");
+
+    ASSERT_TRUE(alice->wait_for([&](const q::AppState& s) { return row_in(s, second_id).has_value(); }));
+    EXPECT_EQ(unopened(*alice, second_id), "Written for this account's other computer");
+    EXPECT_EQ(row(*alice, second_id)->unopened, Unopened::ForOtherComputer);
+    EXPECT_EQ(unopened(*alice, broken_id), q::crypto::unable_to_decrypt);
+    EXPECT_EQ(row(*alice, first_id)->body, "written for the first computer");
+    EXPECT_EQ(row(*alice, first_id)->unopened, Unopened::No);
+
+    // The second computer reads what was written for it; what came before it, it cannot tell.
+    EXPECT_TRUE(second.core->wait_for([&](const q::AppState& s) {
+        const auto m = row_in(s, second_id);
+        return m && m->body == "written for the second computer";
+    }));
+    EXPECT_TRUE(second.core->wait_for([&](const q::AppState& s) { return row_in(s, first_id).has_value(); }));
+    EXPECT_EQ(unopened(*second.core, first_id), q::crypto::unable_to_decrypt);
 }
 
 // Bob has not verified Alice: her new key is said in his chat with her, as one plain line, until

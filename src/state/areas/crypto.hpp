@@ -30,6 +30,9 @@ struct CryptoState {
     //! starts it anew), since a reply sent before the publication may come after it.
     bool key_doubted = false;
     std::uint32_t own_key_asks = 0;
+    //! When the account's list first showed the other key (`AppState::now`, wall ms): from then
+    //! on, while `key_elsewhere` holds, the friends' direct messages are sealed for that computer.
+    std::optional<std::int64_t> key_doubted_at;
     //! Another computer of the account signed in later and published its key, so the friends'
     //! direct messages go there; this one keeps no live link and publishes nothing by itself
     //! until the user signs in here again.

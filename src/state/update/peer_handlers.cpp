@@ -130,11 +130,13 @@ void own_published_key_seen(AppState& state, const std::string& published) {
     if (published == *c.own_public_key) {
         c.key_doubted = false;
         c.key_elsewhere = false;
+        c.key_doubted_at.reset();
         return;
     }
     if (c.key_elsewhere) return;
     if (!c.key_doubted) {
         c.key_doubted = true;
+        c.key_doubted_at = state.now.wall_ms;
         ++c.own_key_asks;
         return;
     }
