@@ -22,11 +22,12 @@ struct WipeSecret {
 //! Encrypted, not deleted, not a call entry: only such bodies are ever decrypted.
 bool decryptable(const api::Message& m) { return m.encrypted && !m.deleted && m.kind != "call"; }
 
-void mark_undecryptable(api::Message& m) {
+void mark_undecryptable(api::Message& m, api::Unopened why = api::Unopened::Unreadable) {
     m.body = std::string(unable_to_decrypt);
     m.att_key.reset();
     m.att_nonce.reset();
     m.sealed = true;  // the line is this client's own word, not the backend's
+    m.unopened = why;
 }
 
 //! A page's direct ciphertexts, read before any is opened: each text decoded once onto one
@@ -87,6 +88,7 @@ HistoryContext history_context(const DirectHistory& direct, StoreNotices* notice
     context.pad_messages = direct.pad_messages;
     context.load_identity = identity_loader(direct.data_dir);
     context.notices = notices;
+    context.key_elsewhere_since = direct.key_elsewhere_since;
     return context;
 }
 
@@ -128,6 +130,7 @@ void payload_text_or_raw(api::Message& message, std::string_view plaintext) {
         message.seen_at.reset();
     }
     message.sealed = true;
+    message.unopened = api::Unopened::No;
 }
 
 std::string reply_snippet(std::string_view plaintext) {
@@ -207,7 +210,7 @@ std::expected<std::string, std::string> encrypt_group_payload(const GroupKeyStor
 }
 
 bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cache, const SessionOpener& open_session,
-                         std::string_view associated_data) {
+                         std::string_view associated_data, std::optional<std::int64_t> key_elsewhere_since) {
     bool changed = false;
     bool asked = false;
     RatchetSession* session = nullptr;
@@ -266,8 +269,12 @@ bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cach
         auto& m = messages[i];
         if (const auto& quote = page.places[2 * i]; quote && !read("", *quote, 2 * i, false))
             m.reply_to->snippet = std::string(unable_to_decrypt);
-        if (const auto& body = page.places[2 * i + 1]; body && !read(m.id, *body, 2 * i + 1, true))
-            mark_undecryptable(m);
+        if (const auto& body = page.places[2 * i + 1]; body && !read(m.id, *body, 2 * i + 1, true)) {
+            // This computer's session refused it: sent while the account's key was another
+            // computer's, it was sealed in that computer's session.
+            const bool elsewhere = session && key_elsewhere_since && m.sent_at >= *key_elsewhere_since;
+            mark_undecryptable(m, elsewhere ? api::Unopened::ForOtherComputer : api::Unopened::Unreadable);
+        }
     }
     if (opened.empty()) return changed;
     cache.make_room(opened.size());
@@ -280,8 +287,9 @@ bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cach
 }
 
 bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cache, RatchetSession* session,
-                         std::string_view associated_data) {
-    return decrypt_dm_messages(messages, cache, SessionOpener([session] { return session; }), associated_data);
+                         std::string_view associated_data, std::optional<std::int64_t> key_elsewhere_since) {
+    return decrypt_dm_messages(messages, cache, SessionOpener([session] { return session; }), associated_data,
+                               key_elsewhere_since);
 }
 
 void decrypt_group_messages(std::vector<api::Message>& messages, const std::optional<HeldGroupKey>& key,
@@ -335,7 +343,7 @@ void decrypt_conversation_page(const HistoryContext& context, std::vector<api::M
         // cache spent no key. The plaintexts go to disk before the session that spent their keys:
         // a crash between the two must leave each message readable from one of them. Without the
         // cache on disk the session file keeps the keys, and the page is decrypted again next time.
-        if (decrypt_dm_messages(messages, cache, SessionOpener(open_session), ad)) {
+        if (decrypt_dm_messages(messages, cache, SessionOpener(open_session), ad, context.key_elsewhere_since)) {
             auto saved = save_decrypt_cache(cache, context.data_dir, context.my_user_id, peer);
             auto stored = saved && session ? session->save() : std::expected<void, std::string>{};
             if (!saved) tell(context, "Could not save decrypted messages: " + saved.error());

@@ -3,6 +3,7 @@
 // an outgoing direct message, the decryption of every loaded page, and the account's keys and
 // trust records after sign-in. The state passes in what these read of it; nothing here keeps
 // state of its own.
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -46,6 +47,10 @@ struct HistoryContext {
     IdentityLoader load_identity;
     //! Where the lines for the user go: store files kept aside, saves that failed.
     StoreNotices* notices = nullptr;
+    //! Since when (ms since the epoch, by this computer's clock, against the messages' times)
+    //! this account's published key is another computer's, as far as this computer saw; none
+    //! while it is this computer's.
+    std::optional<std::int64_t> key_elsewhere_since;
 };
 
 //! What the history operations of one direct conversation read, as values a job carries off the
@@ -58,6 +63,7 @@ struct DirectHistory {
     std::vector<api::Friend> peer_friend;
     VerifiedPeerStore verified_peers;
     bool pad_messages = true;
+    std::optional<std::int64_t> key_elsewhere_since;  // as in `HistoryContext`
 };
 //! The context of those operations, loading the identity from the data folder; it reads
 //! `direct`, which must outlive it.
@@ -99,12 +105,14 @@ void decrypt_conversation_page(const HistoryContext& context, std::vector<api::M
 using SessionOpener = std::function<RatchetSession*()>;
 //! Direct messages through the cache, then the session; true when the cache gained entries. The
 //! session changes in memory only: the caller saves the cache first, then the session. A page the
-//! cache answers in full never asks for the session.
+//! cache answers in full never asks for the session. A body the session refuses that was sent at
+//! or after `key_elsewhere_since` was sealed for the account's other computer (its session is
+//! made with that computer's key) and says so; any other stays `Unopened::Unreadable`.
 bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cache, const SessionOpener& open_session,
-                         std::string_view associated_data);
+                         std::string_view associated_data, std::optional<std::int64_t> key_elsewhere_since = {});
 //! The same with the session at hand (or none).
 bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cache, RatchetSession* session,
-                         std::string_view associated_data);
+                         std::string_view associated_data, std::optional<std::int64_t> key_elsewhere_since = {});
 void decrypt_group_messages(std::vector<api::Message>& messages, const std::optional<HeldGroupKey>& key,
                             std::string_view conversation_id);
 

@@ -32,6 +32,13 @@ struct ReplyPreview {
     bool operator==(const ReplyPreview&) const = default;
 };
 
+//! Why a sealed body could not be opened (set only by decryption).
+enum class Unopened : std::uint8_t {
+    No,                // opened, or never sealed
+    Unreadable,        // no key or session here opens it
+    ForOtherComputer,  // the session here refused it, sent while the account's key was another computer's
+};
+
 struct Message {
     std::string id;
     std::string author_id;
@@ -69,6 +76,7 @@ struct Message {
     //! or the line that it could not be opened, or over the live link). Set only by decryption
     //! and the live link, never by decoding: the backend's own flags vouch for nothing.
     bool sealed = false;
+    Unopened unopened = Unopened::No;
     bool operator==(const Message&) const = default;
 };
 

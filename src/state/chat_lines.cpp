@@ -1,4 +1,5 @@
 // The open conversation's line above the composer, and the marks of the outbox's rows.
+#include "crypto/history.hpp"
 #include "state/app_state.hpp"
 #include "state/line_words.hpp"
 #include "state/status_lines.hpp"
@@ -101,6 +102,15 @@ std::map<std::string, OutboxMark, std::less<>> outbox_marks(const AppState& stat
             out.emplace(e.id, OutboxMark{"Saved here, not on the server yet"});
     }
     return out;
+}
+
+std::string_view unopened_text(api::Unopened why) {
+    switch (why) {
+        case api::Unopened::No: return {};
+        case api::Unopened::Unreadable: return crypto::unable_to_decrypt;
+        case api::Unopened::ForOtherComputer: return "Written for this account's other computer";
+    }
+    return crypto::unable_to_decrypt;
 }
 
 std::string chat_text(const AppState& state, const ChatLine& line) {

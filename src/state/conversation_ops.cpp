@@ -90,6 +90,7 @@ crypto::DirectHistory direct_history_for(const AppState& state, const std::strin
         direct.peer_friend.push_back(*f);
     direct.verified_peers = state.crypto.verified_peers;
     direct.pad_messages = state.settings.e2ee_pad_messages;
+    if (const auto& c = state.crypto; c.key_elsewhere) direct.key_elsewhere_since = c.key_doubted_at;
     return direct;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "records/device_failure.hpp"
+#include "records/message_records.hpp"
 #include "state/areas/call_line.hpp"
 #include "state/areas/chat_line.hpp"
 #include "state/areas/room_line.hpp"
@@ -44,6 +45,10 @@ struct OutboxMark {
 };
 //! The marks of the outbox entries, by entry id: none for a copy of this run on its first way.
 std::map<std::string, OutboxMark, std::less<>> outbox_marks(const AppState& state);
+
+//! What the row of a sealed message that could not be opened says instead of its text; empty for
+//! one that was opened.
+std::string_view unopened_text(api::Unopened why);
 
 //! The text of one call cause as the state knows it now.
 std::string call_text(const AppState& state, const CallLine& line);

@@ -212,6 +212,51 @@ TEST_F(History, EachTextOfAPageMeetsItsOwnCacheRow) {
     EXPECT_EQ(page[6].reply_to->snippet, "a quote in plain text");
 }
 
+// Alice signed in on a second computer (the same account, another key), and Bob sealed for that
+// key from then on. Her first computer's session refuses those bodies: one sent while it knows the
+// account's key is the other computer's says it was written for that computer; one sent before
+// that, one refused without a session to try, or any while it knows of no other key, says only
+// that it could not be opened.
+TEST_F(History, ABodyForTheAccountsOtherComputerSaysSoOnlyWhileItsKeyIsKnown) {
+    Account alice_elsewhere{alice.id};
+    auto sealed = [&](const Account& for_whom, const char* text) {
+        return *encrypt_history_copy(context_of(bob, for_whom), "c1", alice.id, MessagePayload{.text = text});
+    };
+    const std::string for_here = sealed(alice, "for this computer");
+    const std::string early = sealed(alice_elsewhere, "before the key was seen");
+    const std::string late = sealed(alice_elsewhere, "after the key was seen");
+    const std::string ad = direct_associated_data("c1", alice.id, bob.id);
+    auto page_of = [&] {
+        std::vector<api::Message> page = {message("m1", for_here), message("m2", early), message("m3", late)};
+        for (std::int64_t i = 0; i < 3; ++i) page[static_cast<std::size_t>(i)].sent_at = 1'000 * (i + 1);
+        return page;
+    };
+    using U = api::Unopened;
+    const struct {
+        const char* name;
+        std::optional<std::int64_t> since;
+        bool session;
+        U first, second, third;
+    } cases[] = {
+        {"other key seen at 2500", 2'500, true, U::No, U::Unreadable, U::ForOtherComputer},
+        {"other key seen at 2000", 2'000, true, U::No, U::ForOtherComputer, U::ForOtherComputer},
+        {"no other key known", std::nullopt, true, U::No, U::Unreadable, U::Unreadable},
+        {"no session to try", 0, false, U::Unreadable, U::Unreadable, U::Unreadable},
+    };
+    for (const auto& c : cases) {
+        auto session = open_dm_session_for(context_of(alice, bob), bob.id);
+        ASSERT_TRUE(session);
+        DecryptCache cache;
+        auto page = page_of();
+        decrypt_dm_messages(page, cache, c.session ? &*session : nullptr, ad, c.since);
+        EXPECT_EQ(page[0].unopened, c.first) << c.name;
+        EXPECT_EQ(page[1].unopened, c.second) << c.name;
+        EXPECT_EQ(page[2].unopened, c.third) << c.name;
+        EXPECT_EQ(page[0].body, c.session ? "for this computer" : "Unable to decrypt") << c.name;
+        EXPECT_EQ(page[2].body, "Unable to decrypt") << c.name;
+    }
+}
+
 TEST_F(History, PaddingGoesOnTheWireButTheOwnCopyIsUnpadded) {
     auto mine = context_of(alice, bob);
     mine.pad_messages = true;
@@ -349,6 +394,7 @@ TEST_F(History, PageRulesForDirectMessages) {
     expected[4].body = "Unable to decrypt";
     expected[4].att_key.reset();
     expected[4].sealed = true;  // the line is the client's, not the backend's
+    expected[4].unopened = api::Unopened::Unreadable;
     decrypt_conversation_page(theirs, page);
     EXPECT_EQ(page, expected);
 }

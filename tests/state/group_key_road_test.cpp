@@ -158,28 +158,32 @@ TEST_F(GroupKeyRoad, AMemberWhoJoinsTheServerLaterReadsWhatWasSentBefore) {
     ASSERT_TRUE(opens_channel(alice, general));
     ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return holds_key(s, general); }));
     ASSERT_TRUE(sends_sealed(alice, alice, general, "before carol"));
-    // Alice moves on: no client that holds #general's key has it open.
+    // Alice moves on, and her program is not running while Carol joins: no client holds the key.
     ASSERT_TRUE(opens_channel(alice, random_channel));
+    alice.restart_core([&](const std::filesystem::path&) {
+        ASSERT_TRUE(signed_in_with_key(carol, alice, "carol"));
+        post(carol, msg::OpenAddServer{});
+        post(carol, msg::JoinCodeChanged{"inv-g"});
+        post(carol, msg::JoinServer{});
+        ASSERT_TRUE(carol.wait_for([](const q::AppState& s) { return s.servers.servers.size() == 1; }));
+        ASSERT_TRUE(opens_channel(carol, general));
+        // No package was ever sealed for her: the conversation says she waits, and the row is sealed.
+        ASSERT_TRUE(carol.wait_for(says(waiting)));
+        EXPECT_TRUE(carol.wait_for(shows(std::string(q::crypto::unable_to_decrypt))));
+    });
 
-    ASSERT_TRUE(signed_in_with_key(carol, alice, "carol"));
-    post(carol, msg::OpenAddServer{});
-    post(carol, msg::JoinCodeChanged{"inv-g"});
-    post(carol, msg::JoinServer{});
-    ASSERT_TRUE(carol.wait_for([](const q::AppState& s) { return s.servers.servers.size() == 1; }));
-    ASSERT_TRUE(opens_channel(carol, general));
-    // No package was ever sealed for her: the conversation says she waits, and the row is sealed.
-    ASSERT_TRUE(carol.wait_for(says(waiting)));
-    EXPECT_TRUE(carol.wait_for(shows(std::string(q::crypto::unable_to_decrypt))));
-
-    // Alice opens #general again: her client seals the key for the newcomer, and Carol's client,
-    // still asking, reads the message sent before she joined.
-    ASSERT_TRUE(opens_channel(alice, general));
-    ASSERT_TRUE(carol.wait_for(shows("before carol"), std::chrono::seconds(20)));
+    // Alice's program starts again, #general not open: her client seals the key it holds for the
+    // newcomer within its period, and Carol's client, still asking, reads the message sent before
+    // she joined.
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return holds_key(s, general); }));
+    ASSERT_TRUE(carol.wait_for(shows("before carol"), std::chrono::seconds(45)));
+    EXPECT_NE(alice.read([](const q::AppState& s) { return s.conversations.selected_conversation_id; }), general);
     EXPECT_FALSE(carol.read([](const q::AppState& s) { return q::status::chat_text(s); }));
     EXPECT_EQ(carol.read([](const q::AppState& s) { return s.crypto.group_keys->get(general); }),
               alice.read([](const q::AppState& s) { return s.crypto.group_keys->get(general); }));
 
     // And what is sent from now on, both ways.
+    ASSERT_TRUE(opens_channel(alice, general));
     ASSERT_TRUE(sends_sealed(carol, alice, general, "hi from carol"));
     EXPECT_TRUE(alice.wait_for(shows("hi from carol")));
     ASSERT_TRUE(sends_sealed(alice, alice, general, "welcome"));
@@ -230,6 +234,10 @@ TEST_F(GroupKeyRoad, AMemberAddedToAGroupLaterReadsItsHistoryWhileTheHolderHasIt
     EXPECT_TRUE(bob.wait_for(shows("crew history")));
 }
 
+// The first device holds #general's key with another channel open; a second device signs in (a
+// data folder of its own, so a new identity, published in place of the first). The first seals
+// the key it holds for the new key once it sees it, without opening #general again, and the
+// second reads the history. The bound is the holder's period and the reader's retry.
 TEST_F(GroupKeyRoad, ASecondDeviceOfTheAccountReadsItsOwnHistory) {
     LoopHarness first(world());
     ASSERT_TRUE(signed_in_with_key(first, first, "alice"));
@@ -239,18 +247,16 @@ TEST_F(GroupKeyRoad, ASecondDeviceOfTheAccountReadsItsOwnHistory) {
     ASSERT_TRUE(sends_sealed(first, first, general, "note to self"));
     ASSERT_TRUE(opens_channel(first, random_channel));
 
-    // Another device: a data folder of its own, so a new identity, published in place of the first.
     LoopHarness second(client_of(first));
     ASSERT_TRUE(signed_in_with_key(second, first, "alice"));
     EXPECT_NE(second.read([](const q::AppState& s) { return *s.crypto.own_public_key; }), first_key);
     ASSERT_TRUE(opens_channel(second, general));
-    // The package the account has was sealed for the first device's key: this one waits.
-    ASSERT_TRUE(second.wait_for(says(waiting)));
-
-    ASSERT_TRUE(opens_channel(first, general));
-    ASSERT_TRUE(second.wait_for(shows("note to self"), std::chrono::seconds(20)));
+    ASSERT_TRUE(second.wait_for(shows("note to self"), std::chrono::seconds(45)))
+        << second.read([](const q::AppState& s) { return q::status::chat_text(s).value_or("no line"); });
     EXPECT_FALSE(second.read([](const q::AppState& s) { return q::status::chat_text(s); }));
+    EXPECT_EQ(first.read([](const q::AppState& s) { return s.conversations.selected_conversation_id; }), random_channel);
     // The first device keeps reading its history too.
+    ASSERT_TRUE(opens_channel(first, general));
     EXPECT_TRUE(first.wait_for(shows("note to self")));
 }
 
@@ -282,25 +288,29 @@ TEST_F(GroupKeyRoad, OlderPagesLoadedBeforeTheKeyAreReadWhenItComes) {
     });
     ASSERT_TRUE(opens_channel(alice, random_channel));
 
-    ASSERT_TRUE(signed_in_with_key(carol, alice, "carol"));
-    post(carol, msg::OpenAddServer{});
-    post(carol, msg::JoinCodeChanged{"inv-g"});
-    post(carol, msg::JoinServer{});
-    ASSERT_TRUE(carol.wait_for([](const q::AppState& s) { return s.servers.servers.size() == 1; }));
-    ASSERT_TRUE(opens_channel(carol, general));
-    ASSERT_TRUE(carol.wait_for(says(waiting)));
+    // Alice's program is not running while Carol joins and scrolls: no client holds the key.
     const auto count = [](const q::AppState& s) { return s.conversations.messages.size(); };
-    ASSERT_TRUE(carol.wait_for([&](const q::AppState& s) { return count(s) == 100; }));
-    // Carol scrolls up to the first message while nothing can be read.
-    while (!carol.read([](const q::AppState& s) { return q::history_start_shown(s.conversations); })) {
-        const auto shown = carol.read(count);
-        post(carol, msg::LoadOlderMessages{});
-        ASSERT_TRUE(carol.wait_for([&](const q::AppState& s) { return count(s) > shown && !s.conversations.older_loading; }));
-    }
-    ASSERT_EQ(carol.read(count), older + 1u);
+    alice.restart_core([&](const std::filesystem::path&) {
+        ASSERT_TRUE(signed_in_with_key(carol, alice, "carol"));
+        post(carol, msg::OpenAddServer{});
+        post(carol, msg::JoinCodeChanged{"inv-g"});
+        post(carol, msg::JoinServer{});
+        ASSERT_TRUE(carol.wait_for([](const q::AppState& s) { return s.servers.servers.size() == 1; }));
+        ASSERT_TRUE(opens_channel(carol, general));
+        ASSERT_TRUE(carol.wait_for(says(waiting)));
+        ASSERT_TRUE(carol.wait_for([&](const q::AppState& s) { return count(s) == 100; }));
+        // Carol scrolls up to the first message while nothing can be read.
+        while (!carol.read([](const q::AppState& s) { return q::history_start_shown(s.conversations); })) {
+            const auto shown = carol.read(count);
+            post(carol, msg::LoadOlderMessages{});
+            ASSERT_TRUE(
+                carol.wait_for([&](const q::AppState& s) { return count(s) > shown && !s.conversations.older_loading; }));
+        }
+        ASSERT_EQ(carol.read(count), older + 1u);
+    });
 
-    ASSERT_TRUE(opens_channel(alice, general));
-    ASSERT_TRUE(carol.wait_for(shows("newest"), std::chrono::seconds(20)));
+    // Alice's program back: it seals the key it holds for Carol within its period.
+    ASSERT_TRUE(carol.wait_for(shows("newest"), std::chrono::seconds(45)));
     const auto bodies = carol.read([](const q::AppState& s) {
         std::vector<std::string> out;
         for (const auto& m : s.conversations.messages) out.push_back(m.body);

@@ -5,10 +5,13 @@
 // the shipped ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
 
+#include "crypto/base64.hpp"
+#include "crypto/history.hpp"
 #include "crypto/stores/trust_store.hpp"
 #include "relay_server/test_relay.hpp"
 #include "runtime/runtime.hpp"
@@ -164,6 +167,91 @@ TEST_F(SecondComputer, TheFirstComputerSaysTheOtherOneSignedInLater) {
     EXPECT_FALSE(alice->read(says_elsewhere));
 }
 
+// The first computer runs on after the second signed in: what Bob writes from then on is sealed
+// for the second computer's key, and the first says so in that message's row instead of "Unable
+// to decrypt". A message it cannot open from before it saw the other key, and the second
+// computer's own rows for what was written before it signed in, claim nothing of the kind.
+TEST_F(SecondComputer, TheFirstComputerSaysWhichMessagesWereWrittenForTheOtherOne) {
+    using q::api::Unopened;
+    const auto send = [&](const std::string& text) {
+        const std::string chat = bob->read([](const q::AppState& s) { return *s.conversations.selected_conversation_id; });
+        const auto before = stored(world.backend(), chat).size();
+        bob->post(message(msg::MainViewInput2Changed{text}));
+        bob->post(message(msg::SubmitComposer{}));
+        EXPECT_TRUE(bob->wait_for([&](const q::AppState&) { return stored(world.backend(), chat).size() == before + 1; }))
+            << text;
+        return chat;
+    };
+    const auto row_in = [](const q::AppState& s, const std::string& id) -> std::optional<q::api::Message> {
+        const auto& list = s.conversations.messages;
+        const auto m = std::ranges::find(list, id, &q::api::Message::id);
+        if (m == list.end()) return std::nullopt;
+        return *m;
+    };
+    const auto row = [&](LoopHarness& h, const std::string& id) {
+        return h.read([&](const q::AppState& s) { return row_in(s, id); });
+    };
+    const auto unopened = [&](LoopHarness& h, const std::string& id) {
+        const auto m = row(h, id);
+        return m ? std::string(q::status::unopened_text(m->unopened)) : std::string("no row");
+    };
+
+    // Each side's friends list has the other's key (the list is read on its period).
+    for (auto* h : {alice.get(), bob.get()}) {
+        const std::string other = h == alice.get() ? bob_id : alice_id;
+        ASSERT_TRUE(h->wait_for([&](const q::AppState& s) {
+            return std::ranges::any_of(s.friends.friends, [&](const q::api::Friend& f) {
+                return f.user_id == other && !f.public_key.empty();
+            });
+        }, 45s));
+    }
+    const std::string chat = send("written for the first computer");
+    const std::string first_id = stored(world.backend(), chat).back().value("id", "");
+    ASSERT_TRUE(alice->wait_for([&](const q::AppState& s) {
+        const auto m = row_in(s, first_id);
+        return m && m->body == "written for the first computer";
+    }, 45s)) << first_id << ": " << alice->read([](const q::AppState& s) {
+        std::string out;
+        for (const auto& m : s.conversations.messages)
+            out += m.id + "=" + m.body.substr(0, 40) + "/" + std::to_string(static_cast<int>(m.unopened)) + "; ";
+        return out;
+    });
+    // A stored copy whose seal was broken on its way, from before the second computer came.
+    const std::string broken_id = "m-broken";
+    world.backend().with_data([&](fx::BackendData& d) {
+        auto& list = d.world.messages[chat];
+        auto copy = list.back();
+        auto bytes = *q::crypto::base64_decode(copy.record.value("body", ""));
+        bytes.back() ^= 0x01;
+        copy.record["id"] = broken_id;
+        copy.record["body"] = q::crypto::base64_encode(bytes);
+        list.insert(list.end() - 1, std::move(copy));
+    });
+
+    auto second = second_computer();
+    constexpr std::string_view elsewhere =
+        "Direct messages now go to this account's other computer, signed in later; sign in again here to take them back";
+    ASSERT_TRUE(alice->wait_for([&](const q::AppState& s) { return q::status::chat_text(s) == elsewhere; }, 45s));
+    ASSERT_TRUE(linked(*second.core, 45s)) << what_bob_shows();
+    send("written for the second computer");
+    const std::string second_id = stored(world.backend(), chat).back().value("id", "");
+
+    ASSERT_TRUE(alice->wait_for([&](const q::AppState& s) { return row_in(s, second_id).has_value(); }));
+    EXPECT_EQ(unopened(*alice, second_id), "Written for this account's other computer");
+    EXPECT_EQ(row(*alice, second_id)->unopened, Unopened::ForOtherComputer);
+    EXPECT_EQ(unopened(*alice, broken_id), q::crypto::unable_to_decrypt);
+    EXPECT_EQ(row(*alice, first_id)->body, "written for the first computer");
+    EXPECT_EQ(row(*alice, first_id)->unopened, Unopened::No);
+
+    // The second computer reads what was written for it; what came before it, it cannot tell.
+    EXPECT_TRUE(second.core->wait_for([&](const q::AppState& s) {
+        const auto m = row_in(s, second_id);
+        return m && m->body == "written for the second computer";
+    }));
+    EXPECT_TRUE(second.core->wait_for([&](const q::AppState& s) { return row_in(s, first_id).has_value(); }));
+    EXPECT_EQ(unopened(*second.core, first_id), q::crypto::unable_to_decrypt);
+}
+
 // Bob has not verified Alice: her new key is said in his chat with her, as one plain line, until
 // he opens the comparison of the new code or her key changes back; his link follows the key.
 TEST_F(SecondComputer, AnUnverifiedFriendsNewKeyIsSaidUntilComparedOrBack) {
@@ -233,6 +321,45 @@ TEST_F(SecondComputer, AVerifiedFriendsNewKeyGetsNothingUntilCompared) {
     EXPECT_TRUE(linked(*alice, 45s)) << what_bob_shows();
     EXPECT_EQ(bob->read([](const q::AppState& s) { return s.peer.peer_key_state.at(alice_id).trust; }),
               q::crypto::PeerTrust::Verified);
+}
+
+// Bob holds the key of a group with Alice and has moved on to their direct chat: no client that
+// holds the key has the group open. Alice's second computer, whose key the group's key was never
+// sealed for, reads what Bob wrote before it signed in, without Bob opening the group again. The
+// bound is the sharer's period (the backend tells no one of a new key) and the reader's retry.
+TEST_F(SecondComputer, AGroupKeyReachesTheSecondComputerWithTheGroupClosedOnTheSharer) {
+    ASSERT_TRUE(bob->wait_for([](const q::AppState& s) { return !s.friends.friends.empty(); }));
+    bob->post(conversation(msg::GroupNameChanged{"Pair"}));
+    bob->post(conversation(msg::ToggleGroupMember{alice_id}));
+    bob->post(conversation(msg::CreateGroup{}));
+    std::string group;
+    ASSERT_TRUE(bob->wait_for([&](const q::AppState& s) {
+        const auto& c = s.conversations;
+        if (c.selected_conversation_kind != "group" || !c.selected_conversation_id) return false;
+        group = *c.selected_conversation_id;
+        return s.crypto.group_keys && s.crypto.group_keys->get(group);
+    }));
+    const auto before = stored(world.backend(), group).size();
+    bob->post(message(msg::MainViewInput2Changed{"plans for the weekend"}));
+    bob->post(message(msg::SubmitComposer{}));
+    ASSERT_TRUE(bob->wait_for([&](const q::AppState&) { return stored(world.backend(), group).size() == before + 1; }));
+    ASSERT_TRUE(stored(world.backend(), group).back().value("encrypted", false));
+    open_direct(*bob, alice_id);
+
+    auto second = second_computer();
+    ASSERT_TRUE(second.core->wait_for([&](const q::AppState& s) {
+        return std::ranges::any_of(s.conversations.conversations,
+                                   [&](const q::api::Conversation& c) { return c.conversation_id == group; });
+    }));
+    second.core->post(conversation(msg::OpenConversation{group}));
+    const auto reads = [](const q::AppState& s) {
+        return std::ranges::any_of(s.conversations.messages,
+                                   [](const q::api::Message& m) { return m.body == "plans for the weekend"; });
+    };
+    EXPECT_TRUE(second.core->wait_for(reads, 45s)) << second.core->read([](const q::AppState& s) {
+        return q::status::chat_text(s).value_or("no line");
+    });
+    EXPECT_EQ(bob->read([](const q::AppState& s) { return s.conversations.selected_conversation_kind; }), "direct");
 }
 
 }  // namespace

@@ -105,6 +105,25 @@ TEST(MessageRows, ADirectMessageOutsideItsEncryptionIsMarked) {
     }
 }
 
+// A sealed body that could not be opened says why, by the reason decryption gave: the text kept
+// in the message is not what decides.
+TEST(MessageRows, AnUnopenedBodySaysWhyItWasNotOpened) {
+    using U = api::Unopened;
+    std::vector<api::Message> stored;
+    for (const auto why : {U::No, U::Unreadable, U::ForOtherComputer}) {
+        auto m = stored_message(std::to_string(stored.size()), "peer", rows_now - 3000 + static_cast<std::int64_t>(stored.size()),
+                                "Unable to decrypt");
+        m.sealed = true;
+        m.unopened = why;
+        stored.push_back(std::move(m));
+    }
+    const auto rows = ui::build_message_items(stored, {}, viewer(false, "direct"), rows_now);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1].body, "Unable to decrypt");  // a message that says these very words
+    EXPECT_EQ(rows[2].body, "Unable to decrypt");
+    EXPECT_EQ(rows[3].body, "Written for this account's other computer");
+}
+
 TEST(MessageRows, VoiceNotesMentionsAndTimes) {
     auto voice = stored_message("1", "a", rows_now, std::string(ui::voice_note_marker));
     auto marker_only = voice;

@@ -93,6 +93,12 @@ runtime::Task<bool> wait_pass(const client::ApiHandle& client, const AppSender& 
 
 }  // namespace
 
+Clock::duration share_phase(std::string_view conversation_id, Clock::duration period) {
+    if (period <= Clock::duration::zero()) return Clock::duration::zero();
+    const auto steps = static_cast<std::size_t>(period.count());
+    return Clock::duration(static_cast<Clock::duration::rep>(std::hash<std::string_view>{}(conversation_id) % steps));
+}
+
 bool key_event(const api::RealtimeFrame& frame, std::string_view conversation_id) {
     const auto* notice = std::get_if<api::ChangeNotice>(&frame);
     return notice && api::wakes(*notice, api::Wakes::GroupKeys | api::Wakes::GroupKeyMessages, conversation_id);
@@ -106,7 +112,7 @@ runtime::Task<void> share_group_key_watch(client::ApiHandle client, KeyShareArgs
     // Who this watch sealed for: a member or device is sealed for once, however often it wakes.
     crypto::SealedFor sealed_for;
     Pass pass = [&]() { return share_pass(client, args, sealed_for); };
-    auto loop = wake_loop(client, args.conversation_id, Clock::duration::zero(), timing.share_period,
+    auto loop = wake_loop(client, args.conversation_id, args.first_pass, timing.share_period,
                           timing.share_period, timing, std::move(pass));
     co_await std::move(loop);
 }

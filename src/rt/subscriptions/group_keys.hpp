@@ -36,7 +36,14 @@ struct KeyShareArgs {
     std::string conversation_id;
     crypto::Key32 key{};  // a copy; wiped when the watch ends
     crypto::VerifiedPeerStore verified_peers;
+    //! How long after its start the watch seals first: at once for the open conversation and
+    //! after a key change; the held keys of the other conversations spread over one period.
+    runtime::Clock::duration first_pass{};
 };
+
+//! Where in `period` the first pass of a conversation's share watch falls: the same for the same
+//! conversation, spread over the period for many.
+runtime::Clock::duration share_phase(std::string_view conversation_id, runtime::Clock::duration period);
 
 struct KeyWaitArgs {
     std::string session_token;

@@ -191,19 +191,46 @@ struct Builder {
         if (!kind || !crypto::group_keyed_kind(*kind)) return;
         const auto& session = *state.connection.session;
         const auto& store = state.crypto.group_keys;
-        auto held = store ? store->get(conversation_id) : std::nullopt;
-        if (held) {
-            subscriptions::KeyShareArgs args{session.token, conversation_id, held->key, state.crypto.verified_peers};
-            crypto::wipe(held->key);
-            out.push_back({"group-key-share:" + conversation_id,
-                           subscriptions::share_group_key_watch(state.connection.client, args)});
-            crypto::wipe(args.key);
+        if (store && store->get(conversation_id)) {
+            share_group_key(conversation_id, runtime::Clock::duration::zero());
             return;
         }
         subscriptions::KeyWaitArgs args{session.token, conversation_id, session.user_id, state.crypto.verified_peers,
                                         state.local.data_dir};
         out.push_back({"group-key-wait:" + conversation_id,
                        subscriptions::wait_group_key_watch(state.connection.client, tx, std::move(args))});
+    }
+
+    // Every key held is shared onwards, its conversation open or not: a member who publishes a
+    // new key (another computer of theirs signed in) gets it from whoever of its holders is
+    // online. A key change seen here starts every watch again, sealing at once.
+    void held_group_keys() {
+        const auto& store = state.crypto.group_keys;
+        if (!store) return;
+        // The open conversation's watch is listed already (`group_key`).
+        const auto& c = state.conversations;
+        const bool keyed = c.selected_conversation_kind && crypto::group_keyed_kind(*c.selected_conversation_kind);
+        const auto* open = keyed && c.selected_conversation_id ? &*c.selected_conversation_id : nullptr;
+        const auto period = subscriptions::shipped_key_timing.share_period;
+        for (const auto& [conversation_id, held] : store->keys) {
+            if (open && *open == conversation_id) continue;
+            const auto first = state.crypto.member_key_turns > 0 ? runtime::Clock::duration::zero()
+                                                                 : subscriptions::share_phase(conversation_id, period);
+            share_group_key(conversation_id, first);
+        }
+    }
+
+    void share_group_key(const std::string& conversation_id, runtime::Clock::duration first_pass) {
+        const auto& store = state.crypto.group_keys;
+        auto held = store ? store->get(conversation_id) : std::nullopt;
+        if (!held) return;
+        std::string key = "group-key-share:" + conversation_id;
+        if (const auto turns = state.crypto.member_key_turns; turns > 0) key += "#" + std::to_string(turns);
+        subscriptions::KeyShareArgs args{state.connection.session->token, conversation_id, held->key,
+                                         state.crypto.verified_peers, first_pass};
+        crypto::wipe(held->key);
+        out.push_back({std::move(key), subscriptions::share_group_key_watch(state.connection.client, args)});
+        crypto::wipe(args.key);
     }
 };
 
@@ -253,6 +280,7 @@ std::vector<rt::Subscription> subscriptions(const AppState& state, const AppSend
     }
     if (signed_in) {
         b.conversation();
+        b.held_group_keys();
         b.peer_links();
         // The call session runs while the state holds a role and its key; a new key is a new call.
         if (auto args = subscriptions::call_task_args(state)) {

@@ -1,5 +1,6 @@
 #pragma once
 // The account's encryption state.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -29,10 +30,17 @@ struct CryptoState {
     //! starts it anew), since a reply sent before the publication may come after it.
     bool key_doubted = false;
     std::uint32_t own_key_asks = 0;
+    //! When the account's list first showed the other key (`AppState::now`, wall ms): from then
+    //! on, while `key_elsewhere` holds, the friends' direct messages are sealed for that computer.
+    std::optional<std::int64_t> key_doubted_at;
     //! Another computer of the account signed in later and published its key, so the friends'
     //! direct messages go there; this one keeps no live link and publishes nothing by itself
     //! until the user signs in here again.
     bool key_elsewhere = false;
+    //! How often a friend's published key, or this account's, was seen to replace another while
+    //! the program ran: part of the keys of the group-key share watches, so that each seals its
+    //! key for the new key at once, whether or not its conversation is open.
+    std::uint32_t member_key_turns = 0;
 };
 
 }  // namespace quorvane

@@ -55,7 +55,7 @@ void keep_sealed_copies(AppState& state, std::vector<api::Message>& page) {
     const std::vector<api::Message> delivered = page;
     decrypt_with_held_key(state, page);
     for (std::size_t i = 0; i < page.size(); ++i)
-        if (page[i].sealed && !delivered[i].sealed && page[i].body == crypto::unable_to_decrypt)
+        if (page[i].sealed && !delivered[i].sealed && page[i].unopened != api::Unopened::No)
             c.older_sealed.push_back(delivered[i]);
 }
 

@@ -115,7 +115,7 @@ std::vector<MediaItem> page_media(const std::vector<api::Message>& page) {
 
 std::size_t settled_prefix(const std::vector<api::Message>& messages) {
     const auto unread = std::ranges::find_if(messages, [](const api::Message& m) {
-        return m.body == crypto::unable_to_decrypt || (m.reply_to && m.reply_to->snippet == crypto::unable_to_decrypt);
+        return m.unopened != api::Unopened::No || (m.reply_to && m.reply_to->snippet == crypto::unable_to_decrypt);
     });
     return static_cast<std::size_t>(unread - messages.begin());
 }

@@ -111,6 +111,7 @@ void follow_published_keys(AppState& state, const std::vector<api::Friend>& befo
         // A link started before the friend's key was known takes the key it meets, as before:
         // only a key that replaces another one starts the link again.
         if (was->public_key.empty()) continue;
+        ++state.crypto.member_key_turns;
         if (!linked_with(state, f.user_id, f.public_key)) {
             end_link_afresh(state, f.user_id);
             ++state.peer.key_turns[f.user_id];
@@ -129,15 +130,19 @@ void own_published_key_seen(AppState& state, const std::string& published) {
     if (published == *c.own_public_key) {
         c.key_doubted = false;
         c.key_elsewhere = false;
+        c.key_doubted_at.reset();
         return;
     }
     if (c.key_elsewhere) return;
     if (!c.key_doubted) {
         c.key_doubted = true;
+        c.key_doubted_at = state.now.wall_ms;
         ++c.own_key_asks;
         return;
     }
     c.key_elsewhere = true;
+    // The group keys this computer holds go to the other computer's key too.
+    ++c.member_key_turns;
     // No friend takes this computer's key any more: its links would only wait, and their
     // invites would take the other computer's place on the backend.
     const auto& p = state.peer;

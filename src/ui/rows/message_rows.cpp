@@ -84,7 +84,10 @@ MessageItem message_row(const api::Message& m, const MessageViewer& v, const std
     } else {
         row.reactions = build_reaction_items(m.reactions);
         row.voice_note = !m.attachment_url.empty() && m.body == voice_note_marker;
-        if (!row.voice_note) row.body = qs(m.body);
+        if (m.unopened != api::Unopened::No)
+            row.body = qs(status::unopened_text(m.unopened));
+        else if (!row.voice_note)
+            row.body = qs(m.body);
         row.has_attachment = !m.attachment_url.empty();
         row.image_loading = row.has_attachment && !row.voice_note;
     }

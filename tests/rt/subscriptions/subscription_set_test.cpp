@@ -134,7 +134,9 @@ TEST(SubscriptionSet, SelectionsNameTheirKeys) {
 }
 
 // The open group, channel or voice conversation's key: shared onwards while held, asked for
-// again while missing (a store not loaded yet holds none); other kinds have no group key.
+// again while missing (a store not loaded yet holds none); other kinds have no group key. Every
+// other key held is shared onwards too, whatever is open, and a key change seen starts every
+// share watch again.
 TEST(SubscriptionSet, TheOpenConversationsGroupKeyIsSharedWhileHeldAndAskedForWhileMissing) {
     SetFixture f;
     f.sign_in("u1");
@@ -151,9 +153,24 @@ TEST(SubscriptionSet, TheOpenConversationsGroupKeyIsSharedWhileHeldAndAskedForWh
         EXPECT_TRUE(f.has("group-key-share:g1")) << kind;
         EXPECT_FALSE(f.has("group-key-wait:g1")) << kind;
     }
+    const auto group_keys = [&] {
+        std::vector<std::string> out;
+        for (const auto& key : f.keys())
+            if (key.starts_with("group-key-")) out.push_back(key);
+        return out;
+    };
     for (const char* kind : {"direct", "support"}) {
         f.state.conversations.selected_conversation_kind = kind;
-        for (const auto& key : f.keys()) EXPECT_FALSE(key.starts_with("group-key-")) << kind << ": " << key;
+        EXPECT_EQ(group_keys(), (std::vector<std::string>{"group-key-share:g1", "group-key-share:other"})) << kind;
+    }
+    f.state.crypto.member_key_turns = 2;
+    EXPECT_EQ(group_keys(), (std::vector<std::string>{"group-key-share:g1#2", "group-key-share:other#2"}));
+    f.state.conversations.selected_conversation_kind = "group";
+    EXPECT_EQ(group_keys(), (std::vector<std::string>{"group-key-share:g1#2", "group-key-share:other#2"}));
+    f.state.crypto.group_keys->keys.clear();
+    for (const char* kind : {"direct", "support"}) {
+        f.state.conversations.selected_conversation_kind = kind;
+        EXPECT_EQ(group_keys(), std::vector<std::string>{}) << kind;
     }
     // Signed out, none.
     f.state.conversations.selected_conversation_kind = "group";

@@ -3,8 +3,9 @@ import QtTest
 import Quorvane
 
 // A member who joins a server after its channel's key was made, each account on a client of its
-// own: the newcomer's conversation says it waits for the key, and the channel's history reads
-// once the member who holds the key opens the channel again.
+// own: the newcomer's conversation says it waits for the key while no one who holds it is signed
+// in, and the channel's history reads once the member who holds the key is back, with another
+// channel open.
 Item {
     id: root
     Component { id: main_window; Main {} }
@@ -56,8 +57,10 @@ Item {
             }, 15000, "the keeper's message is stored and shown");
             const code = a.home.server_invite_code;
             verify(code !== "");
-            // The keeper moves on: no client that holds #general's key has it open.
+            // The keeper moves on and signs out: no client that holds #general's key is signed in.
             a.home.select_channel(channel_id(a, "random"));
+            a.user_settings.settings_sign_out();
+            tryCompare(a, "app_screen", 0, 10000);
 
             b.home.toggle_add_server();
             b.home.join_code_changed(code);
@@ -80,13 +83,17 @@ Item {
             waitForRendering(two.second.contentItem);
             harness.screenshot(two.second, "group-key-waiting");
 
-            // The keeper opens #general again: the key reaches the newcomer, who reads the history.
-            a.home.select_channel(general);
-            tryVerify(() => shows(b, "before the newcomer"), 20000, "the newcomer reads what came before");
+            // The keeper signs in again and stays off #general: the key it holds reaches the
+            // newcomer within its period, and the newcomer reads the history.
+            two.sign_in(a, "keeper");
+            tryVerify(() => shows(b, "before the newcomer"), 45000, "the newcomer reads what came before");
             tryVerify(() => error_line(two.second) === null, 10000, "the waiting line goes");
             compare(b.conversation.chat_error, "");
 
             // And the newcomer's own messages go out sealed and reach the keeper.
+            a.home.select_server(server);
+            tryVerify(() => channel_id(a, "general") === general, 10000);
+            a.home.select_channel(general);
             b.conversation.composer_text_edited("hello keeper");
             b.conversation.submit_composer();
             tryVerify(() => shows(a, "hello keeper"), 10000);
