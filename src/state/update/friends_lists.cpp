@@ -80,12 +80,14 @@ void play_message_sound(const AppState& state) {
 Effect friends_loaded(AppState& state, msg::FriendsLoaded m) {
     std::vector<Effect> batch;
     batch.push_back(fetch_missing_images(state, urls_of(m.friends, &api::Friend::avatar_image_url)));
-    // The friends whose presence turned offline with this delivery: the backend says they left.
+    // The friends whose presence turned offline with this delivery: the backend says they left,
+    // unless the same outage cut this client too.
     std::vector<std::string> gone;
+    const bool news = offline_word_is_news(state);
     for (const auto& f : m.friends) {
         const auto& old = state.friends.friends;
         const auto was = std::ranges::find(old, f.user_id, &api::Friend::user_id);
-        if (reported_offline(f) && was != old.end() && !reported_offline(*was)) gone.push_back(f.user_id);
+        if (news && reported_offline(f) && was != old.end() && !reported_offline(*was)) gone.push_back(f.user_id);
     }
     const auto before = std::exchange(state.friends.friends, std::move(m.friends));
     // A friend's new name reaches the messages shown at once.
