@@ -106,6 +106,9 @@ constexpr std::string_view peer_waited = "Waiting for {name}\u2026";
 constexpr std::string_view peer_gone = "{name} went offline";
 constexpr std::string_view dropped = "The connection to the other side dropped (this happens on mobile data, VPNs and strict Wi-Fi)";
 constexpr std::string_view not_connected = "Secure channel not connected yet";
+// As the server's, with the relay's address when the link knows it.
+constexpr std::string_view relay_untrusted_at =
+    "The relay's certificate is not trusted \u2014 check the relay address ({address}) and your network";
 constexpr std::string_view connecting = "Connecting secure channel\u2026";
 
 // One row per step, in the enum's order; a step that failed says its failure instead.
@@ -152,7 +155,7 @@ constexpr std::string_view unchecked = "{name} has not checked your new key yet:
 constexpr auto unchecked_after = std::chrono::seconds(10);
 
 constexpr auto link_texts = [] {
-    std::array<std::string_view, 31> all{};
+    std::array<std::string_view, 32> all{};
     std::size_t i = 0;
     for (auto t : step_texts)
         if (!t.empty()) all[i++] = t;
@@ -160,10 +163,11 @@ constexpr auto link_texts = [] {
         if (!t.empty()) all[i++] = t;
     for (auto t : kind_texts) all[i++] = t;
     for (auto t : {std::string_view(connecting_again), server_wait, peer_waited, peer_gone, dropped, not_connected,
-                   connecting, secure, secure_how, away, unchecked})
+                   connecting, secure, secure_how, away, unchecked, relay_untrusted_at})
         all[i++] = t;
     return all;
 }();
+static_assert(!link_texts.back().empty(), "every slot of the catalogue holds a text");
 
 // One row per call cause, in the enum's order.
 constexpr std::array<std::string_view, 15> call_texts{
@@ -405,6 +409,9 @@ std::string failure_text(const AppState& state, std::string_view peer_id, const 
         case Failure::SessionEnded:
             if (server_link_down(state)) return std::string(server_wait);
             return filled(peer_waited, "{name}", peer_name(state, peer_id));
+        case Failure::RelayUntrusted:
+            if (!fault.relay.empty()) return filled(relay_untrusted_at, "{address}", fault.relay);
+            [[fallthrough]];
         default: return filled(failure_texts[static_cast<std::size_t>(fault.failure)], "{detail}", fault.detail);
     }
 }
