@@ -70,6 +70,10 @@ std::string named(LinkWord w, const AppState& state, std::string_view peer_id) {
     return filled(link_word(w), "{name}", peer_name(state, peer_id));
 }
 
+// As the server's, with the relay's address when the link knows it.
+constexpr std::string_view relay_untrusted_at =
+    "The relay's certificate is not trusted \u2014 check the relay address ({address}) and your network";
+
 std::string failure_text(const AppState& state, std::string_view peer_id, const peer::LinkFault& fault) {
     switch (fault.failure) {
         // The transport cannot tell the peer's leaving from the network's: the line names a
@@ -80,6 +84,9 @@ std::string failure_text(const AppState& state, std::string_view peer_id, const 
         case Failure::SessionEnded:
             if (server_link_down(state)) return word(LinkWord::ServerWait);
             return named(LinkWord::PeerWaited, state, peer_id);
+        case Failure::RelayUntrusted:
+            if (!fault.relay.empty()) return filled(relay_untrusted_at, "{address}", fault.relay);
+            [[fallthrough]];
         default: return filled(link_failure_pattern(fault.failure), "{detail}", fault.detail);
     }
 }
@@ -239,6 +246,7 @@ std::span<const std::string_view> link_catalogue() {
         add_each(all, every_value<last_kind>(), kind_pattern);
         add_each(all, every_value<last_word>(), link_word);
         add(all, secure_pattern());
+        add(all, relay_untrusted_at);
         return all;
     }();
     return rows.views;

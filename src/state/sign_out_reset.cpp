@@ -12,6 +12,7 @@ void AppState::reset_for_sign_out() {
     connection.session.reset();
     // The status of a lost socket belongs to the session; the client itself is still there.
     if (std::exchange(connection.link_lost, false)) connection.line = ConnectionState::Line::Connected;
+    connection.link_back_at.reset();
     connection.restore_retrying = false;
     toast.toast.reset();
     toast.waiting.clear();

@@ -874,6 +874,8 @@ TEST(CallReducer, AQuietEndExplainedByThePresenceThatCameJustBefore) {
         EXPECT_FALSE(q::status::chat_text(s));
         c.end(s);
         EXPECT_FALSE(s.calls.active_call);
+        EXPECT_FALSE(s.calls.my_call) << "no card stays for the call";
+        EXPECT_EQ(q::status::call_band(s), "");
         EXPECT_EQ(q::status::chat_text(s), c.line);
     }
 }
@@ -896,6 +898,7 @@ TEST(CallReducer, ACallEndedByACutSaysWhoseConnectionDropped) {
         answered(s);
         bob_is(s, "offline");
         event(s, ev::Ended{});
+        EXPECT_FALSE(s.calls.my_call) << "no card stays for the call";
         EXPECT_EQ(q::status::chat_text(s), "Bob went offline");
         bob_is(s, "online");
         EXPECT_EQ(q::status::chat_text(s), "The call ended: Bob's connection dropped");
@@ -929,6 +932,8 @@ TEST(CallReducer, ACallEndedByACutSaysWhoseConnectionDropped) {
         if (c.cut == Cut::Over) link(s, true);
         c.end(s);
         EXPECT_FALSE(s.calls.active_call);
+        EXPECT_FALSE(s.calls.my_call) << "no card stays for the call";
+        EXPECT_EQ(q::status::call_band(s), "");
         EXPECT_EQ(q::status::chat_text(s), c.line);
         if (c.cut == Cut::During) link(s, true);
         EXPECT_EQ(q::status::chat_text(s), c.line) << "the return keeps the line";

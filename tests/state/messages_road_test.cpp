@@ -662,7 +662,8 @@ TEST_F(MessagesRoad, ALinkWithoutItsRelaySaysSoPlainly) {
         {"ws://127.0.0.1:1", dropped},                        // nobody answers there
         {"gopher://relay.example", "Could not set up the secure link"},  // no address a link can use
         {"wss://127.0.0.1:" + std::to_string(untrusted.port()),
-         "The relay's certificate is not trusted \u2014 check the relay address and your network"},
+         "The relay's certificate is not trusted \u2014 check the relay address (wss://127.0.0.1:" +
+             std::to_string(untrusted.port()) + ") and your network"},
     };
     // The transport's display prefixes, from the transport itself.
     std::vector<std::string> words;
@@ -693,6 +694,49 @@ TEST_F(MessagesRoad, ALinkWithoutItsRelaySaysSoPlainly) {
         EXPECT_EQ(said.back(), c.ends_with) << c.relay;
         EXPECT_EQ(alice.read([](const q::AppState& s) { return q::status::chat_text(s); }), c.ends_with) << c.relay;
         before = said.back();
+    }
+}
+
+// A relay whose certificate is refused is no network drop to try again at once: each link makes
+// one attempt, ends saying the certificate and the relay, and starts again on the back-off of a
+// link that ends early.
+TEST_F(MessagesRoad, ALinkWhoseRelayCertificateIsRefusedStartsAgainOnItsBackOff) {
+    fx::LoopbackBackend::Options untrusted_options;
+    untrusted_options.tls = fx::make_test_pki({"localhost"}, {"127.0.0.1"}).server;
+    fx::LoopbackBackend untrusted(untrusted_options);
+    const std::string relay = "wss://127.0.0.1:" + std::to_string(untrusted.port());
+    const std::string refused =
+        "The relay's certificate is not trusted \u2014 check the relay address (" + relay + ") and your network";
+    EnvGuard relay_env{"TESSALOY_RELAY", relay.c_str()};
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return !s.friends.friends.empty(); }));
+    alice.post(conversation(msg::OpenDirectMessage{bob_id}));
+    // Each start of the link, with the handshakes the relay had refused by then (Alice's and
+    // Bob's, who joins the room her invite names) and what the line said last before it.
+    struct Start {
+        q::MonoClock::time_point at;
+        std::size_t handshakes;
+        std::string said_before;
+    };
+    std::vector<Start> starts;
+    std::string said;
+    std::uint32_t most_attempts = 0;  // the highest attempt any step of a link named
+    const bool four = alice.wait_for([&](const q::AppState& s) {
+        if (const auto it = s.peer.link_started_at.find(bob_id);
+            it != s.peer.link_started_at.end() && (starts.empty() || starts.back().at != it->second))
+            starts.push_back({it->second, untrusted.broken_handshakes(), said});
+        if (const auto it = s.peer.peer_link_said.find(bob_id); it != s.peer.peer_link_said.end()) {
+            most_attempts = std::max(most_attempts, static_cast<std::uint32_t>(it->second.step.attempt));
+            if (it->second.failed) said = q::status::link_text(s, bob_id);
+        }
+        return starts.size() >= 4;
+    }, std::chrono::seconds(90));
+    ASSERT_TRUE(four) << starts.size() << " starts, the line: " << said;
+    // One attempt of each link: none was tried again inside the link, as a dropped one is.
+    EXPECT_LE(most_attempts, 1u);
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(starts[i].said_before, refused);
+        EXPECT_LE(starts[i].handshakes - starts[i - 1].handshakes, 2u);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "state/status_lines.hpp"
 #include "state/update/message_handlers.hpp"
 #include "state/update/outbox.hpp"
+#include "state/update/peer_handlers.hpp"
 #include "rt/subscriptions/subscription_set.hpp"
 #include "state/update/reduce.hpp"
 #include "store_jobs.hpp"
@@ -288,6 +289,9 @@ TEST(PeerLinksReducer, AnEndedSessionWaitsForThePeerUntilTheBackendSaysTheyLeft)
     const auto server_lost = [](q::AppState& s) {
         q::update::reduce(s, q::StateMsg{q::ConnectionMsg{msg::LinkChanged{false}}});
     };
+    const auto server_back = [](q::AppState& s) {
+        q::update::reduce(s, q::StateMsg{q::ConnectionMsg{msg::LinkChanged{true}}});
+    };
     FakeLinkEnd next;  // the link the client starts again meanwhile
     struct Case {
         const char* name;
@@ -295,6 +299,7 @@ TEST(PeerLinksReducer, AnEndedSessionWaitsForThePeerUntilTheBackendSaysTheyLeft)
         std::function<void(q::AppState&)> after;   // what the backend says next
         const char* at_end;
         const char* shown;
+        bool line_kept = true;  // the line above the composer says it too (a return clears it)
     } cases[] = {
         {"the backend still lists the peer online", [&](q::AppState& s) { presence(s, "online"); },
          [](q::AppState&) {}, "Waiting for Pat\u2026", "Waiting for Pat\u2026"},
@@ -314,6 +319,44 @@ TEST(PeerLinksReducer, AnEndedSessionWaitsForThePeerUntilTheBackendSaysTheyLeft)
              reported_offline(s);
          },
          "Waiting for Pat\u2026", "Pat went offline"},
+        // An outage that cut this client cut the peer's too: the backend counts them gone until
+        // they are back, which takes up to their reconnect wait after this side's return.
+        {"the backend reports it while the server link is down", [&](q::AppState& s) { presence(s, "online"); },
+         [&](q::AppState& s) {
+             server_lost(s);
+             reported_offline(s);
+         },
+         "Waiting for Pat\u2026", "Reconnecting to the server\u2026"},
+        {"the backend reports it just after the server link's return", [&](q::AppState& s) {
+             presence(s, "online");
+             server_lost(s);
+         }, [&](q::AppState& s) {
+             server_back(s);
+             s.now.mono += q::update::shared_outage_settling - std::chrono::seconds(1);
+             reported_offline(s);
+         },
+         "Reconnecting to the server\u2026", "Waiting for Pat\u2026", false},
+        {"the backend reports it once the return has settled", [&](q::AppState& s) {
+             presence(s, "online");
+             server_lost(s);
+         }, [&](q::AppState& s) {
+             server_back(s);
+             s.now.mono += q::update::shared_outage_settling;
+             reported_offline(s);
+         },
+         "Reconnecting to the server\u2026", "Pat went offline"},
+        // A friend who really left in the settling time is said gone by the first list after it.
+        {"the backend still reports it once the return has settled", [&](q::AppState& s) {
+             presence(s, "online");
+             server_lost(s);
+         }, [&](q::AppState& s) {
+             server_back(s);
+             s.now.mono += q::update::shared_outage_settling - std::chrono::seconds(1);
+             reported_offline(s);
+             s.now.mono += std::chrono::seconds(1);
+             reported_offline(s);
+         },
+         "Reconnecting to the server\u2026", "Pat went offline"},
         {"the backend reported it already", [&](q::AppState& s) { presence(s, "offline"); }, [](q::AppState&) {},
          "Pat went offline", "Pat went offline"},
         {"named by the direct conversation", [&](q::AppState& s) {
@@ -336,7 +379,8 @@ TEST(PeerLinksReducer, AnEndedSessionWaitsForThePeerUntilTheBackendSaysTheyLeft)
         t.event("p1", peer::ev::Closed{});
         c.after(t.s);
         EXPECT_EQ(q::status::link_text(t.s, "p1"), c.shown);
-        EXPECT_EQ(q::status::chat_text(t.s), c.shown);
+        if (c.line_kept) EXPECT_EQ(q::status::chat_text(t.s), c.shown);
+        else EXPECT_FALSE(q::status::chat_text(t.s));
     }
 }
 

@@ -50,6 +50,8 @@ enum class LinkFailure : std::uint8_t {
 struct LinkFault {
     LinkFailure failure = LinkFailure::SetupFailed;
     std::string detail{};
+    //! The relay's address, for a fault of the relay's own (its certificate); empty otherwise.
+    std::string relay{};
     bool operator==(const LinkFault&) const = default;
 };
 

@@ -23,6 +23,13 @@ std::unexpected<Stop> cancelled() { return std::unexpected(Stop{}); }
 std::unexpected<Stop> ended(LinkFault fault) { return std::unexpected(Stop{std::move(fault)}); }
 std::unexpected<Stop> ended(const tessaloy::TransportError& error) { return ended(fault_of(error)); }
 
+// A fault of the relay's own names the relay the attempt went to.
+LinkFault fault_at(const tessaloy::TransportError& error, std::string relay) {
+    LinkFault fault = fault_of(error);
+    if (fault.failure == LinkFailure::RelayUntrusted) fault.relay = std::move(relay);
+    return fault;
+}
+
 runtime::Task<void> pause(runtime::Clock::duration d) {
     auto sleeping = runtime::sleep_for(d);
     co_await std::move(sleeping);
@@ -140,7 +147,7 @@ runtime::Task<Attempt> host_attempts(LinkContext& link) {
             log_line("[peer] host: peer joined the room (attempt " + attempt + ")\n");
             co_return std::move(**accepted);
         }
-        link.last_fault = fault_of(accepted->error());
+        link.last_fault = fault_at(accepted->error(), link.relay);
         log_line("[peer] host: accept failed (attempt " + attempt + "): " + link.last_fault.detail + "\n");
         auto said6 = status(link, {LinkStep::TryFailed, n, of, link.last_fault});
         co_await std::move(said6);
@@ -253,6 +260,8 @@ runtime::Task<Attempt> guest_attempts(LinkContext& link) {
         if (auto foreign = foreign_host_key(link, *invite)) {
             link.last_fault = *foreign;
         } else {
+            // The invite names the host's relay, which the join goes to.
+            const std::string relay = invite->relay_url.value_or(link.relay);
             auto joining = join_or_newer(link, *relayed, std::move(*invite));
             auto join = co_await std::move(joining);
             if (!join) co_return cancelled();
@@ -266,7 +275,7 @@ runtime::Task<Attempt> guest_attempts(LinkContext& link) {
                 log_line("[peer] guest: joined room (attempt " + attempt + ")\n");
                 co_return std::move(*joined);
             }
-            link.last_fault = fault_of(joined.error());
+            link.last_fault = fault_at(joined.error(), relay);
         }
         log_line("[peer] guest: join failed (attempt " + attempt + "): " + link.last_fault.detail + "\n");
         auto said11 = status(link, {LinkStep::TryFailed, counter, guest_attempt_limit, link.last_fault});

@@ -6,6 +6,7 @@
 
 #include "net/client/api_handle.hpp"
 #include "records/user_records.hpp"
+#include "state/areas/mono_clock.hpp"
 
 namespace quorvane {
 
@@ -23,6 +24,8 @@ struct ConnectionState {
     bool link_lost = false;
     //! When it closed (ms since the epoch): presence is judged as of then until it opens again.
     std::int64_t link_lost_at_ms = 0;
+    //! When it opened again after the last loss; none before any loss.
+    std::optional<MonoClock::time_point> link_back_at;
     //! The restore of the saved sign-in could not reach the backend and is tried again by itself.
     bool restore_retrying = false;
     //! Why "session.txt" is there but could not be opened (its key cannot be had now): it is read

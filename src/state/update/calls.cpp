@@ -213,9 +213,9 @@ struct MediaEvents {
         std::optional<CallLine> line;
         if (ended.declined) line = CallLine{CallCause::Declined};
         else if (!ended.peer_left) line = note_quiet_end(state, state.connection.link_lost);
-        // Its hang-up may come before the backend's word, or instead of it: the call this client
-        // answered goes from the card now.
-        if (ended.peer_left && answered_here(calls)) calls.my_call.reset();
+        // The call this client answered is over here with its session: its card goes now. The
+        // backend's word may come later, or never to a client cut from it while it was said.
+        if (answered_here(calls)) calls.my_call.reset();
         end_local_session(calls);
         // A decline, or a quiet end the peer's presence explains, is news to the user; any other
         // end adds no word.

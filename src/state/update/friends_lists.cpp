@@ -69,6 +69,15 @@ std::optional<api::IncomingFriendRequest> new_request(const FriendsState& f,
     return std::nullopt;
 }
 
+// A link whose session ended and which waits for the friend, with no word yet that they left.
+bool awaits_word_of_leaving(const AppState& state, const std::string& peer_id) {
+    const auto& p = state.peer;
+    const auto said = p.peer_link_said.find(peer_id);
+    if (said == p.peer_link_said.end() || !said->second.session_lost || said->second.peer_left) return false;
+    const auto up = p.peer_link_up.find(peer_id);
+    return up == p.peer_link_up.end() || !up->second;
+}
+
 }  // namespace
 
 void play_message_sound(const AppState& state) {
@@ -80,12 +89,16 @@ void play_message_sound(const AppState& state) {
 Effect friends_loaded(AppState& state, msg::FriendsLoaded m) {
     std::vector<Effect> batch;
     batch.push_back(fetch_missing_images(state, urls_of(m.friends, &api::Friend::avatar_image_url)));
-    // The friends whose presence turned offline with this delivery: the backend says they left.
+    // The friends whose presence turned offline with this delivery: the backend says they left,
+    // unless the same outage cut this client too.
     std::vector<std::string> gone;
+    const bool news = offline_word_is_news(state);
     for (const auto& f : m.friends) {
         const auto& old = state.friends.friends;
         const auto was = std::ranges::find(old, f.user_id, &api::Friend::user_id);
-        if (reported_offline(f) && was != old.end() && !reported_offline(*was)) gone.push_back(f.user_id);
+        if (!news || !reported_offline(f) || was == old.end()) continue;
+        // A friend who left during the settling time is said gone at the first delivery after it.
+        if (!reported_offline(*was) || awaits_word_of_leaving(state, f.user_id)) gone.push_back(f.user_id);
     }
     const auto before = std::exchange(state.friends.friends, std::move(m.friends));
     // A friend's new name reaches the messages shown at once.

@@ -1,6 +1,7 @@
 #pragma once
 // What other areas use of the live-link handling, and what the link's events hand on to
 // peer_messages.cpp.
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,15 @@ inline constexpr std::string_view reconnecting_to_server = "Reconnecting to the 
 //! The backend's own word that the friend is gone: their presence reads "offline". An old
 //! last-seen time alone is no such word.
 inline bool reported_offline(const api::Friend& f) { return f.presence == "offline"; }
+
+//! How long after this client's realtime link came back the backend's "offline" is no word that
+//! a friend left: an outage that cut this client cut the friend's link too, and the backend counts
+//! them gone until their reconnect wait (at most 30 s) has passed and they are back.
+inline constexpr std::chrono::seconds shared_outage_settling{40};
+
+//! Whether the backend's "offline" says now that the friend left: not while this client's own
+//! link is down, nor in the settling time after its return.
+bool offline_word_is_news(const AppState& state);
 
 //! The backend reports the friend offline: a link that ended waiting for that word says they
 //! went offline ("{name} went offline"), and a call with them ends with the same line.

@@ -62,6 +62,7 @@ void show_link_line(AppState& state, const std::string& peer_id) {
 
 // Whether the backend reports the friend offline; one it does not list is not known to be.
 bool friend_reported_offline(const AppState& state, const std::string& peer_id) {
+    if (!offline_word_is_news(state)) return false;
     const auto& friends = state.friends.friends;
     const auto f = std::ranges::find(friends, peer_id, &api::Friend::user_id);
     return f != friends.end() && reported_offline(*f);
@@ -110,6 +111,11 @@ Effect link_event(AppState& state, const std::string& peer_id, peer::PeerEvent e
 }
 
 }  // namespace
+
+bool offline_word_is_news(const AppState& state) {
+    const auto& c = state.connection;
+    return !c.link_lost && (!c.link_back_at || state.now.mono - *c.link_back_at >= shared_outage_settling);
+}
 
 Effect peer_went_offline(AppState& state, const std::string& peer_id) {
     // Only a link whose session ended says it, also while the link started again waits for the

@@ -115,6 +115,7 @@ Effect link_changed(AppState& state, msg::LinkChanged m) {
     }
     if (!c.link_lost) return Effect::none();
     c.link_lost = false;
+    c.link_back_at = state.now.mono;
     c.line = Line::Connected;
     clear_failure_lines(state);
     return Effect::none();

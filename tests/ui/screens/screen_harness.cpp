@@ -52,6 +52,7 @@
 #include "media/qr_pictures.hpp"
 #include "platform/process.hpp"
 #include "real_program.hpp"
+#include "client_proxy.hpp"
 #include "relay_server/test_relay.hpp"
 #include "runtime/runtime.hpp"
 #include "state/failure_lines.hpp"
@@ -263,12 +264,16 @@ struct ScreenHarness::Core {
 // first home's variables back. The key file of the protected files stays the first home's: the
 // environment is the process's, and a client that sealed its files under the key file of a home
 // that has gone could open none of them again (a link that starts anew reads the identity again).
+// A second client behind a proxy reaches the backend through it alone; the proxy ends last.
 struct ScreenHarness::Second {
     std::string keyring_home = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
     PrivateHome home;
     EnvGuard keyring{"XDG_DATA_HOME", keyring_home.empty() ? nullptr : keyring_home.c_str()};
+    std::unique_ptr<fx::ClientProxy> proxy;
     Client client;
     Second(const std::string& api_url, const subscriptions::LiveTiming& timing) : client(api_url, home.data_dir(), timing) {}
+    Second(std::unique_ptr<fx::ClientProxy> network, const subscriptions::LiveTiming& timing)
+        : proxy(std::move(network)), client(proxy->base_url(), home.data_dir(), timing) {}
 };
 
 namespace {
@@ -466,6 +471,28 @@ void ScreenHarness::start_second_with_timing(const subscriptions::LiveTiming& ti
     second_ = std::make_unique<Second>(core_->backend.base_url(), timing);
     install_image_provider();
     emit second_changed();
+}
+
+void ScreenHarness::restart_two_behind_proxy() {
+    restart();
+    end_third();
+    second_.reset();
+    second_ = std::make_unique<Second>(std::make_unique<fx::ClientProxy>(core_->backend.port()), subscriptions::shipped_timing);
+    install_image_provider();
+    emit second_changed();
+}
+
+void ScreenHarness::second_network(const QString& mode) {
+    if (!second_ || !second_->proxy) return;
+    static const std::map<QString, fx::ClientProxy::Mode> modes{
+        {QStringLiteral("pass"), fx::ClientProxy::Mode::Pass},
+        {QStringLiteral("hold"), fx::ClientProxy::Mode::Hold},
+        {QStringLiteral("refuse"), fx::ClientProxy::Mode::Refuse}};
+    if (const auto it = modes.find(mode); it != modes.end()) second_->proxy->set_mode(it->second);
+}
+
+void ScreenHarness::cut_second_network() {
+    if (second_ && second_->proxy) second_->proxy->cut();
 }
 
 void ScreenHarness::start_third() {

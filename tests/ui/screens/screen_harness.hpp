@@ -77,6 +77,16 @@ public:
     Q_INVOKABLE void restart_with_backend_away();
     //! restart() followed by start_second(): two clients on one fresh backend world.
     Q_INVOKABLE void restart_two();
+    //! As restart_two(), the second client reaching the backend through a proxy of its own (its
+    //! network): second_network() and cut_second_network() switch it. Its calls' media goes peer
+    //! to peer, not through it.
+    Q_INVOKABLE void restart_two_behind_proxy();
+    //! The second client's network: "pass" carries every byte, "hold" holds every byte of the
+    //! open and new connections, "refuse" refuses new ones and holds the open ones (a network
+    //! that went). What was held goes once it passes again.
+    Q_INVOKABLE void second_network(const QString& mode);
+    //! Drops the second client's open connections to the backend at both ends.
+    Q_INVOKABLE void cut_second_network();
     //! As restart_two(), both clients with the typing line's periods in ms: the composer says the
     //! user types at most every `interval`, the typing table is looked over every `tick` and keeps
     //! a name `expiry` after its latest frame (the client ships 2000, 1000 and 5000).
