@@ -1,6 +1,7 @@
 // The words of a failed call, made from its kind alone, and the lines that frame them.
 #include "state/failure_lines.hpp"
 #include "state/panel_lines.hpp"
+#include "state/server_lines.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -153,16 +154,79 @@ TEST(FailureLines, TheWindowsSayWhichCallFailed) {
         EXPECT_EQ(q::status::admin_notice_text({{}, q::AdminNotice::From::Action, c.cause, c.failure}), c.says);
     EXPECT_EQ(q::status::reports_text({false, nope}), "Could not load the reports: Nope");
     EXPECT_EQ(q::status::reports_text({true, nope}), "Could not resolve the report: Nope");
+}
 
-    using R = q::status::RolesCause;
-    const std::pair<R, const char*> roles[] = {
-        {R::OverwritesNotLoaded, "Could not load the channel's permissions: Nope"},
-        {R::OverwriteNotSaved, "Could not change the channel's permission: Nope"},
-        {R::RoleNotCreated, "Could not create the role: Nope"},
-        {R::RoleNotChanged, "Could not change the role: Nope"},
-        {R::RoleNotDeleted, "Could not delete the role: Nope"},
-        {R::MemberRoleNotChanged, "Could not change the member's roles: Nope"},
+TEST(FailureLines, TheServerAreaSaysWhatWasAsked) {
+    using C = q::ServerCause;
+    const Failure nope = refused(403, "Nope");
+    const struct Case {
+        C cause;
+        const char* says;
+        bool prompt = false;
+    } cases[] = {
+        {C::EnterServerName, "Enter a server name", true},
+        {C::EnterChannelName, "Enter a channel name", true},
+        {C::OnlyOwnerRenames, "Only the server owner can rename the server"},
+        {C::OnlyOwnerChangesIcon, "Only the server owner can change the icon"},
+        {C::IconTooLarge, "Icon must be under 2MB"},
+        {C::MuteNotTemporary, "Server mute must be temporary"},
+        {C::PermissionNotStored, "This permission can't be changed"},
+        {C::CreateFailed, "Could not create the server: Nope"},
+        {C::JoinFailed, "Could not join the server: Nope"},
+        {C::RenameFailed, "Could not rename the server: Nope"},
+        {C::InviteCodeFailed, "Could not make a new invite code: Nope"},
+        {C::KickFailed, "Could not kick the member: Nope"},
+        {C::DeleteFailed, "Could not delete \"Guild\": Nope"},
+        {C::DescriptionFailed, "Could not change the description: Nope"},
+        {C::OwnershipFailed, "Could not transfer the server: Nope"},
+        {C::WelcomeChannelFailed, "Could not change the welcome channel: Nope"},
+        {C::InvitesPauseFailed, "Could not pause the invites: Nope"},
+        {C::InvitesResumeFailed, "Could not resume the invites: Nope"},
+        {C::IconFailed, "Could not set the server icon: Nope"},
+        {C::IconRemoveFailed, "Could not remove the server icon: Nope"},
+        {C::SlugFailed, "Could not set the custom URL: Nope"},
+        {C::SlugClearFailed, "Could not clear the custom URL: Nope"},
+        {C::MemberMuteFailed, "Could not mute the member: Nope"},
+        {C::MemberUnmuteFailed, "Could not unmute the member: Nope"},
+        {C::ChannelCreateFailed, "Could not create the channel: Nope"},
+        {C::ChannelRenameFailed, "Could not rename the channel: Nope"},
+        {C::ChannelDeleteFailed, "Could not delete the channel: Nope"},
+        {C::ChannelMoveFailed, "Could not move the channel: Nope"},
+        {C::OverwritesNotLoaded, "Could not load the channel's permissions: Nope"},
+        {C::OverwriteNotSaved, "Could not change the channel's permission: Nope"},
+        {C::RoleNotCreated, "Could not create the role: Nope"},
+        {C::RoleNotChanged, "Could not change the role: Nope"},
+        {C::RoleNotDeleted, "Could not delete the role: Nope"},
+        {C::MemberRoleNotChanged, "Could not change the member's roles: Nope"},
+        {C::RoomRefused, "No voice here"},
     };
-    static_assert(std::size(roles) == static_cast<std::size_t>(R::MemberRoleNotChanged) + 1);
-    for (const auto& [cause, says] : roles) EXPECT_EQ(q::status::roles_text(cause, nope), says);
+    static_assert(std::size(cases) == static_cast<std::size_t>(C::RoomRefused) + 1);
+    for (const auto& c : cases) {
+        const q::ServerLine line{c.cause, nope, "Guild", q::RoomLine{q::RoomCause::JoinRefused, "No voice here"}};
+        EXPECT_EQ(q::status::server_area_text(line), c.says) << static_cast<int>(c.cause);
+        EXPECT_EQ(q::is_prompt(c.cause), c.prompt) << c.says;
+    }
+    // A deletion of a server whose name is not known, and a name or words holding a placeholder.
+    EXPECT_EQ(q::status::server_area_text({C::DeleteFailed, nope}), "Could not delete the server: Nope");
+    EXPECT_EQ(q::status::server_area_text({C::DeleteFailed, refused(400, "{name}"), "{detail}"}),
+              "Could not delete \"{detail}\": {name}");
+    EXPECT_EQ(q::status::server_area_text({C::CreateFailed, network(Cause::Unreached, "request failed: x")}),
+              "Could not create the server: Network error \u2014 check your connection and try again");
+}
+
+TEST(FailureLines, TheScannerSaysWhyItStopped) {
+    using K = q::platform::ScanFailure::Kind;
+    const struct Case {
+        q::ScanStop stop;
+        const char* says;
+    } cases[] = {
+        {{true}, "That QR code is not a server link"},
+        {{false, {K::NoSupport}}, "no camera available: this client has no camera support"},
+        {{false, {K::NoCamera, "busy"}}, "no camera available: busy"},
+        {{false, {K::NotStarted, "no format"}}, "could not start camera stream: no format"},
+        {{false, {K::ReadFailed, "late"}}, "camera read failed repeatedly: late"},
+        {{false, {K::NoThread, "Resource temporarily unavailable"}},
+         "could not start the camera: Resource temporarily unavailable"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(q::status::scan_text(c.stop), c.says);
 }
