@@ -34,7 +34,8 @@ q::AppState in_a_conversation() {
 }
 
 std::shared_ptr<const msg::VaultContents> unreadable_vault(std::string why) {
-    return std::make_shared<const msg::VaultContents>(msg::VaultContents{std::unexpected(std::move(why)), {}, {}});
+    return std::make_shared<const msg::VaultContents>(
+        msg::VaultContents{std::unexpected(msg::IdentityUnread{msg::IdentityUnread::Kind::KeyStore, std::move(why)}), {}, {}});
 }
 
 q::client::Failure mutes_down() {

@@ -2,6 +2,8 @@
 #include "state/failure_lines.hpp"
 #include "state/panel_lines.hpp"
 #include "state/server_lines.hpp"
+#include "state/window_lines.hpp"
+#include "util/program_version.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -229,4 +231,53 @@ TEST(FailureLines, TheScannerSaysWhyItStopped) {
          "could not start the camera: Resource temporarily unavailable"},
     };
     for (const auto& c : cases) EXPECT_EQ(q::status::scan_text(c.stop), c.says);
+}
+
+TEST(FailureLines, TheAboutPageSaysWhereTheUpdateIs) {
+    using C = q::UpdateLine::Cause;
+    using U = q::api::UpdateFailure::Kind;
+    using I = q::api::InstallFailure::Kind;
+    const std::string own(q::util::program_version);
+    const struct Case {
+        q::UpdateLine line;
+        std::string says;
+    } cases[] = {
+        {{C::Checking}, "Checking..."},
+        {{C::UpToDate}, "You're up to date."},
+        {{C::Downloaded, "1.2"}, "Update to v1.2 downloaded \u2014 installs next time Quorvane restarts."},
+        {{C::Ready}, "Update ready. Press Restart & install."},
+        {{C::CheckFailed, {}, {U::NoServer}}, "Update check failed: Couldn't check for updates: no update server is configured"},
+        {{C::CheckFailed, {}, {U::VersionNotRead, {}, "download failed: timed out"}},
+         "Update check failed: Couldn't check for updates: download failed: timed out"},
+        {{C::CheckFailed, {}, {U::NoVersion}}, "Update check failed: Couldn't check for updates: the server gave no version"},
+        {{C::CheckFailed, {}, {U::NoExecutable}}, "Update check failed: couldn't locate the running executable"},
+        {{C::CheckFailed, {}, {U::CannotReplace, "2"}},
+         "Update check failed: Update v2 is available. This copy of Quorvane can't replace itself; update it the way it "
+         "was installed."},
+        {{C::CheckFailed, {}, {U::NoPackage, "2"}},
+         "Update check failed: Update v2 is advertised, but no package for your build (v" + own +
+             ") is on the server. Need deltas/Quorvane-" + own + "-2.delta or Quorvane.exe (404)."},
+        {{C::CheckFailed, {}, {U::DownloadFailed, "2", "download exceeded the size cap"}},
+         "Update check failed: No usable delta for " + own + "\u21922, and full download failed: download exceeded the size cap"},
+        {{C::CheckFailed, {}, {U::NoSignature, "2"}},
+         "Update check failed: Refusing update v2: no valid signature file on the server and this build requires signed "
+         "releases"},
+        {{C::CheckFailed, {}, {U::BadSignature, "2", "signature doesn't match the downloaded exe"}},
+         "Update check failed: Refusing update v2: signature doesn't match the downloaded exe"},
+        {{C::CheckFailed, {}, {U::NotSaved, "2", "disk full"}}, "Update check failed: couldn't save downloaded update: disk full"},
+        {{C::CheckFailed, {}, {U::SignatureNotSaved, "2", "disk full"}},
+         "Update check failed: couldn't save update signature: disk full"},
+        {{C::Verifying}, "Checking the update before the restart..."},
+        {{C::NotInstalled, {}, {}, {I::NotUpdatable}}, "Update not installed: this copy cannot be updated"},
+        {{C::NotInstalled, {}, {}, {I::Moved}}, "Update not installed: the update is not where it was saved"},
+        {{C::NotInstalled, {}, {}, {I::Unreadable}}, "Update not installed: the downloaded file cannot be read"},
+        {{C::NotInstalled, {}, {}, {I::SignatureMissing}}, "Update not installed: its signature file is missing"},
+        {{C::NotInstalled, {}, {}, {I::BadSignature, "embedded update key must be 32 bytes"}},
+         "Update not installed: embedded update key must be 32 bytes"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(q::status::update_text(c.line), c.says);
+
+    using T = q::tray_event::Failed::Kind;
+    EXPECT_EQ(q::status::tray_failure_words({T::NoSystemTray}), "tray icon registration failed: the desktop has no system tray");
+    EXPECT_EQ(q::status::tray_failure_words({T::Crashed, "bad_alloc"}), "tray thread panicked: bad_alloc");
 }

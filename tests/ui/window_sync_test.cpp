@@ -662,11 +662,12 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
          }},
         {"a downloaded update waits for the restart",
          [](q::AppState& s) {
-             s.window.update_status = "Update 0.2.0 ready";
+             s.window.update_line = q::UpdateLine{q::UpdateLine::Cause::Downloaded, "0.2.0"};
              s.window.pending_update = q::PendingUpdate{.path = "next.bin", .word = 1};
          },
          [](ui::MainWindow& w) {
-             EXPECT_EQ(w.user_settings()->update_status(), "Update 0.2.0 ready");
+             EXPECT_EQ(w.user_settings()->update_status(),
+                       "Update to v0.2.0 downloaded \u2014 installs next time Quorvane restarts.");
              EXPECT_TRUE(w.user_settings()->update_ready());
          }},
         {"the invite's QR code",

@@ -8,6 +8,7 @@
 #include "state/panel_lines.hpp"
 #include "state/server_lines.hpp"
 #include "state/status_lines.hpp"
+#include "state/window_lines.hpp"
 #include "util/program_version.hpp"
 
 namespace quorvane::ui {
@@ -240,7 +241,7 @@ AccountSnapshot account_of(const AppState& s, const api::OwnUser& me) {
     a.bot_token = s.bots.new_bot_token;
     a.bot_status = status::shown(s.bots.bots_notice);
     a.ping_status = s.window.ping_status;
-    a.update_status = s.window.update_status;
+    a.update_status = status::update_text(s);
     a.update_ready = s.window.pending_update.has_value();
     a.input_device = s.settings.input_device;
     a.output_device = s.settings.output_device;
