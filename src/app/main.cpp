@@ -70,7 +70,7 @@ q::TrayEvent tray_event(q::app::TrayReport r) {
         case Kind::Quit: return q::tray_event::Quit{};
         case Kind::Failed: break;
     }
-    return q::tray_event::Failed{std::move(r.text)};
+    return std::move(r.failure);
 }
 
 const char* env_or_empty(const char* name) {

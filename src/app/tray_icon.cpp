@@ -57,10 +57,10 @@ TrayIcon::TrayIcon(TraySend send, UnreadFlag unread, const std::function<TrayIma
         set_up(images());
     } catch (const std::exception& e) {
         log::line(std::string("[tray] thread PANICKED: ") + e.what());
-        fail(std::string("tray thread panicked: ") + e.what());
+        fail({tray_event::Failed::Kind::Crashed, e.what()});
     } catch (...) {
         log::line("[tray] thread PANICKED: unknown panic");
-        fail("tray thread panicked: unknown panic");
+        fail({tray_event::Failed::Kind::Crashed, "unknown panic"});
     }
 }
 
@@ -82,7 +82,7 @@ void TrayIcon::set_up(TrayImages images) {
     if (!presence_) {
         // Once: a desktop without a tray host does not grow one, so nothing is retried.
         log::line("[tray] building the tray icon FAILED: the desktop has no system tray");
-        fail("tray icon registration failed: the desktop has no system tray");
+        fail({tray_event::Failed::Kind::NoSystemTray});
         return;
     }
     log::line("[tray] tray icon built");
@@ -97,9 +97,9 @@ void TrayIcon::set_up(TrayImages images) {
     poll();  // the flag as it is now; later passes follow the snapshots
 }
 
-void TrayIcon::fail(const std::string& text) {
+void TrayIcon::fail(tray_event::Failed failure) {
     stop();
-    (void)report({TrayReport::Kind::Failed, text});
+    (void)report({TrayReport::Kind::Failed, std::move(failure)});
 }
 
 void TrayIcon::stop() {

@@ -14,6 +14,7 @@
 #include <QObject>
 
 #include "app/tray_presence.hpp"
+#include "state/msg/window.hpp"
 
 class QQmlEngine;
 
@@ -24,7 +25,7 @@ namespace quorvane::app {
 struct TrayReport {
     enum class Kind { Ready, Failed, Show, Quit };
     Kind kind = Kind::Ready;
-    std::string text;  // why, for `Failed`
+    tray_event::Failed failure{};  // why, for `Failed`
 };
 
 //! Hands a report on; false when nobody listens any more.
@@ -89,7 +90,7 @@ public:
 private:
     TrayIcon(TraySend send, UnreadFlag unread, const std::function<TrayImages()>& images, QQmlEngine* engine);
     void set_up(TrayImages images);
-    void fail(const std::string& text);
+    void fail(tray_event::Failed failure);
     void stop();
     bool report(TrayReport r);
 

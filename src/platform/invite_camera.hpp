@@ -23,7 +23,16 @@ struct ScanCode {
 };
 //! The camera cannot be used; the scan ends with it.
 struct ScanFailure {
-    std::string text;
+    enum class Kind : std::uint8_t {
+        NoSupport,   // this client was built without a camera
+        NoCamera,    // none opened: `detail` the camera library's words
+        NotStarted,  // its stream did not start: `detail` why
+        ReadFailed,  // its pictures could not be read, again and again: `detail` the last reason
+        NoThread,    // the scan's thread did not start: `detail` the system's words
+    };
+    Kind kind = Kind::NoCamera;
+    std::string detail{};
+    bool operator==(const ScanFailure&) const = default;
 };
 using ScanEvent = std::variant<ScanPreview, ScanCode, ScanFailure>;
 

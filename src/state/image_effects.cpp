@@ -50,7 +50,7 @@ void image_downloaded(AppState& state, msg::AuthorizedRequestDone done) {
     auto& images = state.images;
     images.images_in_flight.erase(done.url);
     if (!done.result) {
-        log::line("[img] fetch failed: " + done.result.error());
+        log::line("[img] fetch failed: " + done.result.error().text);
         images.failed_image_urls.insert(std::move(done.url));
         return;
     }

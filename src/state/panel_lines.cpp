@@ -136,20 +136,6 @@ std::string reports_text(const ReportsFailure& failed) {
                   failed.failure);
 }
 
-std::string roles_text(RolesCause cause, const client::Failure& failure) {
-    using C = RolesCause;
-    std::string_view pattern;
-    switch (cause) {
-        case C::OverwritesNotLoaded: pattern = "Could not load the channel's permissions: {detail}"; break;
-        case C::OverwriteNotSaved: pattern = "Could not change the channel's permission: {detail}"; break;
-        case C::RoleNotCreated: pattern = "Could not create the role: {detail}"; break;
-        case C::RoleNotChanged: pattern = "Could not change the role: {detail}"; break;
-        case C::RoleNotDeleted: pattern = "Could not delete the role: {detail}"; break;
-        case C::MemberRoleNotChanged: pattern = "Could not change the member's roles: {detail}"; break;
-    }
-    return framed(pattern, failure);
-}
-
 std::optional<Notice> shown(const std::optional<Notice>& notice) {
     if (!notice) return std::nullopt;
     return Notice{notice_text(*notice), notice->error};

@@ -1,6 +1,7 @@
 #pragma once
 // The lines of the panels and windows beside the conversation: the friends panel, the profile
-// card, the settings windows' notices, the server settings' roles and the staff console. Each cause has its words here; a failed call's are framed with what was asked.
+// card, the settings windows' notices and the staff console (the server area's are in
+// server_area_lines.hpp). Each cause has its words here; a failed call's are framed with what was asked.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,17 +41,5 @@ std::string settings_failure_text(const SettingsFailure& failed);
 std::string admin_notice_text(const AdminNotice& notice);
 //! The report queue's line.
 std::string reports_text(const ReportsFailure& failed);
-
-//! A failed call of the server settings' roles and channel permissions.
-enum class RolesCause : std::uint8_t {
-    OverwritesNotLoaded,
-    OverwriteNotSaved,
-    RoleNotCreated,
-    RoleNotChanged,
-    RoleNotDeleted,
-    MemberRoleNotChanged,
-};
-//! What the server line says of a failed roles call.
-std::string roles_text(RolesCause cause, const client::Failure& failure);
 
 }  // namespace quorvane::status

@@ -17,7 +17,6 @@ std::string_view toast_pattern(C cause) {
         case C::ShareSourcesNotice:
         case C::Failed:
         case C::ChatCleared:
-        case C::MemberMuted:
         case C::VoiceRefused: return {};
         case C::SignedOutHereOnly: return "Signed out here, but the server could not end the session: {detail}";
         case C::RequestsUpdated: return "Updated {n} request(s)";
@@ -30,10 +29,12 @@ std::string_view toast_pattern(C cause) {
         case C::TrayUnavailable: return "Tray icon unavailable ({detail}) \u2014 closing will quit";
         case C::MissedCall: return "Missed call from {name}";  // "Missed call" without a name
         case C::SessionsSignedOut: return "Signed out {n} other session(s)";
+        case C::MemberMutedFor: return "Member muted for {n}h";
         case C::FriendRequestSent: return "Friend request sent";
         case C::FriendRequestUpdated: return "Friend request updated";
         case C::RequestCancelled: return "Request cancelled";
         case C::UserBlocked: return "User blocked";
+        case C::MemberUnmuted: return "Member unmuted";
         case C::AddedToFavorites: return "Added to favorites";
         case C::RemovedFromFavorites: return "Removed from favorites";
         case C::ChannelsNotWiped: return "Server channels can't be wiped this way";

@@ -15,7 +15,7 @@ namespace http = boost::beast::http;
 
 Bytes text_bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
-ImageFetched failure(std::string url, std::string_view why) { return {true, text_bytes(why), std::move(url)}; }
+ImageFetched failure(std::string url, client::Failure why) { return {std::unexpected(std::move(why)), std::move(url)}; }
 
 std::string status_line(unsigned code) {
     const auto status = http::int_to_status(code);
@@ -56,18 +56,18 @@ runtime::Task<ImageFetched> fetch_image(ImageRequest request) {
         get.headers.emplace_back("Authorization", "Bearer " + *request.token);
     }
     client::HttpResult result = co_await http_client.send(std::move(get));
-    if (!result) co_return failure(std::move(request.url), result.error().description);
+    if (!result) co_return failure(std::move(request.url), client::network_failure(result.error()));
     if (result->status < 200 || result->status > 299) {
-        const std::string why = "HTTP " + status_line(result->status) + " for " + request.url;
-        co_return failure(std::move(request.url), why);
+        std::string why = "HTTP " + status_line(result->status) + " for " + request.url;
+        co_return failure(std::move(request.url), {client::refusal_kind(result->status), std::move(why), result->status});
     }
     Bytes data = text_bytes(result->body);
     if (request.decrypt) {
         auto plain = request.decrypt(data);
-        if (!plain) co_return failure(std::move(request.url), "Failed to decrypt attachment");
+        if (!plain) co_return failure(std::move(request.url), {client::Failure::Kind::BadReply, "Failed to decrypt attachment"});
         data = std::move(*plain);
     }
-    co_return ImageFetched{false, std::move(data), std::move(request.url)};
+    co_return ImageFetched{std::move(data), std::move(request.url)};
 }
 
 runtime::Task<std::optional<std::string>> move_channel(client::ApiHandle client, std::string token,

@@ -3,6 +3,7 @@
 // move. Each gives its outcome as a value; the area that starts it wraps that into its own
 // result message.
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,10 +18,9 @@ namespace quorvane::effects {
 
 using Bytes = std::vector<std::uint8_t>;
 
-//! What `fetch_image` delivers: the bytes, or on failure the error text's bytes.
+//! What `fetch_image` delivers: the bytes, or why not.
 struct ImageFetched {
-    bool failed = false;
-    Bytes data;
+    std::expected<Bytes, client::Failure> result;
     std::string url;
 };
 
@@ -35,8 +35,9 @@ struct ImageRequest {
     client::HttpSettings http_settings{};  // a fresh client per download
 };
 
-//! GETs one image: "HTTP {status} {reason} for {url}" for a refused one, "Failed to decrypt
-//! attachment" when decryption fails, else the HTTP client's description of the failure.
+//! GETs one image. A refusal is a Refused or RateLimited failure with its status (its text
+//! "HTTP {status} {reason} for {url}"), an attachment that does not decrypt a BadReply, else the
+//! network's failure.
 runtime::Task<ImageFetched> fetch_image(ImageRequest request);
 
 //! Whether the token may go with a request to `url`: same scheme, host and port as the backend.

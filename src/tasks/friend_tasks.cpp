@@ -114,13 +114,7 @@ runtime::Task<StateMsg> download_authorized(job::DownloadImage job) {
     }
     auto pending = effects::fetch_image(std::move(request));
     effects::ImageFetched fetched = co_await std::move(pending);
-    msg::AuthorizedRequestDone done{std::move(fetched.url), {}};
-    if (fetched.failed) {
-        done.result = std::unexpected(std::string(fetched.data.begin(), fetched.data.end()));
-    } else {
-        done.result = std::move(fetched.data);
-    }
-    co_return ResultMsg{std::move(done)};
+    co_return ResultMsg{msg::AuthorizedRequestDone{std::move(fetched.url), std::move(fetched.result)}};
 }
 
 }  // namespace quorvane::tasks

@@ -6,7 +6,6 @@
 
 #include "net/client/presence_lookup.hpp"
 #include "net/client/upload.hpp"
-#include "records/value/convex_parse.hpp"
 #include "records/value/json_readers.hpp"
 #include "records/value/reply_text.hpp"
 #include "records/value/value_readers.hpp"
@@ -21,11 +20,26 @@ namespace {
 using O = client::Outcome;
 using ServerCall = job::Call<ServerTask>;
 
+//! The text a function answers, else its failure: a Value of another type is a BadReply.
+std::expected<std::string, client::Failure> text_in(O o) {
+    if (auto failure = failure_in(o)) return std::unexpected(std::move(*failure));
+    if (auto* text = o->value.as_string()) return std::move(*text);
+    return std::unexpected(client::Failure{client::Failure::Kind::BadReply, "not a text"});
+}
+
 //! A reply that must be a text, whose text is not used.
-std::optional<std::string> text_reply(O o, Cleaning cleaning) {
-    auto text = outcome_text(std::move(o), cleaning);
+std::optional<client::Failure> text_reply(O o) {
+    auto text = text_in(std::move(o));
     if (text) return std::nullopt;
     return std::move(text.error());
+}
+
+//! A reply that is the id of the server made or joined: the id, or the failure.
+template <class Done>
+Done with_new_server(O o) {
+    auto id = text_in(std::move(o));
+    if (!id) return Done{std::move(id.error()), {}};
+    return Done{std::nullopt, std::move(*id)};
 }
 
 //! A reply that is the id of the server made or joined: the id, or the refusal as it came.
@@ -72,16 +86,12 @@ StateMsg stats(const ServerCall& c, O o) {
 // The backend answers a set custom URL with nothing or with the URL: either is success.
 StateMsg custom_slug(const ServerCall& c, O o) {
     msg::CustomSlugDone done{std::nullopt, c.target_id, {}};
-    if (!o) {
-        done.error = cleaned_failure(o.error());
-    } else if (o->kind == api::BackendReply::Kind::Value && o->value.is_null()) {
+    if (o && o->kind == api::BackendReply::Kind::Value && o->value.is_null()) {
         done.slug = c.value;
+    } else if (auto text = text_in(std::move(o))) {
+        done.slug = std::move(*text);
     } else {
-        auto text = api::api_reply_text(std::move(*o));
-        if (text)
-            done.slug = std::move(*text);
-        else
-            done.error = std::move(text.error());
+        done.error = std::move(text.error());
     }
     return servers(std::move(done));
 }
@@ -126,10 +136,10 @@ StateMsg role_created(const ServerCall&, O o) {
     return roles(msg::RoleCreated{std::move(failure)});
 }
 
-// The flag that was sent, or the error: cleaned, the backend's own texts too.
+// The flag that was sent, or the failure.
 StateMsg channel_muted(const ServerCall& c, O o) {
     msg::ChannelMuteSet done{c.flag, c.flag};
-    if (auto error = as_is(o)) done.result = std::unexpected(convex_parse::clean_error(*error));
+    if (auto failure = failure_in(o)) done.result = std::unexpected(std::move(*failure));
     return servers(std::move(done));
 }
 
@@ -143,48 +153,48 @@ StateMsg channel_names(const ServerCall& c, O o) {
 
 constexpr auto server_rows = std::to_array<CallRow<ServerTask>>({
     {ServerTask::CreateServer, "servers:createServer",
-     [](const ServerCall&, O o) { return servers(with_server_id<msg::ServerCreated>(std::move(o))); }},
+     [](const ServerCall&, O o) { return servers(with_new_server<msg::ServerCreated>(std::move(o))); }},
     {ServerTask::JoinByInviteCode, "servers:joinByInviteCode",
-     [](const ServerCall&, O o) { return servers(with_server_id<msg::JoinServerDone>(std::move(o))); }},
+     [](const ServerCall&, O o) { return servers(with_new_server<msg::JoinServerDone>(std::move(o))); }},
     {ServerTask::ConfirmJoin, "servers:joinByInviteCode", link_joined},
     {ServerTask::ResolveCustomSlug, "servers:resolveCustomSlug", resolved},
     {ServerTask::ServerStats, "servers:serverStats", stats},
     {ServerTask::RenameServer, "servers:renameServer",
-     [](const ServerCall& c, O o) { return servers(msg::ServerRenamed{cleaned(o), c.target_id, c.value}); }},
+     [](const ServerCall& c, O o) { return servers(msg::ServerRenamed{failure_in(o), c.target_id, c.value}); }},
     {ServerTask::SetServerDescription, "servers:setServerDescription",
-     [](const ServerCall& c, O o) { return servers(msg::ServerDescriptionSet{cleaned(o), c.target_id, c.value}); }},
+     [](const ServerCall& c, O o) { return servers(msg::ServerDescriptionSet{failure_in(o), c.target_id, c.value}); }},
     {ServerTask::DeleteServer, "servers:deleteServer",
-     [](const ServerCall& c, O o) { return servers(msg::ServerDeleted{as_is(o), c.target_id}); }},
+     [](const ServerCall& c, O o) { return servers(msg::ServerDeleted{failure_in(o), c.target_id}); }},
     {ServerTask::RegenerateInviteCode, "servers:regenerateInviteCode",
-     [](const ServerCall&, O o) { return servers(msg::InviteCodeRegenerated{text_reply(std::move(o), Cleaning::AsIs)}); }},
+     [](const ServerCall&, O o) { return servers(msg::InviteCodeRegenerated{text_reply(std::move(o))}); }},
     {ServerTask::SetInvitesPaused, "servers:setInvitesPaused",
-     [](const ServerCall& c, O o) { return servers(msg::InvitesPausedSet{cleaned(o), c.target_id, c.flag}); }},
+     [](const ServerCall& c, O o) { return servers(msg::InvitesPausedSet{failure_in(o), c.target_id, c.flag}); }},
     {ServerTask::SetWelcomeChannel, "servers:setWelcomeChannel",
-     [](const ServerCall& c, O o) { return servers(msg::WelcomeChannelSet{cleaned(o), c.target_id, c.value}); }},
+     [](const ServerCall& c, O o) { return servers(msg::WelcomeChannelSet{failure_in(o), c.target_id, c.value}); }},
     {ServerTask::TransferOwnership, "servers:transferOwnership",
-     [](const ServerCall& c, O o) { return servers(msg::OwnershipTransferred{cleaned(o), c.target_id}); }},
+     [](const ServerCall& c, O o) { return servers(msg::OwnershipTransferred{failure_in(o), c.target_id}); }},
     {ServerTask::SetCustomSlug, "servers:setCustomSlug", custom_slug},
     {ServerTask::ClearCustomSlug, "servers:clearCustomSlug",
-     [](const ServerCall& c, O o) { return servers(msg::CustomSlugDone{cleaned(o), c.target_id, {}}); }},
+     [](const ServerCall& c, O o) { return servers(msg::CustomSlugDone{failure_in(o), c.target_id, {}, true}); }},
     {ServerTask::MuteMember, "servers:muteMember",
      [](const ServerCall& c, O o) {
-         return servers(msg::MemberMuteDone{cleaned(o), "Member muted for " + std::to_string(c.number) + "h"});
+         return servers(msg::MemberMuteDone{failure_in(o), c.number});
      }},
     {ServerTask::UnmuteMember, "servers:unmuteMember",
-     [](const ServerCall&, O o) { return servers(msg::MemberMuteDone{cleaned(o), "Member unmuted"}); }},
+     [](const ServerCall&, O o) { return servers(msg::MemberMuteDone{failure_in(o), 0}); }},
     {ServerTask::KickMember, "servers:kickMember",
-     [](const ServerCall&, O o) { return servers(msg::KickMemberDone{as_is(o)}); }},
+     [](const ServerCall&, O o) { return servers(msg::KickMemberDone{failure_in(o)}); }},
     {ServerTask::RemoveServerIcon, "servers:removeServerIcon",
-     [](const ServerCall& c, O o) { return servers(msg::ServerIconRemoved{cleaned(o), c.target_id}); }},
+     [](const ServerCall& c, O o) { return servers(msg::ServerIconRemoved{failure_in(o), c.target_id}); }},
     {ServerTask::CreateChannel, "servers:createChannel",
-     [](const ServerCall&, O o) { return servers(msg::ChannelCreated{text_reply(std::move(o), Cleaning::AsIs)}); }},
+     [](const ServerCall&, O o) { return servers(msg::ChannelCreated{text_reply(std::move(o))}); }},
     {ServerTask::RenameChannel, "servers:renameChannel",
-     [](const ServerCall&, O o) { return servers(msg::ChannelRenamed{as_is(o)}); }},
+     [](const ServerCall&, O o) { return servers(msg::ChannelRenamed{failure_in(o)}); }},
     {ServerTask::DeleteChannel, "servers:deleteChannel",
-     [](const ServerCall&, O o) { return servers(msg::ChannelDeleted{as_is(o)}); }},
+     [](const ServerCall&, O o) { return servers(msg::ChannelDeleted{failure_in(o)}); }},
     {ServerTask::ListCategories, "channels:listCategories", categories},
     {ServerTask::MoveChannel, "channels:moveChannel",
-     [](const ServerCall&, O o) { return servers(msg::ChannelMoved{cleaned(o)}); }},
+     [](const ServerCall&, O o) { return servers(msg::ChannelMoved{failure_in(o)}); }},
     {ServerTask::ListOverwrites, "channels:listOverwrites", overwrites},
     {ServerTask::SetOverwrite, "channels:setOverwrite",
      [](const ServerCall&, O o) { return roles(msg::OverwriteSet{failure_in(o)}); }},
@@ -223,7 +233,7 @@ runtime::Task<StateMsg> task_servers_set_server_icon(job::SetServerIcon job) {
     auto upload = client::upload_file(std::move(job.bytes), std::move(file_name), job.client);
     auto key = co_await std::move(upload);
     if (!key) {
-        result.error = cleaned_failure(key.error());
+        result.error = std::move(key.error());
         co_return ServersMsg{std::move(result)};
     }
     std::string url = client::file_url(*job.client, *key);
@@ -232,7 +242,7 @@ runtime::Task<StateMsg> task_servers_set_server_icon(job::SetServerIcon job) {
     args.emplace("iconStorageId", api::BackendValue(*key));
     auto call = mutation(job.client, "servers:setServerIcon", std::move(args));
     const client::Outcome outcome = co_await std::move(call);
-    result.error = cleaned(outcome);
+    result.error = failure_in(outcome);
     if (!result.error) result.icon_url = std::move(url);
     co_return ServersMsg{std::move(result)};
 }

@@ -81,13 +81,19 @@ runtime::Task<StateMsg> task_forget_local_chat(job::ForgetLocalChat job) {
 
 runtime::Task<StateMsg> task_unlock_vault(job::UnlockVault job) {
     auto failed = [user = job.user_id](const std::string& reason) -> StateMsg {
-        auto contents = std::make_shared<const msg::VaultContents>(msg::VaultContents{std::unexpected(reason), {}, {}});
+        auto contents = std::make_shared<const msg::VaultContents>(
+            msg::VaultContents{std::unexpected(msg::IdentityUnread{msg::IdentityUnread::Kind::DiskWork, reason}), {}, {}});
         return CryptoMsg{msg::VaultUnlocked{user, std::move(contents)}};
     };
     return on_disk(job.folder, [dir = job.folder.data_dir, user = std::move(job.user_id)]() -> StateMsg {
+        auto vault = crypto::unlock_local_history_vault(dir, user, crypto::identity_loader(dir));
+        std::expected<crypto::UnlockedVault, msg::IdentityUnread> read;
+        if (vault)
+            read = std::move(*vault);
+        else
+            read = std::unexpected(msg::IdentityUnread{msg::IdentityUnread::Kind::KeyStore, std::move(vault.error())});
         auto contents = std::make_shared<const msg::VaultContents>(
-            msg::VaultContents{crypto::unlock_local_history_vault(dir, user, crypto::identity_loader(dir)),
-                               crypto::load_group_key_store(dir, user), crypto::load_outbox(dir, user)});
+            msg::VaultContents{std::move(read), crypto::load_group_key_store(dir, user), crypto::load_outbox(dir, user)});
         msg::VaultUnlocked unlocked{user, std::move(contents)};
         return CryptoMsg{std::move(unlocked)};
     }, std::move(failed));

@@ -48,15 +48,9 @@ std::optional<Bytes> open_sealed(const crypto::Key32& key, const Bytes& delta, s
 }
 
 // A package the server does not have is told by its refusal's status, not by the words.
-std::string format_error(std::string_view advertised, const FetchFailure& full_error) {
-    if (full_error.status == 404) {
-        const std::string own(program_version);
-        const std::string adv(advertised);
-        return "Update v" + adv + " is advertised, but no package for your build (v" + own +
-               ") is on the server. Need deltas/Quorvane-" + own + "-" + adv + ".delta or Quorvane.exe (404).";
-    }
-    return "No usable delta for " + std::string(program_version) + "\u2192" + std::string(advertised) +
-           ", and full download failed: " + full_error.text;
+UpdateError download_error(const std::string& advertised, const FetchFailure& full_error) {
+    if (full_error.status == 404) return {UpdateError::Kind::NoPackage, advertised};
+    return {UpdateError::Kind::DownloadFailed, advertised, full_error.text};
 }
 
 struct Update {
@@ -90,15 +84,15 @@ runtime::Task<std::optional<Update>> try_delta(const UpdateSettings& settings, s
 }
 
 CheckOutcome save(const UpdateSettings& settings, Update update, const std::string& advertised) {
-    if (settings.executable.empty()) return UpdateError{"couldn't locate the running executable"};
+    if (settings.executable.empty()) return UpdateError{UpdateError::Kind::NoExecutable};
     auto saved = settings.executable;
     saved += ".new";
     if (auto written = platform::write_private_file(saved, update.bytes); !written)
-        return UpdateError{"couldn't save downloaded update: " + written.error()};
+        return UpdateError{UpdateError::Kind::NotSaved, advertised, written.error()};
     if (auto written = platform::write_private_file(signature_path(saved), update.signature); !written) {
         std::error_code ignored;
         std::filesystem::remove(saved, ignored);
-        return UpdateError{"couldn't save update signature: " + written.error()};
+        return UpdateError{UpdateError::Kind::SignatureNotSaved, advertised, written.error()};
     }
     return UpdateSaved{saved, advertised};
 }
@@ -213,20 +207,18 @@ UpdateSettings configured_settings() {
 
 runtime::Task<CheckOutcome> download_update(UpdateSettings settings) {
     if (settings.version_url.empty())
-        co_return UpdateError{std::string("Couldn't check for updates: no update server is configured")};
+        co_return UpdateError{UpdateError::Kind::NoServer};
     auto fetching_version = fetch_limited(settings.version_url, version_limit, settings.http);
     auto version = co_await std::move(fetching_version);
     // A check that could not ask is not "up to date": the user is told it failed.
-    if (!version) co_return UpdateError{"Couldn't check for updates: " + version.error().text};
+    if (!version) co_return UpdateError{UpdateError::Kind::VersionNotRead, {}, version.error().text};
     const std::string body = text::from_utf8_lossy(std::string_view(reinterpret_cast<const char*>(version->data()), version->size()));
     const std::string advertised(text::trim(body));
-    if (advertised.empty()) co_return UpdateError{std::string("Couldn't check for updates: the server gave no version")};
+    if (advertised.empty()) co_return UpdateError{UpdateError::Kind::NoVersion};
     if (!is_newer(advertised, program_version)) co_return NoUpdate{};
-    if (settings.executable.empty()) co_return UpdateError{std::string("couldn't locate the running executable")};
+    if (settings.executable.empty()) co_return UpdateError{UpdateError::Kind::NoExecutable, advertised};
     if (!platform::can_replace(settings.executable))
-        co_return UpdateError{"Update v" + advertised +
-                              " is available. This copy of Quorvane can't replace itself; update it the way it "
-                              "was installed."};
+        co_return UpdateError{UpdateError::Kind::CannotReplace, advertised};
 
     auto delta_road = try_delta(settings, advertised);
     auto from_delta = co_await std::move(delta_road);
@@ -234,14 +226,13 @@ runtime::Task<CheckOutcome> download_update(UpdateSettings settings) {
 
     auto fetching_full = fetch_limited(settings.full_package_url, full_package_limit, settings.http);
     auto full = co_await std::move(fetching_full);
-    if (!full) co_return UpdateError{format_error(advertised, full.error())};
+    if (!full) co_return download_error(advertised, full.error());
     auto fetching_signature = fetch_limited(settings.signature_url, signature_limit, settings.http);
     auto signature = co_await std::move(fetching_signature);
     if (!signature || signature->size() != signature_size)
-        co_return UpdateError{"Refusing update v" + advertised +
-                              ": no valid signature file on the server and this build requires signed releases"};
+        co_return UpdateError{UpdateError::Kind::NoSignature, advertised};
     if (auto verified = verify_update_signature(*full, *signature, settings.signing_key); !verified)
-        co_return UpdateError{"Refusing update v" + advertised + ": " + verified.error()};
+        co_return UpdateError{UpdateError::Kind::BadSignature, advertised, verified.error()};
     co_return save(settings, Update{std::move(*full), std::move(*signature)}, advertised);
 }
 
@@ -251,21 +242,24 @@ std::filesystem::path signature_path(const std::filesystem::path& saved) {
     return path;
 }
 
-std::expected<void, std::string> check_saved_update(const UpdateSettings& settings, const std::filesystem::path& saved) {
-    if (settings.executable.empty()) return std::unexpected(std::string("this copy cannot be updated"));
+std::expected<void, api::InstallFailure> check_saved_update(const UpdateSettings& settings,
+                                                           const std::filesystem::path& saved) {
+    using Kind = api::InstallFailure::Kind;
+    if (settings.executable.empty()) return std::unexpected(api::InstallFailure{Kind::NotUpdatable});
     auto expected_path = settings.executable;
     expected_path += ".new";
     // Only the file this program saved beside itself is ever moved over it.
-    if (saved != expected_path) return std::unexpected(std::string("the update is not where it was saved"));
+    if (saved != expected_path) return std::unexpected(api::InstallFailure{Kind::Moved});
     const auto bytes = read_file(saved);
     const auto signature = read_file(signature_path(saved));
-    std::expected<void, std::string> checked;
-    if (!bytes)
-        checked = std::unexpected(std::string("the downloaded file cannot be read"));
-    else if (!signature)
-        checked = std::unexpected(std::string("its signature file is missing"));
-    else
-        checked = verify_update_signature(*bytes, *signature, settings.signing_key);
+    std::expected<void, api::InstallFailure> checked;
+    if (!bytes) {
+        checked = std::unexpected(api::InstallFailure{Kind::Unreadable});
+    } else if (!signature) {
+        checked = std::unexpected(api::InstallFailure{Kind::SignatureMissing});
+    } else if (auto verified = verify_update_signature(*bytes, *signature, settings.signing_key); !verified) {
+        checked = std::unexpected(api::InstallFailure{Kind::BadSignature, std::move(verified.error())});
+    }
     if (!checked) {
         std::error_code ignored;
         std::filesystem::remove(saved, ignored);

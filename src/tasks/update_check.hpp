@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "net/http/http_client.hpp"
+#include "records/update_failure.hpp"
 #include "runtime/asio.hpp"
 #include "util/program_version.hpp"
 
@@ -61,9 +62,7 @@ struct UpdateSaved {
     std::filesystem::path path;
     std::string version;
 };
-struct UpdateError {
-    std::string text;
-};
+using UpdateError = api::UpdateFailure;
 using CheckOutcome = std::variant<NoUpdate, UpdateSaved, UpdateError>;
 
 //! The leading decimal parts of a version text ("v0.2.0-rc" gives 0, 2).
@@ -106,8 +105,8 @@ std::filesystem::path signature_path(const std::filesystem::path& saved);
 
 //! Checks the saved update before anything is replaced: only the file saved beside the running
 //! executable, whole and signed under the signing key, passes. A file that fails is deleted with
-//! its signature; the text says why.
-std::expected<void, std::string> check_saved_update(const UpdateSettings& settings, const std::filesystem::path& saved);
+//! its signature; the failure says why.
+std::expected<void, api::InstallFailure> check_saved_update(const UpdateSettings& settings, const std::filesystem::path& saved);
 
 //! At quit or restart: checks the saved update once more and puts it over the executable, then,
 //! for a restart, starts the new executable. A saved update that fails the check is deleted with

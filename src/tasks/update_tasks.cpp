@@ -14,7 +14,7 @@ struct ToResult {
     UpdateCheckResult operator()(update_check::UpdateSaved& s) const {
         return update_result::Downloaded{s.path.string(), 0, std::move(s.version)};
     }
-    UpdateCheckResult operator()(update_check::UpdateError& e) const { return update_result::Failed{std::move(e.text)}; }
+    UpdateCheckResult operator()(update_check::UpdateError& e) const { return update_result::Failed{std::move(e)}; }
 };
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST(TrayIcon, NoTrayHostReportsFailedOnceAndNothingMore) {
     TrayIcon tray(reports.sender(), [&] { return unread; });
     ASSERT_EQ(reports.list.size(), 1u);
     EXPECT_EQ(reports.list[0].kind, Kind::Failed);
-    EXPECT_EQ(reports.list[0].text, "tray icon registration failed: the desktop has no system tray");
+    EXPECT_EQ(reports.list[0].failure, quorvane::tray_event::Failed{quorvane::tray_event::Failed::Kind::NoSystemTray});
     EXPECT_FALSE(tray.running());
     EXPECT_EQ(tray.road(), quorvane::app::TrayRoad::None);
     EXPECT_FALSE(tray.visible());

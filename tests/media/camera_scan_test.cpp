@@ -126,13 +126,12 @@ TEST_F(CameraScan, FailedReadsEndTheScanOnlyThirtyInARow) {
         const char* name;
         std::vector<std::vector<Shot>> parts;
         int reads;
-        const char* failure;  // the scan's last word, or none when a code ends it
+        const char* failure;  // the last failed read's reason, or none when a code ends it
         int previews;
     };
     const std::vector<Case> cases{
-        {"thirty in a row", {failures(30, "unplugged")}, 30, "camera read failed repeatedly: unplugged", 0},
-        {"the last error is told", {failures(29, "busy"), failures(1, "unplugged")}, 30,
-         "camera read failed repeatedly: unplugged", 0},
+        {"thirty in a row", {failures(30, "unplugged")}, 30, "unplugged", 0},
+        {"the last error is told", {failures(29, "busy"), failures(1, "unplugged")}, 30, "unplugged", 0},
         {"a good picture starts the count again",
          {failures(29, "busy"), {Shot::picture(good)}, failures(29, "busy"), {Shot::picture(codes({invite}))}}, 60,
          nullptr, 1},
@@ -146,7 +145,8 @@ TEST_F(CameraScan, FailedReadsEndTheScanOnlyThirtyInARow) {
         EXPECT_EQ(r.previews(), c.previews) << c.name;
         if (c.failure) {
             ASSERT_NE(r.last<q::platform::ScanFailure>(), nullptr) << c.name;
-            EXPECT_EQ(r.last<q::platform::ScanFailure>()->text, c.failure) << c.name;
+            EXPECT_EQ(*r.last<q::platform::ScanFailure>(), (q::platform::ScanFailure{q::platform::ScanFailure::Kind::ReadFailed, c.failure}))
+                << c.name;
         } else {
             ASSERT_NE(r.last<q::platform::ScanCode>(), nullptr) << c.name;
             EXPECT_EQ(r.last<q::platform::ScanCode>()->text, invite);
@@ -159,19 +159,19 @@ TEST_F(CameraScan, ACameraThatCannotOpenOrStartSaysSo) {
     const QString good = plain(160, 120);
     struct Case {
         CameraScript script;
-        std::string text;
+        q::platform::ScanFailure failure;
         int stops;
     };
     const std::vector<Case> cases{
-        {{.shots = {Shot::picture(good)}, .open_failure = "device busy"}, "no camera available: device busy", 0},
-        {{.shots = {Shot::picture(good)}, .start_failure = "format refused"}, "could not start camera stream: format refused", 0},
+        {{.shots = {Shot::picture(good)}, .open_failure = "device busy"}, {q::platform::ScanFailure::Kind::NoCamera, "device busy"}, 0},
+        {{.shots = {Shot::picture(good)}, .start_failure = "format refused"}, {q::platform::ScanFailure::Kind::NotStarted, "format refused"}, 0},
     };
     for (const auto& c : cases) {
         PlayedCamera camera(c.script);
         const Reports r = scan(camera);
         ASSERT_EQ(r.events.size(), 1u);
         ASSERT_NE(r.last<q::platform::ScanFailure>(), nullptr);
-        EXPECT_EQ(r.last<q::platform::ScanFailure>()->text, c.text);
+        EXPECT_EQ(*r.last<q::platform::ScanFailure>(), c.failure);
         EXPECT_EQ(camera.reads(), 0);
         EXPECT_EQ(camera.open_streams(), 0);
     }
@@ -289,5 +289,5 @@ TEST(QtCamera, AMachineWithoutACameraSaysNoneIsAvailable) {
     ASSERT_EQ(events.size(), 1u);
     const auto* failure = std::get_if<q::platform::ScanFailure>(&events[0]);
     ASSERT_NE(failure, nullptr);
-    EXPECT_EQ(failure->text, "no camera available: no video input device");
+    EXPECT_EQ(*failure, (q::platform::ScanFailure{q::platform::ScanFailure::Kind::NoCamera, "no video input device"}));
 }

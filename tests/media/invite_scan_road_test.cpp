@@ -89,7 +89,7 @@ TEST(InviteScanRoad, AScannedCodeClosesTheScannerAndAsksToJoin) {
         return s.links.join_confirm_open && s.links.join_preview_invite_code == "harbor-code";
     }));
     EXPECT_TRUE(h.read([](const q::AppState& s) {
-        return !s.servers.scan_open && !s.servers.scan_frame && !s.servers.scan_error && !s.servers.add_server_open;
+        return !s.servers.scan_open && !s.servers.scan_frame && !s.servers.scan_stop && !s.servers.add_server_open;
     }));
     EXPECT_FALSE(is_member(h, "u-ann"));
     h.post(q::LinksMsg{msg::ConfirmJoinServer{}});
@@ -125,12 +125,12 @@ TEST(InviteScanRoad, ClosingTheScannerStopsTheCameraAndAFailureStaysUntilTheNext
     g.post(q::ServersMsg{msg::OpenAddServer{}});
     g.post(q::ServersMsg{msg::OpenInviteScanner{}});
     ASSERT_TRUE(g.wait_for([](const q::AppState& s) {
-        return s.servers.scan_error == std::optional<std::string>("no camera available: device busy");
+        return s.servers.scan_stop == q::ScanStop{false, {q::platform::ScanFailure::Kind::NoCamera, "device busy"}};
     }));
     g.post(q::ServersMsg{msg::JoinCodeChanged{"settled"}});
     ASSERT_TRUE(g.wait_for([](const q::AppState& s) { return s.servers.join_code == "settled"; }));
     EXPECT_EQ(broken->opens(), 1);
     g.post(q::ServersMsg{msg::CloseInviteScanner{}});
     g.post(q::ServersMsg{msg::OpenInviteScanner{}});
-    ASSERT_TRUE(g.wait_for([&](const q::AppState& s) { return s.servers.scan_error.has_value() && broken->opens() == 2; }));
+    ASSERT_TRUE(g.wait_for([&](const q::AppState& s) { return s.servers.scan_stop.has_value() && broken->opens() == 2; }));
 }

@@ -34,7 +34,12 @@ q::AppState in_a_conversation() {
 }
 
 std::shared_ptr<const msg::VaultContents> unreadable_vault(std::string why) {
-    return std::make_shared<const msg::VaultContents>(msg::VaultContents{std::unexpected(std::move(why)), {}, {}});
+    return std::make_shared<const msg::VaultContents>(
+        msg::VaultContents{std::unexpected(msg::IdentityUnread{msg::IdentityUnread::Kind::KeyStore, std::move(why)}), {}, {}});
+}
+
+q::client::Failure mutes_down() {
+    return q::client::Failure{q::client::Failure::Kind::Refused, "500: Mutes are down", 500, "Mutes are down"};
 }
 
 // The copy of a message that went over the live link, on its way to the server.
@@ -84,10 +89,9 @@ TEST(ChatLines, AFailedRequestSaysWhichItWasBeforeTheBackendsWords) {
         {"support chat",
          [] { return q::ConversationsMsg{msg::SupportDmOpened{std::unexpected(std::string("No staff here"))}}; },
          q::ChatCause::SupportNotOpened, "Could not open the support chat: No staff here"},
-        {"mute", [] { return q::ServersMsg{msg::ChannelMuteSet{std::unexpected(std::string("Mutes are down")), true}}; },
+        {"mute", [] { return q::ServersMsg{msg::ChannelMuteSet{std::unexpected(mutes_down()), true}}; },
          q::ChatCause::MuteFailed, "Could not mute the channel: Mutes are down"},
-        {"unmute",
-         [] { return q::ServersMsg{msg::ChannelMuteSet{std::unexpected(std::string("Mutes are down")), false}}; },
+        {"unmute", [] { return q::ServersMsg{msg::ChannelMuteSet{std::unexpected(mutes_down()), false}}; },
          q::ChatCause::UnmuteFailed, "Could not unmute the channel: Mutes are down"},
         {"history switch",
          [] {

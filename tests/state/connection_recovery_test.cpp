@@ -97,7 +97,7 @@ TEST(RestoreBackoff, EachWaitDoublesUpToTheLongest) {
 TEST(ConnectionRules, ALostSocketShowsInTheStatusAndItsReturnClearsTheFailureLines) {
     auto s = signed_in_state("tok");
     s.conversations.chat_line = q::ChatLine{q::ChatCause::SendFailed, "Network error \u2014 check your connection and try again"};
-    s.servers.server_error = "Could not save";
+    s.servers.server_line = q::ServerLine{q::ServerCause::RenameFailed, q::client::Failure{q::client::Failure::Kind::Network, "request failed: x"}};
     s.conversations.group_error = "Network error \u2014 check your connection and try again";
     // The first opening after a sign-in is no return: the lines stay.
     q::update::reduce(s, q::ConnectionMsg{msg::LinkChanged{true}});
@@ -113,7 +113,7 @@ TEST(ConnectionRules, ALostSocketShowsInTheStatusAndItsReturnClearsTheFailureLin
     EXPECT_FALSE(s.connection.link_lost);
     EXPECT_EQ(quorvane::status::server_text(s), "Connected to server");
     EXPECT_FALSE(q::status::chat_text(s));
-    EXPECT_FALSE(s.servers.server_error);
+    EXPECT_FALSE(s.servers.server_line);
     EXPECT_FALSE(s.conversations.group_error);
 
     // Signed out, the socket's news changes nothing; a sign-out forgets a loss and its status.

@@ -1,6 +1,9 @@
 // The words of a failed call, made from its kind alone, and the lines that frame them.
 #include "state/failure_lines.hpp"
 #include "state/panel_lines.hpp"
+#include "state/server_area_lines.hpp"
+#include "state/window_lines.hpp"
+#include "util/program_version.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -153,16 +156,128 @@ TEST(FailureLines, TheWindowsSayWhichCallFailed) {
         EXPECT_EQ(q::status::admin_notice_text({{}, q::AdminNotice::From::Action, c.cause, c.failure}), c.says);
     EXPECT_EQ(q::status::reports_text({false, nope}), "Could not load the reports: Nope");
     EXPECT_EQ(q::status::reports_text({true, nope}), "Could not resolve the report: Nope");
+}
 
-    using R = q::status::RolesCause;
-    const std::pair<R, const char*> roles[] = {
-        {R::OverwritesNotLoaded, "Could not load the channel's permissions: Nope"},
-        {R::OverwriteNotSaved, "Could not change the channel's permission: Nope"},
-        {R::RoleNotCreated, "Could not create the role: Nope"},
-        {R::RoleNotChanged, "Could not change the role: Nope"},
-        {R::RoleNotDeleted, "Could not delete the role: Nope"},
-        {R::MemberRoleNotChanged, "Could not change the member's roles: Nope"},
+TEST(FailureLines, TheServerAreaSaysWhatWasAsked) {
+    using C = q::ServerCause;
+    const Failure nope = refused(403, "Nope");
+    const struct Case {
+        C cause;
+        const char* says;
+        bool prompt = false;
+    } cases[] = {
+        {C::EnterServerName, "Enter a server name", true},
+        {C::EnterChannelName, "Enter a channel name", true},
+        {C::OnlyOwnerRenames, "Only the server owner can rename the server"},
+        {C::OnlyOwnerChangesIcon, "Only the server owner can change the icon"},
+        {C::IconTooLarge, "Icon must be under 2MB"},
+        {C::MuteNotTemporary, "Server mute must be temporary"},
+        {C::PermissionNotStored, "This permission can't be changed"},
+        {C::CreateFailed, "Could not create the server: Nope"},
+        {C::JoinFailed, "Could not join the server: Nope"},
+        {C::RenameFailed, "Could not rename the server: Nope"},
+        {C::InviteCodeFailed, "Could not make a new invite code: Nope"},
+        {C::KickFailed, "Could not kick the member: Nope"},
+        {C::DeleteFailed, "Could not delete \"Guild\": Nope"},
+        {C::DescriptionFailed, "Could not change the description: Nope"},
+        {C::OwnershipFailed, "Could not transfer the server: Nope"},
+        {C::WelcomeChannelFailed, "Could not change the welcome channel: Nope"},
+        {C::InvitesPauseFailed, "Could not pause the invites: Nope"},
+        {C::InvitesResumeFailed, "Could not resume the invites: Nope"},
+        {C::IconFailed, "Could not set the server icon: Nope"},
+        {C::IconRemoveFailed, "Could not remove the server icon: Nope"},
+        {C::SlugFailed, "Could not set the custom URL: Nope"},
+        {C::SlugClearFailed, "Could not clear the custom URL: Nope"},
+        {C::MemberMuteFailed, "Could not mute the member: Nope"},
+        {C::MemberUnmuteFailed, "Could not unmute the member: Nope"},
+        {C::ChannelCreateFailed, "Could not create the channel: Nope"},
+        {C::ChannelRenameFailed, "Could not rename the channel: Nope"},
+        {C::ChannelDeleteFailed, "Could not delete the channel: Nope"},
+        {C::ChannelMoveFailed, "Could not move the channel: Nope"},
+        {C::OverwritesNotLoaded, "Could not load the channel's permissions: Nope"},
+        {C::OverwriteNotSaved, "Could not change the channel's permission: Nope"},
+        {C::RoleNotCreated, "Could not create the role: Nope"},
+        {C::RoleNotChanged, "Could not change the role: Nope"},
+        {C::RoleNotDeleted, "Could not delete the role: Nope"},
+        {C::MemberRoleNotChanged, "Could not change the member's roles: Nope"},
+        {C::RoomRefused, "No voice here"},
     };
-    static_assert(std::size(roles) == static_cast<std::size_t>(R::MemberRoleNotChanged) + 1);
-    for (const auto& [cause, says] : roles) EXPECT_EQ(q::status::roles_text(cause, nope), says);
+    static_assert(std::size(cases) == static_cast<std::size_t>(C::RoomRefused) + 1);
+    for (const auto& c : cases) {
+        const q::ServerLine line{c.cause, nope, "Guild", q::RoomLine{q::RoomCause::JoinRefused, "No voice here"}};
+        EXPECT_EQ(q::status::server_area_text(line), c.says) << static_cast<int>(c.cause);
+        EXPECT_EQ(q::is_prompt(c.cause), c.prompt) << c.says;
+    }
+    // A deletion of a server whose name is not known, and a name or words holding a placeholder.
+    EXPECT_EQ(q::status::server_area_text({C::DeleteFailed, nope}), "Could not delete the server: Nope");
+    EXPECT_EQ(q::status::server_area_text({C::DeleteFailed, refused(400, "{name}"), "{detail}"}),
+              "Could not delete \"{detail}\": {name}");
+    EXPECT_EQ(q::status::server_area_text({C::CreateFailed, network(Cause::Unreached, "request failed: x")}),
+              "Could not create the server: Network error \u2014 check your connection and try again");
+}
+
+TEST(FailureLines, TheScannerSaysWhyItStopped) {
+    using K = q::platform::ScanFailure::Kind;
+    const struct Case {
+        q::ScanStop stop;
+        const char* says;
+    } cases[] = {
+        {{true}, "That QR code is not a server link"},
+        {{false, {K::NoSupport}}, "no camera available: this client has no camera support"},
+        {{false, {K::NoCamera, "busy"}}, "no camera available: busy"},
+        {{false, {K::NotStarted, "no format"}}, "could not start camera stream: no format"},
+        {{false, {K::ReadFailed, "late"}}, "camera read failed repeatedly: late"},
+        {{false, {K::NoThread, "Resource temporarily unavailable"}},
+         "could not start the camera: Resource temporarily unavailable"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(q::status::scan_text(c.stop), c.says);
+}
+
+TEST(FailureLines, TheAboutPageSaysWhereTheUpdateIs) {
+    using C = q::UpdateLine::Cause;
+    using U = q::api::UpdateFailure::Kind;
+    using I = q::api::InstallFailure::Kind;
+    const std::string own(q::util::program_version);
+    const struct Case {
+        q::UpdateLine line;
+        std::string says;
+    } cases[] = {
+        {{C::Checking}, "Checking..."},
+        {{C::UpToDate}, "You're up to date."},
+        {{C::Downloaded, "1.2"}, "Update to v1.2 downloaded \u2014 installs next time Quorvane restarts."},
+        {{C::Ready}, "Update ready. Press Restart & install."},
+        {{C::CheckFailed, {}, {U::NoServer}}, "Update check failed: Couldn't check for updates: no update server is configured"},
+        {{C::CheckFailed, {}, {U::VersionNotRead, {}, "download failed: timed out"}},
+         "Update check failed: Couldn't check for updates: download failed: timed out"},
+        {{C::CheckFailed, {}, {U::NoVersion}}, "Update check failed: Couldn't check for updates: the server gave no version"},
+        {{C::CheckFailed, {}, {U::NoExecutable}}, "Update check failed: couldn't locate the running executable"},
+        {{C::CheckFailed, {}, {U::CannotReplace, "2"}},
+         "Update check failed: Update v2 is available. This copy of Quorvane can't replace itself; update it the way it "
+         "was installed."},
+        {{C::CheckFailed, {}, {U::NoPackage, "2"}},
+         "Update check failed: Update v2 is advertised, but no package for your build (v" + own +
+             ") is on the server. Need deltas/Quorvane-" + own + "-2.delta or Quorvane.exe (404)."},
+        {{C::CheckFailed, {}, {U::DownloadFailed, "2", "download exceeded the size cap"}},
+         "Update check failed: No usable delta for " + own + "\u21922, and full download failed: download exceeded the size cap"},
+        {{C::CheckFailed, {}, {U::NoSignature, "2"}},
+         "Update check failed: Refusing update v2: no valid signature file on the server and this build requires signed "
+         "releases"},
+        {{C::CheckFailed, {}, {U::BadSignature, "2", "signature doesn't match the downloaded exe"}},
+         "Update check failed: Refusing update v2: signature doesn't match the downloaded exe"},
+        {{C::CheckFailed, {}, {U::NotSaved, "2", "disk full"}}, "Update check failed: couldn't save downloaded update: disk full"},
+        {{C::CheckFailed, {}, {U::SignatureNotSaved, "2", "disk full"}},
+         "Update check failed: couldn't save update signature: disk full"},
+        {{C::Verifying}, "Checking the update before the restart..."},
+        {{C::NotInstalled, {}, {}, {I::NotUpdatable}}, "Update not installed: this copy cannot be updated"},
+        {{C::NotInstalled, {}, {}, {I::Moved}}, "Update not installed: the update is not where it was saved"},
+        {{C::NotInstalled, {}, {}, {I::Unreadable}}, "Update not installed: the downloaded file cannot be read"},
+        {{C::NotInstalled, {}, {}, {I::SignatureMissing}}, "Update not installed: its signature file is missing"},
+        {{C::NotInstalled, {}, {}, {I::BadSignature, "embedded update key must be 32 bytes"}},
+         "Update not installed: embedded update key must be 32 bytes"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(q::status::update_text(c.line), c.says);
+
+    using T = q::tray_event::Failed::Kind;
+    EXPECT_EQ(q::status::tray_failure_words({T::NoSystemTray}), "tray icon registration failed: the desktop has no system tray");
+    EXPECT_EQ(q::status::tray_failure_words({T::Crashed, "bad_alloc"}), "tray thread panicked: bad_alloc");
 }

@@ -15,6 +15,7 @@
 #include "scripted_desktop.hpp"
 #include "every_route.hpp"
 #include "rt/subscriptions/live_query.hpp"
+#include "state/server_area_lines.hpp"
 #include "state/status_lines.hpp"
 #include "state/update/member_presence.hpp"
 #include "util/invite_link.hpp"
@@ -63,6 +64,12 @@ bool sign_in(LoopHarness& h, const std::string& username, const std::string& pas
 }
 
 void post(LoopHarness& h, q::ServersMsg m) { h.post(q::StateMsg{std::move(m)}); }
+
+//! What the server area's line says, as its cause.
+std::optional<q::ServerCause> said(const q::AppState& s) {
+    if (!s.servers.server_line) return std::nullopt;
+    return s.servers.server_line->cause;
+}
 void post(LoopHarness& h, q::RolesMsg m) { h.post(q::StateMsg{std::move(m)}); }
 void post(LoopHarness& h, q::LinksMsg m) { h.post(q::StateMsg{std::move(m)}); }
 
@@ -133,13 +140,13 @@ TEST(ServersLoop, CreateChannelsInviteJoinKickAndJoinByCopiedLink) {
     // A name of spaces is refused; a padded one is sent trimmed.
     post(ann, msg::NewServerNameChanged{"   "});
     post(ann, msg::CreateServer{});
-    ASSERT_TRUE(ann.wait_for([](const q::AppState& s) { return s.servers.server_error == "Enter a server name"; }));
+    ASSERT_TRUE(ann.wait_for([](const q::AppState& s) { return said(s) == q::ServerCause::EnterServerName; }));
     post(ann, msg::OpenAddServer{});
     post(ann, msg::NewServerNameChanged{"  Guild  "});
     post(ann, msg::CreateServer{});
     ASSERT_TRUE(toast_is(ann, "Server created"));
     EXPECT_TRUE(ann.read([](const q::AppState& s) {
-        return s.servers.new_server_name.empty() && !s.servers.add_server_open && !s.servers.server_error;
+        return s.servers.new_server_name.empty() && !s.servers.add_server_open && !s.servers.server_line;
     }));
     const auto server_id = store(ann, [](fx::ServersState& s) { return s.servers.back().value("id", ""); });
     EXPECT_EQ(store(ann, [](fx::ServersState& s) { return s.servers.back().value("name", ""); }), "Guild");
@@ -191,11 +198,15 @@ TEST(ServersLoop, CreateChannelsInviteJoinKickAndJoinByCopiedLink) {
     EXPECT_TRUE(ben.read([](const q::AppState& s) { return s.servers.join_code.empty() && !s.servers.add_server_open; }));
     EXPECT_TRUE(store(ann, [&](fx::ServersState& s) { return is_member(s, server_id, "u-ben"); }));
 
-    // A wrong code keeps the dialog open with the backend's text.
+    // A wrong code keeps the dialog open with the backend's refusal.
     post(ben, msg::OpenAddServer{});
     post(ben, msg::JoinCodeChanged{"no-such-code"});
     post(ben, msg::JoinServer{});
-    ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return s.servers.server_error.has_value(); }));
+    ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return said(s) == q::ServerCause::JoinFailed; }));
+    EXPECT_TRUE(ben.read([](const q::AppState& s) {
+        return s.servers.server_line->failure.kind == q::client::Failure::Kind::Refused &&
+               !s.servers.server_line->failure.message.empty();
+    }));
     EXPECT_TRUE(ben.read([](const q::AppState& s) { return s.servers.add_server_open; }));
 
     // Kicked, then back through the link the owner copied.
@@ -261,21 +272,21 @@ TEST(ServersLoop, InviteScannerStatesAndAJoinByAReadCode) {
         return s.servers.scan_open && s.servers.add_server_open && *s.servers.scan_frame == std::vector<std::uint8_t>{4, 5};
     }));
 
-    post(ben, msg::InviteScanFailed{"no camera available: none"});
-    ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return s.servers.scan_error.has_value(); }));
+    post(ben, msg::InviteScanFailed{{q::platform::ScanFailure::Kind::NoCamera, "none"}});
+    ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return s.servers.scan_stop.has_value(); }));
     EXPECT_TRUE(ben.read([](const q::AppState& s) {
-        return s.servers.scan_open && !s.servers.scan_frame && *s.servers.scan_error == "no camera available: none";
+        return s.servers.scan_open && !s.servers.scan_frame && *s.servers.scan_stop == q::ScanStop{false, {q::platform::ScanFailure::Kind::NoCamera, "none"}};
     }));
     // Closing and opening again starts without the failure; the dialog beneath keeps its code.
     post(ben, msg::CloseInviteScanner{});
-    ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return !s.servers.scan_open && !s.servers.scan_error; }));
+    ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return !s.servers.scan_open && !s.servers.scan_stop; }));
     // Reports that were on their way when the scanner closed: no picture, no failure, no join.
     post(ben, msg::InviteScanPictureTaken{{7}});
     post(ben, msg::InviteScanned{"quorvane://invite/" + code});
-    post(ben, msg::InviteScanFailed{"camera read failed repeatedly: late"});
+    post(ben, msg::InviteScanFailed{{q::platform::ScanFailure::Kind::ReadFailed, "late"}});
     settle(ben);
     EXPECT_TRUE(ben.read([](const q::AppState& s) {
-        return !s.servers.scan_frame && !s.servers.scan_error && s.servers.join_code == "typed" && s.servers.add_server_open;
+        return !s.servers.scan_frame && !s.servers.scan_stop && s.servers.join_code == "typed" && s.servers.add_server_open;
     }));
     EXPECT_EQ(std::ranges::count_if(ann.backend().requests(),
                                     [](const fx::RecordedRequest& r) { return r.target == "/servers/join"; }),
@@ -283,7 +294,7 @@ TEST(ServersLoop, InviteScannerStatesAndAJoinByAReadCode) {
     post(ben, msg::OpenInviteScanner{});
     ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return s.servers.scan_open; }));
     EXPECT_TRUE(ben.read([](const q::AppState& s) {
-        return !s.servers.scan_error && !s.servers.scan_frame && s.servers.join_code == "typed" && s.servers.add_server_open;
+        return !s.servers.scan_stop && !s.servers.scan_frame && s.servers.join_code == "typed" && s.servers.add_server_open;
     }));
 
     // A read invite is a link: it asks first, and joins only when the user says so.
@@ -396,10 +407,10 @@ TEST(ServersLoop, RenameAndMoveChannelsMuteAndRenameTheServer) {
     }));
 
     post(h, msg::MuteMember{"u-ben", 0});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.server_error == "Server mute must be temporary"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return said(s) == q::ServerCause::MuteNotTemporary; }));
     post(h, msg::MuteMember{"u-ben", 24});
     ASSERT_TRUE(toast_is(h, "Member muted for 24h"));
-    EXPECT_TRUE(h.read([](const q::AppState& s) { return !s.servers.server_error; }));
+    EXPECT_TRUE(h.read([](const q::AppState& s) { return !s.servers.server_line; }));
     EXPECT_EQ(store(h, [](fx::ServersState& s) { return s.member_mutes.size(); }), 1u);
     post(h, msg::UnmuteMember{"u-ben"});
     ASSERT_TRUE(toast_is(h, "Member unmuted"));
@@ -452,7 +463,7 @@ TEST(ServersLoop, RolesQuickFlipsAndOverwriteCycle) {
     // A switch the backend keeps no bit for is refused and nothing is sent.
     const auto patches = role_patches(h);
     post(h, q::RolesMsg{msg::SetRolePermission{mods, 1}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.server_error == "This permission can't be changed"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return said(s) == q::ServerCause::PermissionNotStored; }));
     EXPECT_EQ(role_patches(h), patches);
     // Flipping an unflipped bit twice after the list caught up gives the list's mask back.
     announce(h);
@@ -640,13 +651,13 @@ TEST(ServersLoop, TheIconIsPickedThroughTheDialogAndUploaded) {
     ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return desktop->dialogs_shown() == 1; }));
     settle(h);
     EXPECT_TRUE(h.read([](const q::AppState& s) {
-        return !s.servers.server_icon_busy && !s.servers.server_error && s.servers.servers[0].icon_url.empty();
+        return !s.servers.server_icon_busy && !s.servers.server_line && s.servers.servers[0].icon_url.empty();
     }));
     EXPECT_EQ(desktop->last_filter()->extensions, (std::vector<std::string>{"png", "jpg", "jpeg"}));
 
     desktop->choose(big);
     post(h, msg::PickServerIcon{});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.servers.server_error == "Icon must be under 2MB"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return said(s) == q::ServerCause::IconTooLarge; }));
 
     desktop->choose(small);
     post(h, msg::PickServerIcon{});
@@ -686,13 +697,50 @@ TEST(ServersLoop, ChannelMuteIsSentForAnHourAndAFailureShowsOnTheErrorLine) {
     // The line is shared with what the channel's key says, which may come first.
     EXPECT_TRUE(h.wait_for([](const q::AppState& s) {
         const auto line = q::status::chat_text(s);
-        return line == "Could not mute the channel: 500: Mutes are down" ||
-               line == "Could not unmute the channel: 500: Mutes are down";
+        return line == "Could not mute the channel: Mutes are down" ||
+               line == "Could not unmute the channel: Mutes are down";
     }));
     const auto asked = h.backend().requests();
     const bool unmuted = std::ranges::any_of(asked, [](const fx::RecordedRequest& r) { return r.method == "DELETE" && r.target.starts_with("/prefs/mutes/"); });
     EXPECT_EQ(h.read([](const q::AppState& s) { return q::status::chat_text(s); }),
-              unmuted ? "Could not unmute the channel: 500: Mutes are down" : "Could not mute the channel: 500: Mutes are down");
+              unmuted ? "Could not unmute the channel: Mutes are down" : "Could not mute the channel: Mutes are down");
+}
+
+// With the backend stopped, a server and a channel asked for are not made, and the line says
+// which was asked and that the network failed, never the transport's own words.
+TEST(ServersLoop, ABackendThatIsGoneLeavesTheDialogsWithTheNetworkLine) {
+    OwnerOnServer o;
+    ASSERT_TRUE(o.ready());
+    auto& h = o.h;
+    post(h, msg::OpenServerSettings{});  // closed again: the channel form opens beside the list
+    post(h, msg::OpenCreateChannel{});
+    post(h, msg::NewChannelNameChanged{"news"});
+    h.backend().go_away();
+    post(h, msg::CreateChannel{});
+    // A connection kept alive from before loses its answer; a new one is not reached. Either is
+    // the network's failure, and says so.
+    const auto unreached = [](q::ServerCause cause) {
+        return [cause](const q::AppState& s) {
+            using Cause = q::client::Failure::Cause;
+            const auto& line = s.servers.server_line;
+            return line && line->cause == cause && line->failure.kind == q::client::Failure::Kind::Network &&
+                   (line->failure.cause == Cause::Unreached || line->failure.cause == Cause::AnswerLost);
+        };
+    };
+    ASSERT_TRUE(h.wait_for(unreached(q::ServerCause::ChannelCreateFailed)));
+    EXPECT_EQ(h.read([](const q::AppState& s) { return q::status::server_area_text(s); }),
+              "Could not create the channel: Network error \u2014 check your connection and try again");
+    EXPECT_TRUE(h.read([](const q::AppState& s) { return s.servers.create_channel_open && s.servers.new_channel_name == "news"; }));
+
+    post(h, msg::OpenAddServer{});
+    post(h, msg::NewServerNameChanged{"Lost"});
+    post(h, msg::CreateServer{});
+    ASSERT_TRUE(h.wait_for(unreached(q::ServerCause::CreateFailed)));
+    EXPECT_EQ(h.read([](const q::AppState& s) { return q::status::server_area_text(s); }),
+              "Could not create the server: Network error \u2014 check your connection and try again");
+    EXPECT_TRUE(h.read([](const q::AppState& s) { return s.servers.add_server_open && s.servers.new_server_name == "Lost"; }));
+    EXPECT_EQ(store(h, [](fx::ServersState& s) { return s.servers.size(); }), 1u);
+    EXPECT_EQ(store(h, [](fx::ServersState& s) { return s.channels.size(); }), 2u);
 }
 
 TEST(ServersLoop, AChannelMessageReachesTheServersOtherMember) {

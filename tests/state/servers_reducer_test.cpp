@@ -7,6 +7,7 @@
 
 #include "net/client/client.hpp"
 #include "runtime/runtime.hpp"
+#include "state/server_area_lines.hpp"
 #include "state/status_lines.hpp"
 #include "state/jobs/emit.hpp"
 #include "state/update/reduce.hpp"
@@ -22,6 +23,12 @@ namespace {
 //! A refusal of the backend in its own words.
 q::client::Failure refusal(std::string message) {
     return q::client::Failure{q::client::Failure::Kind::Refused, "403: " + message, 403, message};
+}
+
+//! What the server area's line says, as its cause.
+std::optional<q::ServerCause> cause_of(const q::AppState& s) {
+    if (!s.servers.server_line) return std::nullopt;
+    return s.servers.server_line->cause;
 }
 
 struct Signed {
@@ -226,7 +233,7 @@ TEST(ServersReducer, CreateChannelNamesAndTheForm) {
     EXPECT_FALSE(t.s.servers.new_channel_category);
     t.step(msg::NewChannelNameChanged{"---"});
     EXPECT_TRUE(t.step(msg::CreateChannel{}).is_none());
-    EXPECT_EQ(t.s.servers.server_error, "Enter a channel name");
+    EXPECT_EQ(cause_of(t.s), q::ServerCause::EnterChannelName);
     // Opened twice it closes and keeps the name; opened again it starts empty.
     t.step(msg::OpenCreateChannel{});
     EXPECT_FALSE(t.s.servers.create_channel_open);
@@ -241,21 +248,21 @@ TEST(ServersReducer, OwnerChecksAndTheRenameOrder) {
     t.s.servers.servers[0].is_owner = false;
     t.step(msg::ServerNameChanged{""});
     EXPECT_TRUE(t.step(msg::RenameServer{}).is_none());
-    EXPECT_EQ(t.s.servers.server_error, "Only the server owner can rename the server");
+    EXPECT_EQ(cause_of(t.s), q::ServerCause::OnlyOwnerRenames);
     t.step(msg::PickServerIcon{});
-    EXPECT_EQ(t.s.servers.server_error, "Only the server owner can change the icon");
+    EXPECT_EQ(cause_of(t.s), q::ServerCause::OnlyOwnerChangesIcon);
     t.s.servers.servers[0].is_owner = true;
     t.step(msg::ServerNameChanged{"   "});
     t.step(msg::RenameServer{});
-    EXPECT_EQ(t.s.servers.server_error, "Enter a server name");
+    EXPECT_EQ(cause_of(t.s), q::ServerCause::EnterServerName);
     // The icon: picking opens the dialog, but not while an upload runs; a file over 2 MiB is refused.
     EXPECT_FALSE(t.step(msg::PickServerIcon{}).is_none());
     t.s.servers.server_icon_busy = true;
-    t.s.servers.server_error.reset();
+    t.s.servers.server_line.reset();
     EXPECT_TRUE(t.step(msg::PickServerIcon{}).is_none());
-    EXPECT_FALSE(t.s.servers.server_error);
+    EXPECT_FALSE(t.s.servers.server_line);
     t.step(msg::ServerIconPicked{{q::PickedImage::Kind::TooLarge, {}, {}}});
-    EXPECT_EQ(t.s.servers.server_error, "Icon must be under 2MB");
+    EXPECT_EQ(cause_of(t.s), q::ServerCause::IconTooLarge);
 }
 
 TEST(ServersReducer, RolePermissionsAndEditor) {
@@ -274,13 +281,13 @@ TEST(ServersReducer, RolePermissionsAndEditor) {
     // A refused change is forgotten: the next flip starts from the delivered mask.
     t.step(msg::SetRolePermission{"r1", 16});
     t.step(msg::RoleUpdated{refusal("denied"), "r1"});
-    EXPECT_EQ(t.s.servers.server_error, "Could not change the role: denied");
+    EXPECT_EQ(t.s.servers.server_line, (q::ServerLine{q::ServerCause::RoleNotChanged, refusal("denied")}));
     EXPECT_EQ(arg(t.step(msg::SetRolePermission{"r1", 16}), "permissions"), BackendValue(double(0x1D1)));
     // The four switches without a backend bit, and an unknown role.
     for (std::int32_t bit : {1, 64, 128, 256}) {
-        t.s.servers.server_error.reset();
+        t.s.servers.server_line.reset();
         EXPECT_TRUE(t.step(msg::SetRolePermission{"r1", bit}).is_none()) << bit;
-        EXPECT_EQ(t.s.servers.server_error, "This permission can't be changed");
+        EXPECT_EQ(cause_of(t.s), q::ServerCause::PermissionNotStored);
     }
     EXPECT_TRUE(t.step(msg::SetRolePermission{"nope", 8}).is_none());
 
@@ -421,7 +428,34 @@ TEST(ServersReducer, ANewServerIconIsFetchedAtOnce) {
     }
     EXPECT_EQ(downloads, std::vector<std::string>{url});
     // A removal or a failed upload fetches nothing.
-    EXPECT_TRUE(t.step(msg::ServerIconSet{std::string("too big"), "g", ""}).is_none());
+    EXPECT_TRUE(t.step(msg::ServerIconSet{refusal("too big"), "g", ""}).is_none());
+    EXPECT_EQ(t.s.servers.server_line, (q::ServerLine{q::ServerCause::IconFailed, refusal("too big")}));
+}
+
+// The owner's switches tell a failure in a toast that says which was asked, and keep the server
+// as it was.
+TEST(ServersReducer, AFailedOwnerSwitchSaysWhichInAToast) {
+    struct Case {
+        q::ServersMsg done;
+        const char* says;
+    };
+    const Case cases[] = {
+        {msg::ServerDescriptionSet{refusal("Too long"), "g", "x"}, "Could not change the description: Too long"},
+        {msg::OwnershipTransferred{refusal("Not a member"), "g"}, "Could not transfer the server: Not a member"},
+        {msg::WelcomeChannelSet{refusal("No such channel"), "g", "c9"}, "Could not change the welcome channel: No such channel"},
+        {msg::InvitesPausedSet{refusal("Locked"), "g", true}, "Could not pause the invites: Locked"},
+        {msg::InvitesPausedSet{refusal("Locked"), "g", false}, "Could not resume the invites: Locked"},
+    };
+    for (const auto& c : cases) {
+        Signed t;
+        t.s.servers.description_busy = t.s.servers.ownership_busy = t.s.servers.welcome_channel_busy =
+            t.s.servers.invites_paused_busy = true;
+        const q::api::Server before = t.s.servers.servers[0];
+        t.step(c.done);
+        EXPECT_EQ(q::testing::last_toast(t.s), c.says);
+        EXPECT_EQ(t.s.servers.servers[0], before) << c.says;
+        EXPECT_FALSE(t.s.servers.server_line) << c.says;
+    }
 }
 
 TEST(ServersReducer, NothingWithoutASession) {
@@ -433,7 +467,7 @@ TEST(ServersReducer, NothingWithoutASession) {
                                                      msg::SetCustomSlug{}, msg::LoadCategories{}}) {
         EXPECT_TRUE(t.step(std::move(m)).is_none());
     }
-    EXPECT_FALSE(t.s.servers.server_error);
+    EXPECT_FALSE(t.s.servers.server_line);
 }
 
 TEST(ServersReducer, ChannelMuteFlipsTheListedFlagAtOnceAndMutesForAnHour) {
@@ -472,7 +506,7 @@ TEST(ServersReducer, ChannelMuteFlipsTheListedFlagAtOnceAndMutesForAnHour) {
     EXPECT_EQ(t.s.toast.toast, "Channel muted for 1h");
     t.step(msg::ChannelMuteSet{false});
     EXPECT_EQ(q::testing::last_toast(t.s), "Channel unmuted");
-    t.step(msg::ChannelMuteSet{std::unexpected(std::string("Mutes are down")), true});
+    t.step(msg::ChannelMuteSet{std::unexpected(refusal("Mutes are down")), true});
     EXPECT_EQ(q::status::chat_text(t.s), "Could not mute the channel: Mutes are down");
 }
 
@@ -519,8 +553,25 @@ TEST(ServersReducer, TheStatusLineCarriesItsKind) {
          "Enter a server name", true},
         {"blank channel name", [](Signed& s) { s.step(msg::NewChannelNameChanged{"--"}); s.step(msg::CreateChannel{}); },
          "Enter a channel name", true},
-        {"taken slug", [](Signed& s) { s.step(msg::CustomSlugDone{"Slug already taken", "g", ""}); },
-         "Slug already taken", false},
+        {"taken slug", [](Signed& s) { s.step(msg::CustomSlugDone{refusal("Slug already taken"), "g", ""}); },
+         "Could not set the custom URL: Slug already taken", false},
+        {"kept slug", [](Signed& s) { s.step(msg::CustomSlugDone{refusal("Slugs are locked"), "g", "", true}); },
+         "Could not clear the custom URL: Slugs are locked", false},
+        {"refused mute", [](Signed& s) { s.step(msg::MemberMuteDone{refusal("Not a member"), 2}); },
+         "Could not mute the member: Not a member", false},
+        {"refused unmute", [](Signed& s) { s.step(msg::MemberMuteDone{refusal("Not muted"), 0}); },
+         "Could not unmute the member: Not muted", false},
+        {"refused kick", [](Signed& s) { s.step(msg::KickMemberDone{refusal("Cannot kick the owner")}); },
+         "Could not kick the member: Cannot kick the owner", false},
+        {"refused move", [](Signed& s) { s.step(msg::ChannelMoved{refusal("Already first")}); },
+         "Could not move the channel: Already first", false},
+        {"refused new code", [](Signed& s) { s.step(msg::InviteCodeRegenerated{refusal("Slow down")}); },
+         "Could not make a new invite code: Slow down", false},
+        {"unreadable new server",
+         [](Signed& s) { s.step(msg::ServerCreated{q::client::Failure{q::client::Failure::Kind::BadReply, "not a text"}, ""}); },
+         "Could not create the server: The server sent a reply that could not be read", false},
+        {"refused join", [](Signed& s) { s.step(msg::JoinServerDone{refusal("Invites are paused"), ""}); },
+         "Could not join the server: Invites are paused", false},
         {"refused overwrite", [](Signed& s) { s.step(msg::OverwriteSet{refusal("Missing permission")}); },
          "Could not change the channel's permission: Missing permission", false},
         {"unloaded overwrites",
@@ -541,8 +592,9 @@ TEST(ServersReducer, TheStatusLineCarriesItsKind) {
     };
     for (const auto& c : cases) {
         c.act(t);
-        EXPECT_EQ(t.s.servers.server_error, c.text) << c.what;
-        EXPECT_EQ(t.s.servers.server_error_is_prompt, c.prompt) << c.what;
+        EXPECT_EQ(q::status::server_area_text(t.s), c.text) << c.what;
+        ASSERT_TRUE(t.s.servers.server_line) << c.what;
+        EXPECT_EQ(q::is_prompt(t.s.servers.server_line->cause), c.prompt) << c.what;
     }
 }
 
@@ -561,9 +613,9 @@ TEST(ServersReducer, AChannelIsDeletedAfterItsQuestionAndOnceAtATime) {
     // A repeat, or another channel, waits for the result.
     EXPECT_TRUE(t.step(msg::DeleteChannel{"c1"}).is_none());
     EXPECT_TRUE(t.step(msg::DeleteChannel{"c2"}).is_none());
-    t.step(msg::ChannelDeleted{"Channel not found"});
+    t.step(msg::ChannelDeleted{refusal("Channel not found")});
     EXPECT_FALSE(t.s.servers.deleting_channel_id);
-    EXPECT_EQ(t.s.servers.server_error, "Channel not found");
+    EXPECT_EQ(t.s.servers.server_line, (q::ServerLine{q::ServerCause::ChannelDeleteFailed, refusal("Channel not found")}));
     EXPECT_EQ(arg(t.step(msg::DeleteChannel{"c2"}), "conversationId"), BackendValue("c2"));
     // Closing the window takes an open question back.
     t.step(msg::ChannelDeleted{std::nullopt});
@@ -603,9 +655,9 @@ TEST(ServersReducer, ServerDeletionHoldsItsQuestionAndNamesItsServer) {
     EXPECT_TRUE(t.step(msg::DeleteServer{}).is_none());
     t.step(msg::ToggleDeleteServerConfirm{});
     EXPECT_TRUE(t.s.servers.confirm_delete_server);
-    t.step(msg::ServerDeleted{"Storage offline", "g"});
-    EXPECT_EQ(t.s.servers.server_error, "Could not delete \"Guild\": Storage offline");
-    EXPECT_FALSE(t.s.servers.server_error_is_prompt);
+    t.step(msg::ServerDeleted{refusal("Storage offline"), "g"});
+    EXPECT_EQ(t.s.servers.server_line, (q::ServerLine{q::ServerCause::DeleteFailed, refusal("Storage offline"), "Guild"}));
+    EXPECT_EQ(q::status::server_area_text(t.s), "Could not delete \"Guild\": Storage offline");
     EXPECT_FALSE(t.s.servers.deleting_server_id);
     EXPECT_FALSE(t.s.servers.confirm_delete_server);
     t.step(msg::ToggleDeleteServerConfirm{});
@@ -634,7 +686,7 @@ TEST(ServersReducer, OverwritesTheBackendCannotKeepAndARefusedSave) {
     EXPECT_EQ(arg(reload, "conversationId"), BackendValue("c1"));
     t.step(msg::OverwritesLoaded{std::nullopt, "c1", {}});
     EXPECT_TRUE(t.s.servers.overwrites.empty());
-    EXPECT_EQ(t.s.servers.server_error, "Could not change the channel's permission: Missing permission");
+    EXPECT_EQ(t.s.servers.server_line, (q::ServerLine{q::ServerCause::OverwriteNotSaved, refusal("Missing permission")}));
 }
 
 // The custom URL's result holds the address that was sent, for a reply that does not repeat it.

@@ -29,6 +29,8 @@ const struct Case {
 } toast_cases[] = {
     {q::said_toast(TC::SignedOutHereOnly, "Network error"), "Signed out here, but the server could not end the session: Network error"},
     {q::counted_toast(TC::RequestsUpdated, 3), "Updated 3 request(s)"},
+    {q::counted_toast(TC::MemberMutedFor, 24), "Member muted for 24h"},
+    {TC::MemberUnmuted, "Member unmuted"},
     {q::said_toast(TC::FriendRequestFailed, "Nope"), "Could not send the friend request: Nope"},
     {q::said_toast(TC::BlockFailed, "Nope"), "Could not block the user: Nope"},
     {q::named_toast(TC::ServerDeleted, "Ops"), "Deleted \"Ops\""},
@@ -105,7 +107,6 @@ const q::Toast toasts_said_elsewhere[] = {
     q::said_toast(TC::ShareSourcesNotice, "Windows cannot be shared here"),
     q::said_toast(TC::Failed, "Message is not pinned"),
     q::said_toast(TC::ChatCleared, "Chat cleared (server + local caches)"),
-    q::said_toast(TC::MemberMuted, "Member unmuted"),
     q::said_toast(TC::VoiceRefused, "Voice room is full"),
 };
 

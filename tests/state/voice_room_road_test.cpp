@@ -6,6 +6,7 @@
 #include "media/scripted_audio.hpp"
 #include "one_account.hpp"
 #include "routes_servers.hpp"
+#include "state/server_area_lines.hpp"
 #include "state/status_lines.hpp"
 
 namespace q = quorvane;
@@ -102,7 +103,7 @@ TEST(VoiceRoomRoad, WithoutSoundDevicesNoRoomIsJoined) {
         ASSERT_NO_FATAL_FAILURE(open_the_lounge(h));
         ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
             return s.voice.join_refused && s.voice.join_refused->channel_id == "v-lounge" &&
-                   q::status::room_line_text(s) == c.said && s.servers.server_error == c.said;
+                   q::status::room_line_text(s) == c.said && q::status::server_area_text(s) == c.said;
         }));
         EXPECT_EQ(posts_to(h, "/conversations/v-lounge/voice/join"), 0u);
         EXPECT_FALSE(h.read([](const q::AppState& s) { return s.voice.voice_channel_id.has_value(); }));

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "net/client/client.hpp"
+#include "state/server_area_lines.hpp"
 #include "state/status_lines.hpp"
 #include "state/update/reduce.hpp"
 
@@ -152,7 +153,7 @@ TEST(VoiceRoomReducer, TheAnswersSetTheRoomTheStatusLineAndTheirNotices) {
         EXPECT_TRUE(post_voice(s, msg::VoiceJoinLeaveDone{c.result, c.join_asked}).is_none()) << c.name;
         EXPECT_EQ(s.voice.voice_channel_id, c.channel) << c.name;
         EXPECT_EQ(q::status::room_line_text(s), c.shown) << c.name;
-        EXPECT_EQ(s.servers.server_error, c.server_error) << c.name;
+        EXPECT_EQ(q::status::server_area_text(s), c.server_error) << c.name;
         EXPECT_EQ(s.toast.toast, c.toast) << c.name;
         const bool refused = s.voice.join_refused.has_value();
         EXPECT_EQ(refused, c.join_asked && !c.result) << c.name;

@@ -6,6 +6,7 @@
 #include "routes_social.hpp"
 #include "rt/subscriptions/subscription_set.hpp"
 #include "one_account.hpp"
+#include "state/window_lines.hpp"
 #include "scripted_desktop.hpp"
 #include "util/raw_file.hpp"
 
@@ -296,8 +297,9 @@ TEST(WindowArea, TrayEventsDecideWhetherClosingHidesOrQuits) {
     tray(q::tray_event::Show{});
     EXPECT_EQ(s.window.window_request, q::WindowShow);
     EXPECT_TRUE(s.window.window_visible);
-    tray(q::tray_event::Failed{"no host"});
-    EXPECT_EQ(s.toast.toast, "Tray icon unavailable (no host) \u2014 closing will quit");
+    tray(q::tray_event::Failed{q::tray_event::Failed::Kind::NoSystemTray});
+    EXPECT_EQ(s.toast.toast,
+              "Tray icon unavailable (tray icon registration failed: the desktop has no system tray) \u2014 closing will quit");
     EXPECT_EQ(close(), q::WindowQuit);
     s.window.window_request = q::WindowNone;
     tray(q::tray_event::Quit{});
@@ -308,26 +310,34 @@ TEST(WindowArea, TrayEventsDecideWhetherClosingHidesOrQuits) {
 TEST(Update, StatusLineAndInstallOnEveryWayOut) {
     q::AppState s;
     const auto step = [&](q::WindowMsg m) { return q::update::reduce(s, window(std::move(m))); };
+    using C = q::UpdateLine::Cause;
+    const auto said = [&] { return s.window.update_line ? std::optional(s.window.update_line->cause) : std::nullopt; };
     EXPECT_FALSE(step(msg::CheckForUpdates{}).is_none());
-    EXPECT_EQ(s.window.update_status, "Checking...");
+    EXPECT_EQ(said(), C::Checking);
+    EXPECT_EQ(q::status::update_text(s), "Checking...");
     // One check at a time: the timer's or a second click's waits for the running one's answer.
     EXPECT_TRUE(step(msg::CheckForUpdates{}).is_none());
     step(msg::UpdateDownloaded{q::update_result::UpToDate{}});
-    EXPECT_EQ(s.window.update_status, "You're up to date.");
-    step(msg::UpdateDownloaded{q::update_result::Failed{"timed out"}});
-    EXPECT_EQ(s.window.update_status, "Update check failed: timed out");
+    EXPECT_EQ(said(), C::UpToDate);
+    EXPECT_EQ(q::status::update_text(s), "You're up to date.");
+    const q::api::UpdateFailure timed_out{q::api::UpdateFailure::Kind::VersionNotRead, {}, "download failed: timed out"};
+    step(msg::UpdateDownloaded{q::update_result::Failed{timed_out}});
+    EXPECT_EQ(s.window.update_line, (q::UpdateLine{C::CheckFailed, {}, timed_out}));
+    EXPECT_EQ(q::status::update_text(s), "Update check failed: Couldn't check for updates: download failed: timed out");
     // Restart & install does nothing without a downloaded update.
     step(msg::RestartAndInstallUpdate{});
     EXPECT_EQ(s.window.window_request, q::WindowNone);
 
     step(msg::UpdateDownloaded{q::update_result::Downloaded{"/tmp/q-1.2", 7, "1.2"}});
-    EXPECT_EQ(s.window.update_status, "Update to v1.2 downloaded \u2014 installs next time Quorvane restarts.");
+    EXPECT_EQ(s.window.update_line, (q::UpdateLine{C::Downloaded, "1.2"}));
+    EXPECT_EQ(q::status::update_text(s), "Update to v1.2 downloaded \u2014 installs next time Quorvane restarts.");
     EXPECT_EQ(s.toast.toast, "Update ready (v1.2) \u2014 installs on next restart");
     step(msg::UpdateDownloaded{q::update_result::Downloaded{"/tmp/q-1.3", 8, "1.3"}});
     ASSERT_TRUE(s.window.pending_update);
     EXPECT_EQ(s.window.pending_update->path, "/tmp/q-1.3");  // the newer one replaces it
     EXPECT_TRUE(step(msg::CheckForUpdates{}).is_none());     // no new check once one is ready
-    EXPECT_EQ(s.window.update_status, "Update ready. Press Restart & install.");
+    EXPECT_EQ(said(), C::Ready);
+    EXPECT_EQ(q::status::update_text(s), "Update ready. Press Restart & install.");
 
     struct Case {
         const char* way;
@@ -377,7 +387,8 @@ TEST(Update, AFileThatFailsItsCheckKeepsTheProgramRunning) {
     h.post(window(msg::UpdateDownloaded{q::update_result::Downloaded{"/tmp/q-not-saved-here", 1, "2"}}));
     h.post(window(msg::RestartAndInstallUpdate{}));
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
-        return s.window.update_status == std::optional<std::string>("Update not installed: the update is not where it was saved");
+        return s.window.update_line ==
+               q::UpdateLine{q::UpdateLine::Cause::NotInstalled, {}, {}, {q::api::InstallFailure::Kind::Moved}};
     }));
     EXPECT_FALSE(h.read([](const q::AppState& s) { return s.window.pending_update.has_value(); }));
     EXPECT_FALSE(h.read([](const q::AppState& s) { return s.window.update_installing; }));

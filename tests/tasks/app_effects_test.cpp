@@ -44,30 +44,37 @@ TEST(FetchImage, StatusTextsTokenOnlyToTheBackendAndDecryption) {
     };
 
     auto ok = fetch(base + "/img/a");
-    EXPECT_FALSE(ok.failed);
-    EXPECT_EQ(bytes_text(ok.data), "PNGDATA");
+    ASSERT_TRUE(ok.result);
+    EXPECT_EQ(bytes_text(*ok.result), "PNGDATA");
     EXPECT_EQ(ok.url, base + "/img/a");
     EXPECT_EQ(b.header_of_last("authorization"), "Bearer tok");
 
     fetch(other_host + "/img/a");
     EXPECT_EQ(b.header_of_last("authorization"), std::nullopt);
 
+    // A refusal carries its status; its text is for the log.
+    using Kind = q::client::Failure::Kind;
     auto missing = fetch(base + "/missing/a");
-    EXPECT_TRUE(missing.failed);
-    EXPECT_EQ(bytes_text(missing.data), "HTTP 404 Not Found for " + base + "/missing/a");
-    EXPECT_EQ(bytes_text(fetch(base + "/odd/a").data), "HTTP 555 <unknown status code> for " + base + "/odd/a");
+    ASSERT_FALSE(missing.result);
+    EXPECT_EQ(missing.result.error().kind, Kind::Refused);
+    EXPECT_EQ(missing.result.error().status, 404u);
+    EXPECT_EQ(missing.result.error().text, "HTTP 404 Not Found for " + base + "/missing/a");
+    EXPECT_EQ(fetch(base + "/odd/a").result.error().text, "HTTP 555 <unknown status code> for " + base + "/odd/a");
 
     auto undecryptable = fetch(base + "/img/a", [](const effects::Bytes&) { return std::optional<effects::Bytes>(); });
-    EXPECT_TRUE(undecryptable.failed);
-    EXPECT_EQ(bytes_text(undecryptable.data), "Failed to decrypt attachment");
+    ASSERT_FALSE(undecryptable.result);
+    EXPECT_EQ(undecryptable.result.error(), (q::client::Failure{Kind::BadReply, "Failed to decrypt attachment"}));
     auto decrypted = fetch(base + "/img/a", [](const effects::Bytes& in) {
         return std::optional<effects::Bytes>(effects::Bytes(in.rbegin(), in.rend()));
     });
-    EXPECT_EQ(bytes_text(decrypted.data), "ATADGNP");
+    ASSERT_TRUE(decrypted.result);
+    EXPECT_EQ(bytes_text(*decrypted.result), "ATADGNP");
 
+    // A host nobody answers on is the network's failure.
     auto refused = fetch("http://127.0.0.1:1/img");
-    EXPECT_TRUE(refused.failed);
-    EXPECT_FALSE(refused.data.empty());
+    ASSERT_FALSE(refused.result);
+    EXPECT_EQ(refused.result.error().kind, Kind::Network);
+    EXPECT_EQ(refused.result.error().cause, q::client::Failure::Cause::Unreached);
 }
 
 TEST(FetchImage, SameOriginComparesSchemeHostAndPort) {

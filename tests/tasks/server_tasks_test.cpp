@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <boost/asio/use_future.hpp>
 
 #include "loopback_backend.hpp"
@@ -12,7 +14,6 @@
 #include "util/raw_file.hpp"
 #include "routes_servers.hpp"
 #include "runtime/runtime.hpp"
-#include "records/value/convex_parse.hpp"
 #include "tasks/picker_tasks.hpp"
 
 namespace q = quorvane;
@@ -57,8 +58,11 @@ TEST(ServerTasks, TextRepliesMustBeTexts) {
               std::nullopt);
     EXPECT_EQ((servers_result<msg::JoinServerDone>(server_result(q::ServerTask::JoinByInviteCode, server_reply(BackendValue(
                    q::api::BackendObject{}))))
-                   .error),
-              "Unexpected server response");
+                   .error->kind),
+              q::client::Failure::Kind::BadReply);
+    EXPECT_EQ((servers_result<msg::ChannelCreated>(server_result(q::ServerTask::CreateChannel, server_reply(BackendValue(1.0))))
+                   .error->kind),
+              q::client::Failure::Kind::BadReply);
     EXPECT_EQ((links_result<msg::ConfirmJoinServerDone>(
                    server_result(q::ServerTask::ConfirmJoin, BackendReply::error_message("Invites are paused")))
                    .error),
@@ -95,19 +99,51 @@ TEST(ServerTasks, AJoinIsADeadLinkByItsNotFound) {
     }
 }
 
-TEST(ServerTasks, FailureTextsCleanedOrAsTheTaskSays) {
+// Every result of the area carries the failure itself, as it came: its words are made where the
+// line is, from its kind.
+TEST(ServerTasks, EveryResultCarriesTheFailureItself) {
+    using T = q::ServerTask;
+    using Error = std::optional<q::client::Failure>;
+    const auto of = [](auto pick) { return [pick](const q::StateMsg& m) -> Error { return pick(m); }; };
+    const struct Case {
+        T task;
+        std::function<Error(const q::StateMsg&)> error;
+    } cases[] = {
+        {T::CreateServer, of([](auto& m) { return servers_result<msg::ServerCreated>(m).error; })},
+        {T::JoinByInviteCode, of([](auto& m) { return servers_result<msg::JoinServerDone>(m).error; })},
+        {T::RenameServer, of([](auto& m) { return servers_result<msg::ServerRenamed>(m).error; })},
+        {T::SetServerDescription, of([](auto& m) { return servers_result<msg::ServerDescriptionSet>(m).error; })},
+        {T::DeleteServer, of([](auto& m) { return servers_result<msg::ServerDeleted>(m).error; })},
+        {T::RegenerateInviteCode, of([](auto& m) { return servers_result<msg::InviteCodeRegenerated>(m).error; })},
+        {T::SetInvitesPaused, of([](auto& m) { return servers_result<msg::InvitesPausedSet>(m).error; })},
+        {T::SetWelcomeChannel, of([](auto& m) { return servers_result<msg::WelcomeChannelSet>(m).error; })},
+        {T::TransferOwnership, of([](auto& m) { return servers_result<msg::OwnershipTransferred>(m).error; })},
+        {T::SetCustomSlug, of([](auto& m) { return servers_result<msg::CustomSlugDone>(m).error; })},
+        {T::ClearCustomSlug, of([](auto& m) { return servers_result<msg::CustomSlugDone>(m).error; })},
+        {T::MuteMember, of([](auto& m) { return servers_result<msg::MemberMuteDone>(m).error; })},
+        {T::UnmuteMember, of([](auto& m) { return servers_result<msg::MemberMuteDone>(m).error; })},
+        {T::KickMember, of([](auto& m) { return servers_result<msg::KickMemberDone>(m).error; })},
+        {T::RemoveServerIcon, of([](auto& m) { return servers_result<msg::ServerIconRemoved>(m).error; })},
+        {T::CreateChannel, of([](auto& m) { return servers_result<msg::ChannelCreated>(m).error; })},
+        {T::RenameChannel, of([](auto& m) { return servers_result<msg::ChannelRenamed>(m).error; })},
+        {T::DeleteChannel, of([](auto& m) { return servers_result<msg::ChannelDeleted>(m).error; })},
+        {T::MoveChannel, of([](auto& m) { return servers_result<msg::ChannelMoved>(m).error; })},
+        {T::SetOverwrite, of([](auto& m) { return roles_result<msg::OverwriteSet>(m).error; })},
+    };
+    // A failure of the call as it came, text and all; an error reply as the refusal it stands for.
     const std::string raw = "  boom  ";
-    const std::string clean = q::convex_parse::clean_error(raw);
-    ASSERT_NE(clean, raw);
-    // Kick, delete and channel changes hand the text on as it came; the others clean it.
-    EXPECT_EQ(servers_result<msg::KickMemberDone>(server_result(q::ServerTask::KickMember, server_refusal(raw))).error, raw);
-    EXPECT_EQ(servers_result<msg::ServerDeleted>(server_result(q::ServerTask::DeleteServer, server_refusal(raw))).error, raw);
-    EXPECT_EQ(servers_result<msg::ChannelRenamed>(server_result(q::ServerTask::RenameChannel, server_refusal(raw))).error, raw);
-    EXPECT_EQ(servers_result<msg::ServerRenamed>(server_result(q::ServerTask::RenameServer, server_refusal(raw))).error, clean);
-    // A roles change carries the failure itself, its words made where the line is.
-    const q::client::Failure refused{q::client::Failure::Kind::Refused, raw};
-    EXPECT_EQ(roles_result<msg::OverwriteSet>(server_result(q::ServerTask::SetOverwrite, server_refusal(raw))).error, refused);
-    EXPECT_EQ(servers_result<msg::MemberMuteDone>(server_result(q::ServerTask::MuteMember, server_refusal(raw))).error, clean);
+    const q::client::Failure failed{q::client::Failure::Kind::Refused, raw};
+    const q::client::Failure refused{q::client::Failure::Kind::Refused, "Not allowed", 403, "Not allowed"};
+    for (const auto& c : cases) {
+        const auto name = q::tasks::server_task_function(c.task);
+        EXPECT_EQ(c.error(server_result(c.task, server_refusal(raw))), failed) << name;
+        EXPECT_EQ(c.error(server_result(c.task, BackendReply{BackendReply::Kind::ErrorMessage, {}, "Not allowed", 403})),
+                  refused)
+            << name;
+    }
+    // Which custom URL change it was stays with the result.
+    EXPECT_TRUE(servers_result<msg::CustomSlugDone>(server_result(T::ClearCustomSlug, server_refusal(raw))).clearing);
+    EXPECT_FALSE(servers_result<msg::CustomSlugDone>(server_result(T::SetCustomSlug, server_refusal(raw))).clearing);
 }
 
 TEST(ServerTasks, ResultsNameTheirServerAndWhatWasSent) {
@@ -123,11 +159,9 @@ TEST(ServerTasks, ResultsNameTheirServerAndWhatWasSent) {
     EXPECT_EQ(by_text.slug, "Team");
     const auto cleared = servers_result<msg::CustomSlugDone>(server_result(q::ServerTask::ClearCustomSlug, server_reply({})));
     EXPECT_EQ(cleared.slug, "");
-    // Hours are written as they are, never as days.
-    EXPECT_EQ(servers_result<msg::MemberMuteDone>(server_result(q::ServerTask::MuteMember, server_reply({}))).text,
-              "Member muted for 720h");
-    EXPECT_EQ(servers_result<msg::MemberMuteDone>(server_result(q::ServerTask::UnmuteMember, server_reply({}))).text,
-              "Member unmuted");
+    // A mute hands back its hours; an unmute none.
+    EXPECT_EQ(servers_result<msg::MemberMuteDone>(server_result(q::ServerTask::MuteMember, server_reply({}))).hours, 720u);
+    EXPECT_EQ(servers_result<msg::MemberMuteDone>(server_result(q::ServerTask::UnmuteMember, server_reply({}))).hours, 0u);
 }
 
 TEST(ServerTasks, LinkResolution) {
@@ -229,7 +263,7 @@ TEST(ImagePick, SizeLimitAndContentTypeByName) {
     EXPECT_EQ(q::tasks::read_picked_image(dir.path() / "gone.png", limit).kind, q::PickedImage::Kind::Cancelled);
 }
 
-TEST(ServerTasks, ChannelMuteHandsBackTheFlagSentOrTheCleanedError) {
+TEST(ServerTasks, ChannelMuteHandsBackTheFlagSentOrTheFailure) {
     const auto done = [](bool flag, q::client::Outcome outcome) {
         q::job::Call<q::ServerTask> call;
         call.task = q::ServerTask::SetChannelMute;
@@ -242,7 +276,9 @@ TEST(ServerTasks, ChannelMuteHandsBackTheFlagSentOrTheCleanedError) {
     EXPECT_FALSE(done(false, server_refusal("boom")).muting);
     EXPECT_EQ(muted(true, server_reply({})), true);
     EXPECT_EQ(muted(false, server_reply({})), false);
-    EXPECT_EQ(muted(true, server_refusal("  boom  ")).error(), q::convex_parse::clean_error("  boom  "));
-    EXPECT_EQ(muted(true, BackendReply::error_message("")).error(), "Something went wrong");
+    EXPECT_EQ(muted(true, server_refusal("  boom  ")).error(), (q::client::Failure{q::client::Failure::Kind::Refused, "  boom  "}));
+    const auto silent = muted(true, BackendReply{BackendReply::Kind::ErrorMessage, {}, "", 500});
+    EXPECT_EQ(silent.error().kind, q::client::Failure::Kind::Refused);
+    EXPECT_EQ(silent.error().status, 500u);
     EXPECT_EQ(q::tasks::server_task_function(q::ServerTask::SetChannelMute), "channels:setMute");
 }

@@ -1,5 +1,7 @@
 #include "tasks/update_check.hpp"
 
+#include "state/window_lines.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -161,9 +163,10 @@ struct UpdateWorld {
     }
 };
 
+//! The failure of the outcome in the words the about page says it with.
 std::string error_of(const uc::CheckOutcome& outcome) {
     const auto* e = std::get_if<uc::UpdateError>(&outcome);
-    return e ? e->text : "(no error)";
+    return e ? q::status::update_failure_words(*e) : "(no error)";
 }
 
 }  // namespace
@@ -430,15 +433,16 @@ TEST(UpdateApply, TheCheckBeforeTheRestartSaysWhy) {
     w.serve_full_release();
     ASSERT_TRUE(std::holds_alternative<uc::UpdateSaved>(w.check()));
     EXPECT_TRUE(uc::check_saved_update(w.settings(), w.saved()));
+    using Install = q::api::InstallFailure;
     EXPECT_EQ(uc::check_saved_update(w.settings(), w.dir.path() / "elsewhere.new"),
-              std::unexpected(std::string("the update is not where it was saved")));
+              std::unexpected(Install{Install::Kind::Moved}));
     EXPECT_TRUE(fs::exists(w.saved()));  // a wrong path touches nothing
 
     Bytes tampered = read_bytes(w.saved());
     tampered[10] ^= 1;
     write_bytes(w.saved(), tampered);
     EXPECT_EQ(uc::check_saved_update(w.settings(), w.saved()),
-              std::unexpected(std::string("signature doesn't match the downloaded exe")));
+              std::unexpected(Install{Install::Kind::BadSignature, "signature doesn't match the downloaded exe"}));
     EXPECT_FALSE(fs::exists(w.saved()));
     EXPECT_FALSE(fs::exists(uc::signature_path(w.saved())));
     EXPECT_EQ(read_bytes(w.executable), w.old_program);
@@ -446,7 +450,7 @@ TEST(UpdateApply, TheCheckBeforeTheRestartSaysWhy) {
     ASSERT_TRUE(std::holds_alternative<uc::UpdateSaved>(w.check()));
     fs::remove(uc::signature_path(w.saved()));
     EXPECT_EQ(uc::check_saved_update(w.settings(), w.saved()),
-              std::unexpected(std::string("its signature file is missing")));
+              std::unexpected(Install{Install::Kind::SignatureMissing}));
     EXPECT_FALSE(fs::exists(w.saved()));
 }
 

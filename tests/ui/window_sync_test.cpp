@@ -234,7 +234,7 @@ TEST(WindowSync, ServerSettingsEditorsFollowTheState) {
     s.servers.roles = {everyone, mods};
     s.servers.server_settings_open = true;
     s.servers.server_settings_tab = 2;
-    s.servers.server_error = "Renaming failed";
+    s.servers.server_line = q::ServerLine{q::ServerCause::ChannelRenameFailed, q::client::Failure{q::client::Failure::Kind::Refused, "400: Renaming failed", 400, "Renaming failed"}};
     s.servers.renaming_channel_id = "c2";
     s.servers.overwrite_channel_id = "c1";
     s.servers.overwrite_role_id = "r1";
@@ -246,7 +246,7 @@ TEST(WindowSync, ServerSettingsEditorsFollowTheState) {
 
     auto& w = f.w();
     EXPECT_EQ(w.server_settings()->server_settings_tab(), 2);
-    EXPECT_EQ(w.server_settings()->server_settings_status(), "Renaming failed");
+    EXPECT_EQ(w.server_settings()->server_settings_status(), "Could not rename the channel: Renaming failed");
     EXPECT_TRUE(w.server_settings()->server_settings_status_is_error());
     EXPECT_TRUE(w.server_settings()->server_delete_confirm());
     const auto& channels = w.server_settings()->server_settings_channels_model().rows();
@@ -273,12 +273,11 @@ TEST(WindowSync, ServerSettingsEditorsFollowTheState) {
 
     // The line's kind is the state's, not its words': a failure without an error word, and a
     // prompt.
-    s.servers.server_error = "Slug already taken";
+    s.servers.server_line = q::ServerLine{q::ServerCause::SlugFailed, q::client::Failure{q::client::Failure::Kind::Refused, "400: Slug already taken", 400, "Slug already taken"}};
     f.apply(s);
     EXPECT_TRUE(w.server_settings()->server_settings_status_is_error());
     // A prompt, ids that match nothing, and closed editors.
-    s.servers.server_error = "Enter a server name";
-    s.servers.server_error_is_prompt = true;
+    s.servers.server_line = q::ServerLine{q::ServerCause::EnterServerName};
     s.servers.overwrite_channel_id = "gone";
     s.servers.overwrite_role_id.reset();
     s.servers.editing_role_id = "gone";
@@ -389,7 +388,7 @@ TEST(WindowSync, FriendsAndServerDialogsFollowTheState) {
     s.friends.friends_notice = q::FriendsLine{q::FriendsCause::RequestSent};
     s.friends.friend_request_sending = true;
     s.friends.block_confirm_user = "u7";
-    s.servers.server_error = "Invite code not found";
+    s.servers.server_line = q::ServerLine{q::ServerCause::JoinFailed, q::client::Failure{q::client::Failure::Kind::Refused, "400: Invite code not found", 400, "Invite code not found"}};
     s.servers.create_channel_open = true;
     s.servers.new_channel_voice = true;
     s.servers.channel_categories = {api::Category{.category_id = "k1", .name = "Talk"}};
@@ -400,7 +399,7 @@ TEST(WindowSync, FriendsAndServerDialogsFollowTheState) {
     EXPECT_EQ(w.home()->friend_request_status(), "Request sent");
     EXPECT_TRUE(w.home()->friend_request_pending());
     EXPECT_EQ(w.home()->block_confirm_user(), "u7");
-    EXPECT_EQ(w.home()->server_error(), "Invite code not found");
+    EXPECT_EQ(w.home()->server_error(), "Could not join the server: Invite code not found");
     EXPECT_TRUE(w.home()->create_channel_open());
     EXPECT_TRUE(w.home()->create_channel_voice());
     EXPECT_EQ(w.home()->create_channel_category(), "k1");
@@ -409,7 +408,7 @@ TEST(WindowSync, FriendsAndServerDialogsFollowTheState) {
     s.friends.friends_notice.reset();
     s.friends.friend_request_sending = false;
     s.friends.block_confirm_user.reset();
-    s.servers.server_error.reset();
+    s.servers.server_line.reset();
     s.servers.create_channel_open = false;
     s.servers.new_channel_category.reset();
     f.apply(s);
@@ -663,11 +662,12 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
          }},
         {"a downloaded update waits for the restart",
          [](q::AppState& s) {
-             s.window.update_status = "Update 0.2.0 ready";
+             s.window.update_line = q::UpdateLine{q::UpdateLine::Cause::Downloaded, "0.2.0"};
              s.window.pending_update = q::PendingUpdate{.path = "next.bin", .word = 1};
          },
          [](ui::MainWindow& w) {
-             EXPECT_EQ(w.user_settings()->update_status(), "Update 0.2.0 ready");
+             EXPECT_EQ(w.user_settings()->update_status(),
+                       "Update to v0.2.0 downloaded \u2014 installs next time Quorvane restarts.");
              EXPECT_TRUE(w.user_settings()->update_ready());
          }},
         {"the invite's QR code",
@@ -918,7 +918,7 @@ TEST(WindowSync, TheInviteQrKeepsItsPictureWhileTheCodeStays) {
     f.apply(s);
     const QString first = f.w().server_settings()->server_invite_qr();
     ASSERT_TRUE(shows_picture(first));
-    s.servers.server_error = "Invite code copied";
+    s.servers.server_line = q::ServerLine{q::ServerCause::InviteCodeFailed, q::client::Failure{q::client::Failure::Kind::Refused, "400: Slow down", 400, "Slow down"}};
     f.apply(s);
     EXPECT_EQ(f.w().server_settings()->server_invite_qr(), first);
     s.servers.servers[0].invite_code = "second";

@@ -40,12 +40,12 @@ void camera_thread(FrameSource& source, const platform::ScanSink& sink, const st
                    ScanTiming timing) {
     auto opened = source.open(0);
     if (!opened) {
-        sink(platform::ScanFailure{"no camera available: " + opened.error()});
+        sink(platform::ScanFailure{platform::ScanFailure::Kind::NoCamera, opened.error()});
         return;
     }
     CameraStream& stream = **opened;
     if (auto started = stream.start(); !started) {
-        sink(platform::ScanFailure{"could not start camera stream: " + started.error()});
+        sink(platform::ScanFailure{platform::ScanFailure::Kind::NotStarted, started.error()});
         return;
     }
     int failures = 0;
@@ -55,7 +55,7 @@ void camera_thread(FrameSource& source, const platform::ScanSink& sink, const st
         if (picture && picture->isNull()) picture = std::unexpected(std::string("the camera gave an empty picture"));
         if (!picture) {
             if (++failures >= max_failed_camera_reads) {
-                sink(platform::ScanFailure{"camera read failed repeatedly: " + picture.error()});
+                sink(platform::ScanFailure{platform::ScanFailure::Kind::ReadFailed, picture.error()});
                 break;
             }
         } else {

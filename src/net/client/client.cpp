@@ -83,6 +83,15 @@ Failure failure_of(RestFailure f) {
     return out;
 }
 
+Failure network_failure(const HttpFailure& failure) {
+    // "read failed": the request went out and its answer was lost, so the server may have acted
+    // on it; "request failed": it did not go out whole.
+    const bool sent = failure.stage == HttpFailure::Stage::Read || failure.request_written;
+    Failure lost{Failure::Kind::Network, (sent ? "read failed: " : "request failed: ") + failure.description};
+    lost.cause = failure.over_limit ? Failure::Cause::TooLarge : sent ? Failure::Cause::AnswerLost : failure.cause;
+    return lost;
+}
+
 Task<std::expected<detail::RawReply, Failure>> detail::send_raw(ApiHandle client, http::verb method,
                                                                     std::string url, std::string content_type,
                                                                     std::vector<boost::asio::const_buffer> body,
@@ -97,16 +106,7 @@ Task<std::expected<detail::RawReply, Failure>> detail::send_raw(ApiHandle client
     request.body_filter = reply_body_filter();
 
     auto reply = co_await client->http.send(std::move(request));
-    if (!reply) {
-        // "read failed": the request went out and its answer was lost, so the server may have
-        // acted on it; "request failed": it did not go out whole.
-        const bool sent = reply.error().stage == HttpFailure::Stage::Read || reply.error().request_written;
-        Failure lost{Failure::Kind::Network, (sent ? "read failed: " : "request failed: ") + reply.error().description};
-        lost.cause = reply.error().over_limit ? Failure::Cause::TooLarge
-                     : sent                   ? Failure::Cause::AnswerLost
-                                              : reply.error().cause;
-        co_return std::unexpected(std::move(lost));
-    }
+    if (!reply) co_return std::unexpected(network_failure(reply.error()));
     RawReply raw{reply->status, text::utf8_made_whole(std::move(reply->body))};
     // Only a refusal of the token this request carried says the session is gone; a ban says why.
     if ((raw.status == 401 || raw.status == 403) && token) {

@@ -104,6 +104,9 @@ struct RestFailure {
 
 //! The failure as a call's outcome carries it.
 Failure failure_of(RestFailure failure);
+//! A request that brought no reply, as a Network failure: its answer lost once it went out, else
+//! the connection's cause.
+Failure network_failure(const HttpFailure& failure);
 
 //! Whether a request carries the session token. A request made for anyone, such as the look-up
 //! of a server link, goes without it, so that the backend answers it as it would anyone.

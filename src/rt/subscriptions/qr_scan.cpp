@@ -28,7 +28,7 @@ std::pair<StateMsg, bool> message_of(platform::ScanEvent event) {
     if (auto* code = std::get_if<platform::ScanCode>(&event))
         return {StateMsg(ServersMsg(msg::InviteScanned{std::move(code->text)})), true};
     auto& failure = std::get<platform::ScanFailure>(event);
-    return {StateMsg(ServersMsg(msg::InviteScanFailed{std::move(failure.text)})), true};
+    return {StateMsg(ServersMsg(msg::InviteScanFailed{std::move(failure)})), true};
 }
 
 }  // namespace
@@ -40,15 +40,13 @@ runtime::Task<void> qr_scan_subscription(AppSender tx, platform::InviteCameraHan
         std::thread([camera = std::move(camera), events = std::move(events), stop = guard.stop] {
             const platform::ScanSink sink = [&events](platform::ScanEvent e) { return events.send(std::move(e)); };
             if (!camera) {
-                sink(platform::ScanFailure{"no camera available: this client has no camera support"});
+                sink(platform::ScanFailure{platform::ScanFailure::Kind::NoSupport});
                 return;
             }
             camera->scan(sink, *stop);
         }).detach();
     } catch (const std::system_error& e) {
-        std::string text = "could not start the camera: ";
-        text += e.what();
-        tx.send(StateMsg(ServersMsg(msg::InviteScanFailed{std::move(text)})));
+        tx.send(StateMsg(ServersMsg(msg::InviteScanFailed{{platform::ScanFailure::Kind::NoThread, e.what()}})));
         co_return;
     }
     for (;;) {

@@ -145,7 +145,7 @@ struct Builder {
                            outbox_retry_timer(tx, outbox_retry_wait(c.outbox_failures))});
         }
         // The camera runs while the scan dialog is open and has no failure to show.
-        if (state.servers.scan_open && !state.servers.scan_error) {
+        if (state.servers.scan_open && !state.servers.scan_stop) {
             out.push_back({"qr-scan", subscriptions::qr_scan_subscription(tx, camera)});
         }
         const auto& session = *state.connection.session;

@@ -18,7 +18,9 @@
 #include "records/channel_records.hpp"
 #include "records/member.hpp"
 #include "records/server_records.hpp"
+#include "platform/invite_camera.hpp"
 #include "state/areas/mono_clock.hpp"
+#include "state/areas/server_line.hpp"
 #include "state/member_places.hpp"
 #include "state/member_seen.hpp"
 #include "util/shared_column.hpp"
@@ -45,6 +47,13 @@ struct MemberTimes {
     SharedColumn<MemberSeen> last_seen;
     //! The same blocks: told without reading a time.
     bool operator==(const MemberTimes& o) const { return list == o.list && last_seen.same_as(o.last_seen); }
+};
+
+//! Why the invite scanner stopped: the camera failed, or the code it read is not a server link.
+struct ScanStop {
+    bool not_a_link = false;
+    platform::ScanFailure camera{};
+    bool operator==(const ScanStop&) const = default;
 };
 
 struct ServersState {
@@ -92,10 +101,8 @@ struct ServersState {
     std::set<std::string, std::less<>> presence_asked_again;
     std::vector<api::Role> roles;
     std::uint32_t my_permissions = 0;
-    //! The one error line of the server area.
-    std::optional<std::string> server_error;
-    //! The line asks for something to be filled in rather than reporting a failure.
-    bool server_error_is_prompt = false;
+    //! The one line of the server area: a failure, a refusal or a prompt (`is_prompt`).
+    std::optional<ServerLine> server_line;
 
     // The add-server dialog.
     bool add_server_open = false;
@@ -104,9 +111,9 @@ struct ServersState {
     std::string join_code;
 
     // The invite scanner over the add-server dialog: the latest camera picture (encoded, shared
-    // with the snapshots as it is) and the failure that ended the scan.
+    // with the snapshots as it is) and what ended the scan.
     bool scan_open = false;
-    std::optional<std::string> scan_error;
+    std::optional<ScanStop> scan_stop;
     std::shared_ptr<const std::vector<std::uint8_t>> scan_frame;
 
     // The create-channel form.

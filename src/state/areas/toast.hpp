@@ -12,7 +12,6 @@ enum class ToastCause : std::uint8_t {
     ShareSourcesNotice,  // a kind of screen-share source that cannot be offered here
     Failed,              // a request that failed, in its failure's words
     ChatCleared,         // the clear's summary, as its task counted it
-    MemberMuted,         // a member's mute or unmute, as its task said it
     VoiceRefused,        // a refused join or leave of a voice room, as the room's line says it
     // Said with a name, a count or a failure's words.
     SignedOutHereOnly,   // `detail` why the server did not end the session
@@ -26,11 +25,13 @@ enum class ToastCause : std::uint8_t {
     TrayUnavailable,     // `detail` why
     MissedCall,          // `name` the caller's, empty when not known
     SessionsSignedOut,   // `count` the other sessions signed out
+    MemberMutedFor,      // `count` the hours of the mute
     // Fixed words.
     FriendRequestSent,
     FriendRequestUpdated,
     RequestCancelled,
     UserBlocked,
+    MemberUnmuted,
     AddedToFavorites,
     RemovedFromFavorites,
     ChannelsNotWiped,

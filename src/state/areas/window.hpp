@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "records/update_failure.hpp"
 #include "state/areas/mono_clock.hpp"
 
 namespace quorvane {
@@ -46,13 +47,32 @@ struct PendingUpdate {
     std::uint64_t word = 0;
 };
 
+//! Where the about page's update line is: the cause a reducer sets, never the text (the words are
+//! state/window_lines.cpp's).
+struct UpdateLine {
+    enum class Cause : std::uint8_t {
+        Checking,
+        UpToDate,
+        Downloaded,    // `version` saved, installed at the next start
+        Ready,         // a saved update waits for the restart
+        CheckFailed,   // `failure` why
+        Verifying,     // the saved update is checked before the restart
+        NotInstalled,  // `not_installed` why
+    };
+    Cause cause = Cause::Checking;
+    std::string version{};
+    api::UpdateFailure failure{};
+    api::InstallFailure not_installed{};
+    bool operator==(const UpdateLine&) const = default;
+};
+
 struct WindowState {
     std::uint8_t window_request = WindowNone;  // taken and reset by the loop after each step
     std::vector<UiRequest> ui_requests;        // taken by the loop after each step
     bool window_visible = true;
     bool tray_ready = false;
     std::optional<std::string> ping_status;  // the about page's server ping line
-    std::optional<std::string> update_status;  // the about page's update line
+    std::optional<UpdateLine> update_line;  // the about page's update line
     std::optional<PendingUpdate> pending_update;
     bool update_checking = false;    // a check runs: another waits for its answer
     bool update_installing = false;  // the downloaded file is being checked before the restart

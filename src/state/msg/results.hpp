@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "net/client/failure.hpp"
 #include "state/areas/chat_line.hpp"
 #include "records/admin_records.hpp"
 #include "records/call_records.hpp"
@@ -101,12 +102,12 @@ struct OwnAccountLoaded { api::OwnUser user; };
 struct MyCallLoaded { std::optional<api::MyCall> call; };
 //! The names typing in a conversation, sorted, without duplicates.
 struct SubscriptionSelectEvent { std::vector<std::string> names; std::string conversation_id; };
-//! One image download: its address, and the bytes or the error text.
 //! The "tray-subscription": an event of the tray icon.
 struct TrayEventReceived { TrayEvent event; };
+//! One image download: its address, and the bytes or why not.
 struct AuthorizedRequestDone {
     std::string url;
-    std::expected<std::vector<std::uint8_t>, std::string> result;
+    std::expected<std::vector<std::uint8_t>, client::Failure> result;
 };
 
 }  // namespace msg

@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "net/client/failure.hpp"
+#include "platform/invite_camera.hpp"
 #include "records/channel_records.hpp"
 #include "records/server_records.hpp"
 #include "state/area_variant.hpp"
@@ -29,9 +31,9 @@ struct NewServerNameChanged { std::string text; };
 struct JoinCodeChanged { std::string text; };
 struct CreateServer {};
 //! The new server's id, or the refusal.
-struct ServerCreated { std::optional<std::string> error; std::string server_id; };
+struct ServerCreated { std::optional<client::Failure> error; std::string server_id; };
 struct JoinServer {};
-struct JoinServerDone { std::optional<std::string> error; std::string server_id; };
+struct JoinServerDone { std::optional<client::Failure> error; std::string server_id; };
 struct CopyInviteCode { std::string code; };
 struct CopyInviteLink { std::string code; };
 
@@ -42,8 +44,8 @@ struct OpenInviteScanner {};
 struct CloseInviteScanner {};
 //! One camera picture in which no code was found, as encoded image bytes.
 struct InviteScanPictureTaken { std::vector<std::uint8_t> picture; };
-//! The camera failed; scanning ends with this text.
-struct InviteScanFailed { std::string error; };
+//! The camera failed; scanning ends with it.
+struct InviteScanFailed { platform::ScanFailure failure; };
 //! The text of the first code the camera read.
 struct InviteScanned { std::string text; };
 
@@ -52,7 +54,7 @@ struct SelectChannel { std::string channel_id; };
 struct OpenCreateChannel {};
 struct NewChannelNameChanged { std::string text; };
 struct CreateChannel {};
-struct ChannelCreated { std::optional<std::string> error; };
+struct ChannelCreated { std::optional<client::Failure> error; };
 struct LoadCategories {};
 //! The categories of `server_id`; a failed load is an empty list.
 struct CategoriesLoaded { std::vector<api::Category> categories; std::string server_id; };
@@ -64,23 +66,23 @@ struct OpenServerSettings {};
 struct SetServerSettingsTab { std::uint8_t tab = 0; };
 struct ServerNameChanged { std::string text; };
 struct RenameServer {};
-struct ServerRenamed { std::optional<std::string> error; std::string server_id; std::string name; };
+struct ServerRenamed { std::optional<client::Failure> error; std::string server_id; std::string name; };
 struct RegenerateInviteCode {};
-struct InviteCodeRegenerated { std::optional<std::string> error; };
+struct InviteCodeRegenerated { std::optional<client::Failure> error; };
 struct KickMember { std::string user_id; };
-struct KickMemberDone { std::optional<std::string> error; };
+struct KickMemberDone { std::optional<client::Failure> error; };
 //! The danger zone's delete confirmation switch.
 struct ToggleDeleteServerConfirm {};
 struct DeleteServer {};
-struct ServerDeleted { std::optional<std::string> error; std::string server_id; };
+struct ServerDeleted { std::optional<client::Failure> error; std::string server_id; };
 struct SetServerDescription {};
-struct ServerDescriptionSet { std::optional<std::string> error; std::string server_id; std::string description; };
+struct ServerDescriptionSet { std::optional<client::Failure> error; std::string server_id; std::string description; };
 struct TransferOwnership { std::string user_id; };
-struct OwnershipTransferred { std::optional<std::string> error; std::string server_id; };
+struct OwnershipTransferred { std::optional<client::Failure> error; std::string server_id; };
 struct SetWelcomeChannel { std::string channel_id; };
-struct WelcomeChannelSet { std::optional<std::string> error; std::string server_id; std::string channel_id; };
+struct WelcomeChannelSet { std::optional<client::Failure> error; std::string server_id; std::string channel_id; };
 struct SetInvitesPaused {};
-struct InvitesPausedSet { std::optional<std::string> error; std::string server_id; bool paused = false; };
+struct InvitesPausedSet { std::optional<client::Failure> error; std::string server_id; bool paused = false; };
 struct LoadServerStats {};
 //! None when the statistics could not be loaded.
 struct ServerStatsLoaded { std::optional<api::ServerStats> stats; std::string server_id; };
@@ -88,41 +90,45 @@ struct ServerStatsLoaded { std::optional<api::ServerStats> stats; std::string se
 // The server icon and custom URL.
 struct PickServerIcon {};
 struct ServerIconPicked { PickedImage image; };
-struct ServerIconSet { std::optional<std::string> error; std::string server_id; std::string icon_url; };
+struct ServerIconSet { std::optional<client::Failure> error; std::string server_id; std::string icon_url; };
 struct RemoveServerIcon {};
-struct ServerIconRemoved { std::optional<std::string> error; std::string server_id; };
+struct ServerIconRemoved { std::optional<client::Failure> error; std::string server_id; };
 struct CustomSlugChanged { std::string text; };
 struct SetCustomSlug {};
 struct ClearCustomSlug {};
-//! The custom URL after the change ("" after clearing), or the error.
-struct CustomSlugDone { std::optional<std::string> error; std::string server_id; std::string slug; };
+//! The custom URL after the change ("" after clearing), or the error; `clearing` when it was cleared.
+struct CustomSlugDone {
+    std::optional<client::Failure> error;
+    std::string server_id;
+    std::string slug;
+    bool clearing = false;
+};
 
 // Member mutes.
 struct MuteMember { std::string user_id; std::int32_t hours = 0; };
 struct UnmuteMember { std::string user_id; };
-//! The text to show on success, else the error.
-struct MemberMuteDone { std::optional<std::string> error; std::string text; };
+//! The hours of a mute (0: an unmute), and the error.
+struct MemberMuteDone { std::optional<client::Failure> error; std::uint32_t hours = 0; };
 
 // Channel administration.
 struct StartChannelRename { std::string channel_id; std::string name; };
 struct ChannelRenameTextChanged { std::string text; };
 struct RenameChannel {};
-struct ChannelRenamed { std::optional<std::string> error; };
+struct ChannelRenamed { std::optional<client::Failure> error; };
 struct CancelChannelRename {};
 //! Asks to confirm the deletion of a channel; an empty id takes the question back.
 struct AskDeleteChannel { std::string channel_id; };
 struct DeleteChannel { std::string channel_id; };
-struct ChannelDeleted { std::optional<std::string> error; };
+struct ChannelDeleted { std::optional<client::Failure> error; };
 struct MoveChannelUp { std::string channel_id; };
 struct MoveChannelDown { std::string channel_id; };
-struct ChannelMoved { std::optional<std::string> error; };
+struct ChannelMoved { std::optional<client::Failure> error; };
 
 // The open channel's mute switch and the Invites page's QR code.
 struct ToggleChannelMute {};
-//! The muted flag that was sent, or the error.
 //! The flag the backend holds now, or why it did not take `muting`, the flag asked for.
 struct ChannelMuteSet {
-    std::expected<bool, std::string> result;
+    std::expected<bool, client::Failure> result;
     bool muting = false;
 };
 //! 1 shows the invite QR code, 0 hides it.

@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "records/update_failure.hpp"
 #include "state/area_variant.hpp"
 
 namespace quorvane {
@@ -16,7 +17,7 @@ struct UpToDate {};
 //! A newer release was saved beside the executable: its path, one word kept with it (the
 //! reducer never reads it), and its version.
 struct Downloaded { std::string path; std::uint64_t word = 0; std::string version; };
-struct Failed { std::string error; };
+struct Failed { api::UpdateFailure failure; };
 }  // namespace update_result
 using UpdateCheckResult = std::variant<update_result::UpToDate, update_result::Downloaded, update_result::Failed>;
 
@@ -27,7 +28,15 @@ struct Quit {};
 //! The icon is up: closing the window may hide it into the tray.
 struct Ready {};
 //! No tray host: closing the window quits.
-struct Failed { std::string error; };
+struct Failed {
+    enum class Kind : std::uint8_t {
+        NoSystemTray,  // the desktop has none
+        Crashed,       // the tray's thread ended: `detail` why
+    };
+    Kind kind = Kind::NoSystemTray;
+    std::string detail{};
+    bool operator==(const Failed&) const = default;
+};
 }  // namespace tray_event
 using TrayEvent = std::variant<tray_event::Show, tray_event::Quit, tray_event::Ready, tray_event::Failed>;
 
@@ -62,7 +71,7 @@ struct UpdateDownloaded { UpdateCheckResult result; };
 //! The about page's "Restart & install update".
 struct RestartAndInstallUpdate {};
 //! The downloaded update was checked before the restart: none, or why it cannot be installed.
-struct UpdateInstallChecked { std::optional<std::string> error; };
+struct UpdateInstallChecked { std::optional<api::InstallFailure> error; };
 //! The main window's dismiss key (Escape): closes the topmost open layer.
 struct CloseTopmost {};
 }  // namespace msg

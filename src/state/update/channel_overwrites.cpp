@@ -11,7 +11,6 @@
 #include "records/rules/permissions.hpp"
 #include "state/jobs/call.hpp"
 #include "state/jobs/servers.hpp"
-#include "state/panel_lines.hpp"
 #include "state/update/overwrite_handlers.hpp"
 #include "state/update/server_area.hpp"
 
@@ -42,16 +41,9 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> with_state(std::uint32_t 
     }
 }
 
-Effect overwrite_refuse(ServersState& s, std::string text) {
-    s.server_error = std::move(text);
-    s.server_error_is_prompt = false;
-    return Effect::none();
-}
-
 Effect overwrite_error_line(ServersState& s, const std::optional<client::Failure>& error) {
-    if (error) s.server_error = status::roles_text(status::RolesCause::OverwriteNotSaved, *error);
-    else s.server_error.reset();
-    s.server_error_is_prompt = false;
+    if (error) s.server_line = ServerLine{ServerCause::OverwriteNotSaved, *error};
+    else s.server_line.reset();
     return Effect::none();
 }
 
@@ -75,7 +67,10 @@ Effect OverwriteHandlers::operator()(msg::CloseChannelOverwrites&) {
     return Effect::none();
 }
 Effect OverwriteHandlers::operator()(msg::OverwritesLoaded& m) {
-    if (m.error) return overwrite_refuse(s, status::roles_text(status::RolesCause::OverwritesNotLoaded, *m.error));
+    if (m.error) {
+        s.server_line = ServerLine{ServerCause::OverwritesNotLoaded, std::move(*m.error)};
+        return Effect::none();
+    }
     if (s.overwrite_channel_id != m.channel_id) return Effect::none();
     s.overwrites.clear();
     for (const auto& o : m.overwrites) {

@@ -83,7 +83,7 @@ Effect vault_unlocked(AppState& state, msg::VaultUnlocked& m) {
     crypto.group_keys = std::move(loaded);
     if (held_before) effects.push_back(save_group_keys(state));
     if (!read.vault) {
-        state.conversations.chat_line = ChatLine{ChatCause::OwnKeyUnreadable, read.vault.error()};
+        state.conversations.chat_line = ChatLine{ChatCause::OwnKeyUnreadable, read.vault.error().detail};
     } else {
         crypto.own_public_key = read.vault->own_public_key;
         const auto& held = conn.session->public_key;  // as the backend had it at the sign-in

@@ -4,7 +4,6 @@
 #include "state/jobs/call.hpp"
 #include "state/jobs/servers.hpp"
 #include "state/msg/roles.hpp"
-#include "state/panel_lines.hpp"
 #include "state/update/area.hpp"
 #include "state/update/overwrite_handlers.hpp"
 #include "state/update/server_area.hpp"
@@ -35,7 +34,7 @@ struct RolesHandlers {
         return start(with(call, "name", BackendValue(std::move(name))));
     }
     Effect operator()(msg::RoleCreated& m) {
-        if (m.error) return refuse(status::roles_text(status::RolesCause::RoleNotCreated, *m.error));
+        if (m.error) return failed(ServerCause::RoleNotCreated, *m.error);
         s.new_role_name.clear();
         state.set_toast(ToastCause::RoleCreated);
         return Effect::none();
@@ -74,7 +73,7 @@ struct RolesHandlers {
         if (!role) return Effect::none();
         const auto bits = static_cast<PermissionFlags>(m.bit);
         // A switch the backend cannot store would be sent, dropped and reported as done.
-        if (bits & api::permission::unstored) return refuse("This permission can't be changed");
+        if (bits & api::permission::unstored) return say(ServerCause::PermissionNotStored);
         // Built on the mask sent last for this role, so two quick flips do not undo each other.
         auto pending = s.pending_role_permissions.find(m.role_id);
         const PermissionFlags current = pending == s.pending_role_permissions.end() ? role->permissions : pending->second;
@@ -87,8 +86,7 @@ struct RolesHandlers {
         if (!m.error) return Effect::none();
         // A refused change is not coming: the next flip starts from the delivered mask again.
         if (m.permission_role_id) s.pending_role_permissions.erase(*m.permission_role_id);
-        using C = status::RolesCause;
-        return refuse(status::roles_text(m.deletion ? C::RoleNotDeleted : C::RoleNotChanged, *m.error));
+        return failed(m.deletion ? ServerCause::RoleNotDeleted : ServerCause::RoleNotChanged, *m.error);
     }
     Effect operator()(msg::AskDeleteRole& m) {
         s.confirm_delete_role_id = std::move(m.role_id);
@@ -125,16 +123,19 @@ struct RolesHandlers {
     }
     Effect operator()(msg::MemberRoleToggled& m) {
         s.pending_role_toggles.erase(role_toggle_key(m.user_id, m.role_id));
-        if (m.error) return refuse(status::roles_text(status::RolesCause::MemberRoleNotChanged, *m.error));
+        if (m.error) return failed(ServerCause::MemberRoleNotChanged, *m.error);
         state.set_toast(ToastCause::RoleUpdated);
         return Effect::none();
     }
 
     // --- Helpers.
 
-    Effect refuse(std::string text) {
-        s.server_error = std::move(text);
-        s.server_error_is_prompt = false;
+    Effect say(ServerCause cause) {
+        s.server_line = ServerLine{cause};
+        return Effect::none();
+    }
+    Effect failed(ServerCause cause, client::Failure& failure) {
+        s.server_line = ServerLine{cause, std::move(failure)};
         return Effect::none();
     }
     const api::Role* find_role(std::string_view id) const {

@@ -10,6 +10,7 @@
 #include "state/effect.hpp"
 #include "state/jobs/call.hpp"
 #include "state/jobs/servers.hpp"
+#include "state/server_area_lines.hpp"
 #include "state/update/area.hpp"
 #include "util/text.hpp"
 
@@ -43,7 +44,7 @@ inline std::string trimmed(std::string_view s) { return std::string(text::trim(s
 Effect leave_gone_server(AppState& state, const Toast& why);
 
 //! What the server area's handlers share: the state, and the answers a handler gives (the
-//! area's error line, a prompt on it, a toast) and the calls about the selected server.
+//! area's line: a failure, a refusal or a prompt; a toast) and the calls about the selected server.
 struct ServerAreaHandlers {
     AppState& state;
     ServersState& s = state.servers;
@@ -52,25 +53,24 @@ struct ServerAreaHandlers {
         field = std::move(text);
         return Effect::none();
     }
-    Effect refuse(std::string text) {
-        s.server_error = std::move(text);
-        s.server_error_is_prompt = false;
+    //! The line says `cause`: a refusal, or what the user must fill in first (`is_prompt`).
+    Effect say(ServerCause cause) {
+        s.server_line = ServerLine{cause};
         return Effect::none();
     }
-    //! What the user must fill in first: shown on the line, not as a failure.
-    Effect prompt(std::string text) {
-        s.server_error = std::move(text);
-        s.server_error_is_prompt = true;
+    Effect failed(ServerCause cause, client::Failure& failure) {
+        s.server_line = ServerLine{cause, std::move(failure)};
         return Effect::none();
     }
-    //! A failed request in its failure's words.
-    Effect toast(std::string text) {
-        state.set_toast(said_toast(ToastCause::Failed, std::move(text)));
+    //! The line says why the call failed, or nothing after it succeeded.
+    Effect outcome_line(ServerCause cause, std::optional<client::Failure>& error) {
+        if (error) return failed(cause, *error);
+        s.server_line.reset();
         return Effect::none();
     }
-    Effect error_line(std::optional<std::string>& error) {
-        s.server_error = std::move(error);
-        s.server_error_is_prompt = false;
+    //! A failed owner's switch: told in a toast.
+    Effect toast_failure(ServerCause cause, client::Failure& failure) {
+        state.set_toast(said_toast(ToastCause::Failed, status::server_area_text(ServerLine{cause, std::move(failure)})));
         return Effect::none();
     }
     Effect copy(ToastCause copied, std::string text) {

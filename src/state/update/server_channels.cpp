@@ -4,6 +4,7 @@
 #include "state/jobs/call.hpp"
 #include "state/jobs/servers.hpp"
 #include "state/msg/calls.hpp"
+#include "state/failure_lines.hpp"
 #include "state/read_typing_effects.hpp"
 #include "state/update/server_handlers.hpp"
 #include "util/shell_text.hpp"
@@ -41,7 +42,7 @@ Effect ServerChannelsHandlers::operator()(msg::OpenCreateChannel&) {
     s.new_channel_name.clear();
     s.new_channel_voice = false;
     s.new_channel_category.reset();
-    s.server_error.reset();
+    s.server_line.reset();
     return emit_message(ServersMsg{msg::LoadCategories{}});
 }
 Effect ServerChannelsHandlers::operator()(msg::NewChannelNameChanged& m) {
@@ -55,7 +56,7 @@ Effect ServerChannelsHandlers::operator()(msg::CreateChannel&) {
         const auto first = name.find_first_not_of('-');
         name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of('-') - first + 1);
     }
-    if (name.empty()) return prompt("Enter a channel name");
+    if (name.empty()) return say(ServerCause::EnterChannelName);
     auto call = server_call(state, ServerTask::CreateChannel);
     with(call, "serverId", BackendValue(*s.selected_server_id));
     with(call, "name", BackendValue(std::move(name)));
@@ -65,12 +66,12 @@ Effect ServerChannelsHandlers::operator()(msg::CreateChannel&) {
     return start(std::move(call));
 }
 Effect ServerChannelsHandlers::operator()(msg::ChannelCreated& m) {
-    if (m.error) return refuse(*m.error);
+    if (m.error) return failed(ServerCause::ChannelCreateFailed, *m.error);
     s.create_channel_open = false;
     s.new_channel_voice = false;
     s.new_channel_name.clear();
     s.new_channel_category.reset();
-    s.server_error.reset();
+    s.server_line.reset();
     return Effect::none();
 }
 Effect ServerChannelsHandlers::operator()(msg::LoadCategories&) {
@@ -108,11 +109,11 @@ Effect ServerChannelsHandlers::operator()(msg::RenameChannel&) {
     return start(with(call, "name", BackendValue(std::move(name))));
 }
 Effect ServerChannelsHandlers::operator()(msg::ChannelRenamed& m) {
-    if (m.error) return refuse(*m.error);
+    if (m.error) return failed(ServerCause::ChannelRenameFailed, *m.error);
     state.set_toast(ToastCause::ChannelRenamed);
     s.renaming_channel_id.reset();
     s.channel_rename_input.clear();
-    s.server_error.reset();
+    s.server_line.reset();
     return Effect::none();
 }
 Effect ServerChannelsHandlers::operator()(msg::CancelChannelRename&) {
@@ -140,11 +141,11 @@ Effect ServerChannelsHandlers::operator()(msg::DeleteChannel& m) {
 }
 Effect ServerChannelsHandlers::operator()(msg::ChannelDeleted& m) {
     s.deleting_channel_id.reset();
-    return error_line(m.error);
+    return outcome_line(ServerCause::ChannelDeleteFailed, m.error);
 }
 Effect ServerChannelsHandlers::operator()(msg::MoveChannelUp& m) { return move_channel(std::move(m.channel_id), "up"); }
 Effect ServerChannelsHandlers::operator()(msg::MoveChannelDown& m) { return move_channel(std::move(m.channel_id), "down"); }
-Effect ServerChannelsHandlers::operator()(msg::ChannelMoved& m) { return error_line(m.error); }
+Effect ServerChannelsHandlers::operator()(msg::ChannelMoved& m) { return outcome_line(ServerCause::ChannelMoveFailed, m.error); }
 
 // The open channel's mute switch.
 
@@ -164,9 +165,10 @@ Effect ServerChannelsHandlers::operator()(msg::ToggleChannelMute&) {
     return start(std::move(call));
 }
 Effect ServerChannelsHandlers::operator()(msg::ChannelMuteSet& m) {
+    // The chat line keeps words as its detail: the failure's, made where the lines are made.
     if (!m.result)
         state.conversations.chat_line =
-            ChatLine{m.muting ? ChatCause::MuteFailed : ChatCause::UnmuteFailed, std::move(m.result.error())};
+            ChatLine{m.muting ? ChatCause::MuteFailed : ChatCause::UnmuteFailed, status::failure_detail(m.result.error())};
     else
         state.set_toast(*m.result ? ToastCause::ChannelMuted : ToastCause::ChannelUnmuted);
     return Effect::none();

@@ -20,7 +20,7 @@ using api::BackendValue;
 Effect ServerJoiningHandlers::operator()(msg::OpenAddServer&) {
     s.add_server_open = !s.add_server_open;
     // The texts stay for the next opening; a notice of the last attempt does not.
-    if (s.add_server_open) s.server_error.reset();
+    if (s.add_server_open) s.server_line.reset();
     return Effect::none();
 }
 Effect ServerJoiningHandlers::operator()(msg::NewServerNameChanged& m) { return store(s.new_server_name, m.text); }
@@ -28,14 +28,14 @@ Effect ServerJoiningHandlers::operator()(msg::JoinCodeChanged& m) { return store
 Effect ServerJoiningHandlers::operator()(msg::CreateServer&) {
     if (!can_call(state)) return Effect::none();
     std::string name = trimmed(s.new_server_name);
-    if (name.empty()) return prompt("Enter a server name");
+    if (name.empty()) return say(ServerCause::EnterServerName);
     auto call = server_call(state, ServerTask::CreateServer);
     return start(with(call, "name", BackendValue(std::move(name))));
 }
 Effect ServerJoiningHandlers::operator()(msg::ServerCreated& m) {
-    if (m.error) return refuse(*m.error);
+    if (m.error) return failed(ServerCause::CreateFailed, *m.error);
     s.new_server_name.clear();
-    s.server_error.reset();
+    s.server_line.reset();
     s.add_server_open = false;
     state.set_toast(ToastCause::ServerCreated);
     return open_server(state, std::move(m.server_id));
@@ -48,9 +48,9 @@ Effect ServerJoiningHandlers::operator()(msg::JoinServer&) {
     return start(with(call, "inviteCode", BackendValue(std::move(code))));
 }
 Effect ServerJoiningHandlers::operator()(msg::JoinServerDone& m) {
-    if (m.error) return refuse(*m.error);
+    if (m.error) return failed(ServerCause::JoinFailed, *m.error);
     s.join_code.clear();
-    s.server_error.reset();
+    s.server_line.reset();
     s.add_server_open = false;
     state.set_toast(ToastCause::ServerJoined);
     return open_server(state, std::move(m.server_id));
@@ -78,7 +78,7 @@ Effect ServerJoiningHandlers::operator()(msg::InviteScanPictureTaken& m) {
 Effect ServerJoiningHandlers::operator()(msg::InviteScanFailed& m) {
     if (!scanning()) return Effect::none();
     s.scan_frame.reset();
-    s.scan_error = std::move(m.error);
+    s.scan_stop = ScanStop{false, std::move(m.failure)};
     return Effect::none();
 }
 // A read code is a link from outside: it passes the links' filter and asks "Join this server?"
@@ -92,7 +92,7 @@ Effect ServerJoiningHandlers::operator()(msg::InviteScanned& m) {
                                                         : std::string(read);
     if (!util::parse_join_link(link)) {
         s.scan_frame.reset();
-        s.scan_error = "That QR code is not a server link";
+        s.scan_stop = ScanStop{true};
         return Effect::none();
     }
     // The confirmation takes over from the dialog the scan was started in.
@@ -103,8 +103,8 @@ Effect ServerJoiningHandlers::operator()(msg::InviteScanned& m) {
 }
 void ServerJoiningHandlers::clear_scan() {
     s.scan_frame.reset();
-    s.scan_error.reset();
+    s.scan_stop.reset();
 }
-bool ServerJoiningHandlers::scanning() const { return s.scan_open && !s.scan_error; }
+bool ServerJoiningHandlers::scanning() const { return s.scan_open && !s.scan_stop; }
 
 }  // namespace quorvane::update

@@ -24,7 +24,7 @@ void clear_failure_lines(AppState& state) {
                           end->cause != CallCause::RequestUnreachable;
     if (!call_end) state.conversations.chat_line.reset();
     state.conversations.group_error.reset();
-    state.servers.server_error.reset();
+    state.servers.server_line.reset();
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ Effect ServerSettingsHandlers::operator()(msg::OpenServerSettings&) {
     s.confirm_delete_channel_id.reset();
     s.renaming_channel_id.reset();
     s.channel_rename_input.clear();
-    s.server_error.reset();
+    s.server_line.reset();
     if (!s.server_settings_open) return Effect::none();
     s.create_channel_open = false;
     s.new_channel_voice = false;
@@ -45,16 +45,16 @@ Effect ServerSettingsHandlers::operator()(msg::ServerNameChanged& m) { return st
 Effect ServerSettingsHandlers::operator()(msg::RenameServer&) {
     const api::Server* server = admin_target();
     if (!server) return Effect::none();
-    if (!server->is_owner) return refuse("Only the server owner can rename the server");
+    if (!server->is_owner) return say(ServerCause::OnlyOwnerRenames);
     std::string name = trimmed(s.server_name_input);
-    if (name.empty()) return prompt("Enter a server name");
+    if (name.empty()) return say(ServerCause::EnterServerName);
     auto call = on_selected(ServerTask::RenameServer);
     call.value = name;
     return start(with(call, "name", BackendValue(std::move(name))));
 }
 Effect ServerSettingsHandlers::operator()(msg::ServerRenamed& m) {
-    if (m.error) return refuse(*m.error);
-    s.server_error.reset();
+    if (m.error) return failed(ServerCause::RenameFailed, *m.error);
+    s.server_line.reset();
     // The name that was sent, on the server it was sent for: the field may have changed since.
     if (api::Server* server = find_server(s, m.server_id)) server->name = m.name;
     state.set_toast(ToastCause::ServerNameUpdated);
@@ -65,8 +65,8 @@ Effect ServerSettingsHandlers::operator()(msg::RegenerateInviteCode&) {
     return start(on_selected(ServerTask::RegenerateInviteCode));
 }
 Effect ServerSettingsHandlers::operator()(msg::InviteCodeRegenerated& m) {
-    if (m.error) return refuse(*m.error);
-    s.server_error.reset();
+    if (m.error) return failed(ServerCause::InviteCodeFailed, *m.error);
+    s.server_line.reset();
     state.set_toast(ToastCause::InviteCodeRegenerated);
     return Effect::none();
 }
@@ -75,7 +75,7 @@ Effect ServerSettingsHandlers::operator()(msg::KickMember& m) {
     auto call = on_selected(ServerTask::KickMember);
     return start(with(call, "userId", BackendValue(std::move(m.user_id))));
 }
-Effect ServerSettingsHandlers::operator()(msg::KickMemberDone& m) { return error_line(m.error); }
+Effect ServerSettingsHandlers::operator()(msg::KickMemberDone& m) { return outcome_line(ServerCause::KickFailed, m.error); }
 Effect ServerSettingsHandlers::operator()(msg::ToggleDeleteServerConfirm&) {
     // The confirmation stays while its deletion runs.
     if (s.deleting_server_id) return Effect::none();
@@ -96,14 +96,14 @@ Effect ServerSettingsHandlers::operator()(msg::ServerDeleted& m) {
         s.deleting_server_id.reset();
         s.deleting_server_name.clear();
     }
-    const std::string quoted = name.empty() ? std::string("the server") : "\"" + name + "\"";
     if (m.error) {
         s.confirm_delete_server = false;
-        return refuse("Could not delete " + quoted + ": " + *m.error);
+        s.server_line = ServerLine{ServerCause::DeleteFailed, std::move(*m.error), name};
+        return Effect::none();
     }
     const Toast deleted = named_toast(ToastCause::ServerDeleted, name);
     state.set_toast(deleted);
-    s.server_error.reset();
+    s.server_line.reset();
     // Only when the deleted server is still the one shown; another selected since stays.
     if (s.selected_server_id != m.server_id) return Effect::none();
     return leave_gone_server(state, deleted);
@@ -120,7 +120,7 @@ Effect ServerSettingsHandlers::operator()(msg::SetServerDescription&) {
 }
 Effect ServerSettingsHandlers::operator()(msg::ServerDescriptionSet& m) {
     s.description_busy = false;
-    if (m.error) return toast(*m.error);
+    if (m.error) return toast_failure(ServerCause::DescriptionFailed, *m.error);
     if (api::Server* server = find_server(s, m.server_id)) server->description = m.description;
     return Effect::none();
 }
@@ -132,7 +132,7 @@ Effect ServerSettingsHandlers::operator()(msg::TransferOwnership& m) {
 }
 Effect ServerSettingsHandlers::operator()(msg::OwnershipTransferred& m) {
     s.ownership_busy = false;
-    if (m.error) return toast(*m.error);
+    if (m.error) return toast_failure(ServerCause::OwnershipFailed, *m.error);
     if (api::Server* server = find_server(s, m.server_id)) server->is_owner = false;
     return Effect::none();
 }
@@ -147,7 +147,7 @@ Effect ServerSettingsHandlers::operator()(msg::SetWelcomeChannel& m) {
 }
 Effect ServerSettingsHandlers::operator()(msg::WelcomeChannelSet& m) {
     s.welcome_channel_busy = false;
-    if (m.error) return toast(*m.error);
+    if (m.error) return toast_failure(ServerCause::WelcomeChannelFailed, *m.error);
     if (api::Server* server = find_server(s, m.server_id)) server->welcome_channel_id = m.channel_id;
     return Effect::none();
 }
@@ -160,7 +160,8 @@ Effect ServerSettingsHandlers::operator()(msg::SetInvitesPaused&) {
 }
 Effect ServerSettingsHandlers::operator()(msg::InvitesPausedSet& m) {
     s.invites_paused_busy = false;
-    if (m.error) return toast(*m.error);
+    if (m.error)
+        return toast_failure(m.paused ? ServerCause::InvitesPauseFailed : ServerCause::InvitesResumeFailed, *m.error);
     if (api::Server* server = find_server(s, m.server_id)) server->invites_paused = m.paused;
     return Effect::none();
 }
@@ -178,14 +179,14 @@ Effect ServerSettingsHandlers::operator()(msg::ServerStatsLoaded& m) {
 Effect ServerSettingsHandlers::operator()(msg::PickServerIcon&) {
     if (s.server_icon_busy) return Effect::none();
     const api::Server* server = selected_server(state);
-    if (!server || !server->is_owner) return refuse("Only the server owner can change the icon");
+    if (!server || !server->is_owner) return say(ServerCause::OnlyOwnerChangesIcon);
     return Effect::task(ServersJob{job::PickServerIcon{state.desktop}});
 }
 Effect ServerSettingsHandlers::operator()(msg::ServerIconPicked& m) {
     auto& image = m.image;
     if (image.kind == PickedImage::Kind::Cancelled) return Effect::none();
     if (image.kind == PickedImage::Kind::TooLarge || image.bytes.size() > max_server_icon_bytes)
-        return refuse("Icon must be under 2MB");
+        return say(ServerCause::IconTooLarge);
     if (!can_call(state) || !s.selected_server_id) return Effect::none();
     s.server_icon_busy = true;
     const auto& c = state.connection;
@@ -194,8 +195,8 @@ Effect ServerSettingsHandlers::operator()(msg::ServerIconPicked& m) {
 }
 Effect ServerSettingsHandlers::operator()(msg::ServerIconSet& m) {
     s.server_icon_busy = false;
-    if (m.error) return refuse(*m.error);
-    s.server_error.reset();
+    if (m.error) return failed(ServerCause::IconFailed, *m.error);
+    s.server_line.reset();
     if (api::Server* server = find_server(s, m.server_id)) server->icon_url = m.icon_url;
     state.set_toast(ToastCause::ServerIconUpdated);
     if (m.icon_url.empty()) return Effect::none();
@@ -206,14 +207,14 @@ Effect ServerSettingsHandlers::operator()(msg::ServerIconSet& m) {
 Effect ServerSettingsHandlers::operator()(msg::RemoveServerIcon&) {
     const api::Server* server = admin_target();
     if (!server) return Effect::none();
-    if (!server->is_owner) return refuse("Only the server owner can change the icon");
+    if (!server->is_owner) return say(ServerCause::OnlyOwnerChangesIcon);
     s.server_icon_busy = true;
     return start(on_selected(ServerTask::RemoveServerIcon));
 }
 Effect ServerSettingsHandlers::operator()(msg::ServerIconRemoved& m) {
     s.server_icon_busy = false;
-    if (m.error) return refuse(*m.error);
-    s.server_error.reset();
+    if (m.error) return failed(ServerCause::IconRemoveFailed, *m.error);
+    s.server_line.reset();
     if (api::Server* server = find_server(s, m.server_id)) server->icon_url.clear();
     state.set_toast(ToastCause::ServerIconRemoved);
     return Effect::none();
@@ -231,7 +232,7 @@ Effect ServerSettingsHandlers::operator()(msg::ClearCustomSlug&) {
     return start(on_selected(ServerTask::ClearCustomSlug));
 }
 Effect ServerSettingsHandlers::operator()(msg::CustomSlugDone& m) {
-    if (m.error) return refuse(*m.error);
+    if (m.error) return failed(m.clearing ? ServerCause::SlugClearFailed : ServerCause::SlugFailed, *m.error);
     if (api::Server* server = find_server(s, m.server_id)) server->custom_slug = m.slug;
     // The field shows the answer only while it still edits the server the answer is for.
     if (s.selected_server_id == m.server_id) s.custom_slug_input = m.slug;

@@ -40,7 +40,7 @@ struct ServersHandlers : ServerAreaHandlers {
         s.channels.clear();
         s.create_channel_open = false;
         s.new_channel_name.clear();
-        s.server_error.reset();
+        s.server_line.reset();
         s.server_settings_open = false;
         s.confirm_delete_server = false;
         s.server_settings_tab = 0;
@@ -81,7 +81,7 @@ struct ServersHandlers : ServerAreaHandlers {
 
     Effect operator()(msg::MuteMember& m) {
         if (!admin_target()) return Effect::none();
-        if (m.hours <= 0) return refuse("Server mute must be temporary");
+        if (m.hours <= 0) return say(ServerCause::MuteNotTemporary);
         auto call = on_selected(ServerTask::MuteMember);
         call.number = static_cast<std::uint32_t>(m.hours);
         with(call, "userId", BackendValue(std::move(m.user_id)));
@@ -93,9 +93,10 @@ struct ServersHandlers : ServerAreaHandlers {
         return start(with(call, "userId", BackendValue(std::move(m.user_id))));
     }
     Effect operator()(msg::MemberMuteDone& m) {
-        if (m.error) return refuse(*m.error);
-        state.set_toast(said_toast(ToastCause::MemberMuted, m.text));
-        s.server_error.reset();
+        if (m.error) return failed(m.hours > 0 ? ServerCause::MemberMuteFailed : ServerCause::MemberUnmuteFailed, *m.error);
+        state.set_toast(m.hours > 0 ? counted_toast(ToastCause::MemberMutedFor, static_cast<std::uint64_t>(m.hours))
+                                   : Toast{ToastCause::MemberUnmuted});
+        s.server_line.reset();
         return Effect::none();
     }
 

@@ -82,18 +82,17 @@ Effect voice_join_leave_done(AppState& state, msg::VoiceJoinLeaveDone& done) {
     auto& voice = state.voice;
     if (!done.result) {
         RoomLine& refusal = done.result.error();
-        std::string text = status::room_refusal_text(refusal);
+        // The server line says it too.
+        state.servers.server_line = ServerLine{ServerCause::RoomRefused, {}, {}, refusal};
         // A refused join shows where the user is: on that channel's voice line and in a toast;
         // the join button stays ready for another try.
         // The line of the room the user is still in stays that room's.
         if (done.join_asked) {
+            state.set_toast(said_toast(ToastCause::VoiceRefused, status::room_refusal_text(refusal)));
             voice.join_refused = VoiceState::Refusal{*done.join_asked, std::move(refusal)};
-            state.set_toast(said_toast(ToastCause::VoiceRefused, text));
         } else {
             voice.room_line.reset();
         }
-        state.servers.server_error = std::move(text);
-        state.servers.server_error_is_prompt = false;
         return Effect::none();
     }
     if (!*done.result) {

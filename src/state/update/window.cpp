@@ -11,6 +11,7 @@
 #include "state/update/call_area.hpp"
 #include "state/update/message_handlers.hpp"
 #include "state/update/window_area.hpp"
+#include "state/window_lines.hpp"
 
 namespace quorvane::update {
 
@@ -66,13 +67,13 @@ void quit(AppState& state, bool restart) {
 Effect check_for_updates(AppState& state) {
     auto& w = state.window;
     if (w.pending_update) {
-        w.update_status = "Update ready. Press Restart & install.";
+        w.update_line = UpdateLine{UpdateLine::Cause::Ready};
         return Effect::none();
     }
     // One check at a time: its answer is the one the page waits for.
     if (w.update_checking) return Effect::none();
     w.update_checking = true;
-    w.update_status = "Checking...";
+    w.update_line = UpdateLine{UpdateLine::Cause::Checking};
     return Effect::task(UpdateJob{job::DownloadUpdate{}});
 }
 
@@ -82,10 +83,12 @@ Effect update_downloaded(AppState& state, UpdateCheckResult result) {
     struct WindowHandlers {
         AppState& state;
         WindowState& w;
-        void operator()(update_result::UpToDate&) { w.update_status = "You're up to date."; }
-        void operator()(update_result::Failed& f) { w.update_status = "Update check failed: " + f.error; }
+        void operator()(update_result::UpToDate&) { w.update_line = UpdateLine{UpdateLine::Cause::UpToDate}; }
+        void operator()(update_result::Failed& f) {
+            w.update_line = UpdateLine{UpdateLine::Cause::CheckFailed, {}, std::move(f.failure)};
+        }
         void operator()(update_result::Downloaded& d) {
-            w.update_status = "Update to v" + d.version + " downloaded \u2014 installs next time Quorvane restarts.";
+            w.update_line = UpdateLine{UpdateLine::Cause::Downloaded, d.version};
             w.pending_update = PendingUpdate{std::move(d.path), d.word};
             state.set_toast(named_toast(ToastCause::UpdateReady, d.version));
         }
@@ -100,7 +103,7 @@ Effect restart_and_install(AppState& state) {
     auto& w = state.window;
     if (!w.pending_update || w.update_installing) return Effect::none();
     w.update_installing = true;
-    w.update_status = "Checking the update before the restart...";
+    w.update_line = UpdateLine{UpdateLine::Cause::Verifying};
     return Effect::task(UpdateJob{job::CheckSavedUpdate{w.pending_update->path}});
 }
 
@@ -113,7 +116,7 @@ Effect update_install_checked(AppState& state, msg::UpdateInstallChecked m) {
         return Effect::none();
     }
     w.pending_update.reset();  // its files are gone
-    w.update_status = "Update not installed: " + *m.error;
+    w.update_line = UpdateLine{UpdateLine::Cause::NotInstalled, {}, {}, std::move(*m.error)};
     return Effect::none();
 }
 
@@ -189,7 +192,7 @@ Effect tray_event_received(AppState& state, TrayEvent event) {
         void operator()(tray_event::Ready&) { w.tray_ready = true; }
         void operator()(tray_event::Failed& f) {
             w.tray_ready = false;
-            state.set_toast(said_toast(ToastCause::TrayUnavailable, f.error));
+            state.set_toast(said_toast(ToastCause::TrayUnavailable, status::tray_failure_words(f)));
         }
     };
     std::visit(WindowHandlers{state, w}, event);

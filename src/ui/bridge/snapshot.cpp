@@ -6,7 +6,9 @@
 #include "crypto/stores/trust_store.hpp"
 #include "state/rules/auth_form.hpp"
 #include "state/panel_lines.hpp"
+#include "state/server_area_lines.hpp"
 #include "state/status_lines.hpp"
+#include "state/window_lines.hpp"
 #include "util/program_version.hpp"
 
 namespace quorvane::ui {
@@ -138,7 +140,7 @@ void copy_servers(const AppState& s, const api::Server* server, HomeSnapshot& h)
     if (server != nullptr) h.selected_server = *server;
     h.my_permissions = s.servers.my_permissions;
     h.add_server_open = s.servers.add_server_open;
-    h.server_error = s.servers.server_error;
+    h.server_error = status::server_area_text(s);
     h.create_channel_open = s.servers.create_channel_open;
     h.create_channel_voice = s.servers.new_channel_voice;
     h.create_channel_category = s.servers.new_channel_category;
@@ -239,7 +241,7 @@ AccountSnapshot account_of(const AppState& s, const api::OwnUser& me) {
     a.bot_token = s.bots.new_bot_token;
     a.bot_status = status::shown(s.bots.bots_notice);
     a.ping_status = s.window.ping_status;
-    a.update_status = s.window.update_status;
+    a.update_status = status::update_text(s);
     a.update_ready = s.window.pending_update.has_value();
     a.input_device = s.settings.input_device;
     a.output_device = s.settings.output_device;
@@ -311,7 +313,7 @@ ServerSettingsSnapshot server_settings_of(const AppState& s, const api::Server& 
             .own_is_staff = me != nullptr && me->is_staff,
             .tab = s.servers.server_settings_tab,
             .icon_busy = s.servers.server_icon_busy,
-            .server_error = s.servers.server_error,
+            .server_error = status::server_area_text(s),
             .new_channel_voice = s.servers.new_channel_voice,
             .delete_confirm = s.servers.confirm_delete_server,
             .show_invite_qr = s.servers.invite_qr_shown,
@@ -322,7 +324,7 @@ ServerSettingsSnapshot server_settings_of(const AppState& s, const api::Server& 
             .editing_role_id = s.servers.editing_role_id,
             .role_delete_confirm_id = s.servers.confirm_delete_role_id,
             .role_list_member_id = s.servers.role_flyout_id,
-            .status_is_prompt = s.servers.server_error_is_prompt,
+            .status_is_prompt = s.servers.server_line && is_prompt(s.servers.server_line->cause),
             .confirm_delete_channel_id = s.servers.confirm_delete_channel_id,
             .deleting_channel_id = s.servers.deleting_channel_id,
             .deleting_server = s.servers.deleting_server_id == server.server_id,
@@ -518,7 +520,7 @@ UiSnapshot build_ui_snapshot(const AppState& s, const SharedFromLast& last) {
     u.message_search_open = s.search.message_search_open;
     for (const auto& hit : s.search.message_search_results) u.message_search_results.push_back(hit.label);
     u.scan_open = s.servers.scan_open;
-    u.scan_error = s.servers.scan_error.value_or(std::string());
+    u.scan_error = s.servers.scan_stop ? status::scan_text(*s.servers.scan_stop) : std::string();
     u.scan_frame = s.servers.scan_frame;
     const auto& link = s.links;
     u.join_server_open = link.join_confirm_open;

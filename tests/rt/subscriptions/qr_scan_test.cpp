@@ -101,12 +101,12 @@ TEST(QrScan, AFailureIsPostedOnceAndEndsTheScan) {
     ScanLoop loop;
     // Whatever the camera says after its failure goes nowhere.
     auto camera = std::make_shared<ScriptedCamera>(
-        std::vector<q::platform::ScanEvent>{q::platform::ScanFailure{"no camera available: busy"}, picture(9)}, false);
+        std::vector<q::platform::ScanEvent>{q::platform::ScanFailure{q::platform::ScanFailure::Kind::NoCamera, "busy"}, picture(9)}, false);
     auto task = q::runtime::spawn(loop.rt.executor(), q::subscriptions::qr_scan_subscription(loop.app.first, camera));
     auto m = loop.next();
     ASSERT_TRUE(m);
     ASSERT_TRUE(std::holds_alternative<msg::InviteScanFailed>(*m));
-    EXPECT_EQ(std::get<msg::InviteScanFailed>(*m).error, "no camera available: busy");
+    EXPECT_EQ(std::get<msg::InviteScanFailed>(*m).failure, (q::platform::ScanFailure{q::platform::ScanFailure::Kind::NoCamera, "busy"}));
     EXPECT_TRUE(scan_eventually([&] { return camera->ended.load(); }));
     EXPECT_FALSE(task.is_finished());
     EXPECT_FALSE(loop.app.second.try_recv().has_value());
@@ -132,7 +132,7 @@ TEST(QrScan, WithoutACameraLayerNoCameraIsAvailable) {
     auto m = loop.next();
     ASSERT_TRUE(m);
     ASSERT_TRUE(std::holds_alternative<msg::InviteScanFailed>(*m));
-    EXPECT_TRUE(std::get<msg::InviteScanFailed>(*m).error.starts_with("no camera available: "));
+    EXPECT_EQ(std::get<msg::InviteScanFailed>(*m).failure.kind, q::platform::ScanFailure::Kind::NoSupport);
 }
 
 TEST(QrScan, WantedWhileTheDialogScansSignedIn) {
@@ -150,9 +150,9 @@ TEST(QrScan, WantedWhileTheDialogScansSignedIn) {
     s.connection.session = q::api::AuthSession{};
     s.connection.session->email_verified = true;
     EXPECT_TRUE(wanted());
-    s.servers.scan_error = "no camera available: none";
+    s.servers.scan_stop = q::ScanStop{false, {q::platform::ScanFailure::Kind::NoCamera, "none"}};
     EXPECT_FALSE(wanted());  // a failure ends the scan until the dialog opens again
-    s.servers.scan_error.reset();
+    s.servers.scan_stop.reset();
     s.servers.scan_open = false;
     EXPECT_FALSE(wanted());
     s.servers.scan_open = true;

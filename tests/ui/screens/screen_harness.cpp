@@ -1321,7 +1321,8 @@ void ScreenHarness::scanner_picture(int width, int height) {
 }
 
 void ScreenHarness::scanner_failure(const QString& text) {
-    core_->client->sender->send(StateMsg{ServersMsg{msg::InviteScanFailed{text.toStdString()}}});
+    core_->client->sender->send(
+        StateMsg{ServersMsg{msg::InviteScanFailed{{platform::ScanFailure::Kind::NoCamera, text.toStdString()}}}});
 }
 
 void ScreenHarness::scanner_read(const QString& text) {

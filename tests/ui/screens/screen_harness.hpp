@@ -255,8 +255,8 @@ public:
     Q_INVOKABLE void use_system_camera();
     Q_INVOKABLE bool has_camera() const;
     //! What the invite scanner's camera would report, told to the client directly: a
-    //! `width` x `height` JPEG picture (width 0: bytes that are no picture), a failure text, or
-    //! the text of a code it read.
+    //! `width` x `height` JPEG picture (width 0: bytes that are no picture), no camera (`text` the
+    //! camera library's words), or the text of a code it read.
     Q_INVOKABLE void scanner_picture(int width, int height);
     Q_INVOKABLE void scanner_failure(const QString& text);
     Q_INVOKABLE void scanner_read(const QString& text);

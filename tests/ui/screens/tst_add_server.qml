@@ -214,7 +214,7 @@ Item {
             tryCompare(camera, "source", "");
 
             // A failure replaces the preview and its hint with the text and a way back.
-            harness.scanner_failure("no camera available: no video device");
+            harness.scanner_failure("no video device");
             tryVerify(() => ui.shown("ScanInviteError"));
             verify(!ui.shown("ScanInviteCamera"));
             verify(!ui.shown("ScanInviteHint"));

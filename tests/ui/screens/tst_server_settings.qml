@@ -122,11 +122,11 @@ Item {
 
             const id = drive.create_server(a, "Guild");
             drive.open_settings(w, a, id);
-            // Another server's address: the backend refuses it, and the line reads as a failure
-            // although no word of it says so.
+            // Another server's address: the backend refuses it, and the line says which change
+            // failed and reads as a failure.
             drive.type_into(w, "CustomSlugInput", "Taken-One");
             harness.key_click(w, Qt.Key_Return);
-            tryCompare(a.server_settings, "server_settings_status", "Slug already taken", 10000);
+            tryCompare(a.server_settings, "server_settings_status", "Could not set the custom URL: Slug already taken", 10000);
             verify(a.server_settings.server_settings_status_is_error);
             verify(drive.shown(w, "StatusPanel").error);
             compare(a.server_settings.server_settings_slug, "");

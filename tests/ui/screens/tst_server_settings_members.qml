@@ -114,7 +114,7 @@ Item {
             verify(drive.shown(w, "InvitesPausedSwitch").on);
             b.home.join_code_changed(code);
             b.home.join_server();
-            tryCompare(b.home, "server_error", "Invites are paused", 10000);
+            tryCompare(b.home, "server_error", "Could not join the server: Invites are paused", 10000);
             verify(names(b.home.servers).indexOf("Guild") < 0);
 
             drive.click(w, "InvitesPausedSwitch");
