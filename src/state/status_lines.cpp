@@ -13,6 +13,7 @@
 #include "state/rules/auth_form.hpp"
 #include "state/app_state.hpp"
 #include "state/failure_lines.hpp"
+#include "state/request_lines.hpp"
 #include "state/update/outbox.hpp"
 
 namespace quorvane::status {
@@ -497,7 +498,7 @@ std::map<std::string, OutboxMark, std::less<>> outbox_marks(const AppState& stat
     std::map<std::string, OutboxMark, std::less<>> out;
     for (const auto& e : c.outbox) {
         if (e.refusal)
-            out.emplace(e.id, OutboxMark{filled(outbox_mark_texts[1], "{detail}", *e.refusal), true});
+            out.emplace(e.id, OutboxMark{filled(outbox_mark_texts[1], "{detail}", kept_refusal_detail(*e.refusal)), true});
         else if (!c.outbox_untried.contains(e.id))
             out.emplace(e.id, OutboxMark{std::string(outbox_mark_texts[0])});
     }
@@ -565,6 +566,8 @@ std::string call_text(const AppState& state, const CallLine& line) {
         case CallCause::PeerGoneMidCall:
         case CallCause::PeerDropped: return filled(pattern, "{name}", peer_name(state, line.detail));
         case CallCause::Failed: return call_failure_text(line.failure);
+        case CallCause::DeclineRefused:
+        case CallCause::HangUpRefused: return framed(pattern, line.refusal);
         default: return filled(pattern, "{detail}", line.detail);
     }
 }
@@ -657,7 +660,10 @@ std::string chat_text(const AppState& state, const ChatLine& line) {
             if (!said) return {};
             return link_trouble(state, line.detail, *said).value_or(std::string());
         }
-        default: return filled(pattern, "{detail}", line.detail);
+        case C::ClearHistoryFailed:
+            if (!line.failure) return filled(pattern, "{detail}", clear_stopped_words(line.clear));
+            return framed(pattern, *line.failure);
+        default: return line.failure ? framed(pattern, *line.failure) : filled(pattern, "{detail}", line.detail);
     }
 }
 

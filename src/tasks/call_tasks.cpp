@@ -18,9 +18,9 @@ using namespace std::chrono_literals;
 using C = job::Call<CallsTask>;
 using O = client::Outcome;
 
-StateMsg done(std::optional<std::string> error, std::optional<std::string> gone_call = std::nullopt,
-             bool unreachable = false, msg::CallRequest request = msg::CallRequest::Decline) {
-    return CallsMsg{msg::CallRequestDone{std::move(error), std::move(gone_call), unreachable, request}};
+StateMsg done(std::optional<client::Failure> error, std::optional<std::string> gone_call = std::nullopt,
+             msg::CallRequest request = msg::CallRequest::Decline) {
+    return CallsMsg{msg::CallRequestDone{std::move(error), std::move(gone_call), request}};
 }
 
 // The call the backend refused the request for with a 4xx: it holds no such call for this user.
@@ -32,11 +32,10 @@ std::optional<std::string> refused_call(const C& c, const O& o) {
     return id ? std::optional<std::string>(*id) : std::nullopt;
 }
 
-// A decline or hang-up shows its failure text; a refusal also says the call is gone there.
+// A decline or hang-up shows its failure; a refusal also says the call is gone there.
 StateMsg request_done(const C& c, O o) {
-    const bool unreachable = !o && o.error().kind == client::Failure::Kind::Network;
     const auto request = c.task == CallsTask::Decline ? msg::CallRequest::Decline : msg::CallRequest::HangUp;
-    return done(outcome_error(o, Cleaning::AsIs), refused_call(c, o), unreachable, request);
+    return done(failure_in(o), refused_call(c, o), request);
 }
 
 // Why a join or a leave did not hold: a full room (the backend's 409 to a join) says so; another

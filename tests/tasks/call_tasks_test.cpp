@@ -70,7 +70,7 @@ struct CallBackend {
                         .get();
         return std::get<msg::CallRequestDone>(std::get<q::CallsMsg>(done));
     }
-    std::optional<std::string> run(q::CallsTask task, const std::string& call_id) { return request(task, call_id).error; }
+    std::optional<q::client::Failure> run(q::CallsTask task, const std::string& call_id) { return request(task, call_id).error; }
     //! Joins (with a channel) or leaves (with one or none) a voice room as the reducer asks.
     std::expected<std::optional<std::string>, q::RoomLine> voice(q::CallsTask task,
                                                                  std::optional<std::string> channel) {
@@ -106,7 +106,7 @@ struct CallBackend {
 
 }  // namespace
 
-TEST(CallTasks, DeclineRefusesTheCallAndReportsARefusalAsItCame) {
+TEST(CallTasks, DeclineRefusesTheCallAndCarriesARefusal) {
     CallBackend b;
     const std::string id = b.bob_calls();
     ASSERT_FALSE(id.empty());
@@ -122,12 +122,15 @@ TEST(CallTasks, DeclineRefusesTheCallAndReportsARefusalAsItCame) {
     // The backend's own words reach the card, and a refusal says the call is gone there.
     b.backend.answer("POST", "/calls/{}/decline", fx::Reply::json({{"error", "Call is gone"}}, 409));
     const auto refused = b.request(q::CallsTask::Decline, id);
-    EXPECT_EQ(refused.error, "Call is gone");
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->status, 409u);
+    EXPECT_EQ(refused.error->message, "Call is gone");
     EXPECT_EQ(refused.gone_call, id);
     EXPECT_EQ(refused.request, msg::CallRequest::Decline);
     b.backend.clear_answers();
     const auto unknown = b.request(q::CallsTask::Decline, "call-unknown");
-    EXPECT_EQ(unknown.error, "Call not found");
+    ASSERT_TRUE(unknown.error);
+    EXPECT_EQ(unknown.error->message, "Call not found");
     EXPECT_EQ(unknown.gone_call, "call-unknown");
     // A failure on the backend's side is no word on the call.
     b.backend.answer("POST", "/calls/{}/decline", fx::Reply::json({{"error", "Try again"}}, 503));
@@ -147,7 +150,8 @@ TEST(CallTasks, HangUpReportsItsFailureButTheEndAfterAFailedCallNever) {
 
     b.backend.answer("POST", "/calls/{}/end", fx::Reply::json({{"error", "Server busy"}}, 409));
     const auto refused = b.request(q::CallsTask::EndCall, id);
-    EXPECT_EQ(refused.error, "Server busy");
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->message, "Server busy");
     EXPECT_EQ(refused.request, msg::CallRequest::HangUp);
     EXPECT_EQ(b.run(q::CallsTask::EndFailedCall, id), std::nullopt);
 }
