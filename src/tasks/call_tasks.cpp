@@ -8,7 +8,6 @@
 #include "runtime/timer.hpp"
 #include "tasks/blocking_job.hpp"
 
-#include "util/text.hpp"
 
 namespace quorvane::tasks {
 
@@ -38,14 +37,11 @@ StateMsg request_done(const C& c, O o) {
     return done(failure_in(o), refused_call(c, o), request);
 }
 
-// Why a join or a leave did not hold: a full room (the backend's 409 to a join) says so; another
-// refusal is the backend's message; a request that got no usable answer says what failed.
-RoomLine refusal_line(const client::Failure& failure, bool join) {
-    const RoomCause refused = join ? RoomCause::JoinRefused : RoomCause::LeaveRefused;
+// Why a join or a leave did not hold: a full room (the backend's 409 to a join) says so; any other
+// failure is carried as it came.
+RoomLine refusal_line(client::Failure failure, bool join) {
     if (join && failure.status == 409) return RoomLine{RoomCause::Full};
-    const auto message = text::trim(failure.message);
-    if (failure.status >= 400 && failure.status <= 499 && !message.empty()) return RoomLine{refused, std::string(message)};
-    return RoomLine{refused, cleaned_failure(failure)};
+    return RoomLine{join ? RoomCause::JoinRefused : RoomCause::LeaveRefused, std::move(failure)};
 }
 
 // A failed request fails a join or a leave: otherwise the join holds the channel it was asked

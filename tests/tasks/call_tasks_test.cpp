@@ -6,6 +6,7 @@
 #include "net/dispatch/router.hpp"
 #include "routes_misc.hpp"
 #include "runtime/runtime.hpp"
+#include "state/status_lines.hpp"
 
 #include <boost/asio/use_future.hpp>
 
@@ -237,15 +238,23 @@ TEST(VoiceTasks, OnlyAFailedRequestFailsAndSaysWhy) {
         b.backend.answer("POST", "/conversations/{}/voice/join", c.reply);
         b.backend.answer("POST", "/conversations/{}/voice/leave", c.reply);
         const q::RoomLine join = failure_of(b.voice(q::CallsTask::JoinVoice, "v-lounge"));
-        if (c.join) EXPECT_EQ(join.cause, *c.join) << c.name;
-        else EXPECT_EQ(join, (q::RoomLine{R::JoinRefused, c.said})) << c.name;
-        EXPECT_EQ(failure_of(b.voice(q::CallsTask::LeaveVoice, "v-lounge")), (q::RoomLine{R::LeaveRefused, c.said}))
-            << c.name;
+        if (c.join) {
+            EXPECT_EQ(join.cause, *c.join) << c.name;
+        } else {
+            EXPECT_EQ(join.cause, R::JoinRefused) << c.name;
+            EXPECT_EQ(q::status::room_refusal_text(join), c.said) << c.name;
+        }
+        const q::RoomLine leave = failure_of(b.voice(q::CallsTask::LeaveVoice, "v-lounge"));
+        EXPECT_EQ(leave.cause, R::LeaveRefused) << c.name;
+        ASSERT_TRUE(leave.failure) << c.name;
+        EXPECT_EQ(q::status::room_refusal_text(leave), c.said) << c.name;
     }
-    // Unreachable: a failure with a text of its own.
+    // Unreachable: the failure of the network, said in its words.
     CallBackend gone;
     gone.backend.go_away();
     const q::RoomLine join = failure_of(gone.voice(q::CallsTask::JoinVoice, "v-lounge"));
     EXPECT_EQ(join.cause, R::JoinRefused);
-    EXPECT_FALSE(join.detail.empty());
+    ASSERT_TRUE(join.failure);
+    EXPECT_EQ(join.failure->kind, q::client::Failure::Kind::Network);
+    EXPECT_EQ(q::status::room_text(join), "Could not join voice: Network error \u2014 check your connection and try again");
 }
