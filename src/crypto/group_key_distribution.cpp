@@ -6,8 +6,7 @@
 #include "crypto/group_key.hpp"
 #include "crypto/group_key_use.hpp"
 #include "crypto/primitives.hpp"
-#include "net/client/failure_words.hpp"
-#include "records/value/convex_parse.hpp"
+#include "net/client/outcome_failure.hpp"
 
 namespace quorvane::crypto {
 
@@ -137,7 +136,7 @@ runtime::Task<std::expected<ObtainedGroupKey, GroupKeyFailure>> ensure_group_key
     // 1. My own package.
     auto mine_call = call(client, "groupKeys:myPackage", session_args(token, conversation));
     client::Outcome mine = co_await std::move(mine_call);
-    if (!mine) co_return std::unexpected(client::failure_words(mine.error()));
+    if (!mine) co_return std::unexpected(GroupKeyFailure{std::move(mine.error())});
     if (const BackendObject* reply = reply_object(mine)) {
         const std::uint32_t epoch = reply_epoch(*reply, 0);
         auto eph = reply->find("ephPublicKey");
@@ -155,11 +154,7 @@ runtime::Task<std::expected<ObtainedGroupKey, GroupKeyFailure>> ensure_group_key
         // 2. The members, and whether the conversation has a key already.
         auto listed_call = call(client, "groupKeys:listMemberPublicKeys", session_args(token, conversation));
         client::Outcome listed = co_await std::move(listed_call);
-        if (!listed) co_return std::unexpected(client::failure_words(listed.error()));
-        if (listed->kind == BackendReply::Kind::ErrorMessage)
-            co_return std::unexpected(convex_parse::clean_error(listed->message));
-        if (listed->kind == BackendReply::Kind::ErrorData)
-            co_return std::unexpected(convex_parse::clean_error(api::debug_string(listed->value)));
+        if (auto failure = client::outcome_failure(listed)) co_return std::unexpected(GroupKeyFailure{std::move(*failure)});
         const BackendObject* reply = listed->value.as_object();
         if (!reply) co_return std::unexpected("Unexpected server response while listing member keys");
 
@@ -167,7 +162,7 @@ runtime::Task<std::expected<ObtainedGroupKey, GroupKeyFailure>> ensure_group_key
             // 4. The key exists: my package once more.
             auto again_call = call(client, "groupKeys:myPackage", session_args(token, conversation));
             client::Outcome again = co_await std::move(again_call);
-            if (!again) co_return std::unexpected(client::failure_words(again.error()));
+            if (!again) co_return std::unexpected(GroupKeyFailure{std::move(again.error())});
             if (const BackendObject* own = reply_object(again)) {
                 const std::uint32_t epoch = reply_epoch(*own, 0);
                 if (epoch != 0 && !text_member(*own, "sealedKey").empty()) {
@@ -199,8 +194,9 @@ runtime::Task<std::expected<ObtainedGroupKey, GroupKeyFailure>> ensure_group_key
             args.emplace("packages", std::move(built.packages));
             auto published_call = call(client, "groupKeys:publishPackages", std::move(args));
             client::Outcome published = co_await std::move(published_call);
-            if (!published) co_return std::unexpected(client::failure_words(published.error()));
-            if (published->kind == BackendReply::Kind::ErrorMessage) co_return std::unexpected(published->message);
+            if (!published) co_return std::unexpected(GroupKeyFailure{std::move(published.error())});
+            if (published->kind == BackendReply::Kind::ErrorMessage)
+                co_return std::unexpected(GroupKeyFailure{*client::outcome_failure(published)});
             const BackendObject* result = reply_object(published);
             if (!result) co_return std::unexpected("Group key publish failed");
             auto created = result->find("created");
@@ -212,7 +208,7 @@ runtime::Task<std::expected<ObtainedGroupKey, GroupKeyFailure>> ensure_group_key
                 // 5. Another device won the race: its key reached me as my package.
                 auto winner_call = call(client, "groupKeys:myPackage", session_args(token, conversation));
                 client::Outcome winner = co_await std::move(winner_call);
-                if (!winner) co_return std::unexpected(client::failure_words(winner.error()));
+                if (!winner) co_return std::unexpected(GroupKeyFailure{std::move(winner.error())});
                 const BackendObject* own = reply_object(winner);
                 if (!own) co_return std::unexpected("Group key bootstrap race failed");
                 auto key = open_own(request.identity_secret, *own);

@@ -2,9 +2,12 @@
 // Which conversations carry a group key, and what a member is told while its key is missing.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "net/client/failure.hpp"
 
 namespace quorvane::crypto {
 
@@ -26,13 +29,16 @@ inline constexpr std::string_view package_stale =
 
 //! Why a conversation's group key could not be had. Some failures end only when someone else
 //! acts (a key sealed for this device, members' public keys to seal a first key for): those
-//! are waited for, the others shown.
+//! are waited for, the others shown. A backend call that failed is carried as its failure, whose
+//! words are made by kind where they are shown; the other steps say what failed in `text`.
 struct GroupKeyFailure {
     enum class Kind : std::uint8_t { Failed, AwaitsAMember };
     GroupKeyFailure(std::string t, Kind k = Kind::Failed) : text(std::move(t)), kind(k) {}
     GroupKeyFailure(const char* t) : text(t) {}
-    std::string text;
+    explicit GroupKeyFailure(client::Failure f) : text(f.text), call(std::move(f)) {}
+    std::string text;  // for a failed call, its text for the log
     Kind kind = Kind::Failed;
+    std::optional<client::Failure> call{};
     bool operator==(const GroupKeyFailure&) const = default;
 };
 

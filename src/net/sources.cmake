@@ -4,6 +4,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/net/http/tls_context.cpp
   src/net/http/url_policy.cpp
   src/net/client/client.cpp
+  src/net/client/outcome_failure.cpp
   src/net/client/presence_lookup.cpp
   src/net/client/shared_gets.cpp
   src/net/client/upload.cpp
@@ -40,8 +41,8 @@ quorvane_unit_sources(quorvane_core net_http
 # The client and its frame reader. The socket (ws.cpp), the heaviest file of the layer at about
 # 1.4 GB, compiles alone.
 quorvane_unit_sources(quorvane_core net_client
-  src/net/client/client.cpp src/net/client/presence_lookup.cpp src/net/client/upload.cpp
-  src/net/client/avatar_upload.cpp src/net/realtime/ws_frame.cpp)
+  src/net/client/client.cpp src/net/client/outcome_failure.cpp src/net/client/presence_lookup.cpp
+  src/net/client/upload.cpp src/net/client/avatar_upload.cpp src/net/realtime/ws_frame.cpp)
 quorvane_unit_sources(quorvane_core net_servers
   src/net/dispatch/servers/dispatch_servers.cpp src/net/dispatch/servers/dispatch_servers_channels.cpp
   src/net/dispatch/servers/dispatch_servers_overwrites.cpp src/net/dispatch/servers/dispatch_servers_roles.cpp

@@ -1,6 +1,7 @@
 // The call band, the call's end and why a screen share stopped.
 #include "records/value/convex_parse.hpp"
 #include "state/app_state.hpp"
+#include "state/failure_lines.hpp"
 #include "state/line_words.hpp"
 #include "state/status_lines.hpp"
 
@@ -133,6 +134,8 @@ std::string call_text(const AppState& state, const CallLine& line) {
         case CallCause::PeerGoneMidCall:
         case CallCause::PeerDropped: return filled(pattern, "{name}", peer_name(state, line.detail));
         case CallCause::Failed: return call_failure_text(line.failure);
+        case CallCause::DeclineRefused:
+        case CallCause::HangUpRefused: return framed(pattern, line.refusal);
         default: return filled(pattern, "{detail}", line.detail);
     }
 }

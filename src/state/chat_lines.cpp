@@ -1,6 +1,8 @@
 // The open conversation's line above the composer, and the marks of the outbox's rows.
 #include "crypto/history.hpp"
 #include "state/app_state.hpp"
+#include "state/failure_lines.hpp"
+#include "state/request_lines.hpp"
 #include "state/line_words.hpp"
 #include "state/status_lines.hpp"
 
@@ -97,7 +99,7 @@ std::map<std::string, OutboxMark, std::less<>> outbox_marks(const AppState& stat
     for (const auto& e : c.outbox) {
         // Refused: the backend's words; else waiting, once this run has tried the copy.
         if (e.refusal)
-            out.emplace(e.id, OutboxMark{filled("Not stored: the server said \u201c{detail}\u201d", "{detail}", *e.refusal), true});
+            out.emplace(e.id, OutboxMark{filled("Not stored: the server said \u201c{detail}\u201d", "{detail}", kept_refusal_detail(*e.refusal)), true});
         else if (!c.outbox_untried.contains(e.id))
             out.emplace(e.id, OutboxMark{"Saved here, not on the server yet"});
     }
@@ -138,7 +140,10 @@ std::string chat_text(const AppState& state, const ChatLine& line) {
             if (!said) return {};
             return link_trouble(state, line.detail, *said).value_or(std::string());
         }
-        default: return filled(pattern, "{detail}", line.detail);
+        case C::ClearHistoryFailed:
+            if (!line.failure) return filled(pattern, "{detail}", clear_stopped_words(line.clear));
+            return framed(pattern, *line.failure);
+        default: return line.failure ? framed(pattern, *line.failure) : filled(pattern, "{detail}", line.detail);
     }
 }
 

@@ -20,9 +20,9 @@ constexpr std::array<std::string_view, 5> fixed_details{
 
 // The backend's message, unless it says nothing a person can read: an empty body, a page of
 // markup, or a failure status's bare name.
-std::string refusal_words(const client::Failure& failure) {
-    const std::string_view message = text::trim(failure.message);
-    const bool server_side = failure.status >= 500;
+std::string refusal_words(std::string_view said, unsigned status) {
+    const std::string_view message = text::trim(said);
+    const bool server_side = status >= 500;
     // An empty body reaches the message as the client's "request failed".
     const bool says_nothing = message.empty() || text::ascii_lower(message) == "request failed" ||
                               (server_side && words::names_a_failure_status(message));
@@ -56,7 +56,7 @@ std::string failure_detail(const client::Failure& failure) {
     switch (failure.kind) {
         case Kind::Network: return network_words(failure);
         case Kind::RateLimited:
-        case Kind::Refused: return refusal_words(failure);
+        case Kind::Refused: return refusal_words(failure.message, failure.status);
         case Kind::BadReply: return std::string(words::unreadable_reply);
         case Kind::Local: break;
     }
@@ -70,6 +70,8 @@ std::string framed(std::string_view pattern, const client::Failure& failure) {
         out.replace(at, placeholder.size(), failure_detail(failure));
     return out;
 }
+
+std::string kept_refusal_detail(std::string_view message) { return refusal_words(message, 400); }
 
 std::span<const std::string_view> failure_catalogue() { return fixed_details; }
 

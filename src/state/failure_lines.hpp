@@ -14,6 +14,9 @@ namespace quorvane::status {
 //! for a refusal, the client's words for a request that never went out.
 std::string failure_detail(const client::Failure& failure);
 
+//! The words of a refusal for good (a 4xx) of which only the backend's message was kept.
+std::string kept_refusal_detail(std::string_view message);
+
 //! `pattern` with its "{detail}" replaced by the failure's words.
 std::string framed(std::string_view pattern, const client::Failure& failure);
 

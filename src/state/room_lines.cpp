@@ -1,6 +1,7 @@
 // The voice room's line, and what a refused join or leave says.
 #include "records/voice_room.hpp"
 #include "state/app_state.hpp"
+#include "state/failure_lines.hpp"
 #include "state/line_words.hpp"
 #include "state/status_lines.hpp"
 
@@ -54,13 +55,14 @@ std::string room_text(const RoomLine& line) {
         case RoomCause::Full: return filled(pattern, "{n}", std::to_string(api::voice_room_max_people));
         case RoomCause::DeviceFailed: return line.device ? device_text(*line.device) : std::string();
         case RoomCause::DevicesMissing: return missing_devices_text(line.missing, true);
-        default: return filled(pattern, "{detail}", line.detail);
+        default: return line.failure ? framed(pattern, *line.failure) : filled(pattern, "{detail}", line.detail);
     }
 }
 
 std::string room_refusal_text(const RoomLine& line) {
     const bool refused = line.cause == RoomCause::JoinRefused || line.cause == RoomCause::LeaveRefused;
-    return refused ? line.detail : room_text(line);
+    if (!refused) return room_text(line);
+    return line.failure ? failure_detail(*line.failure) : line.detail;
 }
 
 std::optional<std::string> room_line_text(const AppState& state) {

@@ -6,15 +6,6 @@ namespace quorvane::tasks {
 
 namespace {
 
-// Every task here that reports an outcome cleans a failure text; the reply's own error texts
-// pass as they are.
-std::optional<std::string> cleaned_error(const client::Outcome& outcome) {
-    return outcome_error(outcome, Cleaning::Cleaned);
-}
-
-}  // namespace
-
-namespace {
 
 using ConnectionCall = job::Call<ConnectionTask>;
 using O = client::Outcome;
@@ -53,7 +44,7 @@ constexpr auto connection_rows = std::to_array<CallRow<ConnectionTask>>({
     {ConnectionTask::SignUp, "auth:signUp", signed_in},
     {ConnectionTask::LoadCurrentUser, "auth:me", me_loaded},
     {ConnectionTask::SignOut, "auth:signOut",
-     [](const ConnectionCall&, O o) { return connection(msg::SignedOut{cleaned_error(o)}); }},
+     [](const ConnectionCall&, O o) { return connection(msg::SignedOut{failure_in(o)}); }},
     {ConnectionTask::TouchSession, "prefs:touchSession",
      [](const ConnectionCall&, O) -> StateMsg { return CallsMsg{msg::CallRequestDone{}}; }},
     {ConnectionTask::RequestPasswordReset, "auth:requestPasswordReset",
@@ -61,9 +52,9 @@ constexpr auto connection_rows = std::to_array<CallRow<ConnectionTask>>({
     {ConnectionTask::ResetPasswordWithCode, "auth:resetPasswordWithCode",
      [](const ConnectionCall&, O o) { return connection(msg::PasswordResetDone{failure_in(o)}); }},
     {ConnectionTask::RequestEmailVerification, "email:requestEmailVerification",
-     [](const ConnectionCall&, O o) { return connection(msg::VerificationEmailSent{cleaned_error(o)}); }},
+     [](const ConnectionCall&, O o) { return connection(msg::VerificationEmailSent{failure_in(o)}); }},
     {ConnectionTask::VerifyEmailCode, "email:verifyEmailCode",
-     [](const ConnectionCall&, O o) { return connection(msg::EmailVerified{cleaned_error(o)}); }},
+     [](const ConnectionCall&, O o) { return connection(msg::EmailVerified{failure_in(o)}); }},
 });
 static_assert(rows_in_order(connection_rows, ConnectionTask::VerifyEmailCode));
 

@@ -12,10 +12,10 @@
 namespace quorvane::tasks {
 
 //! The call's function, its reply read into the task's result message: `SignedIn` with the
-//! session or the cleaned error; `CurrentUserLoaded` with the own user under the saved token, or
+//! session or the call's failure; `CurrentUserLoaded` with the own user under the saved token, or
 //! the error as the call gave it (the reducer tells a refused token from an unreachable backend
 //! by it); `CallRequestDone` for the device announcement whatever the call gives; the others
-//! with the cleaned error, if any.
+//! with the call's failure, if any.
 runtime::Task<StateMsg> run_connection_call(job::Call<ConnectionTask> call);
 
 }  // namespace quorvane::tasks

@@ -8,7 +8,6 @@
 #include "runtime/timer.hpp"
 #include "tasks/blocking_job.hpp"
 
-#include "util/text.hpp"
 
 namespace quorvane::tasks {
 
@@ -18,9 +17,9 @@ using namespace std::chrono_literals;
 using C = job::Call<CallsTask>;
 using O = client::Outcome;
 
-StateMsg done(std::optional<std::string> error, std::optional<std::string> gone_call = std::nullopt,
-             bool unreachable = false, msg::CallRequest request = msg::CallRequest::Decline) {
-    return CallsMsg{msg::CallRequestDone{std::move(error), std::move(gone_call), unreachable, request}};
+StateMsg done(std::optional<client::Failure> error, std::optional<std::string> gone_call = std::nullopt,
+             msg::CallRequest request = msg::CallRequest::Decline) {
+    return CallsMsg{msg::CallRequestDone{std::move(error), std::move(gone_call), request}};
 }
 
 // The call the backend refused the request for with a 4xx: it holds no such call for this user.
@@ -32,21 +31,17 @@ std::optional<std::string> refused_call(const C& c, const O& o) {
     return id ? std::optional<std::string>(*id) : std::nullopt;
 }
 
-// A decline or hang-up shows its failure text; a refusal also says the call is gone there.
+// A decline or hang-up shows its failure; a refusal also says the call is gone there.
 StateMsg request_done(const C& c, O o) {
-    const bool unreachable = !o && o.error().kind == client::Failure::Kind::Network;
     const auto request = c.task == CallsTask::Decline ? msg::CallRequest::Decline : msg::CallRequest::HangUp;
-    return done(outcome_error(o, Cleaning::AsIs), refused_call(c, o), unreachable, request);
+    return done(failure_in(o), refused_call(c, o), request);
 }
 
-// Why a join or a leave did not hold: a full room (the backend's 409 to a join) says so; another
-// refusal is the backend's message; a request that got no usable answer says what failed.
-RoomLine refusal_line(const client::Failure& failure, bool join) {
-    const RoomCause refused = join ? RoomCause::JoinRefused : RoomCause::LeaveRefused;
+// Why a join or a leave did not hold: a full room (the backend's 409 to a join) says so; any other
+// failure is carried as it came.
+RoomLine refusal_line(client::Failure failure, bool join) {
     if (join && failure.status == 409) return RoomLine{RoomCause::Full};
-    const auto message = text::trim(failure.message);
-    if (failure.status >= 400 && failure.status <= 499 && !message.empty()) return RoomLine{refused, std::string(message)};
-    return RoomLine{refused, cleaned_failure(failure)};
+    return RoomLine{join ? RoomCause::JoinRefused : RoomCause::LeaveRefused, std::move(failure)};
 }
 
 // A failed request fails a join or a leave: otherwise the join holds the channel it was asked

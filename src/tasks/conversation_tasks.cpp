@@ -13,7 +13,7 @@ using ConversationCall = job::Call<ConversationTask>;
 using O = client::Outcome;
 
 StateMsg direct_opened(const ConversationCall& c, O o) {
-    auto id = outcome_text(std::move(o), Cleaning::AsIs);
+    auto id = text_in(std::move(o));
     msg::DirectMessageOpened opened;
     if (!id)
         opened.result = std::unexpected(std::move(id.error()));
@@ -23,7 +23,7 @@ StateMsg direct_opened(const ConversationCall& c, O o) {
 }
 
 StateMsg support_opened(const ConversationCall& c, O o) {
-    auto id = outcome_text(std::move(o), Cleaning::Cleaned);
+    auto id = text_in(std::move(o));
     msg::SupportDmOpened opened;
     if (!id)
         opened.result = std::unexpected(std::move(id.error()));
@@ -33,7 +33,7 @@ StateMsg support_opened(const ConversationCall& c, O o) {
 }
 
 StateMsg group_created(const ConversationCall& c, O o) {
-    auto id = outcome_text(std::move(o), Cleaning::AsIs);
+    auto id = text_in(std::move(o));
     msg::GroupCreated created;
     if (!id)
         created.result = std::unexpected(std::move(id.error()));

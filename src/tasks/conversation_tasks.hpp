@@ -9,7 +9,7 @@
 namespace quorvane::tasks {
 
 //! The call's function, its outcome read into the task's result message: an opener's
-//! conversation id of a text reply, or the error (cleaned for the support chat only); the read
+//! conversation id of a text reply, or the call's failure (any other reply a BadReply); the read
 //! mark and the typing signal end the same whatever the call gives; each storage switch is off
 //! only when the reply says false; the invite's peer comes back with the error, if any.
 runtime::Task<StateMsg> run_conversation_call(job::Call<ConversationTask> call);

@@ -8,7 +8,7 @@
 namespace quorvane::tasks {
 
 //! Runs `ensure_group_key` for the request's conversation and ends with `GroupKeyReady` (the
-//! conversation id, the key and its epoch) or `GroupKeyFailed` with the error text.
+//! conversation id, the key and its epoch) or `GroupKeyFailed` with why not.
 runtime::Task<StateMsg> ensure_group_key_effect(crypto::GroupKeyRequest request);
 
 //! The same after loading the account's identity on the folder's disk queue (the keyring may

@@ -90,8 +90,7 @@ constexpr auto friend_rows = std::to_array<CallRow<FriendTask>>({
     {FriendTask::ToggleFavorite, "friends:toggleFavorite", favorite_toggled},
     {FriendTask::EnsureDirectConversation, "conversations:getOrCreateDirect",
      [](const FriendCall& c, O o) -> StateMsg {
-         auto id = outcome_text(std::move(o), Cleaning::AsIs);
-         return ConversationsMsg{msg::DirectConversationEnsured{c.target_id, std::move(id)}};
+         return ConversationsMsg{msg::DirectConversationEnsured{c.target_id, text_in(std::move(o))}};
      }},
     {FriendTask::GetProfile, "profile:getProfile", profile_loaded},
 });

@@ -5,11 +5,8 @@
 
 #include "net/client/upload.hpp"
 #include "records/message_records.hpp"
-#include "records/value/convex_parse.hpp"
-#include "records/value/reply_text.hpp"
 #include "records/value/value_readers.hpp"
 #include "tasks/task_frame.hpp"
-#include "util/count_text.hpp"
 
 namespace quorvane::tasks {
 
@@ -19,17 +16,8 @@ using api::BackendValue;
 
 void put(Args& args, const char* key, std::string value) { args.insert_or_assign(key, BackendValue(std::move(value))); }
 
-StateMsg sent(std::optional<std::string> error) { return MessagesMsg{msg::MessageSent{std::move(error)}}; }
-StateMsg copy_answered(std::string copy_id, std::optional<std::string> error, bool refused = false) {
-    return MessagesMsg{msg::HistoryCopySent{std::move(copy_id), std::move(error), refused}};
-}
-
-// A 4xx answer says the same whenever it is asked again, but for a timeout (408) and too many
-// requests (429), which pass.
-bool refused_for_good(unsigned status) { return status >= 400 && status <= 499 && status != 408 && status != 429; }
-bool refused_for_good(const client::Outcome& outcome) {
-    if (!outcome) return refused_for_good(outcome.error().status);
-    return outcome->kind == api::BackendReply::Kind::ErrorMessage && refused_for_good(outcome->refused_status);
+StateMsg copy_answered(std::string copy_id, std::optional<client::Failure> error) {
+    return MessagesMsg{msg::HistoryCopySent{std::move(copy_id), std::move(error)}};
 }
 
 // Uploads the attachment when there is one: its storage key, none without one, or the failure.
@@ -47,8 +35,7 @@ runtime::Task<std::expected<std::optional<std::string>, client::Failure>> upload
 runtime::Task<StateMsg> task_messages_send(job::SendHistoryCopy job) {
     auto uploading = upload(job.client, std::move(job.attachment));
     auto key = co_await std::move(uploading);
-    if (!key)
-        co_return copy_answered(std::move(job.copy_id), cleaned_failure(key.error()), refused_for_good(key.error().status));
+    if (!key) co_return copy_answered(std::move(job.copy_id), std::move(key.error()));
     auto args = session_args(job.token);
     put(args, "conversationId", std::move(job.conversation_id));
     put(args, "body", std::move(job.body));
@@ -56,13 +43,14 @@ runtime::Task<StateMsg> task_messages_send(job::SendHistoryCopy job) {
     args.insert_or_assign("encrypted", BackendValue(true));
     auto pending = mutation(std::move(job.client), "messages:send", std::move(args));
     const client::Outcome outcome = co_await std::move(pending);
-    co_return copy_answered(std::move(job.copy_id), outcome_error(outcome, Cleaning::Cleaned), refused_for_good(outcome));
+    co_return copy_answered(std::move(job.copy_id), failure_in(outcome));
 }
 
 runtime::Task<StateMsg> task_messages_send_3(job::SendMessage job) {
     auto uploading = upload(job.client, std::move(job.attachment));
     auto key = co_await std::move(uploading);
-    if (!key) co_return sent(cleaned_failure(key.error()));
+    // No message went: an upload whose reply was lost leaves nothing to look for.
+    if (!key) co_return MessagesMsg{msg::MessageSent{std::move(key.error())}};
     auto args = session_args(job.token);
     put(args, "conversationId", std::move(job.conversation_id));
     put(args, "body", std::move(job.body));
@@ -73,31 +61,28 @@ runtime::Task<StateMsg> task_messages_send_3(job::SendMessage job) {
     const client::Outcome outcome = co_await std::move(pending);
     // The request went out and its answer was lost: the backend may hold the message.
     const bool maybe_sent = !outcome && outcome.error().cause == client::Failure::Cause::AnswerLost;
-    co_return MessagesMsg{msg::MessageSent{outcome_error(outcome, Cleaning::Cleaned), maybe_sent}};
+    co_return MessagesMsg{msg::MessageSent{failure_in(outcome), maybe_sent}};
 }
 
 runtime::Task<StateMsg> task_messages_clear_conversation(job::ClearConversation job, std::size_t pass_limit) {
     std::uint64_t total = 0;
-    auto failed = [&job](std::string text) {
-        return StateMsg{MessagesMsg{msg::ChatCleared{job.conversation_id, std::unexpected(std::move(text))}}};
+    auto failed = [&job](msg::ClearFailed why) {
+        return StateMsg{MessagesMsg{msg::ChatCleared{job.conversation_id, std::unexpected(std::move(why))}}};
     };
     for (std::size_t pass = 0; pass < pass_limit; ++pass) {
         auto args = session_args(job.token);
         put(args, "conversationId", job.conversation_id);
         auto pending = mutation(job.client, "messages:clearConversation", std::move(args));
         client::Outcome outcome = co_await std::move(pending);
-        if (!outcome) co_return failed(cleaned_failure(outcome.error()));
+        if (auto failure = failure_in(outcome)) co_return failed({std::move(*failure)});
         auto result = api::decode_purge_result(std::move(*outcome));
-        if (!result) co_return failed(std::move(result.error()));
+        if (!result) co_return failed({client::Failure{client::Failure::Kind::BadReply, std::move(result.error())}});
         total += result->purged;
         if (!result->done) continue;
-        std::string summary = total > 0 ? "Chat cleared \u00b7 " + text::counted(total, "message", "messages") + " removed from server"
-                                        : "Chat cleared (server + local caches)";
-        co_return MessagesMsg{msg::ChatCleared{job.conversation_id, std::move(summary)}};
+        co_return MessagesMsg{msg::ChatCleared{job.conversation_id, total}};
     }
     // A backend that keeps saying "not done" would otherwise hold the task for ever.
-    co_return failed("stopped after " + text::counted(pass_limit, "pass", "passes") + " with " +
-                     text::counted(total, "message", "messages") + " removed; some messages may remain on the server");
+    co_return failed({std::nullopt, ClearStopped{pass_limit, total}});
 }
 
 namespace {
@@ -108,9 +93,8 @@ using O = client::Outcome;
 StateMsg messages(auto m) { return MessagesMsg{std::move(m)}; }
 
 // A page of messages as the reply holds them, or why not.
-std::expected<std::vector<api::Message>, std::string> message_page(O o) {
-    if (!o) return std::unexpected(cleaned_failure(o.error()));
-    if (auto error = api::api_error_text(*o)) return std::unexpected(std::move(*error));
+std::expected<std::vector<api::Message>, client::Failure> message_page(O o) {
+    if (auto failure = failure_in(o)) return std::unexpected(std::move(*failure));
     std::vector<api::Message> page;
     for (const auto& item : api::value_array_items(std::move(*o))) page.push_back(api::decode_message(item));
     return page;
@@ -129,7 +113,7 @@ StateMsg older_loaded(const MessageCall& c, O o) {
 StateMsg searched(const MessageCall& c, O o) {
     msg::MessageSearchResult done{c.value, {}};
     if (!o) {
-        done.result = std::unexpected(cleaned_failure(o.error()));
+        done.result = std::unexpected(std::move(o.error()));
         return LinksMsg{std::move(done)};
     }
     // An error in the reply is an empty list, not an error: the search shows no hits.
@@ -141,19 +125,19 @@ StateMsg searched(const MessageCall& c, O o) {
 
 constexpr auto message_rows = std::to_array<CallRow<MessageTask>>({
     {MessageTask::EditMessage, "messages:edit",
-     [](const MessageCall&, O o) { return messages(msg::MessageEdited{cleaned(o)}); }},
+     [](const MessageCall&, O o) { return messages(msg::MessageEdited{failure_in(o)}); }},
     {MessageTask::RemoveMessage, "messages:remove",
-     [](const MessageCall&, O o) { return messages(msg::MessageDeleted{as_is(o)}); }},
+     [](const MessageCall&, O o) { return messages(msg::MessageDeleted{failure_in(o)}); }},
     {MessageTask::PurgeMessage, "messages:purge",
-     [](const MessageCall&, O o) { return messages(msg::MessagePurged{as_is(o)}); }},
+     [](const MessageCall&, O o) { return messages(msg::MessagePurged{failure_in(o)}); }},
     {MessageTask::PinMessage, "messages:pinMessage",
-     [](const MessageCall&, O o) { return messages(msg::PinChangeDone{cleaned(o)}); }},
+     [](const MessageCall&, O o) { return messages(msg::PinChangeDone{failure_in(o), true}); }},
     {MessageTask::UnpinMessage, "messages:unpinMessage",
-     [](const MessageCall&, O o) { return messages(msg::PinChangeDone{cleaned(o)}); }},
+     [](const MessageCall&, O o) { return messages(msg::PinChangeDone{failure_in(o), false}); }},
     {MessageTask::ToggleReaction, "messages:toggleReaction",
-     [](const MessageCall& c, O o) { return messages(msg::ReactionToggled{c.target_id, c.value, as_is(o)}); }},
+     [](const MessageCall& c, O o) { return messages(msg::ReactionToggled{c.target_id, c.value, failure_in(o)}); }},
     {MessageTask::ReportMessage, "reports:reportMessage",
-     [](const MessageCall&, O o) { return messages(msg::ReportMessageDone{cleaned(o)}); }},
+     [](const MessageCall&, O o) { return messages(msg::ReportMessageDone{failure_in(o)}); }},
     {MessageTask::SearchMessages, "messages:search", searched},
     {MessageTask::CheckSent, "messages:list", sent_checked},
     {MessageTask::LoadOlder, "messages:list", older_loaded},

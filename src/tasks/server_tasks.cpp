@@ -57,24 +57,23 @@ StateMsg links(auto m) { return LinksMsg{std::move(m)}; }
 StateMsg resolved(const ServerCall& c, O o) {
     msg::CustomSlugResolved r;
     r.code = c.value;
-    if (!o) {
-        r.error = cleaned_failure(o.error());
+    if (auto failure = failure_in(o)) {
+        r.error = std::move(*failure);
         return links(std::move(r));
     }
     auto summary = api::decode_server_summary(*o);
     if (!summary)
-        r.error = std::move(summary.error());
+        r.error = client::Failure{client::Failure::Kind::BadReply, std::move(summary.error())};
     else
         r.server = std::move(*summary);
     return links(std::move(r));
 }
 
-// A link's code the backend does not know is a dead link, known by the refusal's status; other
-// refusals keep the backend's words.
+// The id of the server joined; a code the backend does not know is a 404 refusal.
 StateMsg link_joined(const ServerCall&, O o) {
-    if (o && o->kind == api::BackendReply::Kind::ErrorMessage && o->refused_status == 404)
-        return links(msg::ConfirmJoinServerDone{std::nullopt, {}, true});
-    return links(with_server_id<msg::ConfirmJoinServerDone>(std::move(o)));
+    auto id = text_in(std::move(o));
+    if (!id) return links(msg::ConfirmJoinServerDone{std::move(id.error()), {}});
+    return links(msg::ConfirmJoinServerDone{std::nullopt, std::move(*id)});
 }
 
 StateMsg stats(const ServerCall& c, O o) {

@@ -108,12 +108,12 @@ runtime::Task<StateMsg> task_save_outbox(job::SaveOutbox job) {
 
 runtime::Task<StateMsg> task_save_verification(job::SaveVerification job) {
     auto failed = [peer = job.peer_user_id](const std::string& reason) -> StateMsg {
-        return CryptoMsg{msg::PeerVerificationSaved{peer, reason}};
+        return CryptoMsg{msg::PeerVerificationSaved{peer, crypto::StoreFailure{reason}}};
     };
     return on_disk(job.folder, [dir = job.folder.data_dir, store = std::move(job.store),
                                 peer = std::move(job.peer_user_id)]() mutable -> StateMsg {
         msg::PeerVerificationSaved done{std::move(peer), std::nullopt};
-        if (auto written = store.save(dir); !written) done.error = std::move(written.error());
+        if (auto written = store.save(dir); !written) done.error = crypto::StoreFailure{std::move(written.error())};
         return CryptoMsg{std::move(done)};
     }, std::move(failed));
 }

@@ -1,6 +1,7 @@
 #include "tasks/task_frame.hpp"
 
 #include "net/client/failure_words.hpp"
+#include "net/client/outcome_failure.hpp"
 #include "net/dispatch/router.hpp"
 #include "records/value/reply_text.hpp"
 #include "records/value/convex_parse.hpp"
@@ -19,19 +20,18 @@ std::string failure_text(const client::Failure& failure, Cleaning cleaning) {
 
 std::string cleaned_failure(const client::Failure& failure) { return failure_text(failure, Cleaning::Cleaned); }
 
-std::optional<client::Failure> failure_in(const client::Outcome& outcome) {
-    if (!outcome) return outcome.error();
-    auto words = api::api_error_text(*outcome);
-    if (!words) return std::nullopt;
-    const unsigned status = outcome->refused_status;
-    if (status == 0) return client::Failure{client::Failure::Kind::Local, std::move(*words)};
-    return client::Failure{client::refusal_kind(status), *words, status, *words};
-}
+std::optional<client::Failure> failure_in(const client::Outcome& outcome) { return client::outcome_failure(outcome); }
 
 std::expected<api::BackendObject, client::Failure> object_in(client::Outcome outcome) {
     if (auto failure = failure_in(outcome)) return std::unexpected(std::move(*failure));
     if (auto* object = outcome->value.as_object()) return std::move(*object);
     return std::unexpected(client::Failure{client::Failure::Kind::BadReply, "not an object"});
+}
+
+std::expected<std::string, client::Failure> text_in(client::Outcome outcome) {
+    if (auto failure = failure_in(outcome)) return std::unexpected(std::move(*failure));
+    if (const auto* text = outcome->value.as_string()) return *text;
+    return std::unexpected(client::Failure{client::Failure::Kind::BadReply, "not a text"});
 }
 
 Args session_args(std::string_view token) {

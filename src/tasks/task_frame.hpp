@@ -54,6 +54,8 @@ std::expected<std::string, std::string> outcome_text(client::Outcome outcome, Cl
 std::optional<client::Failure> failure_in(const client::Outcome& outcome);
 //! The Object of a Value, else the failure: a Value of another type is a BadReply.
 std::expected<api::BackendObject, client::Failure> object_in(client::Outcome outcome);
+//! The String of a Value, else the failure: a Value of another type is a BadReply.
+std::expected<std::string, client::Failure> text_in(client::Outcome outcome);
 
 //! One single-call task of an area: the function it calls and how the outcome becomes its one
 //! result message (the call's handed-back values at hand).

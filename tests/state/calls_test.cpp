@@ -21,6 +21,11 @@ namespace ev = quorvane::api::call_event;
 
 namespace {
 
+// A refusal as the client carries it: the status and the backend's words.
+q::client::Failure refused(unsigned status, std::string words) {
+    return q::client::Failure{q::client::refusal_kind(status), std::to_string(status) + ": " + words, status, words};
+}
+
 q::AppState signed_in() {
     q::AppState s;
     s.now.wall_ms = 1'767'000'000'000;  // the steps' time, as the loop stamps it
@@ -201,7 +206,7 @@ TEST(CallReducer, TheRingtoneStopsWhereverTheCallLeavesRinging) {
              post(s, msg::AcceptIncomingCall{});
              event(s, ev::Failed{.text = "Call not found"});
          }},
-        {"the decline was refused", [](q::AppState& s) { post(s, msg::CallRequestDone{"Call not found", "call-7"}); }},
+        {"the decline was refused", [](q::AppState& s) { post(s, msg::CallRequestDone{refused(404, "Call not found"), "call-7"}); }},
         {"signed out", [](q::AppState& s) { s.reset_for_sign_out(); }},
     };
     for (const auto& c : cases) {
@@ -236,13 +241,15 @@ TEST(CallReducer, ARefusedAnswerOrDeclineEndsTheCard) {
     q::AppState s = signed_in();
     loaded(s, ringing_from_bob());
     // A refusal for another call changes nothing here.
-    post(s, msg::CallRequestDone{"Call not found", "call-6"});
+    post(s, msg::CallRequestDone{refused(404, "Call not found"), "call-6"});
     EXPECT_EQ(s.calls.my_call, ringing_from_bob());
     // A failure that was no refusal keeps the card: the user may try again.
-    post(s, msg::CallRequestDone{"read failed: end of stream", std::nullopt, true});
+    q::client::Failure lost{q::client::Failure::Kind::Network, "read failed: end of stream"};
+    lost.cause = q::client::Failure::Cause::AnswerLost;
+    post(s, msg::CallRequestDone{lost, std::nullopt});
     EXPECT_EQ(s.calls.my_call, ringing_from_bob());
     EXPECT_EQ(q::status::chat_text(s), "Network error \u2014 check your connection and try again");
-    post(s, msg::CallRequestDone{"Call not found", "call-7"});
+    post(s, msg::CallRequestDone{refused(404, "Call not found"), "call-7"});
     EXPECT_FALSE(s.calls.my_call);
     EXPECT_EQ(q::status::chat_text(s), "Could not decline the call: Call not found");
 
@@ -385,19 +392,19 @@ TEST(CallReducer, AFailedSessionShowsWhyAndEndsTheCallAtTheBackend) {
     EXPECT_EQ(end->task, q::CallsTask::EndFailedCall);
     EXPECT_EQ(text_arg(*end, "callId"), "call-7");
 
-    // A later refusal of either request says which it was, with the backend's words as they came;
+    // A later refusal of either request says which it was, with the backend's words (trimmed);
     // a request that went through adds nothing.
     const struct {
         msg::CallRequest request;
         q::CallCause cause;
         const char* shown;
-    } refused[] = {
-        {msg::CallRequest::HangUp, q::CallCause::HangUpRefused, "Could not hang up:   Not ringing "},
-        {msg::CallRequest::Decline, q::CallCause::DeclineRefused, "Could not decline the call:   Not ringing "},
+    } refusals[] = {
+        {msg::CallRequest::HangUp, q::CallCause::HangUpRefused, "Could not hang up: Not ringing"},
+        {msg::CallRequest::Decline, q::CallCause::DeclineRefused, "Could not decline the call: Not ringing"},
     };
-    for (const auto& r : refused) {
+    for (const auto& r : refusals) {
         SCOPED_TRACE(r.shown);
-        post(s, msg::CallRequestDone{"  Not ringing ", std::nullopt, false, r.request});
+        post(s, msg::CallRequestDone{refused(409, "  Not ringing "), std::nullopt, r.request});
         ASSERT_TRUE(s.calls.end_line);
         EXPECT_EQ(s.calls.end_line->cause, r.cause);
         EXPECT_EQ(q::status::call_line_text(s), r.shown);

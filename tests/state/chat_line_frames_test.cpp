@@ -12,6 +12,7 @@
 #include "net/client/client.hpp"
 #include "runtime/asio.hpp"
 #include "state/msg/vault_contents.hpp"
+#include "state/request_lines.hpp"
 #include "state/status_lines.hpp"
 #include "state/update/reduce.hpp"
 
@@ -31,6 +32,11 @@ q::AppState in_a_conversation() {
     s.conversations.selected_conversation_id = "c";
     s.conversations.selected_conversation_kind = "group";
     return s;
+}
+
+// A refusal as the client carries it: the status and the backend's words.
+q::client::Failure refused(unsigned status, std::string words) {
+    return q::client::Failure{q::client::refusal_kind(status), std::to_string(status) + ": " + words, status, words};
 }
 
 std::shared_ptr<const msg::VaultContents> unreadable_vault(std::string why) {
@@ -71,23 +77,23 @@ TEST(ChatLines, AFailedRequestSaysWhichItWasBeforeTheBackendsWords) {
         q::ChatCause cause;
         const char* shown;
     } cases[] = {
-        {"send", [] { return q::MessagesMsg{msg::MessageSent{"Database is down"}}; }, q::ChatCause::SendFailed,
+        {"send", [] { return q::MessagesMsg{msg::MessageSent{refused(500, "Database is down")}}; }, q::ChatCause::SendFailed,
          "Could not send the message: Database is down"},
-        {"edit", [] { return q::MessagesMsg{msg::MessageEdited{"Not yours"}}; }, q::ChatCause::EditFailed,
+        {"edit", [] { return q::MessagesMsg{msg::MessageEdited{refused(403, "Not yours")}}; }, q::ChatCause::EditFailed,
          "Could not edit the message: Not yours"},
-        {"delete", [] { return q::MessagesMsg{msg::MessageDeleted{"Not yours"}}; }, q::ChatCause::DeleteFailed,
+        {"delete", [] { return q::MessagesMsg{msg::MessageDeleted{refused(403, "Not yours")}}; }, q::ChatCause::DeleteFailed,
          "Could not delete the message: Not yours"},
-        {"delete for good", [] { return q::MessagesMsg{msg::MessagePurged{"Staff only"}}; }, q::ChatCause::PurgeFailed,
+        {"delete for good", [] { return q::MessagesMsg{msg::MessagePurged{refused(403, "Staff only")}}; }, q::ChatCause::PurgeFailed,
          "Could not delete the message for good: Staff only"},
-        {"report", [] { return q::MessagesMsg{msg::ReportMessageDone{"Reports are closed"}}; },
+        {"report", [] { return q::MessagesMsg{msg::ReportMessageDone{refused(409, "Reports are closed")}}; },
          q::ChatCause::ReportFailed, "Could not report the message: Reports are closed"},
-        {"reaction", [] { return q::MessagesMsg{msg::ReactionToggled{"m1", "\xF0\x9F\x91\x8D", "Message not found"}}; },
+        {"reaction", [] { return q::MessagesMsg{msg::ReactionToggled{"m1", "\xF0\x9F\x91\x8D", refused(404, "Message not found")}}; },
          q::ChatCause::ReactionFailed, "Could not change the reaction: Message not found"},
         {"direct conversation",
-         [] { return q::ConversationsMsg{msg::DirectMessageOpened{std::unexpected(std::string("Not friends"))}}; },
+         [] { return q::ConversationsMsg{msg::DirectMessageOpened{std::unexpected(refused(403, "Not friends"))}}; },
          q::ChatCause::DirectNotOpened, "Could not open the conversation: Not friends"},
         {"support chat",
-         [] { return q::ConversationsMsg{msg::SupportDmOpened{std::unexpected(std::string("No staff here"))}}; },
+         [] { return q::ConversationsMsg{msg::SupportDmOpened{std::unexpected(refused(404, "No staff here"))}}; },
          q::ChatCause::SupportNotOpened, "Could not open the support chat: No staff here"},
         {"mute", [] { return q::ServersMsg{msg::ChannelMuteSet{std::unexpected(mutes_down()), true}}; },
          q::ChatCause::MuteFailed, "Could not mute the channel: Mutes are down"},
@@ -161,7 +167,8 @@ TEST(ChatLines, NoCatalogueRowLetsAnyTextThrough) {
         if (!row.text.empty()) rows.push_back(row.text);  // an empty row is another catalogue's
     for (const auto& catalogue : {q::status::link_catalogue(), q::status::call_catalogue(), q::status::room_catalogue(),
                                   q::status::device_catalogue(), q::status::share_catalogue(),
-                                  q::status::server_catalogue(), q::status::voice_note_catalogue()})
+                                  q::status::server_catalogue(), q::status::voice_note_catalogue(),
+                                  q::status::request_catalogue()})
         for (const auto row : catalogue)
             if (!row.empty()) rows.push_back(row);
     for (const auto row : rows) {

@@ -98,7 +98,7 @@ TEST(ConnectionRules, ALostSocketShowsInTheStatusAndItsReturnClearsTheFailureLin
     auto s = signed_in_state("tok");
     s.conversations.chat_line = q::ChatLine{q::ChatCause::SendFailed, "Network error \u2014 check your connection and try again"};
     s.servers.server_line = q::ServerLine{q::ServerCause::RenameFailed, q::client::Failure{q::client::Failure::Kind::Network, "request failed: x"}};
-    s.conversations.group_error = "Network error \u2014 check your connection and try again";
+    s.conversations.group_error = q::GroupLine{q::GroupLine::Cause::Incomplete};
     // The first opening after a sign-in is no return: the lines stay.
     q::update::reduce(s, q::ConnectionMsg{msg::LinkChanged{true}});
     EXPECT_FALSE(s.connection.link_lost);

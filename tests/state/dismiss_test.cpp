@@ -40,7 +40,7 @@ const std::vector<Layer>& layers() {
          [](auto& s) { return s.conversations.reply_target.has_value(); }},
         {"attachment", [](auto& s) { s.conversations.composer_attachment = q::ComposerAttachment{{1}, "image/png"}; },
          [](auto& s) { return s.conversations.composer_attachment.has_value(); }},
-        {"group creation", [](auto& s) { s.conversations.group_create_open = true; s.conversations.group_error = "x"; },
+        {"group creation", [](auto& s) { s.conversations.group_create_open = true; s.conversations.group_error = q::GroupLine{}; },
          [](auto& s) { return s.conversations.group_create_open || s.conversations.group_error; }},
         {"create channel", [](auto& s) { s.servers.create_channel_open = true; s.servers.new_channel_name = "general"; },
          [](auto& s) { return s.servers.create_channel_open || !s.servers.new_channel_name.empty(); }},
@@ -101,7 +101,7 @@ TEST(Dismiss, TheLoopClosesWhatTheUserOpenedInnermostFirst) {
     // A toast would sit between the filter and the error line; it expires by itself, so the
     // walk starts without one.
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.toast.toast; }, std::chrono::seconds(20)));
-    h.post(q::StateMsg{q::MessagesMsg{msg::ReportMessageDone{"Report failed"}}});  // the error line
+    h.post(q::StateMsg{q::MessagesMsg{msg::ReportMessageDone{q::client::Failure{q::client::Failure::Kind::Refused, "409: Report failed", 409, "Report failed"}}}});  // the error line
     h.post(q::StateMsg{q::FriendsMsg{msg::MainViewInput5Changed{"al"}}});
     h.post(q::StateMsg{q::ConversationsMsg{msg::ToggleGroupCreate{}}});
     h.post(q::StateMsg{q::MessagesMsg{msg::ReplyToMessage{"m1", "Ann", "hi"}}});

@@ -4,6 +4,10 @@
 #include "state/server_area_lines.hpp"
 #include "state/window_lines.hpp"
 #include "util/program_version.hpp"
+#include "state/app_state.hpp"
+#include "state/request_lines.hpp"
+#include "state/status_lines.hpp"
+#include "state/toast_lines.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -280,4 +284,76 @@ TEST(FailureLines, TheAboutPageSaysWhereTheUpdateIs) {
     using T = q::tray_event::Failed::Kind;
     EXPECT_EQ(q::status::tray_failure_words({T::NoSystemTray}), "tray icon registration failed: the desktop has no system tray");
     EXPECT_EQ(q::status::tray_failure_words({T::Crashed, "bad_alloc"}), "tray thread panicked: bad_alloc");
+}
+
+TEST(FailureLines, TheConversationsRequestsSayWhatWasAsked) {
+    using C = q::ChatCause;
+    const Failure nope = refused(403, "Nope");
+    const q::AppState none;
+    const std::pair<C, const char*> chat[] = {
+        {C::SendFailed, "Could not send the message: Nope"},
+        {C::ClearHistoryFailed, "Server history: Nope"},
+        {C::OlderPageFailed, "Could not load older messages: Nope"},
+        {C::SendUnchecked, "Could not check whether the message was sent: Nope"},
+        {C::GroupEncryption, "Group encryption: Nope"},
+        {C::EditFailed, "Could not edit the message: Nope"},
+        {C::DeleteFailed, "Could not delete the message: Nope"},
+        {C::PurgeFailed, "Could not delete the message for good: Nope"},
+        {C::ReportFailed, "Could not report the message: Nope"},
+        {C::ReactionFailed, "Could not change the reaction: Nope"},
+        {C::DirectNotOpened, "Could not open the conversation: Nope"},
+        {C::SupportNotOpened, "Could not open the support chat: Nope"},
+    };
+    for (const auto& [cause, says] : chat) EXPECT_EQ(q::status::chat_text(none, q::ChatLine{cause, nope}), says);
+    // A clear whose passes ran out with the backend not done says how far it went.
+    EXPECT_EQ(q::status::chat_text(none, q::ChatLine{q::ClearStopped{100, 3}}),
+              "Server history: stopped after 100 passes with 3 messages removed; some messages may remain on the server");
+    EXPECT_EQ(q::status::chat_text(none, q::ChatLine{q::ClearStopped{1, 1}}),
+              "Server history: stopped after 1 pass with 1 message removed; some messages may remain on the server");
+    EXPECT_EQ(q::status::chat_cleared_text(0), "Chat cleared (server + local caches)");
+    EXPECT_EQ(q::status::chat_cleared_text(1), "Chat cleared \u00b7 1 message removed from server");
+    EXPECT_EQ(q::status::chat_cleared_text(3), "Chat cleared \u00b7 3 messages removed from server");
+    EXPECT_EQ(q::status::pin_failure_text(true, nope), "Could not pin the message: Nope");
+    EXPECT_EQ(q::status::pin_failure_text(false, nope), "Could not unpin the message: Nope");
+    EXPECT_EQ(q::status::toast_text(q::said_toast(q::ToastCause::SignedOutHereOnly,
+                                                  q::status::failure_detail(network(Cause::Unreached, "request failed: x")))),
+              "Signed out here, but the server could not end the session: Network error \u2014 check your connection and "
+              "try again");
+
+    using L = q::status::LinksCause;
+    const std::pair<L, const char*> links[] = {
+        {L::LinkNotRead, "Could not open the link: Nope"},
+        {L::JoinFailed, "Could not join the server: Nope"},
+        {L::SearchFailed, "Could not search the messages: Nope"},
+    };
+    static_assert(std::size(links) == static_cast<std::size_t>(L::SearchFailed) + 1);
+    for (const auto& [cause, says] : links) EXPECT_EQ(q::status::links_text(cause, nope), says);
+
+    q::AppState s;
+    s.conversations.group_error = q::GroupLine{q::GroupLine::Cause::Incomplete};
+    EXPECT_EQ(q::status::group_error_text(s), "Enter a name and select at least one friend");
+    s.conversations.group_error = q::GroupLine{q::GroupLine::Cause::CreateFailed, nope};
+    EXPECT_EQ(q::status::group_error_text(s), "Could not create the group: Nope");
+    s.verify.verify_error = q::AuthLine{q::AuthCause::Failed, refused(400, "Invalid code")};
+    EXPECT_EQ(q::status::verify_text(s), "Invalid code");
+    s.verify.verify_error = q::AuthLine{q::AuthCause::Failed, Failure{Kind::BadReply, "bad json: x"}};
+    EXPECT_EQ(q::status::verify_text(s), "The server sent a reply that could not be read");
+
+    EXPECT_EQ(q::status::call_text(s, q::CallLine{q::CallCause::DeclineRefused, refused(409, " Not ringing ")}),
+              "Could not decline the call: Not ringing");
+    EXPECT_EQ(q::status::call_text(s, q::CallLine{q::CallCause::HangUpRefused, refused(500, "")}),
+              "Could not hang up: The server is not available right now \u2014 try again later");
+
+    // The refusal an outbox entry keeps is the backend's message; one that says nothing a person
+    // can read has the fixed words.
+    EXPECT_EQ(q::status::kept_refusal_detail(" Your account is muted "), "Your account is muted");
+    EXPECT_EQ(q::status::kept_refusal_detail("request failed"), "Something went wrong");
+    EXPECT_EQ(q::status::kept_refusal_detail("<html>"), "The server sent a reply that could not be read");
+
+    // Every fixed text and pattern of these lines is in their catalogue.
+    const auto catalogue = q::status::request_catalogue();
+    for (const std::string_view fixed : {"Chat cleared (server + local caches)", "Could not pin the message: {detail}",
+                                         "Could not create the group: {detail}", "Could not join the server: {detail}",
+                                         "Enter a name and select at least one friend"})
+        EXPECT_NE(std::ranges::find(catalogue, fixed), catalogue.end()) << fixed;
 }

@@ -19,6 +19,7 @@
 #include "crypto/stores/protected_file.hpp"
 #include "net/client/client.hpp"
 #include "runtime/asio.hpp"
+#include "state/request_lines.hpp"
 #include "state/status_lines.hpp"
 #include "state/conversation_opening.hpp"
 #include "state/update/message_handlers.hpp"
@@ -32,6 +33,11 @@ namespace q = quorvane;
 namespace msg = quorvane::msg;
 
 namespace {
+
+// A refusal as the client carries it: the status and the backend's words.
+q::client::Failure refused(unsigned status, std::string words) {
+    return q::client::Failure{q::client::refusal_kind(status), std::to_string(status) + ": " + words, status, words};
+}
 
 q::AppState signed_in(const std::string& user_id = "me") {
     q::AppState s;
@@ -435,7 +441,7 @@ TEST(GroupCreation, NeedsANameAndAMemberAndSendsMembersInByteOrder) {
     s.conversations.group_name_input = "   ";
     s.conversations.group_members = {"b"};
     EXPECT_TRUE(q::update::reduce(s, q::ConversationsMsg{msg::CreateGroup{}}).is_none());
-    EXPECT_EQ(s.conversations.group_error, "Enter a name and select at least one friend");
+    EXPECT_EQ(q::status::group_error_text(s), "Enter a name and select at least one friend");
     s.conversations.group_name_input = " Crew ";
     for (const char* id : {"z", "B", "a", "z"}) q::update::reduce(s, q::ConversationsMsg{msg::ToggleGroupMember{id}});
     const auto created = q::update::reduce(s, q::ConversationsMsg{msg::CreateGroup{}});
@@ -471,7 +477,7 @@ TEST(Reactions, TheArithmeticOfAToggleTheBackendAccepted) {
     // Refused, or for a message no longer shown: nothing changes but the error line.
     q::AppState s = signed_in();
     q::update::reduce(s, q::MessagesMsg{msg::ReactionToggled{"gone", "👍", std::nullopt}});
-    q::update::reduce(s, q::MessagesMsg{msg::ReactionToggled{"m1", "👍", "Message not found"}});
+    q::update::reduce(s, q::MessagesMsg{msg::ReactionToggled{"m1", "👍", refused(404, "Message not found")}});
     EXPECT_EQ(q::status::chat_text(s), "Could not change the reaction: Message not found");
 }
 
@@ -749,7 +755,7 @@ TEST(Composer, SendEmptiesTheComposerAndItsAnswerKeepsWhatWasTypedSince) {
     struct Case {
         const char* what;
         bool edit;
-        std::optional<std::string> error;
+        std::optional<q::client::Failure> error;
         const char* typed_since;
         const char* composer;
         bool edit_mode;
@@ -758,11 +764,11 @@ TEST(Composer, SendEmptiesTheComposerAndItsAnswerKeepsWhatWasTypedSince) {
     const Case cases[] = {
         {"sent", false, std::nullopt, "", "", false, false},
         {"sent, typed since", false, std::nullopt, "next", "next", false, false},
-        {"refused", false, "Database is down", "", "hello", false, true},
-        {"refused, typed since", false, "Database is down", "next", "hello\nnext", false, true},
+        {"refused", false, refused(500, "Database is down"), "", "hello", false, true},
+        {"refused, typed since", false, refused(500, "Database is down"), "next", "hello\nnext", false, true},
         {"edited", true, std::nullopt, "next", "next", false, false},
-        {"edit refused", true, "Not yours", "", "hello", true, false},
-        {"edit refused, typed since", true, "Not yours", "next", "next", false, false},
+        {"edit refused", true, refused(403, "Not yours"), "", "hello", true, false},
+        {"edit refused, typed since", true, refused(403, "Not yours"), "next", "next", false, false},
     };
     for (const Case& c : cases) {
         q::AppState s = signed_in();
@@ -829,14 +835,14 @@ TEST(ClearChat, ServerChannelsAreRefusedAndAClearRunsOnce) {
     EXPECT_TRUE(q::update::reduce(s, q::MessagesMsg{msg::ClearChat{}}).is_none());
     q::update::reduce(s, q::MessagesMsg{msg::ToggleClearChatConfirm{}});
     EXPECT_FALSE(s.conversations.clear_chat_confirm);
-    q::update::reduce(s, q::MessagesMsg{msg::ChatCleared{"ch", std::unexpected(std::string("HTTP 500"))}});
-    EXPECT_EQ(q::status::chat_text(s), "Server history: HTTP 500");
+    q::update::reduce(s, q::MessagesMsg{msg::ChatCleared{"ch", std::unexpected(msg::ClearFailed{refused(500, "Disk full")})}});
+    EXPECT_EQ(q::status::chat_text(s), "Server history: Disk full");
     EXPECT_EQ(q::testing::last_toast(s), "Local caches cleared");
     // The failure of a chat the user has left shows as the toast only, not on another chat's line.
     s.conversations.chat_line.reset();
     s.conversations.clearing_chat = true;
     s.toast = {};
-    q::update::reduce(s, q::MessagesMsg{msg::ChatCleared{"gone", std::unexpected(std::string("HTTP 500"))}});
+    q::update::reduce(s, q::MessagesMsg{msg::ChatCleared{"gone", std::unexpected(msg::ClearFailed{refused(500, "Disk full")})}});
     EXPECT_FALSE(q::status::chat_text(s));
     EXPECT_FALSE(s.conversations.clearing_chat);
     EXPECT_EQ(s.toast.toast, "Local caches cleared");
@@ -1185,7 +1191,7 @@ TEST(DirectHistory, ACopyNotTakenStaysInItsPlaceAndIsTriedAgainFirst) {
     const auto dir = q::platform::app_data_folder();
     const std::string bob_key = s.friends.friends[0].public_key;
     const auto copies = [&](q::Effect e) { return jobs_of<q::job::SendHistoryCopy>(q::testing::settle(s, std::move(e))); };
-    const auto answer = [&](const std::string& id, std::optional<std::string> error) {
+    const auto answer = [&](const std::string& id, std::optional<q::client::Failure> error) {
         return q::update::reduce(s, q::MessagesMsg{msg::HistoryCopySent{id, std::move(error)}});
     };
     const auto on_disk = [&] {
@@ -1197,7 +1203,7 @@ TEST(DirectHistory, ACopyNotTakenStaysInItsPlaceAndIsTriedAgainFirst) {
     const auto one = copies(q::update::history_copy_effect(s, "one", std::nullopt));
     ASSERT_EQ(one.size(), 1u);
     EXPECT_TRUE(copies(q::update::history_copy_effect(s, "two", std::nullopt)).empty());
-    EXPECT_TRUE(copies(answer(one[0].copy_id, "503: unavailable")).empty());
+    EXPECT_TRUE(copies(answer(one[0].copy_id, refused(503, "unavailable"))).empty());
     EXPECT_EQ(q::status::chat_text(s), "Saved here; the server did not take it yet \u2014 it is tried again");
     EXPECT_TRUE(s.conversations.outbox_waiting);
     EXPECT_EQ(on_disk(), (std::vector<std::string>{"one", "two"}));
@@ -1239,18 +1245,20 @@ TEST(GroupKeyResults, TheOpenConversationSaysItWaitsOrWhyItHasNoKey) {
         std::optional<std::string> shown;
     };
     const std::string waiting = "Waiting for this chat's key \u2014 a member who has it shares it when they are online";
+    using F = q::crypto::GroupKeyFailure;
+    constexpr auto awaits = F::Kind::AwaitsAMember;
     const Case cases[] = {
         {"group", {"Group key publish failed"}, "Group encryption: Group key publish failed"},
         {"channel", {"Identity for group crypto: unreadable"}, "Group encryption: Identity for group crypto: unreadable"},
         {"voice", {"Security key changed"}, "Group encryption: Security key changed"},
         // Waited for by its kind, whatever its words.
-        {"channel", {std::string(q::crypto::package_missing), true}, waiting},
-        {"group", {std::string(q::crypto::package_stale), true}, waiting},
-        {"voice", {"any words", true}, waiting},
+        {"channel", {F{std::string(q::crypto::package_missing), awaits}}, waiting},
+        {"group", {F{std::string(q::crypto::package_stale), awaits}}, waiting},
+        {"voice", {F{"any words", awaits}}, waiting},
         {"direct", {"Group key publish failed"}, std::nullopt},
     };
     for (const auto& c : cases) {
-        const std::string& error = c.failed.error;
+        const std::string& error = c.failed.failure.text;
         q::AppState s = signed_in();
         s.conversations.selected_conversation_id = "g";
         s.conversations.selected_conversation_kind = c.kind;
@@ -1272,6 +1280,13 @@ TEST(GroupKeyResults, TheOpenGroupShowsAFailureAndReadsItsPageWhenTheKeyComes) {
     s.conversations.selected_conversation_kind = "group";
     q::update::reduce(s, q::CryptoMsg{msg::GroupKeyFailed{"Group key publish failed"}});
     EXPECT_EQ(q::status::chat_text(s), "Group encryption: Group key publish failed");
+    // A call of the key's exchange that failed says its failure's words by kind.
+    q::client::Failure unreached{q::client::Failure::Kind::Network, "request failed: connect: Connection refused"};
+    unreached.cause = q::client::Failure::Cause::Unreached;
+    q::update::reduce(s, q::CryptoMsg{msg::GroupKeyFailed{q::crypto::GroupKeyFailure{unreached}}});
+    EXPECT_EQ(q::status::chat_text(s), "Group encryption: Network error \u2014 check your connection and try again");
+    q::update::reduce(s, q::CryptoMsg{msg::GroupKeyFailed{q::crypto::GroupKeyFailure{refused(403, "Not a member")}}});
+    EXPECT_EQ(q::status::chat_text(s), "Group encryption: Not a member");
 
     // A page that came before the key reads once the key is there.
     const auto key = q::crypto::random_array<32>();

@@ -84,14 +84,19 @@ TEST(MessageSearch, AnAnswerToAnOlderQueryNeverReplacesTheCurrentOne) {
     h.post(links(msg::MessageSearchResult{"he", std::vector{hit("c-old", "stale")}}));
     h.post(links(msg::MessageSearchResult{"hel", std::vector{hit("c-new", "current")}}));
     h.post(links(msg::MessageSearchResult{"he", std::vector{hit("c-old", "late and stale")}}));
-    h.post(links(msg::MessageSearchResult{"he", std::unexpected(std::string("stale failure"))}));
+    const q::client::Failure stale{q::client::Failure::Kind::Refused, "500: stale failure", 500, "stale failure"};
+    h.post(links(msg::MessageSearchResult{"he", std::unexpected(stale)}));
     ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return answers == 6; }));
     EXPECT_EQ(h.read(hits), std::vector{hit("c-new", "current")});
-    EXPECT_NE(h.read([](const q::AppState& s) { return s.toast.toast; }), "stale failure");
+    EXPECT_EQ(h.read([](const q::AppState& s) { return s.toast.toast.value_or(""); }).find("stale failure"), std::string::npos);
 
-    // A failure of the current query is a toast; the hits stay.
-    h.post(links(msg::MessageSearchResult{"hel", std::unexpected(std::string("Network error"))}));
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Network error"; }));
+    // A failure of the current query is a toast that says what was asked; the hits stay.
+    q::client::Failure unreached{q::client::Failure::Kind::Network, "request failed: connect: Connection refused"};
+    unreached.cause = q::client::Failure::Cause::Unreached;
+    h.post(links(msg::MessageSearchResult{"hel", std::unexpected(unreached)}));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        return s.toast.toast == "Could not search the messages: Network error \u2014 check your connection and try again";
+    }));
     EXPECT_EQ(h.read(hits).size(), 1u);
 
     // Closed meanwhile: the answer is dropped.

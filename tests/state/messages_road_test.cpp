@@ -292,9 +292,10 @@ TEST_F(MessagesRoad, EditReactPinDeleteAndPurge) {
     ASSERT_TRUE(wait_backend(alice, [&](fx::World& w) { return record_is(w, group, kept, "pinned", false); }));
     announce(group);
     ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return s.conversations.pinned_messages.empty(); }));
-    // Unpinning again fails: the error is a toast.
+    // Unpinning again fails: the error is a toast that says what was asked.
     alice.post(message(msg::UnpinMessage{kept}));
-    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return s.toast.toast == "Message is not pinned"; }));
+    ASSERT_TRUE(alice.wait_for(
+        [](const q::AppState& s) { return s.toast.toast == "Could not unpin the message: Message is not pinned"; }));
 
     // Delete marks the message deleted; purge removes it from the backend.
     alice.post(message(msg::DeleteMessage{kept}));

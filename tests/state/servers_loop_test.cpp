@@ -326,7 +326,7 @@ TEST(ServersLoop, OnlyANotFoundJoinClosesTheConfirmation) {
     const std::string dead = "That server link is no longer valid";
     h.backend().answer("POST", "/servers/join", fx::Reply::json({{"error", dead}}, 403));
     post(h, msg::ConfirmJoinServer{});
-    ASSERT_TRUE(toast_is(h, dead));
+    ASSERT_TRUE(toast_is(h, "Could not join the server: " + dead));
     EXPECT_TRUE(h.read([](const q::AppState& s) { return s.links.join_confirm_open; }));
 
     h.backend().answer("POST", "/servers/join", fx::Reply::json({{"error", "Server not found"}}, 404));
@@ -609,7 +609,7 @@ TEST(ServersLoop, ServerLinksResolveToAJoinConfirmation) {
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.links.join_preview_invites_paused; }));
     ASSERT_TRUE(sign_in(h, "ann", "pw-ann"));
     post(h, msg::ConfirmJoinServer{});
-    ASSERT_TRUE(toast_is(h, "Invites are paused"));
+    ASSERT_TRUE(toast_is(h, "Could not join the server: Invites are paused"));
     EXPECT_TRUE(h.read([](const q::AppState& s) { return s.links.join_confirm_open; }));
     post(h, msg::CancelJoinServer{});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.links.join_confirm_open && s.links.join_preview_name.empty(); }));

@@ -9,6 +9,7 @@
 #include "platform/data_dir.hpp"
 #include "crypto/stores/local_settings.hpp"
 #include "net/client/client.hpp"
+#include "state/request_lines.hpp"
 #include "state/rules/auth_form.hpp"
 #include "state/update/reduce.hpp"
 #include "store_jobs.hpp"
@@ -429,7 +430,7 @@ TEST(VerificationForm, ChecksTheAddressAndTheCode) {
     for (const char* bad : {"", "   ", "ann@example", "ann.example.org"}) {
         t.post(msg::VerifyInput1Changed{bad});
         EXPECT_TRUE(t.post(msg::ResendVerificationEmail{}).is_none()) << bad;
-        EXPECT_EQ(t.s.verify.verify_error, "Enter a valid email address");
+        EXPECT_EQ(q::status::verify_text(t.s), "Enter a valid email address");
     }
     t.post(msg::VerifyInput1Changed{" NEW@Example.ORG "});
     EXPECT_FALSE(t.s.verify.verify_error);
@@ -442,16 +443,19 @@ TEST(VerificationForm, ChecksTheAddressAndTheCode) {
     // Back to the e-mail stage: the request stays in flight.
     t.post(msg::VerifyViewAction{});
     EXPECT_TRUE(t.s.verify.verify_busy);
-    t.post(msg::VerificationEmailSent{"Too many requests"});
+    t.post(msg::VerificationEmailSent{q::client::Failure{q::client::Failure::Kind::RateLimited, "429: Too many requests",
+                                                         429, "Too many requests"}});
     EXPECT_FALSE(t.s.verify.verify_busy);
-    EXPECT_EQ(t.s.verify.verify_error, "Too many requests");
+    ASSERT_TRUE(t.s.verify.verify_error);
+    EXPECT_EQ(t.s.verify.verify_error->failure.status, 429u);
+    EXPECT_EQ(q::status::verify_text(t.s), "Too many requests");
     t.post(msg::VerificationEmailSent{});
     EXPECT_TRUE(t.s.verify.verify_code_sent);
     EXPECT_EQ(t.s.toast.toast, "Verification code sent");
 
     t.post(msg::VerifyInput2Changed{"   "});
     EXPECT_TRUE(t.post(msg::SubmitVerificationCode{}).is_none());
-    EXPECT_EQ(t.s.verify.verify_error, "Enter the code from your email");
+    EXPECT_EQ(q::status::verify_text(t.s), "Enter the code from your email");
     t.post(msg::VerifyInput2Changed{" 65 43 "});
     const auto code = call_of(t.post(msg::SubmitVerificationCode{}), {ConnectionTask::VerifyEmailCode});
     ASSERT_TRUE(code);

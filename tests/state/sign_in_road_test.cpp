@@ -2,6 +2,7 @@
 // one world of accounts and sessions.
 #include "crypto/stores/local_settings.hpp"
 #include "routes_conv.hpp"
+#include "state/request_lines.hpp"
 #include "state/update/reduce.hpp"
 
 #include "loop_harness.hpp"
@@ -100,7 +101,7 @@ TEST(SignInRoad, SignUpVerifySignOutAndSignInAgain) {
     // The verification view at its code stage: a wrong code, then the right one.
     h.post(q::ConnectionMsg{msg::VerifyInput2Changed{"111111"}});
     h.post(q::ConnectionMsg{msg::SubmitVerificationCode{}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.verify.verify_error == "Invalid code"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::status::verify_text(s) == "Invalid code"; }));
     h.post(q::ConnectionMsg{msg::VerifyInput2Changed{" 654321 "}});
     h.post(q::ConnectionMsg{msg::SubmitVerificationCode{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
@@ -242,7 +243,7 @@ TEST(SignInRoad, SignOutRemovesTheFileFirstAndReportsAServerThatDidNotEndTheSess
     // The toast comes in the step that signs out, and is waited for with it: it lasts only a few seconds.
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
         return !s.connection.session &&
-               s.toast.toast == "Signed out here, but the server could not end the session: 500: Internal";
+               s.toast.toast == "Signed out here, but the server could not end the session: Internal";
     })) << h.read([](const q::AppState& s) { return s.toast.toast.value_or("(none)"); });
     EXPECT_TRUE(has_backend_session(h, "tok-alice"));
 }

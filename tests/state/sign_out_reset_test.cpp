@@ -122,7 +122,7 @@ const std::vector<Field>& fields() {
         {"reset_code_sent", false, [](auto& s) { s.auth.reset_code_sent = true; }, [](auto& s) { return s.auth.reset_code_sent; }},
         {"verify_email", false, [](auto& s) { s.verify.verify_email = "a@b.c"; }, [](auto& s) { return !s.verify.verify_email.empty(); }},
         {"verify_code", false, [](auto& s) { s.verify.verify_code = "1"; }, [](auto& s) { return !s.verify.verify_code.empty(); }},
-        {"verify_error", false, [](auto& s) { s.verify.verify_error = "x"; }, [](auto& s) { return s.verify.verify_error.has_value(); }},
+        {"verify_error", false, [](auto& s) { s.verify.verify_error = q::AuthLine{q::AuthCause::Said, "x"}; }, [](auto& s) { return s.verify.verify_error.has_value(); }},
         {"verify_busy", false, [](auto& s) { s.verify.verify_busy = true; }, [](auto& s) { return s.verify.verify_busy; }},
         {"verify_code_sent", false, [](auto& s) { s.verify.verify_code_sent = true; }, [](auto& s) { return s.verify.verify_code_sent; }},
         {"friends_filter", false, [](auto& s) { s.friends.friends_filter = "al"; }, [](auto& s) { return !s.friends.friends_filter.empty(); }},

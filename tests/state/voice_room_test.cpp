@@ -14,6 +14,11 @@ namespace msg = quorvane::msg;
 
 namespace {
 
+// A refusal as the client carries it: the status and the backend's words.
+q::client::Failure room_refusal(unsigned status, std::string words) {
+    return q::client::Failure{q::client::refusal_kind(status), std::to_string(status) + ": " + words, status, words};
+}
+
 // Ann is signed in with the voice channel "c-voice" open.
 q::AppState in_voice_channel() {
     q::AppState s;
@@ -131,14 +136,14 @@ TEST(VoiceRoomReducer, TheAnswersSetTheRoomTheStatusLineAndTheirNotices) {
     };
     const Case cases[] = {
         // A failed leave keeps whatever room the user is in, and clears its line.
-        {"leave failed", std::unexpected(q::RoomLine{R::LeaveRefused, "Not allowed"}), "c-old", std::nullopt,
+        {"leave failed", std::unexpected(q::RoomLine{R::LeaveRefused, room_refusal(403, "Not allowed")}), "c-old", std::nullopt,
          "Not allowed", std::nullopt},
         // A refused join says why on the open channel's line and in a toast; the room the user is
         // in keeps its own line. The server line and the toast carry the backend's words as they
         // came; the channel's line says what they refused.
         {"join refused: full", std::unexpected(q::RoomLine{R::Full}), "c-old", "Voice room is full (max 12 people)",
          "Voice room is full (max 12 people)", "Voice room is full (max 12 people)", "c-voice"},
-        {"join refused", std::unexpected(q::RoomLine{R::JoinRefused, "No voice here"}), "c-old",
+        {"join refused", std::unexpected(q::RoomLine{R::JoinRefused, room_refusal(403, "No voice here")}), "c-old",
          "Could not join voice: No voice here", "No voice here", "No voice here", "c-voice"},
         {"no devices", std::unexpected(no_microphone), "c-old", said_no_microphone, said_no_microphone,
          said_no_microphone, "c-voice"},
@@ -177,7 +182,7 @@ TEST(VoiceRoomReducer, AJoinEndsTheLocalCallSessionAndLivensTheSameMuteSwitches)
     const auto speaker = s.calls.speaker_muted;
 
     // A failed join leaves the call alone.
-    answered(s, std::unexpected(q::RoomLine{q::RoomCause::JoinRefused, "Not allowed"}));
+    answered(s, std::unexpected(q::RoomLine{q::RoomCause::JoinRefused, room_refusal(403, "Not allowed")}));
     EXPECT_EQ(s.calls.call_key, "callee-call-7");
     EXPECT_TRUE(mic->load());
 

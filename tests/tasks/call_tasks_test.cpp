@@ -6,6 +6,7 @@
 #include "net/dispatch/router.hpp"
 #include "routes_misc.hpp"
 #include "runtime/runtime.hpp"
+#include "state/status_lines.hpp"
 
 #include <boost/asio/use_future.hpp>
 
@@ -70,7 +71,7 @@ struct CallBackend {
                         .get();
         return std::get<msg::CallRequestDone>(std::get<q::CallsMsg>(done));
     }
-    std::optional<std::string> run(q::CallsTask task, const std::string& call_id) { return request(task, call_id).error; }
+    std::optional<q::client::Failure> run(q::CallsTask task, const std::string& call_id) { return request(task, call_id).error; }
     //! Joins (with a channel) or leaves (with one or none) a voice room as the reducer asks.
     std::expected<std::optional<std::string>, q::RoomLine> voice(q::CallsTask task,
                                                                  std::optional<std::string> channel) {
@@ -106,7 +107,7 @@ struct CallBackend {
 
 }  // namespace
 
-TEST(CallTasks, DeclineRefusesTheCallAndReportsARefusalAsItCame) {
+TEST(CallTasks, DeclineRefusesTheCallAndCarriesARefusal) {
     CallBackend b;
     const std::string id = b.bob_calls();
     ASSERT_FALSE(id.empty());
@@ -122,12 +123,15 @@ TEST(CallTasks, DeclineRefusesTheCallAndReportsARefusalAsItCame) {
     // The backend's own words reach the card, and a refusal says the call is gone there.
     b.backend.answer("POST", "/calls/{}/decline", fx::Reply::json({{"error", "Call is gone"}}, 409));
     const auto refused = b.request(q::CallsTask::Decline, id);
-    EXPECT_EQ(refused.error, "Call is gone");
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->status, 409u);
+    EXPECT_EQ(refused.error->message, "Call is gone");
     EXPECT_EQ(refused.gone_call, id);
     EXPECT_EQ(refused.request, msg::CallRequest::Decline);
     b.backend.clear_answers();
     const auto unknown = b.request(q::CallsTask::Decline, "call-unknown");
-    EXPECT_EQ(unknown.error, "Call not found");
+    ASSERT_TRUE(unknown.error);
+    EXPECT_EQ(unknown.error->message, "Call not found");
     EXPECT_EQ(unknown.gone_call, "call-unknown");
     // A failure on the backend's side is no word on the call.
     b.backend.answer("POST", "/calls/{}/decline", fx::Reply::json({{"error", "Try again"}}, 503));
@@ -147,7 +151,8 @@ TEST(CallTasks, HangUpReportsItsFailureButTheEndAfterAFailedCallNever) {
 
     b.backend.answer("POST", "/calls/{}/end", fx::Reply::json({{"error", "Server busy"}}, 409));
     const auto refused = b.request(q::CallsTask::EndCall, id);
-    EXPECT_EQ(refused.error, "Server busy");
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->message, "Server busy");
     EXPECT_EQ(refused.request, msg::CallRequest::HangUp);
     EXPECT_EQ(b.run(q::CallsTask::EndFailedCall, id), std::nullopt);
 }
@@ -233,15 +238,23 @@ TEST(VoiceTasks, OnlyAFailedRequestFailsAndSaysWhy) {
         b.backend.answer("POST", "/conversations/{}/voice/join", c.reply);
         b.backend.answer("POST", "/conversations/{}/voice/leave", c.reply);
         const q::RoomLine join = failure_of(b.voice(q::CallsTask::JoinVoice, "v-lounge"));
-        if (c.join) EXPECT_EQ(join.cause, *c.join) << c.name;
-        else EXPECT_EQ(join, (q::RoomLine{R::JoinRefused, c.said})) << c.name;
-        EXPECT_EQ(failure_of(b.voice(q::CallsTask::LeaveVoice, "v-lounge")), (q::RoomLine{R::LeaveRefused, c.said}))
-            << c.name;
+        if (c.join) {
+            EXPECT_EQ(join.cause, *c.join) << c.name;
+        } else {
+            EXPECT_EQ(join.cause, R::JoinRefused) << c.name;
+            EXPECT_EQ(q::status::room_refusal_text(join), c.said) << c.name;
+        }
+        const q::RoomLine leave = failure_of(b.voice(q::CallsTask::LeaveVoice, "v-lounge"));
+        EXPECT_EQ(leave.cause, R::LeaveRefused) << c.name;
+        ASSERT_TRUE(leave.failure) << c.name;
+        EXPECT_EQ(q::status::room_refusal_text(leave), c.said) << c.name;
     }
-    // Unreachable: a failure with a text of its own.
+    // Unreachable: the failure of the network, said in its words.
     CallBackend gone;
     gone.backend.go_away();
     const q::RoomLine join = failure_of(gone.voice(q::CallsTask::JoinVoice, "v-lounge"));
     EXPECT_EQ(join.cause, R::JoinRefused);
-    EXPECT_FALSE(join.detail.empty());
+    ASSERT_TRUE(join.failure);
+    EXPECT_EQ(join.failure->kind, q::client::Failure::Kind::Network);
+    EXPECT_EQ(q::status::room_text(join), "Could not join voice: Network error \u2014 check your connection and try again");
 }

@@ -59,5 +59,9 @@ TEST(EnsureGroupKeyEffect, PostsTheKeyOrTheFailure) {
     const q::StateMsg failed = b.run("missing");
     const auto* failure = std::get_if<q::msg::GroupKeyFailed>(&std::get<q::CryptoMsg>(failed));
     ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->error, "404: Conversation not found");  // a failed call passes its text unchanged
+    // A failed call is carried as the failure itself: its words are made where they are shown.
+    ASSERT_TRUE(failure->failure.call);
+    EXPECT_EQ(failure->failure.call->kind, q::client::Failure::Kind::Refused);
+    EXPECT_EQ(failure->failure.call->status, 404u);
+    EXPECT_EQ(failure->failure.call->message, "Conversation not found");
 }

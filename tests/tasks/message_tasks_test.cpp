@@ -7,6 +7,9 @@
 #include "net/client/upload.hpp"
 #include "routes_conv.hpp"
 #include "runtime/runtime.hpp"
+#include "state/failure_lines.hpp"
+#include "state/status_lines.hpp"
+#include "state/update/reduce.hpp"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +76,7 @@ TEST(MessageTasks, TheSendRoadsCarryExactlyTheirKeys) {
     const std::string path = "/conversations/c-1/messages";
     auto sent = b.result<msg::MessageSent, q::MessagesMsg>(
         q::tasks::task_messages_send_3({b.client, "tok", b.conversation, "plain words", false, std::nullopt, std::nullopt}));
-    EXPECT_FALSE(sent.error) << *sent.error;
+    EXPECT_FALSE(sent.error) << sent.error->text;
     EXPECT_EQ(b.last_body("POST", path), (fx::Json{{"body", "plain words"}}));
 
     // The history copy is always marked encrypted, and its answer names its outbox entry; a
@@ -100,34 +103,34 @@ TEST(MessageTasks, TheSendRoadsCarryExactlyTheirKeys) {
         EXPECT_EQ(d.world.files.at(body["attachmentKey"].get<std::string>()).bytes, "GIF8");
     });
 
-    // A refused upload sends no message and carries the cleaned upload error.
+    // A refused upload sends no message and carries the upload's failure: refused before it left.
     const auto before = b.count("POST", path);
     q::api::FileUpload big{std::vector<std::uint8_t>(q::client::max_upload_bytes + 1, 0), "attachment.png"};
     auto refused = b.result<msg::MessageSent, q::MessagesMsg>(
         q::tasks::task_messages_send_3({b.client, "tok", b.conversation, "x", false, big, std::nullopt}));
-    EXPECT_TRUE(refused.error);
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->kind, q::client::Failure::Kind::Local);
+    EXPECT_FALSE(refused.maybe_sent);
     EXPECT_EQ(b.count("POST", path), before);
 }
 
 TEST(MessageTasks, ClearingSumsWhatTheBackendRemoved) {
-    struct Case {
-        std::size_t stored;
-        std::string summary;
-    };
-    for (const auto& c : {Case{3, "Chat cleared \u00b7 3 messages removed from server"},
-                          Case{1, "Chat cleared \u00b7 1 message removed from server"},
-                          Case{0, "Chat cleared (server + local caches)"}}) {
+    for (const std::uint64_t stored : {3u, 1u, 0u}) {
         MessageBackend b;
-        b.backend.with_data([&](fx::BackendData& d) { d.world.messages[b.conversation].resize(c.stored); });
+        b.backend.with_data([&](fx::BackendData& d) { d.world.messages[b.conversation].resize(stored); });
         auto cleared = b.result<msg::ChatCleared, q::MessagesMsg>(
             q::tasks::task_messages_clear_conversation({b.client, "tok", b.conversation}));
-        EXPECT_EQ(cleared.result, c.summary);
+        ASSERT_TRUE(cleared.result) << stored;
+        EXPECT_EQ(*cleared.result, stored);
         EXPECT_EQ(cleared.conversation_id, b.conversation);  // the answer names the chat it cleared
         EXPECT_EQ(b.count("DELETE", "/conversations/c-1/messages?all=true"), 1u);
     }
     MessageBackend b;
     auto refused = b.result<msg::ChatCleared, q::MessagesMsg>(q::tasks::task_messages_clear_conversation({b.client, "tok", "c-none"}));
-    EXPECT_EQ(refused.result, std::unexpected(std::string("Conversation not found")));
+    ASSERT_FALSE(refused.result);
+    ASSERT_TRUE(refused.result.error().failure);
+    EXPECT_EQ(refused.result.error().failure->kind, q::client::Failure::Kind::Refused);
+    EXPECT_EQ(refused.result.error().failure->message, "Conversation not found");
     EXPECT_EQ(refused.conversation_id, "c-none");
     // The shipped limit on passes.
     EXPECT_EQ(q::tasks::clear_pass_limit, 100u);
@@ -162,17 +165,20 @@ TEST(MessageTasks, ASendWhoseReplyIsLostMayHaveBeenSent) {
     auto lost = b.result<msg::MessageSent, q::MessagesMsg>(
         q::tasks::task_messages_send_3({nowhere, "tok", b.conversation, "hello", false, std::nullopt, std::nullopt}));
     const std::string network = "Network error \u2014 check your connection and try again";
-    EXPECT_EQ(lost.error, network);
+    ASSERT_TRUE(lost.error);
+    EXPECT_EQ(lost.error->cause, q::client::Failure::Cause::Unreached);
+    EXPECT_EQ(q::status::failure_detail(*lost.error), network);
     EXPECT_FALSE(lost.maybe_sent);
     // Its attachment's upload is the first to meet the network's failure, and says so alike.
     q::api::FileUpload picture{{'G', 'I', 'F', '8'}, "picture.gif"};
     auto unsent = b.result<msg::MessageSent, q::MessagesMsg>(
         q::tasks::task_messages_send_3({nowhere, "tok", b.conversation, "hello", false, picture, std::nullopt}));
-    EXPECT_EQ(unsent.error, network);
+    ASSERT_TRUE(unsent.error);
+    EXPECT_EQ(unsent.error->cause, q::client::Failure::Cause::Unreached);
     EXPECT_FALSE(unsent.maybe_sent);
 }
 
-// The check before a second Send: the conversation's newest page, or the cleaned error.
+// The check before a second Send: the conversation's newest page, or why not.
 TEST(MessageTasks, TheSentCheckReadsTheNewestPage) {
     MessageBackend b;
     auto first = b.result<msg::MessageSent, q::MessagesMsg>(
@@ -187,7 +193,60 @@ TEST(MessageTasks, TheSentCheckReadsTheNewestPage) {
     EXPECT_EQ(checked.page->front().body, "on the page");
     auto refused = b.result<msg::SentChecked, q::MessagesMsg>(
         q::tasks::run_message_call(b.call(Task::CheckSent, {{"conversationId", "c-none"}}, "c-none")));
-    EXPECT_FALSE(refused.page);
+    ASSERT_FALSE(refused.page);
+    EXPECT_EQ(refused.page.error().kind, q::client::Failure::Kind::Refused);
+}
+
+// A backend that went away: each action on a message fails as not reached, and the conversation's
+// line says which action failed in the network's words, never the transport's.
+TEST(MessageTasks, AnActionThatDoesNotReachTheBackendSaysWhatWasAsked) {
+    MessageBackend b;
+    auto sent = b.result<msg::MessageSent, q::MessagesMsg>(
+        q::tasks::task_messages_send_3({b.client, "tok", b.conversation, "soon gone", false, std::nullopt, std::nullopt}));
+    ASSERT_FALSE(sent.error);
+    std::string id;
+    b.backend.with_data([&](fx::BackendData& d) { id = d.world.messages[b.conversation].back().record["id"]; });
+    b.backend.go_away();
+    // A client with no connection kept alive from before: the request meets the refused port.
+    auto fresh = std::make_shared<q::client::ApiClient>(b.client->executor, b.backend.base_url());
+    q::client::set_session_token(*fresh, "tok");
+    using Task = q::MessageTask;
+    using Cause = q::ChatCause;
+    const std::string network = "Network error \u2014 check your connection and try again";
+    const struct {
+        Task task;
+        q::api::BackendObject args;
+        Cause cause;
+        std::string shown;
+    } cases[] = {
+        {Task::RemoveMessage, {{"messageId", id}}, Cause::DeleteFailed, "Could not delete the message: " + network},
+        {Task::PurgeMessage, {{"messageId", id}}, Cause::PurgeFailed, "Could not delete the message for good: " + network},
+        {Task::EditMessage, {{"messageId", id}, {"body", "changed"}}, Cause::EditFailed, "Could not edit the message: " + network},
+        {Task::ToggleReaction, {{"messageId", id}, {"emoji", "+1"}}, Cause::ReactionFailed,
+         "Could not change the reaction: " + network},
+        {Task::ReportMessage, {{"messageId", id}, {"messageBody", "soon gone"}, {"reason", "spam"}}, Cause::ReportFailed,
+         "Could not report the message: " + network},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        auto call = b.call(c.task, c.args, id, "+1");
+        call.client = fresh;
+        q::StateMsg done = b.run(q::tasks::run_message_call(std::move(call)));
+        q::AppState s;
+        s.connection.session = q::api::AuthSession{};
+        s.connection.session->token = "tok";
+        s.conversations.selected_conversation_id = b.conversation;
+        q::update::reduce(s, std::move(done));
+        ASSERT_TRUE(s.conversations.chat_line);
+        EXPECT_EQ(s.conversations.chat_line->cause, c.cause);
+        ASSERT_TRUE(s.conversations.chat_line->failure);
+        EXPECT_EQ(s.conversations.chat_line->failure->cause, q::client::Failure::Cause::Unreached);
+        EXPECT_EQ(q::status::chat_text(s), c.shown);
+    }
+    // Back again, the delete goes through and says nothing.
+    b.backend.come_back();
+    auto removed = b.run(q::tasks::run_message_call(b.call(Task::RemoveMessage, {{"messageId", id}}, id)));
+    EXPECT_FALSE(std::get<msg::MessageDeleted>(std::get<q::MessagesMsg>(removed)).error);
 }
 
 TEST(MessageTasks, AReactionResultNamesItsRequestAlsoOnFailure) {
@@ -197,7 +256,8 @@ TEST(MessageTasks, AReactionResultNamesItsRequestAlsoOnFailure) {
             b.call(q::MessageTask::ToggleReaction, {{"messageId", "m-none"}, {"emoji", "👍"}}, "m-none", "👍")));
     EXPECT_EQ(failed.message_id, "m-none");
     EXPECT_EQ(failed.emoji, "👍");
-    EXPECT_TRUE(failed.error);
+    ASSERT_TRUE(failed.error);
+    EXPECT_EQ(failed.error->kind, q::client::Failure::Kind::Refused);
 }
 
 TEST(ConversationTasks, OpenersHandBackTheirValuesOrUnexpectedReplies) {
@@ -219,7 +279,7 @@ TEST(ConversationTasks, OpenersHandBackTheirValuesOrUnexpectedReplies) {
     b.backend.answer("POST", "/conversations/direct", fx::Reply::json({{"something", 1}}));
     b.backend.answer("POST", "/conversations/group", fx::Reply::json({{"something", 1}}));
     b.backend.answer("POST", "/conversations/support", fx::Reply::json({{"something", 1}}));
-    const std::string unexpected = "Unexpected server response";
+    constexpr auto unread = q::client::Failure::Kind::BadReply;
     auto direct_error = b.result<msg::DirectMessageOpened, q::ConversationsMsg>(
         q::tasks::run_conversation_call(b.call(Task::GetOrCreateDirect, {{"friendUserId", "u-bo"}}, "u-bo", "Bo")));
     auto group_error = b.result<msg::GroupCreated, q::ConversationsMsg>(
@@ -227,11 +287,11 @@ TEST(ConversationTasks, OpenersHandBackTheirValuesOrUnexpectedReplies) {
     auto support_error = b.result<msg::SupportDmOpened, q::ConversationsMsg>(
         q::tasks::run_conversation_call(b.call(Task::OpenSupportDm, {{"peerUserId", "u-staff"}}, "u-staff")));
     ASSERT_FALSE(direct_error.result);
-    EXPECT_EQ(direct_error.result.error(), unexpected);
+    EXPECT_EQ(direct_error.result.error().kind, unread);
     ASSERT_FALSE(group_error.result);
-    EXPECT_EQ(group_error.result.error(), unexpected);
+    EXPECT_EQ(group_error.result.error().kind, unread);
     ASSERT_FALSE(support_error.result);
-    EXPECT_EQ(support_error.result.error(), unexpected);
+    EXPECT_EQ(support_error.result.error().kind, unread);
 }
 
 // The conversation dispatcher answers the search itself with "Search not available yet", before

@@ -14,7 +14,11 @@
 #include "util/raw_file.hpp"
 #include "routes_servers.hpp"
 #include "runtime/runtime.hpp"
+#include "records/value/convex_parse.hpp"
+#include "state/request_lines.hpp"
+#include "state/update/reduce.hpp"
 #include "tasks/picker_tasks.hpp"
+#include "util/invite_link.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -63,10 +67,16 @@ TEST(ServerTasks, TextRepliesMustBeTexts) {
     EXPECT_EQ((servers_result<msg::ChannelCreated>(server_result(q::ServerTask::CreateChannel, server_reply(BackendValue(1.0))))
                    .error->kind),
               q::client::Failure::Kind::BadReply);
-    EXPECT_EQ((links_result<msg::ConfirmJoinServerDone>(
-                   server_result(q::ServerTask::ConfirmJoin, BackendReply::error_message("Invites are paused")))
-                   .error),
-              "Invites are paused");
+    const auto paused = links_result<msg::ConfirmJoinServerDone>(
+                            server_result(q::ServerTask::ConfirmJoin, BackendReply::error_message("Invites are paused")))
+                            .error;
+    ASSERT_TRUE(paused);
+    EXPECT_EQ(paused->text, "Invites are paused");
+    const auto no_id = links_result<msg::ConfirmJoinServerDone>(
+                           server_result(q::ServerTask::ConfirmJoin, server_reply(BackendValue(q::api::BackendObject{}))))
+                           .error;
+    ASSERT_TRUE(no_id);
+    EXPECT_EQ(no_id->kind, q::client::Failure::Kind::BadReply);
     const auto not_an_id =
         roles_result<msg::RoleCreated>(server_result(q::ServerTask::CreateRole, server_reply(BackendValue(4.0)))).error;
     ASSERT_TRUE(not_an_id);
@@ -79,7 +89,8 @@ TEST(ServerTasks, TextRepliesMustBeTexts) {
     EXPECT_EQ(refused->message, "Too many roles");
 }
 
-// A join is a dead link by the refusal's 404 alone, whatever its words; other refusals carry theirs.
+// A join is a dead link by the refusal's 404 alone, whatever its words: the confirmation goes with
+// the news. Other refusals say what was asked with the backend's words, the confirmation staying.
 TEST(ServerTasks, AJoinIsADeadLinkByItsNotFound) {
     struct Case {
         unsigned status;
@@ -93,9 +104,14 @@ TEST(ServerTasks, AJoinIsADeadLinkByItsNotFound) {
     for (const auto& c : cases) {
         auto refusal = BackendReply::error_message(c.words);
         refusal.refused_status = c.status;
-        const auto done = links_result<msg::ConfirmJoinServerDone>(server_result(q::ServerTask::ConfirmJoin, refusal));
-        EXPECT_EQ(done.dead_link, c.dead) << c.status << " " << c.words;
-        EXPECT_EQ(done.error, c.dead ? std::nullopt : std::optional<std::string>(c.words)) << c.status;
+        auto done = links_result<msg::ConfirmJoinServerDone>(server_result(q::ServerTask::ConfirmJoin, refusal));
+        ASSERT_TRUE(done.error) << c.status;
+        EXPECT_EQ(done.error->status, c.status);
+        q::AppState s;
+        s.links.join_confirm_open = true;
+        q::update::reduce(s, q::LinksMsg{std::move(done)});
+        EXPECT_EQ(s.links.join_confirm_open, !c.dead) << c.status << " " << c.words;
+        EXPECT_EQ(s.toast.toast, c.dead ? std::string("That server link is no longer valid") : "Could not join the server: " + std::string(c.words));
     }
 }
 
@@ -173,9 +189,12 @@ TEST(ServerTasks, LinkResolution) {
         server_result(q::ServerTask::ResolveCustomSlug, server_reply(BackendValue(q::api::BackendObject{}))));
     ASSERT_TRUE(empty.server);
     EXPECT_EQ(*empty.server, q::api::ServerSummary{});
-    EXPECT_EQ(links_result<msg::CustomSlugResolved>(server_result(q::ServerTask::ResolveCustomSlug, server_reply("srv")))
-                  .error,
-              "Unexpected server response");
+    const auto not_a_server =
+        links_result<msg::CustomSlugResolved>(server_result(q::ServerTask::ResolveCustomSlug, server_reply("srv"))).error;
+    ASSERT_TRUE(not_a_server);
+    EXPECT_EQ(not_a_server->kind, q::client::Failure::Kind::BadReply);
+    EXPECT_EQ(q::status::links_text(q::status::LinksCause::LinkNotRead, *not_a_server),
+              "Could not open the link: The server sent a reply that could not be read");
 }
 
 TEST(ServerTasks, OverwriteListKeepsRoleOverwritesWithSaturatedMasks) {

@@ -597,12 +597,12 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
         {"group creation",
          [](q::AppState& s) {
              s.conversations.group_create_open = true;
-             s.conversations.group_error = "Pick at least one friend";
+             s.conversations.group_error = q::GroupLine{q::GroupLine::Cause::Incomplete};
              s.conversations.group_name_input = "Crew";
          },
          [](ui::MainWindow& w) {
              EXPECT_TRUE(w.home()->group_create_open());
-             EXPECT_EQ(w.home()->group_create_error(), "Pick at least one friend");
+             EXPECT_EQ(w.home()->group_create_error(), "Enter a name and select at least one friend");
              EXPECT_EQ(w.home()->group_name(), "Crew");
          }},
         {"the staff console",

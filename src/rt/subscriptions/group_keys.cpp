@@ -71,8 +71,7 @@ runtime::Task<bool> share_pass(const client::ApiHandle& client, const KeyShareAr
 bool report(const AppSender& tx, std::string& last_error, crypto::GroupKeyFailure error) {
     if (error.text == last_error) return true;
     last_error = error.text;
-    const bool awaits = error.kind == crypto::GroupKeyFailure::Kind::AwaitsAMember;
-    return tx.send(StateMsg{CryptoMsg{msg::GroupKeyFailed{std::move(error.text), awaits}}});
+    return tx.send(StateMsg{CryptoMsg{msg::GroupKeyFailed{std::move(error)}}});
 }
 
 runtime::Task<bool> wait_pass(const client::ApiHandle& client, const AppSender& tx, const KeyWaitArgs& args,

@@ -51,7 +51,7 @@ struct AuthFormState {
 struct VerifyState {
     std::string verify_email;
     std::string verify_code;
-    std::optional<std::string> verify_error;
+    std::optional<AuthLine> verify_error;  // a check of the form (Said) or a failed call (Failed)
     bool verify_busy = false;
     bool verify_code_sent = false;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "net/client/failure.hpp"
 #include "records/call_media.hpp"
 
 namespace quorvane {
@@ -16,8 +17,8 @@ enum class CallCause : std::uint8_t {
     Declined,            // the peer declined
     NoAnswer,            // nobody took the call
     Failed,              // the session failed: `failure`, as it reported it
-    DeclineRefused,      // the backend refused the decline; `detail` its words
-    HangUpRefused,       // the backend refused the hang-up; `detail` its words
+    DeclineRefused,      // the backend did not take the decline; `refusal` why
+    HangUpRefused,       // the backend did not take the hang-up; `refusal` why
     Unreachable,         // the session could not reach the backend
     RequestUnreachable,  // a decline or hang-up could not reach the backend
     PeerOffline,         // no call rings: the backend says the peer is away; `detail` their name
@@ -30,9 +31,11 @@ enum class CallCause : std::uint8_t {
 struct CallLine {
     CallLine(CallCause c, std::string d = {}) : cause(c), detail(std::move(d)) {}
     explicit CallLine(api::call_event::Failed f) : cause(CallCause::Failed), failure(std::move(f)) {}
+    CallLine(CallCause c, client::Failure f) : cause(c), refusal(std::move(f)) {}
     CallCause cause;
     std::string detail;
     api::call_event::Failed failure{};
+    client::Failure refusal{};
     bool operator==(const CallLine&) const = default;
 };
 

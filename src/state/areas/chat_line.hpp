@@ -6,16 +6,17 @@
 #include <string>
 #include <utility>
 
+#include "net/client/failure.hpp"
 #include "records/device_failure.hpp"
 
 namespace quorvane {
 
 enum class ChatCause : std::uint8_t {
-    SendFailed,            // the backend did not take a message; `detail` its words
-    ClearHistoryFailed,    // the backend kept the history a clear should have removed; `detail` why
+    SendFailed,            // the backend did not take a message; `failure` why
+    ClearHistoryFailed,    // the backend kept the history a clear should have removed; `failure` or `clear` why
     VerificationNotSaved,  // `detail` why
-    OlderPageFailed,       // `detail` why
-    SendUnchecked,         // whether a lost send arrived could not be looked up; `detail` why
+    OlderPageFailed,       // `failure` why
+    SendUnchecked,         // whether a lost send arrived could not be looked up; `failure` why
     MaybeSent,             // a send whose reply was lost
     EditKeyNotReady,       // an edit of a group message before the group key is here
     SendKeyNotReady,       // a send that waits in the composer for the group key
@@ -37,13 +38,13 @@ enum class ChatCause : std::uint8_t {
     LinkNotReady,          // a send while the live link is not up; `detail` the peer's id
     CopyNotTaken,          // a direct message's stored copy the backend did not take; kept, tried again
     PageFailed,            // the open conversation's page did not come; `page` why (Retry asks again)
-    EditFailed,            // the backend did not take an edit; `detail` its words
-    DeleteFailed,          // `detail` the backend's words
-    PurgeFailed,           // a delete for good; `detail` the backend's words
-    ReportFailed,          // `detail` the backend's words
-    ReactionFailed,        // a reaction added or taken back; `detail` the backend's words
-    DirectNotOpened,       // the direct conversation with a friend; `detail` the backend's words
-    SupportNotOpened,      // the support chat; `detail` the backend's words
+    EditFailed,            // the backend did not take an edit; `failure` why
+    DeleteFailed,          // `failure` why
+    PurgeFailed,           // a delete for good; `failure` why
+    ReportFailed,          // `failure` why
+    ReactionFailed,        // a reaction added or taken back; `failure` why
+    DirectNotOpened,       // the direct conversation with a friend; `failure` why
+    SupportNotOpened,      // the support chat; `failure` why
     MuteFailed,            // a channel's mute; `detail` the backend's words
     UnmuteFailed,          // `detail` the backend's words
     HistorySettingFailed,  // the chat's own history switch; `detail` the backend's words
@@ -63,14 +64,27 @@ enum class PageFailure : std::uint8_t {
     Unreadable,  // an answer came that could not be read
     NotAsked,    // the request could not be made
 };
+//! A clear of the server's history that stopped after its passes ran out, the backend still
+//! saying it was not done (`ChatCause::ClearHistoryFailed` without a failure).
+struct ClearStopped {
+    std::uint64_t passes = 0;
+    std::uint64_t removed = 0;
+    bool operator==(const ClearStopped&) const = default;
+};
+
 struct ChatLine {
     ChatLine(ChatCause c, std::string d = {}) : cause(c), detail(std::move(d)) {}
+    //! A failed request: its words are made by kind where the line is shown.
+    ChatLine(ChatCause c, client::Failure f) : cause(c), failure(std::move(f)) {}
+    explicit ChatLine(ClearStopped s) : cause(ChatCause::ClearHistoryFailed), clear(s) {}
     explicit ChatLine(PageFailure p) : cause(ChatCause::PageFailed), page(p) {}
     explicit ChatLine(api::DeviceFailure f) : cause(ChatCause::VoiceNoteDevice), device(std::move(f)) {}
     ChatCause cause;
     std::string detail;
     api::DeviceFailure device{};
     PageFailure page{};
+    std::optional<client::Failure> failure{};
+    ClearStopped clear{};
     bool operator==(const ChatLine&) const = default;
 };
 

@@ -14,12 +14,22 @@
 #include <vector>
 
 #include "crypto/stores/outbox_file.hpp"
+#include "net/client/failure.hpp"
 #include "records/conversation_records.hpp"
 #include "records/message_records.hpp"
 #include "state/areas/chat_line.hpp"
 #include "state/areas/mono_clock.hpp"
 
 namespace quorvane {
+
+//! Why the group-creation panel made no group: the form lacked a name or members, or the call
+//! failed (`failure`).
+struct GroupLine {
+    enum class Cause : std::uint8_t { Incomplete, CreateFailed };
+    Cause cause = Cause::Incomplete;
+    client::Failure failure{};
+    bool operator==(const GroupLine&) const = default;
+};
 
 //! The attachment waiting in the composer.
 struct ComposerAttachment {
@@ -148,7 +158,7 @@ struct ConversationsState {
     bool group_create_open = false;
     std::string group_name_input;
     std::set<std::string> group_members;  // byte order
-    std::optional<std::string> group_error;
+    std::optional<GroupLine> group_error;  // why the group was not made (status::group_error_text)
     // The open conversation's view.
     bool conversation_overlay_open = false;
     std::optional<std::string> report_target;     // the message whose report menu is open

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "net/client/failure.hpp"
 #include "records/device_failure.hpp"
 
 namespace quorvane {
@@ -27,18 +28,21 @@ enum class RoomCause : std::uint8_t {
     MemberSilent,       // a member's link dropped: nothing came for `n` seconds
     Full,               // the room holds `api::voice_room_max_people`
     DeviceFailed,       // the session could not start: `device` did not open
-    JoinRefused,        // the join did not hold; `detail` the backend's message, or what failed
-    LeaveRefused,       // the leave did not hold; `detail` as for a join
+    JoinRefused,        // the join did not hold; `failure` why
+    LeaveRefused,       // the leave did not hold; `failure` why
     DevicesMissing,     // no join without a microphone and a speaker: `missing`
 };
 
 struct RoomLine {
     RoomLine(RoomCause c, std::string d = {}, std::size_t count = 0) : cause(c), detail(std::move(d)), n(count) {}
+    //! A request of the room that failed: its words are made by kind where the line is shown.
+    RoomLine(RoomCause c, client::Failure f) : cause(c), failure(std::move(f)) {}
     RoomCause cause;
     std::string detail;
     std::size_t n = 0;
     std::optional<api::DeviceFailure> device{};
     api::MissingDevices missing = api::MissingDevices::Both;
+    std::optional<client::Failure> failure{};
     bool operator==(const RoomLine&) const = default;
 };
 

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "net/client/failure.hpp"
 #include "records/call_media.hpp"
 #include "records/voice_room.hpp"
 #include "state/area_variant.hpp"
@@ -45,16 +46,14 @@ struct ToggleMicMute {};
 //! "MUTE ALL": unmutes both the microphone and the output when both are muted, else mutes both.
 struct ToggleMuteAll {};
 struct ToggleOutputMute {};
-//! A call request ended (and the device announcement after a sign-in): none, or the error text.
 //! Which of the call's own requests a `CallRequestDone` answers.
 enum class CallRequest : std::uint8_t { Decline, HangUp };
+//! A call request ended (and the device announcement after a sign-in): none, or why not.
 struct CallRequestDone {
-    std::optional<std::string> error;
+    std::optional<client::Failure> error;
     //! The call a decline or hang-up was refused for (a 4xx): the backend holds no such call for
     //! this user any more.
     std::optional<std::string> gone_call{};
-    //! The request did not reach the backend: `error` holds the transport's words, for the log.
-    bool unreachable = false;
     CallRequest request = CallRequest::Decline;
 };
 //! One event of the running call session, forwarded in order by the call subscription with

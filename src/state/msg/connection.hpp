@@ -44,9 +44,9 @@ struct PasswordResetDone { std::optional<client::Failure> error; };
 struct VerifyInput1Changed { std::string text; };  // e-mail
 struct VerifyInput2Changed { std::string text; };  // code
 struct ResendVerificationEmail {};
-struct VerificationEmailSent { std::optional<std::string> error; };
+struct VerificationEmailSent { std::optional<client::Failure> error; };
 struct SubmitVerificationCode {};
-struct EmailVerified { std::optional<std::string> error; };
+struct EmailVerified { std::optional<client::Failure> error; };
 //! Back to the e-mail stage ("Change email").
 struct VerifyViewAction {};
 
@@ -63,7 +63,7 @@ struct SessionRefused {
 };
 struct SignOut {};
 //! The backend was told that the session ends: none, or why it could not be.
-struct SignedOut { std::optional<std::string> error; };
+struct SignedOut { std::optional<client::Failure> error; };
 //! The token of "session.txt" read at start, or none; `notice` says why a file that is there
 //! could not be opened (its key cannot be had now).
 struct SavedSessionLoaded {

@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "net/client/failure.hpp"
 #include "platform/desktop_notification.hpp"
 #include "state/area_variant.hpp"
 
@@ -33,15 +34,15 @@ struct OpenedConversation {
     std::string user_id;
     std::string conversation_id;
 };
-struct DirectMessageOpened { std::expected<OpenedConversation, std::string> result; };
+struct DirectMessageOpened { std::expected<OpenedConversation, client::Failure> result; };
 //! "Support message" on a staff member's profile card.
 struct OpenSupportDm { std::string user_id; };
-struct SupportDmOpened { std::expected<OpenedConversation, std::string> result; };
+struct SupportDmOpened { std::expected<OpenedConversation, client::Failure> result; };
 //! The background opening of an online friend's direct conversation: the friend, and the
-//! conversation id or the error text. The conversation itself arrives with the list.
+//! conversation id or why not. The conversation itself arrives with the list.
 struct DirectConversationEnsured {
     std::string friend_user_id;
-    std::expected<std::string, std::string> result;
+    std::expected<std::string, client::Failure> result;
 };
 
 // The group-creation panel.
@@ -53,7 +54,7 @@ struct CreatedGroup {
     std::string name;
     std::string conversation_id;
 };
-struct GroupCreated { std::expected<CreatedGroup, std::string> result; };
+struct GroupCreated { std::expected<CreatedGroup, client::Failure> result; };
 
 //! Whether the open conversation's history is stored: the account's choice and the conversation's.
 struct ConversationStoreLoaded {

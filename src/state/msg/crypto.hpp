@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "crypto/bytes.hpp"
+#include "crypto/group_key_use.hpp"
 #include "crypto/seal_failure.hpp"
 #include "crypto/stores/settings_record.hpp"
+#include "crypto/stores/store_failure.hpp"
 #include "records/file_upload.hpp"
 #include "records/message_records.hpp"
 #include "state/area_variant.hpp"
@@ -25,11 +27,10 @@ struct GroupKeyReady {
     crypto::Key32 key{};
     std::uint32_t epoch = 0;
 };
-//! The group-key task failed, or the identity for it could not be loaded.
+//! The group-key task failed, or the identity for it could not be loaded. A failure of the kind
+//! AwaitsAMember only another member's device can end: the key is waited for, not shown as an error.
 struct GroupKeyFailed {
-    std::string error;
-    //! Only another member's device can end it: the key is waited for, not shown as an error.
-    bool awaits_a_member = false;
+    crypto::GroupKeyFailure failure;
 };
 //! A store written (or removed); `notice` is the line for the user when that went wrong.
 struct LocalFileSaved {
@@ -51,7 +52,7 @@ struct VaultUnlocked {
 //! The trust records written after a verification, or why not.
 struct PeerVerificationSaved {
     std::string peer_user_id;
-    std::optional<std::string> error;
+    std::optional<crypto::StoreFailure> error;
 };
 //! A direct conversation's page (or pinned messages) decrypted off the loop.
 struct DirectPageDecrypted {

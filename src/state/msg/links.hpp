@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "net/client/failure.hpp"
 #include "records/message_records.hpp"
 #include "records/server_records.hpp"
 #include "state/area_variant.hpp"
@@ -18,19 +19,17 @@ namespace quorvane {
 namespace msg {
 //! A "ozmira://" link, as given on the command line or handed over by a second start.
 struct OpenLink { std::string link; };
-//! The server a link's code names as its custom URL, none when no server has it, or the error.
+//! The server a link's code names as its custom URL, none when no server has it, or why not.
 struct CustomSlugResolved {
-    std::optional<std::string> error;
+    std::optional<client::Failure> error;
     std::optional<api::ServerSummary> server;
     std::string code{};  // the link's code
 };
 struct ConfirmJoinServer {};
-//! The server joined, or why not: `dead_link` when the backend knows no such code (its news is
-//! the reducer's words), else the refusal in `error`.
+//! The server joined, or why not (a 404 refusal: the backend knows no such code, a dead link).
 struct ConfirmJoinServerDone {
-    std::optional<std::string> error;
+    std::optional<client::Failure> error;
     std::string server_id;
-    bool dead_link = false;
 };
 struct CancelJoinServer {};
 
@@ -39,11 +38,11 @@ struct CancelJoinServer {};
 struct OpenMessageSearch {};
 struct CloseMessageSearch {};
 struct MessageSearchChanged { std::string text; };
-//! The hits of the search for `query`, or the error. The query comes back with the answer so
+//! The hits of the search for `query`, or why not. The query comes back with the answer so
 //! that an answer to an older text, arriving late, is told apart from the current one.
 struct MessageSearchResult {
     std::string query;
-    std::expected<std::vector<api::MessageSearchHit>, std::string> result;
+    std::expected<std::vector<api::MessageSearchHit>, client::Failure> result;
 };
 //! A hit row of the dialog, by its index.
 struct JumpToSearchResult { std::uint64_t index = 0; };

@@ -1,6 +1,6 @@
 #pragma once
 // Message and composer messages: the conversation view's actions on the composer and on
-// messages, and the results of their calls. A result without a value carries the error text,
+// messages, and the results of their calls. A result without a value carries the call's failure,
 // none on success.
 #include <cstdint>
 #include <expected>
@@ -9,9 +9,11 @@
 #include <variant>
 #include <vector>
 
+#include "net/client/failure.hpp"
 #include "records/device_failure.hpp"
 #include "records/message_records.hpp"
 #include "state/area_variant.hpp"
+#include "state/areas/chat_line.hpp"
 #include "state/msg/picked_image.hpp"
 
 namespace quorvane {
@@ -31,12 +33,16 @@ struct ReportMessage {
     std::string body;
     std::string reason;  // "spam", "harassment", "illegal_content" or "other"
 };
-struct ReportMessageDone { std::optional<std::string> error; };
+struct ReportMessageDone { std::optional<client::Failure> error; };
 struct MainViewInput4Changed { std::string media_key; };  // the image viewer opens
 struct CloseImageViewer {};                                  // the image viewer closes
 struct PinMessage { std::string message_id; };
 struct UnpinMessage { std::string message_id; };
-struct PinChangeDone { std::optional<std::string> error; };
+//! A pin (`pin`) or an unpin answered: none, or why not.
+struct PinChangeDone {
+    std::optional<client::Failure> error;
+    bool pin = true;
+};
 //! The list reached its top: the page before its oldest message is asked for.
 struct LoadOlderMessages {};
 //! The line's Retry after the open conversation's page failed: ask for it now.
@@ -45,7 +51,7 @@ struct RetryMessagesPage {};
 struct OlderMessagesLoaded {
     std::string conversation_id;
     std::int64_t before = 0;
-    std::expected<std::vector<api::Message>, std::string> page;
+    std::expected<std::vector<api::Message>, client::Failure> page;
 };
 
 // The composer.
@@ -55,19 +61,18 @@ struct PickAttachmentImage {};  // the image file dialog for the attachment
 struct AttachmentImagePicked { PickedImage image; };
 struct RemoveAttachment {};  // drop the attachment
 struct SubmitComposer {};
-//! `maybe_sent`: the request went out and its reply was lost, so the backend may hold it.
+//! `maybe_sent`: the send itself went out and its reply was lost, so the backend may hold it (an
+//! attachment's upload whose reply was lost sent no message).
 struct MessageSent {
-    std::optional<std::string> error;
+    std::optional<client::Failure> error;
     bool maybe_sent = false;
 };
 //! The backend's answer to the history copy of the outbox entry `copy_id`: none, or why it did
-//! not take it (a lost answer counts as not taken: the copy is tried again and shows once).
+//! not take it (a lost answer counts as not taken: the copy is tried again and shows once; a 4xx
+//! refusal other than a timeout or too many requests is for good).
 struct HistoryCopySent {
     std::string copy_id;
-    std::optional<std::string> error;
-    //! The backend refused it for good (a 4xx answer other than a timeout or too many requests):
-    //! trying again would meet the same answer, which `error` holds in the backend's words.
-    bool refused = false;
+    std::optional<client::Failure> error;
 };
 //! The outbox's back-off ran out: its oldest copy is tried again.
 struct RetryOutbox {};
@@ -78,7 +83,7 @@ struct RemoveOutboxCopy { std::string copy_id; };
 //! The conversation's newest page, read before a send whose reply was lost is tried again.
 struct SentChecked {
     std::string conversation_id;
-    std::expected<std::vector<api::Message>, std::string> page;
+    std::expected<std::vector<api::Message>, client::Failure> page;
 };
 
 // Actions on messages and on the chat.
@@ -88,7 +93,7 @@ struct MessageMenuAction {  // start editing
     bool encrypted = false;
 };
 struct StopEditing {};  // cancel editing
-struct MessageEdited { std::optional<std::string> error; };
+struct MessageEdited { std::optional<client::Failure> error; };
 struct ReplyToMessage {  // start a reply
     std::string message_id;
     std::string author;
@@ -96,9 +101,9 @@ struct ReplyToMessage {  // start a reply
 };
 struct DropReplyTarget {};  // cancel the reply
 struct DeleteMessage { std::string message_id; };
-struct MessageDeleted { std::optional<std::string> error; };
+struct MessageDeleted { std::optional<client::Failure> error; };
 struct PurgeMessage { std::string message_id; };
-struct MessagePurged { std::optional<std::string> error; };
+struct MessagePurged { std::optional<client::Failure> error; };
 struct CopyText { std::string text; };
 struct ToggleReaction {
     std::string message_id;
@@ -107,14 +112,21 @@ struct ToggleReaction {
 struct ReactionToggled {
     std::string message_id;
     std::string emoji;
-    std::optional<std::string> error;
+    std::optional<client::Failure> error;
 };
 struct ToggleClearChatConfirm {};  // the clear-chat confirmation
 struct ClearChat {};
-//! Names the conversation it cleared: the user may have opened another one meanwhile.
+//! Why a clear of the server's history stopped short: the call's failure, or none when the
+//! passes ran out with the backend still not done.
+struct ClearFailed {
+    std::optional<client::Failure> failure;
+    ClearStopped stopped{};
+};
+//! Names the conversation it cleared: the user may have opened another one meanwhile. The
+//! messages the server removed, or why it stopped.
 struct ChatCleared {
     std::string conversation_id;
-    std::expected<std::string, std::string> result;
+    std::expected<std::uint64_t, ClearFailed> result;
 };
 
 // Voice notes: recording from the composer, and playing a received one.

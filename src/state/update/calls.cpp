@@ -310,8 +310,8 @@ struct CallsHandlers {
     }
     Effect operator()(msg::CallRequestDone& done) {
         // A failed request shows in the call's status line and in the conversation it belongs to.
-        if (done.error && done.unreachable) {
-            log::line("Quorvane call: " + *done.error);
+        if (done.error && done.error->kind == client::Failure::Kind::Network) {
+            log::line("Quorvane call: " + done.error->text);
             show_end_line(state, CallLine{CallCause::RequestUnreachable});
         } else if (done.error) {
             const bool declined = done.request == msg::CallRequest::Decline;

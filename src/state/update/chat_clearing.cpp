@@ -8,6 +8,7 @@
 #include "state/jobs/crypto.hpp"
 #include "state/jobs/messages.hpp"
 #include "state/msg/messages.hpp"
+#include "state/request_lines.hpp"
 #include "state/update/area.hpp"
 #include "state/update/message_handlers.hpp"
 #include "state/update/peer_handlers.hpp"
@@ -64,13 +65,16 @@ Effect chat_cleared(AppState& state, msg::ChatCleared m) {
     c.clearing_chat = false;
     if (!m.result) {
         // The error line belongs to the cleared chat; the toast says it wherever the user is.
-        if (c.selected_conversation_id == m.conversation_id) c.chat_line = ChatLine{ChatCause::ClearHistoryFailed, m.result.error()};
+        if (c.selected_conversation_id == m.conversation_id) {
+            auto& why = m.result.error();
+            c.chat_line = why.failure ? ChatLine{ChatCause::ClearHistoryFailed, std::move(*why.failure)} : ChatLine{why.stopped};
+        }
         state.set_toast(ToastCause::LocalCachesCleared);
         return Effect::none();
     }
     // What reached the cleared chat meanwhile goes too; whatever the user opened since stays.
     Effect forget = clear_local_chat(state, m.conversation_id);
-    state.set_toast(said_toast(ToastCause::ChatCleared, std::move(*m.result)));
+    state.set_toast(said_toast(ToastCause::ChatCleared, status::chat_cleared_text(*m.result)));
     return forget;
 }
 

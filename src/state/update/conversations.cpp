@@ -140,7 +140,7 @@ Effect create_group(AppState& state) {
     auto& c = state.conversations;
     std::string name(text::trim(c.group_name_input));
     if (name.empty() || c.group_members.empty()) {
-        c.group_error = "Enter a name and select at least one friend";
+        c.group_error = GroupLine{GroupLine::Cause::Incomplete};
         return Effect::none();
     }
     const auto& conn = state.connection;
@@ -156,7 +156,7 @@ Effect create_group(AppState& state) {
 Effect group_created(AppState& state, msg::GroupCreated m) {
     auto& c = state.conversations;
     if (!m.result) {
-        c.group_error = std::move(m.result.error());
+        c.group_error = GroupLine{GroupLine::Cause::CreateFailed, std::move(m.result.error())};
         return Effect::none();
     }
     c.group_create_open = false;

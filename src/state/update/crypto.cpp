@@ -46,7 +46,7 @@ Effect key_failed(AppState& state, msg::GroupKeyFailed& m) {
         group_key_failed(state, m);
         return Effect::none();
     }
-    log::line("group key bootstrap skipped (kind=" + kind.value_or("") + "): " + m.error);
+    log::line("group key bootstrap skipped (kind=" + kind.value_or("") + "): " + m.failure.text);
     return Effect::none();
 }
 
@@ -112,7 +112,7 @@ Effect vault_unlocked(AppState& state, msg::VaultUnlocked& m) {
 
 Effect verification_saved(AppState& state, msg::PeerVerificationSaved& m) {
     if (m.error) {
-        state.conversations.chat_line = ChatLine{ChatCause::VerificationNotSaved, *m.error};
+        state.conversations.chat_line = ChatLine{ChatCause::VerificationNotSaved, m.error->reason};
         return Effect::none();
     }
     // The records of an account signed out since say nothing of this one's peers.

@@ -30,7 +30,7 @@ Effect resend_verification(AppState& state) {
     auto& v = state.verify;
     std::string email = normalised_email(v.verify_email);
     if (!auth_form::plausible_email(email)) {
-        v.verify_error = auth_form::invalid_email;
+        v.verify_error = AuthLine{AuthCause::Said, std::string(auth_form::invalid_email)};
         return Effect::none();
     }
     v.verify_busy = true;
@@ -46,7 +46,7 @@ Effect submit_verification_code(AppState& state) {
     auto& v = state.verify;
     std::string code(text::trim(v.verify_code));
     if (code.empty()) {
-        v.verify_error = auth_form::enter_verification_code;
+        v.verify_error = AuthLine{AuthCause::Said, std::string(auth_form::enter_verification_code)};
         return Effect::none();
     }
     v.verify_busy = true;
@@ -61,7 +61,7 @@ Effect verification_sent(AppState& state, msg::VerificationEmailSent m) {
     auto& v = state.verify;
     v.verify_busy = false;
     if (m.error) {
-        v.verify_error = std::move(*m.error);
+        v.verify_error = AuthLine{AuthCause::Failed, std::move(*m.error)};
         return Effect::none();
     }
     v.verify_code_sent = true;
@@ -73,7 +73,7 @@ Effect email_verified(AppState& state, msg::EmailVerified m) {
     auto& v = state.verify;
     v.verify_busy = false;
     if (m.error) {
-        v.verify_error = std::move(*m.error);
+        v.verify_error = AuthLine{AuthCause::Failed, std::move(*m.error)};
         return Effect::none();
     }
     v.verify_code.clear();

@@ -72,8 +72,13 @@ void group_key_failed(AppState& state, const msg::GroupKeyFailed& failed) {
     if (!kind || !crypto::group_keyed_kind(*kind)) return;
     // A key that only another member's device can give is waited for (the client asks again on
     // its own); anything else is an error.
-    state.conversations.chat_line = failed.awaits_a_member ? ChatLine{ChatCause::WaitingForKey}
-                                                           : ChatLine{ChatCause::GroupEncryption, failed.error};
+    const auto& f = failed.failure;
+    if (f.kind == crypto::GroupKeyFailure::Kind::AwaitsAMember)
+        state.conversations.chat_line = ChatLine{ChatCause::WaitingForKey};
+    else if (f.call)
+        state.conversations.chat_line = ChatLine{ChatCause::GroupEncryption, *f.call};
+    else
+        state.conversations.chat_line = ChatLine{ChatCause::GroupEncryption, f.text};
 }
 
 }  // namespace quorvane::update

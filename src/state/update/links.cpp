@@ -4,6 +4,7 @@
 #include "state/image_effects.hpp"
 #include "state/jobs/servers.hpp"
 #include "state/msg/links.hpp"
+#include "state/request_lines.hpp"
 #include "state/update/area.hpp"
 #include "state/update/server_area.hpp"
 #include "state/update/server_opening.hpp"
@@ -52,7 +53,7 @@ struct LinksHandlers {
     }
     Effect operator()(msg::CustomSlugResolved& m) {
         if (m.error) {
-            state.set_toast(said_toast(ToastCause::Failed, std::move(*m.error)));
+            state.set_toast(said_toast(ToastCause::Failed, status::links_text(status::LinksCause::LinkNotRead, *m.error)));
             return Effect::none();
         }
         // No question about a server the link does not name.
@@ -76,14 +77,15 @@ struct LinksHandlers {
         return start(with(call, "inviteCode", BackendValue(l.join_preview_invite_code)));
     }
     Effect operator()(msg::ConfirmJoinServerDone& m) {
-        // A dead link is not worth another try: the confirmation goes with the news.
-        if (m.dead_link) {
+        // A dead link (a code the backend does not know) is not worth another try: the
+        // confirmation goes with the news.
+        if (m.error && m.error->kind == client::Failure::Kind::Refused && m.error->status == 404) {
             close_confirmation(l);
             state.set_toast(ToastCause::DeadLink);
             return Effect::none();
         }
         if (m.error) {
-            state.set_toast(said_toast(ToastCause::Failed, std::move(*m.error)));
+            state.set_toast(said_toast(ToastCause::Failed, status::links_text(status::LinksCause::JoinFailed, *m.error)));
             return Effect::none();
         }
         close_confirmation(l);

@@ -23,12 +23,12 @@ Effect submit_composer(AppState& state);
 Effect submit_direct(AppState& state, const std::string& text);
 //! `maybe_sent`: the request went out and its reply was lost; the composer says so and keeps
 //! the text, and sending the same text again first looks whether the backend holds it.
-Effect message_sent(AppState& state, std::optional<std::string> error, bool maybe_sent = false);
+Effect message_sent(AppState& state, std::optional<client::Failure> error, bool maybe_sent = false);
 //! How far back an own message of the same text counts as the one whose reply was lost.
 inline constexpr std::int64_t resend_check_window_ms = 120'000;
 //! The newest page read for such a second Send: the message is there (sent) or it goes now.
 Effect sent_checked(AppState& state, msg::SentChecked m);
-Effect message_edited(AppState& state, std::optional<std::string> error);
+Effect message_edited(AppState& state, std::optional<client::Failure> error);
 //! The encrypted history copy of a direct message that went over the live link: its outbox entry,
 //! saved, and the copy sent when none is ahead of it (`direct_body_sealed` stores what the job
 //! sealed); none when history is not stored.

@@ -7,6 +7,7 @@
 #include "state/jobs/crypto.hpp"
 #include "state/jobs/messages.hpp"
 #include "state/msg/messages.hpp"
+#include "state/request_lines.hpp"
 #include "state/update/area.hpp"
 #include "state/update/conversation_handlers.hpp"
 #include "state/update/message_handlers.hpp"
@@ -95,7 +96,7 @@ struct MessagesHandlers {
     Effect operator()(msg::UnpinMessage& m) { return pin(std::move(m.message_id), false); }
     // The pinned list follows through its live query; only a failure is shown.
     Effect operator()(msg::PinChangeDone& m) {
-        if (m.error) state.set_toast(said_toast(ToastCause::Failed, std::move(*m.error)), true);
+        if (m.error) state.set_toast(said_toast(ToastCause::Failed, status::pin_failure_text(m.pin, *m.error)), true);
         return Effect::none();
     }
 
@@ -110,7 +111,7 @@ struct MessagesHandlers {
     Effect operator()(msg::SubmitComposer&) { return submit_composer(state); }
     Effect operator()(msg::MessageSent& m) { return message_sent(state, std::move(m.error), m.maybe_sent); }
     Effect operator()(msg::HistoryCopySent& m) {
-        if (m.error && m.refused) return outbox_refused(state, m.copy_id, std::move(*m.error));
+        if (m.error && refused_for_good(*m.error)) return outbox_refused(state, m.copy_id, *m.error);
         return outbox_settled(state, m.copy_id, !m.error);
     }
     Effect operator()(msg::RetryOutbox&) { return outbox_retry(state); }
@@ -201,7 +202,7 @@ struct MessagesHandlers {
         job::with(call, "messageId", std::move(message_id));
         return message_task(std::move(call));
     }
-    Effect show_error(ChatCause cause, std::optional<std::string> error) {
+    Effect show_error(ChatCause cause, std::optional<client::Failure> error) {
         if (error) c.chat_line = ChatLine{cause, std::move(*error)};
         return Effect::none();
     }

@@ -71,7 +71,7 @@ Effect older_messages_loaded(AppState& state, msg::OlderMessagesLoaded m) {
     }
     if (!m.page) {
         c.older_loading = false;
-        c.chat_line = ChatLine{ChatCause::OlderPageFailed, m.page.error()};
+        c.chat_line = ChatLine{ChatCause::OlderPageFailed, std::move(m.page.error())};
         return Effect::none();
     }
     if (c.selected_conversation_kind == "direct") {

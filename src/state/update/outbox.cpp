@@ -67,7 +67,12 @@ Effect outbox_settled(AppState& state, const std::string& id, bool stored) {
     return Effect::batch({save_outbox(state), outbox_flush(state)});
 }
 
-Effect outbox_refused(AppState& state, const std::string& id, std::string words) {
+bool refused_for_good(const client::Failure& failure) {
+    const unsigned status = failure.status;
+    return status >= 400 && status <= 499 && status != 408 && status != 429;
+}
+
+Effect outbox_refused(AppState& state, const std::string& id, const client::Failure& failure) {
     auto& c = state.conversations;
     if (c.outbox_in_flight != id) return Effect::none();
     c.outbox_in_flight.reset();
@@ -76,7 +81,8 @@ Effect outbox_refused(AppState& state, const std::string& id, std::string words)
     c.outbox_failures = 0;
     const auto entry = std::ranges::find(c.outbox, id, &crypto::OutboxEntry::id);
     if (entry == c.outbox.end()) return outbox_flush(state);
-    entry->refusal = std::move(words);
+    // Kept with the entry as the backend said it: the row says it again after a restart.
+    entry->refusal = failure.message;
     // Its row says what the server said; a line that it is tried again would be untrue now.
     if (is_cause(c.chat_line, ChatCause::CopyNotTaken)) c.chat_line.reset();
     return Effect::batch({save_outbox(state), outbox_flush(state)});

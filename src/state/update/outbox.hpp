@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "crypto/seal_failure.hpp"
+#include "net/client/failure.hpp"
 #include "state/app_state.hpp"
 #include "state/effect.hpp"
 
@@ -25,9 +26,12 @@ Effect outbox_add(AppState& state, std::string id, const std::string& text, std:
 //! answer: `stored` false). A stored copy's entry goes and the next copy follows; one not
 //! taken stays, in its place, and is tried again after the back-off or at the next start.
 Effect outbox_settled(AppState& state, const std::string& id, bool stored);
-//! The backend refused the copy of entry `id` for good, in `words`: the entry stays with them,
+//! A 4xx refusal says the same whenever it is asked again, but for a timeout (408) and too many
+//! requests (429), which pass.
+bool refused_for_good(const client::Failure& failure);
+//! The backend refused the copy of entry `id` for good: the entry stays with the backend's words,
 //! is not sent again until the user asks, and the entries behind it go on.
-Effect outbox_refused(AppState& state, const std::string& id, std::string words);
+Effect outbox_refused(AppState& state, const std::string& id, const client::Failure& failure);
 //! The user asks for the refused copy of entry `id` to be sent again.
 Effect outbox_retry_copy(AppState& state, const std::string& id);
 //! The user gives up entry `id`: it leaves the outbox and the chat (not while its copy is on its way).

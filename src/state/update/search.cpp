@@ -7,6 +7,7 @@
 #include "state/msg/conversations.hpp"
 #include "state/msg/links.hpp"
 #include "state/msg/servers.hpp"
+#include "state/request_lines.hpp"
 #include "state/update/area.hpp"
 #include "state/update/area_reducers.hpp"
 #include "state/update/server_opening.hpp"
@@ -57,7 +58,7 @@ Effect message_search_result(AppState& state, msg::MessageSearchResult m) {
     // closed since) would replace what the current text found.
     if (!s.message_search_open || m.query != s.message_search_query) return Effect::none();
     if (!m.result)
-        state.set_toast(said_toast(ToastCause::Failed, std::move(m.result.error())));
+        state.set_toast(said_toast(ToastCause::Failed, status::links_text(status::LinksCause::SearchFailed, m.result.error())));
     else
         s.message_search_results = std::move(*m.result);
     return Effect::none();

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <utility>
 
-#include "records/value/convex_parse.hpp"
 #include "state/conversation_ops.hpp"
 #include "state/jobs/messages.hpp"
 #include "state/msg/crypto.hpp"
@@ -71,7 +70,7 @@ bool put_back_unsent(ConversationsState& c, const PendingSend& p) {
 
 }  // namespace
 
-Effect message_sent(AppState& state, std::optional<std::string> error, bool maybe_sent) {
+Effect message_sent(AppState& state, std::optional<client::Failure> error, bool maybe_sent) {
     auto& c = state.conversations;
     c.sending = false;
     auto pending = std::exchange(c.pending_send, std::nullopt);
@@ -82,7 +81,7 @@ Effect message_sent(AppState& state, std::optional<std::string> error, bool mayb
             c.unconfirmed_send = UnconfirmedSend{pending->conversation_id, sent_text, state.now.wall_ms};
             c.chat_line = ChatLine{ChatCause::MaybeSent};
         } else {
-            c.chat_line = ChatLine{ChatCause::SendFailed, convex_parse::clean_error(*error)};
+            c.chat_line = ChatLine{ChatCause::SendFailed, std::move(*error)};
         }
         if (pending) put_back_unsent(c, *pending);
         return Effect::none();
@@ -108,7 +107,7 @@ Effect sent_checked(AppState& state, msg::SentChecked m) {
         c.selected_conversation_id != m.conversation_id) {
         c.sending = false;
         put_back_unsent(c, *std::exchange(c.pending_send, std::nullopt));
-        if (!m.page) c.chat_line = ChatLine{ChatCause::SendUnchecked, m.page.error()};
+        if (!m.page) c.chat_line = ChatLine{ChatCause::SendUnchecked, std::move(m.page.error())};
         return Effect::none();
     }
     decrypt_with_held_key(state, *m.page);
@@ -127,12 +126,12 @@ Effect sent_checked(AppState& state, msg::SentChecked m) {
     return submit_composer(state);
 }
 
-Effect message_edited(AppState& state, std::optional<std::string> error) {
+Effect message_edited(AppState& state, std::optional<client::Failure> error) {
     auto& c = state.conversations;
     c.sending = false;
     auto pending = std::exchange(c.pending_send, std::nullopt);
     if (error) {
-        c.chat_line = ChatLine{ChatCause::EditFailed, convex_parse::clean_error(*error)};
+        c.chat_line = ChatLine{ChatCause::EditFailed, std::move(*error)};
         // Nothing typed since: the edited text and edit mode come back, so that Send tries the
         // edit again. The message itself is unchanged, so newer typing is not mixed with it.
         if (pending && !c.editing_message_id && c.composer_text.empty() && put_back_unsent(c, *pending)) {

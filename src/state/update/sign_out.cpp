@@ -1,9 +1,11 @@
 // The session's end: sign-out here, and the backend's refusal of the session.
 #include "records/value/convex_parse.hpp"
 #include "state/conversation_ops.hpp"
+#include "state/failure_lines.hpp"
 #include "state/jobs/call.hpp"
 #include "state/jobs/connection.hpp"
 #include "state/msg/connection.hpp"
+#include "state/request_lines.hpp"
 #include "state/update/area.hpp"
 #include "state/update/connection_handlers.hpp"
 
@@ -40,7 +42,7 @@ Effect signed_out(AppState& state, msg::SignedOut m) {
     if (state.connection.client) client::set_session_token(*state.connection.client, std::nullopt);
     state.reset_for_sign_out();
     // Signed out here either way; the user must know the session may still be valid there.
-    if (m.error) state.set_toast(said_toast(ToastCause::SignedOutHereOnly, std::move(*m.error)), true);
+    if (m.error) state.set_toast(said_toast(ToastCause::SignedOutHereOnly, status::failure_detail(*m.error)), true);
     return Effect::none();
 }
 

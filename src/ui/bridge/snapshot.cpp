@@ -6,6 +6,7 @@
 #include "crypto/stores/trust_store.hpp"
 #include "state/rules/auth_form.hpp"
 #include "state/panel_lines.hpp"
+#include "state/request_lines.hpp"
 #include "state/server_area_lines.hpp"
 #include "state/status_lines.hpp"
 #include "state/window_lines.hpp"
@@ -133,7 +134,7 @@ void copy_friends(const AppState& s, HomeSnapshot& h) {
     h.friend_request_pending = s.friends.friend_request_sending;
     h.group_pick.insert(s.conversations.group_members.begin(), s.conversations.group_members.end());
     h.group_create_open = s.conversations.group_create_open;
-    h.group_create_error = s.conversations.group_error;
+    h.group_create_error = status::group_error_text(s);
 }
 
 void copy_servers(const AppState& s, const api::Server* server, HomeSnapshot& h) {
@@ -507,7 +508,7 @@ UiSnapshot build_ui_snapshot(const AppState& s, const SharedFromLast& last) {
     u.auth_email_error = or_empty(s.auth.auth_email_error);
     u.auth_reset_code_sent = s.auth.reset_code_sent;
     u.auth_busy = s.auth.auth_busy;
-    u.verify_error = or_empty(s.verify.verify_error);
+    u.verify_error = or_empty(status::verify_text(s));
     u.verify_email_sent = s.verify.verify_code_sent;
     u.verify_busy = s.verify.verify_busy;
     u.connection_status = status::server_text(s);

@@ -164,8 +164,8 @@ TEST_F(GroupKeyWatch, AMemberWithoutAPackageAsksAgainUntilAHolderSealsItForThem)
     // keeps asking.
     ASSERT_TRUE(posted([](const auto& ms) { return !ms.empty(); }));
     ASSERT_NE(failure(messages[0]), nullptr);
-    EXPECT_EQ(failure(messages[0])->error, q::crypto::package_missing);
-    EXPECT_TRUE(failure(messages[0])->awaits_a_member);
+    EXPECT_EQ(failure(messages[0])->failure.text, q::crypto::package_missing);
+    EXPECT_EQ(failure(messages[0])->failure.kind, q::crypto::GroupKeyFailure::Kind::AwaitsAMember);
     const auto asked = requests("GET", "/conversations/g1/key-packages");
     ASSERT_TRUE(eventually([&] { return requests("GET", "/conversations/g1/key-packages") >= asked + 4; }));
     EXPECT_EQ(messages.size(), 1u);  // the same failure is not posted again

@@ -301,13 +301,14 @@ Item {
             tryCompare(b, "join_server_open", false);
             verify(!part(w, "JoinServerDialog"));
 
-            // Any other refusal is the backend's own words, and the dialog stays for another try.
+            // Any other refusal says what was asked with the backend's words, and the dialog stays for
+            // another try.
             harness.add_server("ann", "Other Club", "othercode");
             harness.answer("POST", "/servers/join", 403, '{"error":"Invites are paused"}');
             harness.open_link("ozmira://join/othercode", true);
             tryVerify(() => part(w, "JoinServerDialog") !== null, 10000);
             mouseClick(part(w, "JoinServerButton"));
-            tryCompare(b, "toast_text", "Invites are paused", 10000);
+            tryCompare(b, "toast_text", "Could not join the server: Invites are paused", 10000);
             verify(b.join_server_open);
             verify(part(w, "JoinServerDialog"));
             harness.clear_answers();
@@ -447,7 +448,8 @@ Item {
             harness.answer("GET", "/servers", 500, "{\"error\":\"Server list unavailable\"}");
             harness.open_link("ozmira://join/anything");
             // The sign-in's own toast may still show: wait for the look-up's.
-            tryCompare(b, "toast_text", "500: Server list unavailable", 10000, "the failed look-up shows as the toast");
+            tryCompare(b, "toast_text", "Could not open the link: Server list unavailable", 10000,
+                       "the failed look-up shows as the toast");
             verify(part(w, "ToastNotice") !== null);
             harness.clear_answers();
             mouseClick(Tree.find(part(w, "ToastNotice"), "ToastBox"));

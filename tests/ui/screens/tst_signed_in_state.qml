@@ -235,7 +235,7 @@ Item {
             b.home.toggle_group_member(harness.user_id("ada"));
             b.home.create_group();
             tryVerify(() => ui.shown("GroupErrorText"), 10000);
-            compare(b.home.group_create_error, data.shown);
+            compare(b.home.group_create_error, "Could not create the group: " + data.shown);
             harness.clear_answers();
             b.home.create_group();
             tryVerify(() => b.conversation.chat_title === "Crew", 10000, "the group opens");
