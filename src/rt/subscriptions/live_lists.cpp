@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <set>
 
 #include "net/dispatch/friends/dispatch_friends.hpp"
 #include "net/dispatch/servers/dispatch_servers.hpp"
@@ -96,6 +97,23 @@ std::optional<LiveQuery> live_query(std::string_view key_prefix, std::string sco
         } else {
             q.deliver = [deliver = m.deliver, scope](std::string_view f, api::BackendReply r, const AppSender& tx) {
                 return deliver(f, std::move(r), tx, scope);
+            };
+        }
+        if (m.key == "friends-subscription") {
+            // The friends of the list delivered last: a notice naming one of them without a name
+            // has the list read again, since their name or picture may be what changed.
+            auto ids = std::make_shared<std::set<std::string, std::less<>>>();
+            q.deliver = [ids](std::string_view f, api::BackendReply r, const AppSender& tx) {
+                if (r.kind == api::BackendReply::Kind::Value) {
+                    ids->clear();
+                    if (const auto* rows = r.value.as_array())
+                        for (const auto& row : *rows)
+                            if (const auto* id = row.find("userId"); id && id->as_string()) ids->insert(*id->as_string());
+                }
+                return delivery::deliver_friends(f, std::move(r), tx);
+            };
+            q.concerned = [ids](const api::ChangeNotice& notice) {
+                return !notice.user_id.empty() && !notice.display_name && ids->contains(notice.user_id);
             };
         }
         if (m.key == "messages-subscription") {

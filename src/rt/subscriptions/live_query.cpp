@@ -107,7 +107,7 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
         while (auto event = inbox.try_recv()) {
             if (const auto* frame = std::get_if<api::RealtimeFrame>(&*event)) {
                 const auto* notice = std::get_if<api::ChangeNotice>(frame);
-                if (notice && api::wakes(*notice, query.wakes, query.scope)) {
+                if (notice && (api::wakes(*notice, query.wakes, query.scope) || (query.concerned && query.concerned(*notice)))) {
                     if (!first) first = now;
                     last = now;
                 }

@@ -8,7 +8,9 @@
 #include "state/image_effects.hpp"
 #include "state/jobs/friends.hpp"
 #include "state/msg/results.hpp"
+#include "state/update/member_presence.hpp"
 #include "state/update/outbox.hpp"
+#include "state/update/people_presence.hpp"
 #include "state/update/peer_handlers.hpp"
 
 namespace quorvane::update {
@@ -85,8 +87,18 @@ Effect friends_loaded(AppState& state, msg::FriendsLoaded m) {
         const auto was = std::ranges::find(old, f.user_id, &api::Friend::user_id);
         if (reported_offline(f) && was != old.end() && !reported_offline(*was)) gone.push_back(f.user_id);
     }
+    // A friend's new name or picture reaches their other rows at once: the member column, the
+    // direct conversation's title, the messages shown.
+    std::vector<msg::LookedUser> renamed;
+    for (const auto& f : m.friends) {
+        const auto& old = state.friends.friends;
+        const auto was = std::ranges::find(old, f.user_id, &api::Friend::user_id);
+        if (was != old.end() && (was->display_name != f.display_name || was->avatar_image_url != f.avatar_image_url))
+            renamed.push_back({f.user_id, {}, 0, f.display_name, f.avatar_image_url});
+    }
     state.friends.friends = std::move(m.friends);
-    // A friend's new name reaches the messages shown at once.
+    take_member_profiles(state, renamed);
+    retitle_direct_conversations(state.conversations, renamed);
     follow_author_names(state, state.conversations.messages);
     for (auto& ask : ensure_direct_conversations(state)) batch.push_back(std::move(ask));
     for (const auto& id : gone) batch.push_back(peer_went_offline(state, id));
