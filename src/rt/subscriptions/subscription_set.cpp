@@ -57,6 +57,9 @@ struct Builder {
         // Retry after a failed page starts the conversation's query anew, which asks at once.
         if (const auto asks = state.conversations.page_asks; prefix == "messages-subscription" && asks > 0)
             key += "#" + std::to_string(asks);
+        // So does a conversation opened here that the list does not hold yet.
+        if (const auto asks = state.conversations.list_asks; prefix == "conversations-subscription" && asks > 0)
+            key += "#" + std::to_string(asks);
         out.push_back({std::move(key), subscriptions::watch_list(state.connection.client, tx, std::move(*query), timing)});
     }
 
