@@ -8,8 +8,8 @@ function(quorvane_unit target group)
   quorvane_unit_sources(${target} ${group} ${ARGN})
 endfunction()
 
-# QUORVANE_UNITS=OFF compiles every file alone, to measure what one file costs and, in CI, to
-# find a file that compiles only inside its unit (docs/toolchain.md, "Build weight").
+# QUORVANE_UNITS=OFF compiles every file alone, to measure what one file costs; CI finds a file
+# that compiles only inside its unit with scripts/check-alone (docs/toolchain.md, "Build weight").
 option(QUORVANE_UNITS "Compile the named groups of sources as one unit each" ON)
 
 # Turns the grouped unity build on for `target`; its groups come from quorvane_unit_sources.

@@ -23,6 +23,7 @@ TEST(TransportError, DisplayIsPrefixAndDetail) {
       {TransportError::relay("x"), "relay error: x"},
       {TransportError::protocol("x"), "protocol error: x"},
       {TransportError::identity("x"), "identity error: x"},
+      {TransportError::untrusted_certificate("x"), "untrusted certificate: x"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.e.to_string(), c.text);
 }

@@ -11,7 +11,9 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <cstdint>
 #include <map>
+#include <string>
 
 #include "app/desktop_id.hpp"
 
@@ -41,16 +43,27 @@ public:
     void send(const platform::DesktopNotification& n) {
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected()) return;
+        if (n.withdraw) return withdraw(bus, n.tag);
         if (!listening_) {
             listening_ = true;
             bus.connect(service, path, service, QStringLiteral("ActionInvoked"), this, SLOT(invoked(uint, QString)));
             bus.connect(service, path, service, QStringLiteral("NotificationClosed"), this, SLOT(closed(uint, uint)));
         }
+        const std::uint64_t asked = ++asked_;
+        if (!n.tag.empty()) awaited_[asked] = n.tag;
         auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(notify_call(n)), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this,
-                [this, opens = n.opens](QDBusPendingCallWatcher* w) {
+                [this, asked, opens = n.opens, tag = n.tag](QDBusPendingCallWatcher* w) {
                     QDBusPendingReply<uint> reply = *w;
-                    if (!reply.isError()) ids_[reply.value()] = opens;
+                    // Withdrawn before the service gave its id: it goes as soon as it has one.
+                    const bool withdrawn = !tag.empty() && !awaited_.contains(asked);
+                    awaited_.erase(asked);
+                    if (!reply.isError()) {
+                        if (withdrawn)
+                            close(QDBusConnection::sessionBus(), reply.value());
+                        else
+                            ids_[reply.value()] = Kept{opens, tag};
+                    }
                     w->deleteLater();
                 });
     }
@@ -59,14 +72,39 @@ private Q_SLOTS:
     void invoked(uint id, const QString& action) {
         const auto it = ids_.find(id);
         if (it == ids_.end() || action != default_action) return;
-        if (activated_) activated_(it->second);
+        if (activated_) activated_(it->second.opens);
     }
     void closed(uint id, uint) { ids_.erase(id); }
 
 private:
+    struct Kept {
+        platform::NotificationTarget opens;
+        std::string tag;
+    };
+    // The shown ones of `tag` are closed, and those still waiting for their id are marked so.
+    void withdraw(const QDBusConnection& bus, const std::string& tag) {
+        std::erase_if(awaited_, [&](const auto& a) { return a.second == tag; });
+        for (auto it = ids_.begin(); it != ids_.end();) {
+            if (it->second.tag != tag) {
+                ++it;
+                continue;
+            }
+            close(bus, it->first);
+            it = ids_.erase(it);
+        }
+    }
+    static void close(const QDBusConnection& bus, uint id) {
+        QDBusMessage call = method(QStringLiteral("CloseNotification"));
+        call << id;
+        bus.asyncCall(call);
+    }
+
     NotificationActivated activated_;
     bool listening_ = false;
-    std::map<uint, platform::NotificationTarget> ids_;
+    std::map<uint, Kept> ids_;
+    //! The tagged ones whose id the service has not given yet, by their order of asking.
+    std::map<std::uint64_t, std::string> awaited_;
+    std::uint64_t asked_ = 0;
 };
 
 }  // namespace

@@ -32,13 +32,28 @@ void set_message_sound_sink(SoundSink sink) {
     sinks().sound = std::move(sink);
 }
 
-void show_desktop_notification(std::string summary, std::string body, NotificationTarget opens) {
+namespace {
+
+void to_sink(DesktopNotification n) {
     NotificationSink sink;
     {
         std::lock_guard lock(sinks().mutex);
         sink = sinks().notify;
     }
-    if (sink) sink(DesktopNotification{"Quorvane", std::move(summary), std::move(body), std::move(opens)});
+    if (sink) sink(std::move(n));
+}
+
+}  // namespace
+
+void show_desktop_notification(std::string summary, std::string body, NotificationTarget opens, std::string tag) {
+    to_sink(DesktopNotification{"Quorvane", std::move(summary), std::move(body), std::move(opens), std::move(tag)});
+}
+
+void withdraw_desktop_notifications(std::string tag) {
+    DesktopNotification n;
+    n.tag = std::move(tag);
+    n.withdraw = true;
+    to_sink(std::move(n));
 }
 
 void play_notification_sound(std::optional<std::string> output) {

@@ -25,6 +25,11 @@ struct DesktopNotification {
     std::string summary;  // one line
     std::string body;
     NotificationTarget opens{};
+    //! What it stands for while it lasts ("call"), so that it can be withdrawn; "" for the
+    //! notifications the desktop keeps until the user closes them.
+    std::string tag{};
+    //! Not one to show: the ones shown with `tag` are taken back.
+    bool withdraw = false;
 };
 
 using NotificationSink = std::function<void(DesktopNotification)>;
@@ -36,7 +41,10 @@ void set_notification_sink(NotificationSink sink);
 void set_message_sound_sink(SoundSink sink);
 
 //! Hands the notification to the sink; returns at once.
-void show_desktop_notification(std::string summary, std::string body, NotificationTarget opens = {});
+void show_desktop_notification(std::string summary, std::string body, NotificationTarget opens = {},
+                               std::string tag = {});
+//! Asks the sink to take back the notifications shown with `tag`; returns at once.
+void withdraw_desktop_notifications(std::string tag);
 //! Asks the sound player for the message sound on `output`; returns at once.
 void play_notification_sound(std::optional<std::string> output);
 

@@ -31,6 +31,7 @@ OwnUser read_own_user(const BackendObject& o) {
     u.email = value_text(o, "email");
     u.email_verified = value_flag_lenient(o, "emailVerified", false);
     u.profile_banner_url = value_text(o, "profileBannerUrl");
+    u.public_key = value_text(o, "publicKey");
     return u;
 }
 
@@ -122,6 +123,7 @@ BackendValue read_rest_user(std::string_view base_url, const RestValue& u, std::
         {"presenceStatus", value_get_string(u, "presence_status")},
         {"email", value_get_string(u, "email")},
         {"emailVerified", rest_flag(u, "email_verified", false)},
+        {"publicKey", value_get_string(u, "public_key")},
     };
     if (token) o.emplace("token", std::move(*token));
     return o;

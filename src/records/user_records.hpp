@@ -34,6 +34,8 @@ struct OwnUser {
     std::string email;
     bool email_verified = false;
     std::string profile_banner_url;
+    //! The key the backend publishes for the account: the last computer that signed in set it.
+    std::string public_key;
     bool operator==(const OwnUser&) const = default;
 };
 

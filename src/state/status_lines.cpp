@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
 #include "crypto/group_key_use.hpp"
 #include "crypto/history.hpp"
@@ -11,6 +12,7 @@
 #include "records/value/convex_parse.hpp"
 #include "state/rules/auth_form.hpp"
 #include "state/app_state.hpp"
+#include "state/failure_lines.hpp"
 #include "state/update/outbox.hpp"
 
 namespace quorvane::status {
@@ -20,7 +22,7 @@ namespace {
 using C = ChatCause;
 
 // One row per cause, in the enum's order; "{detail}" is replaced by the cause's detail.
-constexpr std::array<LineText, 40> chat_texts{{
+constexpr std::array<LineText, 42> chat_texts{{
     {C::SendFailed, "Could not send the message: {detail}"},
     {C::ClearHistoryFailed, "Server history: {detail}"},
     {C::VerificationNotSaved, "Could not save verification: {detail}"},
@@ -61,7 +63,26 @@ constexpr std::array<LineText, 40> chat_texts{{
     {C::CopyPeerHasNoKey, crypto::peer_has_no_key},
     {C::OwnKeyUnreadable, "Key for secure links: {detail}"},
     {C::VoiceNoteDevice, ""},  // the recorder's line (voice_note_texts)
+    {C::KeyNew, "{name}'s security key changed (a new computer or a reinstall): compare the safety code again"},
+    {C::KeyElsewhere,
+     "Direct messages now go to this account's other computer, signed in later; sign in again here to take them back"},
 }};
+
+// Why the open conversation's page did not come, in `PageFailure`'s order.
+constexpr std::array<std::string_view, 5> page_failure_texts{
+    "the server did not answer in time",
+    "the server refused them",
+    "the server's answer was too large to read",
+    "the server's answer could not be read",
+    "they could not be asked for",
+};
+static_assert(page_failure_texts.size() == static_cast<std::size_t>(PageFailure::NotAsked) + 1);
+
+// An outbox entry's row: waiting, then refused ("{detail}": the backend's words).
+constexpr std::array<std::string_view, 2> outbox_mark_texts{
+    "Saved here, not on the server yet",
+    "Not stored: the server said \u201c{detail}\u201d",
+};
 
 constexpr bool in_enum_order() {
     for (std::size_t i = 0; i < chat_texts.size(); ++i)
@@ -106,7 +127,7 @@ constexpr std::string_view connecting_again = "Connecting to the other side (try
 
 // One row per failure, in the enum's order; a dropped connection or an ended session says what
 // is known of the peer instead (failure_text).
-constexpr std::array<std::string_view, 8> failure_texts{
+constexpr std::array<std::string_view, 9> failure_texts{
     "Could not set up the secure link",
     crypto::security_key_changed,
     "The other side's offer could not be read",
@@ -115,8 +136,9 @@ constexpr std::array<std::string_view, 8> failure_texts{
     "Key for secure links: {detail}",
     server_wait,
     "Could not offer the link: {detail}",
+    "The relay's certificate is not trusted \u2014 check the relay address and your network",  // as the server's
 };
-static_assert(failure_texts.size() == static_cast<std::size_t>(Failure::Refused) + 1);
+static_assert(failure_texts.size() == static_cast<std::size_t>(Failure::RelayUntrusted) + 1);
 
 constexpr std::array<std::string_view, 4> kind_texts{
     "Secure channel ready", "New key: compare the safety code", "Connecting to compare the new key\u2026",
@@ -125,9 +147,12 @@ constexpr std::array<std::string_view, 4> kind_texts{
 constexpr std::string_view secure = "End-to-end encrypted";
 constexpr std::string_view secure_how = "End-to-end encrypted \u00b7 {detail}";  // padded, how it runs, the key
 constexpr std::string_view away = "{name} is offline \u2014 messages go while you are both online";
+constexpr std::string_view unchecked = "{name} has not checked your new key yet: compare safety codes";
+// How long a link with a new key waits for the friend before the line says why.
+constexpr auto unchecked_after = std::chrono::seconds(10);
 
 constexpr auto link_texts = [] {
-    std::array<std::string_view, 30> all{};
+    std::array<std::string_view, 31> all{};
     std::size_t i = 0;
     for (auto t : step_texts)
         if (!t.empty()) all[i++] = t;
@@ -135,13 +160,13 @@ constexpr auto link_texts = [] {
         if (!t.empty()) all[i++] = t;
     for (auto t : kind_texts) all[i++] = t;
     for (auto t : {std::string_view(connecting_again), server_wait, peer_waited, peer_gone, dropped, not_connected,
-                   connecting, secure, secure_how, away})
+                   connecting, secure, secure_how, away, unchecked})
         all[i++] = t;
     return all;
 }();
 
 // One row per call cause, in the enum's order.
-constexpr std::array<std::string_view, 12> call_texts{
+constexpr std::array<std::string_view, 15> call_texts{
     "Calling...",
     "Connecting...",
     "Connected",
@@ -154,8 +179,11 @@ constexpr std::array<std::string_view, 12> call_texts{
     "Network error \u2014 check your connection and try again",
     "{name} is offline \u2014 calls ring while you are both online",
     peer_gone,
+    peer_gone,
+    "The call ended: {name}'s connection dropped",
+    "Your connection dropped and the call ended",
 };
-static_assert(call_texts.size() == static_cast<std::size_t>(CallCause::PeerGone) + 1);
+static_assert(call_texts.size() == static_cast<std::size_t>(CallCause::OwnLinkDropped) + 1);
 
 using CallFailure = api::call_event::Failed::Kind;
 
@@ -464,6 +492,18 @@ std::span<const std::string_view> voice_note_catalogue() { return voice_note_tex
 std::span<const std::string_view> room_catalogue() { return room_texts; }
 std::span<const std::string_view> share_catalogue() { return share_texts; }
 
+std::map<std::string, OutboxMark, std::less<>> outbox_marks(const AppState& state) {
+    const auto& c = state.conversations;
+    std::map<std::string, OutboxMark, std::less<>> out;
+    for (const auto& e : c.outbox) {
+        if (e.refusal)
+            out.emplace(e.id, OutboxMark{filled(outbox_mark_texts[1], "{detail}", *e.refusal), true});
+        else if (!c.outbox_untried.contains(e.id))
+            out.emplace(e.id, OutboxMark{std::string(outbox_mark_texts[0])});
+    }
+    return out;
+}
+
 std::string room_text(const RoomLine& line) {
     const std::string_view pattern = room_texts[static_cast<std::size_t>(line.cause)];
     switch (line.cause) {
@@ -505,6 +545,7 @@ std::optional<std::string> auth_text(const AppState& state) {
     switch (line->cause) {
         case AuthCause::Said:
         case AuthCause::SavedSignIn: return line->detail;
+        case AuthCause::Failed: return failure_detail(line->failure);
         case AuthCause::StillConnecting: return std::string(auth_form::still_connecting);
         case AuthCause::NetworkError: return std::string(convex_parse::network_error);
         case AuthCause::Untrusted: return std::string(convex_parse::certificate_untrusted);
@@ -520,7 +561,9 @@ std::string call_text(const AppState& state, const CallLine& line) {
     const std::string_view pattern = call_texts[static_cast<std::size_t>(line.cause)];
     switch (line.cause) {
         case CallCause::PeerOffline: return filled(pattern, "{name}", line.detail);
-        case CallCause::PeerGone: return filled(pattern, "{name}", peer_name(state, line.detail));
+        case CallCause::PeerGone:
+        case CallCause::PeerGoneMidCall:
+        case CallCause::PeerDropped: return filled(pattern, "{name}", peer_name(state, line.detail));
         case CallCause::Failed: return call_failure_text(line.failure);
         default: return filled(pattern, "{detail}", line.detail);
     }
@@ -544,8 +587,24 @@ std::string call_band(const AppState& state) {
     return {};
 }
 
+namespace {
+
+// This sign-in brought the account a new key, and the friend, online, has not linked with it
+// for a while: a friend who verified the key before takes none until they compare the new one
+// (one who did not follows the new key within seconds).
+bool key_unchecked(const AppState& state, std::string_view peer_id, const LinkSaid* said) {
+    if (!state.crypto.key_new || link_up(state, peer_id) || !said_online(state, peer_id)) return false;
+    if (said && (said->kind == LinkSaid::Kind::KeyReview || said->kind == LinkSaid::Kind::ComparingKey)) return false;
+    const auto& started = state.peer.link_started_at;
+    const auto at = started.find(peer_id);
+    return at != started.end() && state.now.mono - at->second >= unchecked_after;
+}
+
+}  // namespace
+
 std::string link_text(const AppState& state, std::string_view peer_id) {
     const LinkSaid* said = said_of(state, peer_id);
+    if (key_unchecked(state, peer_id, said)) return filled(unchecked, "{name}", peer_name(state, peer_id));
     if (!said) return std::string(server_link_down(state) ? server_wait : connecting);
     if (auto trouble = link_trouble(state, peer_id, *said)) return std::move(*trouble);
     switch (said->kind) {
@@ -582,6 +641,8 @@ std::string chat_text(const AppState& state, const ChatLine& line) {
         case C::CallEnded: return state.calls.end_line ? call_text(state, *state.calls.end_line) : std::string();
         case C::RoomFailed: return state.voice.room_failure ? room_text(*state.voice.room_failure) : std::string();
         case C::VoiceNoteDevice: return voice_note_text(line.device);
+        case C::KeyNew: return filled(pattern, "{name}", peer_name(state, line.detail));
+        case C::PageFailed: return filled(pattern, "{detail}", page_failure_texts[static_cast<std::size_t>(line.page)]);
         case C::ShareStopped: {
             const auto& why = state.calls.share.stopped_why;
             return why ? std::string(share_texts[static_cast<std::size_t>(*why)]) : std::string();
@@ -602,6 +663,12 @@ std::string chat_text(const AppState& state, const ChatLine& line) {
 
 std::optional<std::string> chat_text(const AppState& state) {
     const auto& line = state.conversations.chat_line;
+    // A friend's new key is said over what their link says, until the user compares the code.
+    const bool link_said = !line || line->cause == C::LinkLine || line->cause == C::LinkNotReady;
+    if (const auto peer = open_peer(state); peer && link_said) {
+        if (state.crypto.key_elsewhere) return chat_text(state, ChatLine{C::KeyElsewhere});
+        if (state.peer.key_news.contains(*peer)) return chat_text(state, ChatLine{C::KeyNew, *peer});
+    }
     if (!line) return std::nullopt;
     std::string text = chat_text(state, *line);
     if (text.empty()) return std::nullopt;

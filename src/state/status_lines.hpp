@@ -1,6 +1,7 @@
 #pragma once
 // The one place that makes the status lines the window shows from the state's typed causes.
 // Reducers set causes; they never write a text another area shows.
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,6 +33,16 @@ std::string link_pill(const AppState& state);
 //! The warning line above the open direct conversation's composer while its link is not up and
 //! no other line speaks; empty otherwise.
 std::string link_warning(const AppState& state);
+
+//! What the row of a message waiting in the outbox says: saved here and not on the server yet,
+//! or (`refused`) the backend's refusal in its own words, which the row offers to retry or remove.
+struct OutboxMark {
+    std::string text;
+    bool refused = false;
+    bool operator==(const OutboxMark&) const = default;
+};
+//! The marks of the outbox entries, by entry id: none for a copy of this run on its first way.
+std::map<std::string, OutboxMark, std::less<>> outbox_marks(const AppState& state);
 
 //! The text of one call cause as the state knows it now.
 std::string call_text(const AppState& state, const CallLine& line);

@@ -2,14 +2,12 @@
 
 #include <array>
 
-#include "records/value/convex_parse.hpp"
 #include "records/value/value_readers.hpp"
 
 namespace quorvane::tasks {
 
 namespace {
 
-using api::BackendReply;
 using api::BackendValue;
 
 // The console's functions name their user `userId`, as the dispatcher reads it.
@@ -19,20 +17,7 @@ Args user_args(const std::string& token, const std::string& user_id) {
 
 StateMsg admin(auto m) { return AdminMsg{std::move(m)}; }
 
-// The reply of a bot creation or token renewal: an object, read by the caller; every error but
-// the last is cleaned.
-std::expected<api::BackendObject, std::string> reply_object(client::Outcome outcome) {
-    if (!outcome) return std::unexpected(cleaned_failure(outcome.error()));
-    BackendReply& reply = *outcome;
-    switch (reply.kind) {
-        case BackendReply::Kind::ErrorMessage: return std::unexpected(convex_parse::clean_error(reply.message));
-        case BackendReply::Kind::ErrorData:
-            return std::unexpected(convex_parse::clean_error(api::debug_string(reply.value)));
-        case BackendReply::Kind::Value: break;
-    }
-    if (auto* object = reply.value.as_object()) return std::move(*object);
-    return std::unexpected(std::string("Unexpected response"));
-}
+client::Failure unreadable(std::string what) { return client::Failure{client::Failure::Kind::BadReply, std::move(what)}; }
 
 std::string text_at(const api::BackendObject& object, std::string_view key) {
     const BackendValue* v = api::value_field(object, key);
@@ -63,9 +48,9 @@ using AdminCall = job::Call<AdminTask>;
 using O = client::Outcome;
 
 StateMsg stats_loaded(const AdminCall&, O o) {
-    msg::AdminStatsLoaded loaded{std::unexpected(std::string("Could not read admin stats"))};
+    msg::AdminStatsLoaded loaded{std::unexpected(unreadable("admin stats"))};
     if (!o) {
-        loaded.result = std::unexpected(cleaned_failure(o.error()));
+        loaded.result = std::unexpected(std::move(o.error()));
     } else if (auto stats = api::decode_admin_stats(*o)) {
         loaded.result = *stats;
     }
@@ -74,9 +59,9 @@ StateMsg stats_loaded(const AdminCall&, O o) {
 
 // A refusal names itself; a reply that cannot be read says so rather than closing in silence.
 StateMsg user_loaded(const AdminCall& c, O o) {
-    msg::AdminUserLoaded loaded{std::unexpected(std::string("Could not read user detail")), c.target_id};
-    if (auto error = cleaned(o)) {
-        loaded.result = std::unexpected(std::move(*error));
+    msg::AdminUserLoaded loaded{std::unexpected(unreadable("user detail")), c.target_id};
+    if (auto failure = failure_in(o)) {
+        loaded.result = std::unexpected(std::move(*failure));
     } else if (auto user = api::decode_admin_user_info(*o)) {
         loaded.result = std::move(*user);
     }
@@ -85,18 +70,21 @@ StateMsg user_loaded(const AdminCall& c, O o) {
 
 StateMsg reports_loaded(const AdminCall&, O o) {
     msg::ReportsLoaded loaded;
-    if (!o)
-        loaded.result = std::unexpected(cleaned_failure(o.error()));
-    else
-        loaded.result = api::decode_report_list(*o);
+    if (auto failure = failure_in(o)) {
+        loaded.result = std::unexpected(std::move(*failure));
+    } else if (auto reports = api::decode_report_list(*o)) {
+        loaded.result = std::move(*reports);
+    } else {
+        loaded.result = std::unexpected(unreadable(std::move(reports.error())));
+    }
     return admin(std::move(loaded));
 }
 
 // --- bots. A token read here goes into the result message and nowhere else.
 
 StateMsg bot_created(const AdminCall& c, O o) {
-    auto object = reply_object(std::move(o));
-    msg::BotCreated created{std::unexpected(std::string())};
+    auto object = object_in(std::move(o));
+    msg::BotCreated created{std::unexpected(client::Failure{})};
     if (!object)
         created.result = std::unexpected(std::move(object.error()));
     else
@@ -111,18 +99,20 @@ StateMsg bots_loaded(const AdminCall& c, O o) {
     if (o)
         for (const auto& item : api::value_array_items(std::move(*o))) loaded.bots.push_back(api::decode_bot(item));
     else
-        loaded.error = cleaned(o);
+        loaded.error = std::move(o.error());
     return admin(std::move(loaded));
 }
 
 StateMsg bot_invited(const AdminCall&, O o) {
-    auto text = outcome_text(std::move(o), Cleaning::Cleaned);
-    return admin(msg::BotInvitedToServer{text ? std::nullopt : std::optional(std::move(text.error()))});
+    // The invite answers a text; any other Value is a reply that could not be read.
+    auto failure = failure_in(o);
+    if (!failure && !o->value.as_string()) failure = unreadable("not a text");
+    return admin(msg::BotInvitedToServer{std::move(failure)});
 }
 
 StateMsg token_renewed(const AdminCall&, O o) {
-    auto object = reply_object(std::move(o));
-    msg::BotTokenRegenerated renewed{std::unexpected(std::string("Unexpected response"))};
+    auto object = object_in(std::move(o));
+    msg::BotTokenRegenerated renewed{std::unexpected(unreadable("no token"))};
     if (!object) {
         renewed.result = std::unexpected(std::move(object.error()));
     } else if (std::string token = text_at(*object, "token"); !token.empty()) {
@@ -137,17 +127,17 @@ constexpr auto admin_rows = std::to_array<CallRow<AdminTask>>({
     {AdminTask::LoadAdminStats, "admin:adminStats", stats_loaded},
     {AdminTask::LoadAdminUser, "admin:adminUserDetail", user_loaded},
     {AdminTask::SetUserRole, "admin:setRole",
-     [](const AdminCall& c, O o) { return admin(msg::AdminRoleSet{cleaned(o), c.target_id, c.value}); }},
+     [](const AdminCall& c, O o) { return admin(msg::AdminRoleSet{failure_in(o), c.target_id, c.value}); }},
     {AdminTask::RevokeUserSessions, "admin:adminRevokeSessions",
-     [](const AdminCall&, O o) { return admin(msg::AdminSessionsRevoked{cleaned(o)}); }},
+     [](const AdminCall&, O o) { return admin(msg::AdminSessionsRevoked{failure_in(o)}); }},
     {AdminTask::LoadReports, "reports:adminListReports", reports_loaded},
     {AdminTask::ResolveReport, "reports:adminResolveReport",
-     [](const AdminCall& c, O o) { return admin(msg::ResolveReportDone{cleaned(o), c.target_id}); }},
+     [](const AdminCall& c, O o) { return admin(msg::ResolveReportDone{failure_in(o), c.target_id}); }},
     {AdminTask::CreateBot, "bots:create", bot_created},
     {AdminTask::LoadMyBots, "bots:listMine", bots_loaded},
     {AdminTask::InviteBot, "bots:inviteToServer", bot_invited},
     {AdminTask::RegenerateBotToken, "bots:regenerateToken", token_renewed},
-    {AdminTask::DestroyBot, "bots:destroy", [](const AdminCall&, O o) { return admin(msg::BotDestroyed{cleaned(o)}); }},
+    {AdminTask::DestroyBot, "bots:destroy", [](const AdminCall&, O o) { return admin(msg::BotDestroyed{failure_in(o)}); }},
 });
 static_assert(rows_in_order(admin_rows, AdminTask::DestroyBot));
 
@@ -163,7 +153,7 @@ runtime::Task<StateMsg> task_admin_set_restriction(job::SetUserRestriction j) {
     Args args = restriction_args(j);
     auto pending = mutation(std::move(j.client), ban ? "admin:setBanned" : "admin:setMuted", std::move(args));
     client::Outcome outcome = co_await std::move(pending);
-    std::optional<std::string> error = outcome_error(outcome, Cleaning::AsIs);
+    std::optional<client::Failure> error = failure_in(outcome);
     if (!error) {
         if (ban) co_return admin(msg::AdminBanDone{std::nullopt, std::move(j.user_id)});
         co_return admin(msg::AdminMuteDone{std::nullopt, std::move(j.user_id)});

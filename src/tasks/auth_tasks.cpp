@@ -21,16 +21,15 @@ using O = client::Outcome;
 
 StateMsg connection(auto m) { return ConnectionMsg{std::move(m)}; }
 
-// How the call failed on the network; None for an answer of the backend, a refusal too.
-client::Failure::Cause network(const O& o) { return o ? client::Failure::Cause::None : o.error().cause; }
-
 StateMsg signed_in(const ConnectionCall&, O o) {
     msg::SignedIn result;
-    result.network = network(o);
-    if (!o)
-        result.result = std::unexpected(cleaned_failure(o.error()));
-    else
-        result.result = api::decode_auth_session(std::move(*o));
+    if (auto failure = failure_in(o)) {
+        result.result = std::unexpected(std::move(*failure));
+    } else if (auto session = api::decode_auth_session(std::move(*o)); !session) {
+        result.result = std::unexpected(client::Failure{client::Failure::Kind::BadReply, std::move(session.error())});
+    } else {
+        result.result = std::move(*session);
+    }
     return connection(std::move(result));
 }
 
@@ -58,9 +57,9 @@ constexpr auto connection_rows = std::to_array<CallRow<ConnectionTask>>({
     {ConnectionTask::TouchSession, "prefs:touchSession",
      [](const ConnectionCall&, O) -> StateMsg { return CallsMsg{msg::CallRequestDone{}}; }},
     {ConnectionTask::RequestPasswordReset, "auth:requestPasswordReset",
-     [](const ConnectionCall&, O o) { return connection(msg::PasswordResetRequestDone{cleaned_error(o), network(o)}); }},
+     [](const ConnectionCall&, O o) { return connection(msg::PasswordResetRequestDone{failure_in(o)}); }},
     {ConnectionTask::ResetPasswordWithCode, "auth:resetPasswordWithCode",
-     [](const ConnectionCall&, O o) { return connection(msg::PasswordResetDone{cleaned_error(o), network(o)}); }},
+     [](const ConnectionCall&, O o) { return connection(msg::PasswordResetDone{failure_in(o)}); }},
     {ConnectionTask::RequestEmailVerification, "email:requestEmailVerification",
      [](const ConnectionCall&, O o) { return connection(msg::VerificationEmailSent{cleaned_error(o)}); }},
     {ConnectionTask::VerifyEmailCode, "email:verifyEmailCode",

@@ -8,13 +8,14 @@
 
 #include "net/client/client.hpp"
 #include "runtime/asio.hpp"
+#include "state/areas/settings_failure.hpp"
 
 namespace quorvane::tasks {
 
-//! The new avatar's URL, or the error: the direct attempt's own error reaches the caller only
-//! inside the combined text of a failed fallback. No text is cleaned.
-runtime::Task<std::expected<std::string, std::string>> set_avatar_image(client::ApiHandle client,
-                                                                         std::vector<std::uint8_t> bytes,
-                                                                         std::string mime);
+//! The new avatar's URL, or why not: the direct attempt's failure reaches the caller only
+//! beside the failure of the fallback that followed it.
+runtime::Task<std::expected<std::string, AvatarFailure>> set_avatar_image(client::ApiHandle client,
+                                                                           std::vector<std::uint8_t> bytes,
+                                                                           std::string mime);
 
 }  // namespace quorvane::tasks

@@ -8,25 +8,14 @@
 
 namespace quorvane::tasks {
 
-namespace {
-
-// The favourite and count tasks clean every error text, and a Value that is not an Object is
-// not what they asked for.
-std::expected<api::BackendObject, std::string> cleaned_object(client::Outcome outcome) {
-    if (!outcome) return std::unexpected(cleaned_failure(outcome.error()));
-    return api::reply_object(std::move(*outcome), api::ErrorCleaning::Cleaned);
-}
-
-}  // namespace
-
-std::expected<bool, std::string> read_favorite(client::Outcome outcome) {
-    auto object = cleaned_object(std::move(outcome));
+std::expected<bool, client::Failure> read_favorite(client::Outcome outcome) {
+    auto object = object_in(std::move(outcome));
     if (!object) return std::unexpected(std::move(object.error()));
     return api::value_flag_lenient(*object, "favorite", false);
 }
 
-std::expected<std::uint32_t, std::string> read_answered_count(client::Outcome outcome) {
-    auto object = cleaned_object(std::move(outcome));
+std::expected<std::uint32_t, client::Failure> read_answered_count(client::Outcome outcome) {
+    auto object = object_in(std::move(outcome));
     if (!object) return std::unexpected(std::move(object.error()));
     return api::value_count(*object, "count");
 }
@@ -41,8 +30,8 @@ StateMsg friends(auto m) { return FriendsMsg{std::move(m)}; }
 StateMsg people_found(const FriendCall& c, O o) {
     msg::PeopleSearchDone done;
     done.query = c.value;
-    if (!o) {
-        done.result = std::unexpected(cleaned_failure(o.error()));
+    if (auto failure = failure_in(o)) {
+        done.result = std::unexpected(std::move(*failure));
     } else {
         std::vector<api::PeopleSearchResult> people;
         for (const auto& item : api::value_array_items(std::move(*o)))
@@ -66,10 +55,16 @@ StateMsg favorite_toggled(const FriendCall& c, O o) {
 StateMsg profile_loaded(const FriendCall& c, O o) {
     msg::DataVariant loaded;
     loaded.user_id = c.target_id;
-    if (!o) {
-        loaded.result = std::unexpected(failure_text(o.error(), Cleaning::AsIs));
+    if (auto failure = failure_in(o)) {
+        loaded.result = std::unexpected(std::move(*failure));
     } else {
-        loaded.result = api::decode_user_profile(std::move(*o));
+        // Only a Value comes here: what the decoder refuses is a reply that could not be read.
+        auto profile = api::decode_user_profile(std::move(*o));
+        if (profile) {
+            loaded.result = std::move(*profile);
+        } else {
+            loaded.result = std::unexpected(client::Failure{client::Failure::Kind::BadReply, std::move(profile.error())});
+        }
     }
     return friends(std::move(loaded));
 }
@@ -77,21 +72,21 @@ StateMsg profile_loaded(const FriendCall& c, O o) {
 constexpr auto friend_rows = std::to_array<CallRow<FriendTask>>({
     {FriendTask::SearchPeople, "friends:searchPeople", people_found},
     {FriendTask::SendFriendRequest, "friends:sendRequest",
-     [](const FriendCall&, O o) { return friends(msg::SendFriendRequestDone{cleaned(o)}); }},
+     [](const FriendCall&, O o) { return friends(msg::SendFriendRequestDone{failure_in(o)}); }},
     {FriendTask::SendFriendRequestTo, "friends:sendRequest",
-     [](const FriendCall&, O o) { return friends(msg::SendFriendRequestToDone{cleaned(o)}); }},
+     [](const FriendCall&, O o) { return friends(msg::SendFriendRequestToDone{failure_in(o)}); }},
     {FriendTask::RespondFriendRequest, "friends:respondRequest",
-     [](const FriendCall&, O o) { return friends(msg::RespondFriendRequestDone{as_is(o)}); }},
+     [](const FriendCall&, O o) { return friends(msg::RespondFriendRequestDone{failure_in(o)}); }},
     {FriendTask::RespondAllIncoming, "friends:respondAllIncoming",
      [](const FriendCall&, O o) { return friends(msg::RespondAllIncomingDone{read_answered_count(std::move(o))}); }},
     {FriendTask::CancelFriendRequest, "friends:cancelRequest",
-     [](const FriendCall&, O o) { return friends(msg::CancelFriendRequestDone{cleaned(o)}); }},
+     [](const FriendCall&, O o) { return friends(msg::CancelFriendRequestDone{failure_in(o)}); }},
     {FriendTask::RemoveFriend, "friends:removeFriend",
-     [](const FriendCall&, O o) { return friends(msg::RemoveFriendDone{as_is(o)}); }},
+     [](const FriendCall&, O o) { return friends(msg::RemoveFriendDone{failure_in(o)}); }},
     {FriendTask::BlockUser, "friends:blockUser",
-     [](const FriendCall&, O o) { return friends(msg::BlockUserDone{cleaned(o)}); }},
+     [](const FriendCall&, O o) { return friends(msg::BlockUserDone{failure_in(o)}); }},
     {FriendTask::UnblockUser, "friends:unblockUser",
-     [](const FriendCall&, O o) { return friends(msg::UnblockUserDone{cleaned(o)}); }},
+     [](const FriendCall&, O o) { return friends(msg::UnblockUserDone{failure_in(o)}); }},
     {FriendTask::ToggleFavorite, "friends:toggleFavorite", favorite_toggled},
     {FriendTask::EnsureDirectConversation, "conversations:getOrCreateDirect",
      [](const FriendCall& c, O o) -> StateMsg {

@@ -17,12 +17,11 @@ namespace quorvane::tasks {
 //! friend_tasks.cpp).
 runtime::Task<StateMsg> run_friend_call(job::Call<FriendTask> call);
 //! The new favourite flag of a toggle's reply: a Boolean `favorite` as it is, any other kind
-//! true, none false; every error text cleaned, and a Value that is not an Object "Unexpected
-//! server response".
-std::expected<bool, std::string> read_favorite(client::Outcome outcome);
+//! true, none false; the call's failure, and a Value that is not an Object a BadReply.
+std::expected<bool, client::Failure> read_favorite(client::Outcome outcome);
 //! The number of answered requests: `count` saturated to 32 bits (a missing or non-number 0);
-//! errors as above.
-std::expected<std::uint32_t, std::string> read_answered_count(client::Outcome outcome);
+//! failures as above.
+std::expected<std::uint32_t, client::Failure> read_answered_count(client::Outcome outcome);
 
 //! GETs one image; `AuthorizedRequestDone`.
 runtime::Task<StateMsg> download_authorized(job::DownloadImage job);

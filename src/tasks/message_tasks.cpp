@@ -20,26 +20,26 @@ using api::BackendValue;
 void put(Args& args, const char* key, std::string value) { args.insert_or_assign(key, BackendValue(std::move(value))); }
 
 StateMsg sent(std::optional<std::string> error) { return MessagesMsg{msg::MessageSent{std::move(error)}}; }
-StateMsg copy_answered(std::string copy_id, std::optional<std::string> error) {
-    return MessagesMsg{msg::HistoryCopySent{std::move(copy_id), std::move(error)}};
+StateMsg copy_answered(std::string copy_id, std::optional<std::string> error, bool refused = false) {
+    return MessagesMsg{msg::HistoryCopySent{std::move(copy_id), std::move(error), refused}};
 }
 
-// Uploads the attachment when there is one: its storage key, none without one, or the
-// cleaned upload error.
-runtime::Task<std::expected<std::optional<std::string>, std::string>> upload(client::ApiHandle client,
-                                                                            std::optional<api::FileUpload> attachment) {
+// A 4xx answer says the same whenever it is asked again, but for a timeout (408) and too many
+// requests (429), which pass.
+bool refused_for_good(unsigned status) { return status >= 400 && status <= 499 && status != 408 && status != 429; }
+bool refused_for_good(const client::Outcome& outcome) {
+    if (!outcome) return refused_for_good(outcome.error().status);
+    return outcome->kind == api::BackendReply::Kind::ErrorMessage && refused_for_good(outcome->refused_status);
+}
+
+// Uploads the attachment when there is one: its storage key, none without one, or the failure.
+runtime::Task<std::expected<std::optional<std::string>, client::Failure>> upload(client::ApiHandle client,
+                                                                                std::optional<api::FileUpload> attachment) {
     if (!attachment) co_return std::optional<std::string>{};
     auto pending = client::upload_file(std::move(attachment->bytes), std::move(attachment->file_name), std::move(client));
     auto key = co_await std::move(pending);
-    if (!key) co_return std::unexpected(cleaned_failure(key.error()));
+    if (!key) co_return std::unexpected(std::move(key.error()));
     co_return std::optional<std::string>{std::move(*key)};
-}
-
-runtime::Task<std::optional<std::string>> call(client::ApiHandle client, const char* name, Args args,
-                                               Cleaning cleaning) {
-    auto pending = mutation(std::move(client), name, std::move(args));
-    const client::Outcome outcome = co_await std::move(pending);
-    co_return outcome_error(outcome, cleaning);
 }
 
 }  // namespace
@@ -47,21 +47,22 @@ runtime::Task<std::optional<std::string>> call(client::ApiHandle client, const c
 runtime::Task<StateMsg> task_messages_send(job::SendHistoryCopy job) {
     auto uploading = upload(job.client, std::move(job.attachment));
     auto key = co_await std::move(uploading);
-    if (!key) co_return copy_answered(std::move(job.copy_id), std::move(key.error()));
+    if (!key)
+        co_return copy_answered(std::move(job.copy_id), cleaned_failure(key.error()), refused_for_good(key.error().status));
     auto args = session_args(job.token);
     put(args, "conversationId", std::move(job.conversation_id));
     put(args, "body", std::move(job.body));
     if (*key) put(args, "attachmentStorageId", std::move(**key));
     args.insert_or_assign("encrypted", BackendValue(true));
-    auto pending = call(std::move(job.client), "messages:send", std::move(args), Cleaning::Cleaned);
-    auto error = co_await std::move(pending);
-    co_return copy_answered(std::move(job.copy_id), std::move(error));
+    auto pending = mutation(std::move(job.client), "messages:send", std::move(args));
+    const client::Outcome outcome = co_await std::move(pending);
+    co_return copy_answered(std::move(job.copy_id), outcome_error(outcome, Cleaning::Cleaned), refused_for_good(outcome));
 }
 
 runtime::Task<StateMsg> task_messages_send_3(job::SendMessage job) {
     auto uploading = upload(job.client, std::move(job.attachment));
     auto key = co_await std::move(uploading);
-    if (!key) co_return sent(std::move(key.error()));
+    if (!key) co_return sent(cleaned_failure(key.error()));
     auto args = session_args(job.token);
     put(args, "conversationId", std::move(job.conversation_id));
     put(args, "body", std::move(job.body));

@@ -14,7 +14,7 @@ constexpr auto prefs_rows = std::to_array<CallRow<PrefsTask>>({
     // The presence status makes no privacy change to roll back.
     {PrefsTask::SetPresenceStatus, "friends:setPresenceStatus",
      [](const PrefsCall&, O o) -> StateMsg {
-         return SettingsMsg{msg::PrivacyFlagsSet{outcome_error(o, Cleaning::Cleaned), std::nullopt}};
+         return SettingsMsg{msg::PrivacyFlagsSet{failure_in(o), std::nullopt}};
      }},
     {PrefsTask::Heartbeat, "presence:heartbeat",
      [](const PrefsCall&, O) -> StateMsg { return WindowMsg{msg::HeartbeatDone{}}; }},

@@ -68,8 +68,12 @@ runtime::Task<StateMsg> run(job::StartVoiceNote j) { return task_blocking_b(std:
 runtime::Task<StateMsg> run(job::FinishVoiceNote j) { return task_blocking_a(std::move(j)); }
 // Both only queue the request for the window side, so the task never waits on the desktop.
 runtime::Task<StateMsg> run(job::Notify j) {
+    if (j.withdraw) {
+        platform::withdraw_desktop_notifications(std::move(j.tag));
+        co_return StateMsg(MessagesMsg(msg::NotificationShown{}));
+    }
     if (j.sound) platform::play_notification_sound(std::move(j.speaker));
-    platform::show_desktop_notification(std::move(j.summary), std::move(j.body), std::move(j.opens));
+    platform::show_desktop_notification(std::move(j.summary), std::move(j.body), std::move(j.opens), std::move(j.tag));
     co_return StateMsg(MessagesMsg(msg::NotificationShown{}));
 }
 

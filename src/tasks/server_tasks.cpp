@@ -105,7 +105,7 @@ std::uint32_t mask_of(const api::BackendObject& item, std::string_view key) {
 StateMsg overwrites(const ServerCall& c, O o) {
     msg::OverwritesLoaded loaded{std::nullopt, c.target_id, {}};
     if (!o) {
-        loaded.error = cleaned_failure(o.error());
+        loaded.error = std::move(o.error());
         return roles(std::move(loaded));
     }
     for (const auto& item : api::value_array_items(std::move(*o))) {
@@ -117,6 +117,13 @@ StateMsg overwrites(const ServerCall& c, O o) {
         loaded.overwrites.push_back({api::value_text(item, "targetId"), mask_of(item, "allow"), mask_of(item, "deny")});
     }
     return roles(std::move(loaded));
+}
+
+// A new role answers its id: any other Value is a reply that could not be read.
+StateMsg role_created(const ServerCall&, O o) {
+    auto failure = failure_in(o);
+    if (!failure && !o->value.as_string()) failure = client::Failure{client::Failure::Kind::BadReply, "not a role id"};
+    return roles(msg::RoleCreated{std::move(failure)});
 }
 
 // The flag that was sent, or the error: cleaned, the backend's own texts too.
@@ -180,17 +187,16 @@ constexpr auto server_rows = std::to_array<CallRow<ServerTask>>({
      [](const ServerCall&, O o) { return servers(msg::ChannelMoved{cleaned(o)}); }},
     {ServerTask::ListOverwrites, "channels:listOverwrites", overwrites},
     {ServerTask::SetOverwrite, "channels:setOverwrite",
-     [](const ServerCall&, O o) { return roles(msg::OverwriteSet{cleaned(o)}); }},
-    {ServerTask::CreateRole, "roles:createRole",
-     [](const ServerCall&, O o) { return roles(msg::RoleCreated{text_reply(std::move(o), Cleaning::Cleaned)}); }},
+     [](const ServerCall&, O o) { return roles(msg::OverwriteSet{failure_in(o)}); }},
+    {ServerTask::CreateRole, "roles:createRole", role_created},
     {ServerTask::UpdateRole, "roles:updateRole",
-     [](const ServerCall&, O o) { return roles(msg::RoleUpdated{cleaned(o)}); }},
+     [](const ServerCall&, O o) { return roles(msg::RoleUpdated{failure_in(o)}); }},
     {ServerTask::UpdateRolePermissions, "roles:updateRole",
-     [](const ServerCall& c, O o) { return roles(msg::RoleUpdated{cleaned(o), c.target_id}); }},
+     [](const ServerCall& c, O o) { return roles(msg::RoleUpdated{failure_in(o), c.target_id}); }},
     {ServerTask::DeleteRole, "roles:deleteRole",
-     [](const ServerCall&, O o) { return roles(msg::RoleUpdated{cleaned(o)}); }},
+     [](const ServerCall&, O o) { return roles(msg::RoleUpdated{failure_in(o), std::nullopt, true}); }},
     {ServerTask::ToggleRole, "roles:toggleRole",
-     [](const ServerCall& c, O o) { return roles(msg::MemberRoleToggled{cleaned(o), c.target_id, c.value}); }},
+     [](const ServerCall& c, O o) { return roles(msg::MemberRoleToggled{failure_in(o), c.target_id, c.value}); }},
     {ServerTask::SetChannelMute, "channels:setMute", channel_muted},
     {ServerTask::ChannelNames, "servers:listChannels", channel_names},
 });
@@ -239,12 +245,11 @@ namespace {
 
 //! GET /presence/<id> as the member column keeps it: the last-seen time (`last_seen_at`, else
 //! `lastSeenAt`) and the status the backend gives with it.
-MemberSeen seen_of(const std::optional<api::RestValue>& reply) {
-    if (!reply) return {};
-    const api::RestValue* at = api::rest_member(*reply, "last_seen_at");
-    if (!at) at = api::rest_member(*reply, "lastSeenAt");
+MemberSeen seen_of(const api::RestValue& reply) {
+    const api::RestValue* at = api::rest_member(reply, "last_seen_at");
+    if (!at) at = api::rest_member(reply, "lastSeenAt");
     const std::int64_t last_seen = at && at->is_number() ? api::saturating_i64(at->get<double>()) : 0;
-    return {last_seen, member_said(api::json_first_str(*reply, {"status", "presence_status", "presenceStatus"}))};
+    return {last_seen, member_said(api::json_first_str(reply, {"status", "presence_status", "presenceStatus"}))};
 }
 
 // The first String of `keys` in the object, none when it holds none.
@@ -280,9 +285,14 @@ runtime::Task<StateMsg> task_look_up_presence(job::LookUpPresence job) {
     const auto replies = co_await std::move(looking);
     msg::MemberPresenceLooked done{std::move(job.server_id), {}};
     done.seen.reserve(ids.size());
-    for (std::size_t i = 0; i < ids.size() && i < replies.size(); ++i) {
-        done.seen.emplace_back(ids[i], seen_of(replies[i]));
-        if (replies[i] && replies[i]->is_object()) done.users.push_back(looked_user(ids[i], *replies[i], *client));
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        // No answer is no word: what was known of them stands.
+        if (i >= replies.size() || !replies[i]) {
+            done.unanswered.push_back(ids[i]);
+            continue;
+        }
+        done.seen.emplace_back(ids[i], seen_of(*replies[i]));
+        if (replies[i]->is_object()) done.users.push_back(looked_user(ids[i], *replies[i], *client));
     }
     co_return ResultMsg{std::move(done)};
 }

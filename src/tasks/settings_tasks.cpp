@@ -5,7 +5,6 @@
 #include "tasks/avatar_tasks.hpp"
 
 #include "net/client/upload.hpp"
-#include "records/value/convex_parse.hpp"
 #include "records/value/value_readers.hpp"
 
 namespace quorvane::tasks {
@@ -23,8 +22,8 @@ runtime::Task<StateMsg> task_profile_set_avatar_image(job::SetAvatarImage j) {
     // The avatar endpoint first, the general upload only when it fails; the bytes stay for the
     // card, which shows the new picture before any download.
     auto setting = set_avatar_image(std::move(j.client), j.image.bytes, j.image.mime);
-    std::expected<std::string, std::string> url = co_await std::move(setting);
-    msg::AvatarImageSet done{std::unexpected(std::string())};
+    std::expected<std::string, AvatarFailure> url = co_await std::move(setting);
+    msg::AvatarImageSet done{std::unexpected(AvatarFailure{})};
     if (!url) {
         done.result = std::unexpected(std::move(url.error()));
     } else {
@@ -40,7 +39,7 @@ runtime::Task<StateMsg> task_prefs_set_privacy_flags(job::SetPrivacyFlag j) {
     Args args = with(session_args(j.token), key, std::move(value));
     auto pending = mutation(std::move(j.client), "prefs:setPrivacyFlags", std::move(args));
     client::Outcome outcome = co_await std::move(pending);
-    co_return SettingsMsg{msg::PrivacyFlagsSet{cleaned(outcome), std::move(j.change)}};
+    co_return SettingsMsg{msg::PrivacyFlagsSet{failure_in(outcome), std::move(j.change)}};
 }
 
 namespace {
@@ -53,19 +52,19 @@ StateMsg settings(auto m) { return SettingsMsg{std::move(m)}; }
 StateMsg profile_saved(const SettingsCall& c, O o) {
     ProfileTexts texts{api::value_text(c.args, "displayName"), api::value_text(c.args, "statusMessage"),
                        api::value_text(c.args, "bio"), api::value_text(c.args, "avatarColor")};
-    return settings(msg::ProfileSaved{cleaned(o), std::move(texts)});
+    return settings(msg::ProfileSaved{failure_in(o), std::move(texts)});
 }
 
 StateMsg history_set(const SettingsCall& c, O o) {
     msg::StoreChatHistorySet done{c.flag};
-    if (auto error = cleaned(o)) done.result = std::unexpected(std::move(*error));
+    if (auto failure = failure_in(o)) done.result = std::unexpected(std::move(*failure));
     return settings(std::move(done));
 }
 
 StateMsg others_signed_out(const SettingsCall&, O o) {
     msg::OtherSessionsSignedOut done{0u};
-    if (auto error = cleaned(o)) {
-        done.result = std::unexpected(std::move(*error));
+    if (auto failure = failure_in(o)) {
+        done.result = std::unexpected(std::move(*failure));
     } else if (const auto* reply = o->value.as_object()) {
         done.result = api::value_count(*reply, "killed");
     }
@@ -74,16 +73,16 @@ StateMsg others_signed_out(const SettingsCall&, O o) {
 
 StateMsg conversation_store_set(const SettingsCall& c, O o) {
     msg::ConversationStoreSet done{c.flag};
-    if (auto error = cleaned(o)) done.result = std::unexpected(std::move(*error));
+    if (auto failure = failure_in(o)) done.result = std::unexpected(std::move(*failure));
     return settings(std::move(done));
 }
 
 constexpr auto settings_rows = std::to_array<CallRow<SettingsTask>>({
     {SettingsTask::ChangePassword, "auth:changePassword",
-     [](const SettingsCall&, O o) { return settings(msg::PasswordChanged{outcome_error(o, Cleaning::AsIs)}); }},
+     [](const SettingsCall&, O o) { return settings(msg::PasswordChanged{failure_in(o)}); }},
     {SettingsTask::UpdateProfile, "profile:updateProfile", profile_saved},
     {SettingsTask::RemoveAvatarImage, "profile:removeAvatarImage",
-     [](const SettingsCall&, O o) { return settings(msg::AvatarImageRemoved{outcome_error(o, Cleaning::AsIs)}); }},
+     [](const SettingsCall&, O o) { return settings(msg::AvatarImageRemoved{failure_in(o)}); }},
     {SettingsTask::SetStoreChatHistory, "prefs:setStoreChatHistory", history_set},
     {SettingsTask::SignOutOtherSessions, "prefs:signOutOtherSessions", others_signed_out},
     {SettingsTask::SetConversationStore, "prefs:setConversationStore", conversation_store_set},

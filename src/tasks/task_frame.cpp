@@ -19,6 +19,21 @@ std::string failure_text(const client::Failure& failure, Cleaning cleaning) {
 
 std::string cleaned_failure(const client::Failure& failure) { return failure_text(failure, Cleaning::Cleaned); }
 
+std::optional<client::Failure> failure_in(const client::Outcome& outcome) {
+    if (!outcome) return outcome.error();
+    auto words = api::api_error_text(*outcome);
+    if (!words) return std::nullopt;
+    const unsigned status = outcome->refused_status;
+    if (status == 0) return client::Failure{client::Failure::Kind::Local, std::move(*words)};
+    return client::Failure{client::refusal_kind(status), *words, status, *words};
+}
+
+std::expected<api::BackendObject, client::Failure> object_in(client::Outcome outcome) {
+    if (auto failure = failure_in(outcome)) return std::unexpected(std::move(*failure));
+    if (auto* object = outcome->value.as_object()) return std::move(*object);
+    return std::unexpected(client::Failure{client::Failure::Kind::BadReply, "not an object"});
+}
+
 Args session_args(std::string_view token) {
     Args args;
     args.emplace("sessionToken", api::BackendValue(std::string(token)));

@@ -48,6 +48,13 @@ std::optional<std::string> cleaned(const client::Outcome& outcome);
 //! the error texts above.
 std::expected<std::string, std::string> outcome_text(client::Outcome outcome, Cleaning cleaning);
 
+//! The outcome's failure, for a result message to carry: none for a Value; the call's failure;
+//! an error reply as the refusal it stands for (its status and the backend's words), or, when
+//! the client made it without a reply (a missing argument), as a Local failure with those words.
+std::optional<client::Failure> failure_in(const client::Outcome& outcome);
+//! The Object of a Value, else the failure: a Value of another type is a BadReply.
+std::expected<api::BackendObject, client::Failure> object_in(client::Outcome outcome);
+
 //! One single-call task of an area: the function it calls and how the outcome becomes its one
 //! result message (the call's handed-back values at hand).
 template <class Task>

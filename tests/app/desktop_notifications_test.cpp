@@ -113,6 +113,39 @@ TEST(DesktopNotifications, CarryTheProgramSNameAndIconAndAClickOpensWhatTheyTell
     NotificationService::unregister(bus);
 }
 
+// A notification shown with a tag is taken back by it (CloseNotification with the service's id),
+// also one withdrawn before the service gave its id; the others stay.
+TEST(DesktopNotifications, AreTakenBackByTheirTag) {
+    notify_app();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected()) << "run under dbus-run-session";
+    NotificationService service;
+    ASSERT_TRUE(service.registered_on(bus));
+    q::app::install_desktop_notifications();
+    std::thread([] {
+        q::platform::show_desktop_notification("Quorvane", "New message \u00b7 Crew", {"conv-crew"});
+        q::platform::show_desktop_notification("Incoming call", "bob is calling you", {}, "call");
+    }).join();
+    ASSERT_TRUE(pump_until([&] { return service.shown().size() == 2; }));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::thread([] { q::platform::withdraw_desktop_notifications("call"); }).join();
+    ASSERT_TRUE(pump_until([&] { return !service.withdrawn().empty(); }));
+    EXPECT_EQ(service.withdrawn(), std::vector<uint>{2});
+    // Withdrawn at once, before the service answered with its id 3: closed once the id comes.
+    std::thread([] {
+        q::platform::show_desktop_notification("Incoming call", "cleo is calling you", {}, "call");
+        q::platform::withdraw_desktop_notifications("call");
+    }).join();
+    ASSERT_TRUE(pump_until([&] { return service.withdrawn().size() == 2; }));
+    EXPECT_EQ(service.withdrawn(), (std::vector<uint>{2, 3}));
+    // Nothing of that tag is left to take back.
+    std::thread([] { q::platform::withdraw_desktop_notifications("call"); }).join();
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(service.withdrawn().size(), 2u);
+    q::platform::set_notification_sink({});
+    NotificationService::unregister(bus);
+}
+
 TEST(DesktopNotifications, TheBodyIsEscapedOnlyForAServiceThatReadsMarkup) {
     EXPECT_EQ(q::app::notification_body("a <i>b</i> & c", true), "a &lt;i&gt;b&lt;/i&gt; &amp; c");
     EXPECT_EQ(q::app::notification_body("a <i>b</i> & c", false), "a <i>b</i> & c");

@@ -1,7 +1,7 @@
 #pragma once
 // The desktop's notification service on a private session bus, for the tests: it records what it
-// is asked to show, answers with ids 1, 2, ... in order, and says what the desktop says when the
-// user clicks one of them.
+// is asked to show and to close, answers with ids 1, 2, ... in order, and says what the desktop
+// says when the user clicks one of them.
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
@@ -26,6 +26,20 @@ public:
             bus.send(m.createReply(QVariant::fromValue(capabilities)));
             return true;
         }
+        if (m.member() == QStringLiteral("CloseNotification")) {
+            {
+                QMutexLocker lock(&mutex_);
+                withdrawn_.push_back(m.arguments().value(0).toUInt());
+            }
+            bus.send(m.createReply());
+            // As the desktop does: the notification closed, by the program's call (reason 3).
+            QDBusMessage gone = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                           QStringLiteral("org.freedesktop.Notifications"),
+                                                           QStringLiteral("NotificationClosed"));
+            gone << m.arguments().value(0).toUInt() << 3u;
+            bus.send(gone);
+            return true;
+        }
         if (m.member() == QStringLiteral("Notify")) {
             QMutexLocker lock(&mutex_);
             shown_.push_back(m.arguments());
@@ -38,6 +52,11 @@ public:
     std::vector<QList<QVariant>> shown() const {
         QMutexLocker lock(&mutex_);
         return shown_;
+    }
+    //! The ids the program closed (CloseNotification), in order.
+    std::vector<uint> withdrawn() const {
+        QMutexLocker lock(&mutex_);
+        return withdrawn_;
     }
     //! What the service says when the user clicks notification `id` (its action `key`).
     static void click(const QDBusConnection& bus, uint id, const QString& key = QStringLiteral("default")) {
@@ -61,6 +80,7 @@ private:
     bool reads_markup_;
     mutable QMutex mutex_;
     std::vector<QList<QVariant>> shown_;
+    std::vector<uint> withdrawn_;
 };
 
 }  // namespace quorvane::testing

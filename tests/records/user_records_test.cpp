@@ -124,10 +124,16 @@ TEST(RestUser, AvatarUrlAndFlags) {
     EXPECT_EQ(*u.find("discoverable"), BackendValue{false});
     EXPECT_EQ(*u.find("emailVerified"), BackendValue{false});
 
+    // The key the account publishes: the account's decoder reads it, so a client sees whether
+    // another computer of the account published its own since.
+    const auto keyed = read_rest_user(files_base, json::parse(R"({"id": "u1", "public_key": "k="})"), std::nullopt);
+    EXPECT_EQ(text_of(keyed, "publicKey"), "k=");
+    EXPECT_EQ(decode_own_user(BackendReply::ok(keyed))->public_key, "k=");
+
     // Not an object: every key at its default, no token key without a token; the account decoder
     // then reads the same defaults as from an empty object.
     auto d = read_rest_user(files_base, json(nullptr), std::nullopt);
-    EXPECT_EQ(d.as_object()->size(), 16u);
+    EXPECT_EQ(d.as_object()->size(), 17u);
     EXPECT_EQ(d.find("token"), nullptr);
     auto own = decode_own_user(BackendReply::ok(d));
     ASSERT_TRUE(own);

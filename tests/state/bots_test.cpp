@@ -6,6 +6,7 @@
 #include "routes_misc.hpp"
 #include "state/job.hpp"
 #include "state/jobs/admin.hpp"
+#include "state/panel_lines.hpp"
 #include "state/update/reduce.hpp"
 
 #include "loop_harness.hpp"
@@ -89,7 +90,13 @@ TEST(Bots, CreatedRenewedAndDestroyed) {
 
     // Another user's bot cannot be touched; the backend's refusal is the page's notice.
     h.post(q::AdminMsg{msg::DestroyBot{"bot-bob"}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.bots.bots_notice == q::Notice{"Bot not found", true}; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        const auto& n = s.bots.bots_notice;
+        return n && n->error && n->failed && n->failed->cause == q::SettingsCause::BotDeleteFailed &&
+               n->failed->failure.message == "Bot not found";
+    }));
+    EXPECT_EQ(h.read([](const q::AppState& s) { return q::status::notice_text(*s.bots.bots_notice); }),
+              "Could not delete the bot: Bot not found");
 
     // The toast comes with the answer and the list with the fetch after it: waited for apart,
     // since a slow fetch may outlast the toast.
@@ -163,7 +170,7 @@ TEST(Bots, OnlyTheLastFetchIsShown) {
     post_admin(s, msg::MyBotsLoaded{{}, std::nullopt, earlier});
     ASSERT_EQ(s.bots.my_bots.size(), 1u);
     EXPECT_EQ(s.bots.my_bots[0].bot_id, "b1");
-    post_admin(s, msg::MyBotsLoaded{{}, std::string("Server unavailable"), earlier});
+    post_admin(s, msg::MyBotsLoaded{{}, q::client::Failure{q::client::Failure::Kind::Refused, "503: x", 503, "x"}, earlier});
     EXPECT_FALSE(s.bots.bots_notice);
     EXPECT_EQ(s.bots.my_bots.size(), 1u);
 

@@ -3,6 +3,10 @@
 // or one let go before it could name its call, ends the call at the backend for both.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+
 #include <boost/asio/use_future.hpp>
 
 #include "net/client/client.hpp"
@@ -10,6 +14,7 @@
 #include "ringtone_door.hpp"
 #include "runtime/runtime.hpp"
 #include "state/status_lines.hpp"
+#include "state/update/call_area.hpp"
 #include "toasts.hpp"
 #include "two_friends.hpp"
 
@@ -18,13 +23,24 @@ namespace msg = quorvane::msg;
 namespace fx = quorvane::fixtures;
 using q::testing::LoopHarness;
 using namespace q::testing::two_friends;
+using namespace std::chrono_literals;
 
 namespace {
+
+// Bob's client, counting the answers to his call requests that reach his loop.
+LoopHarness::Options counting_requests(LoopHarness::Options o, std::shared_ptr<std::atomic<int>> done) {
+    o.on_message = [done](const q::StateMsg& m) {
+        const auto* calls = std::get_if<q::CallsMsg>(&m);
+        if (calls && std::holds_alternative<msg::CallRequestDone>(*calls)) ++*done;
+    };
+    return o;
+}
 
 struct CallRoad : ::testing::Test {
     q::testing::RingtoneDoor ringtone;
     LoopHarness alice{alice_options()};
-    LoopHarness bob{bob_options(alice)};
+    std::shared_ptr<std::atomic<int>> bob_requests_done = std::make_shared<std::atomic<int>>(0);
+    LoopHarness bob{counting_requests(bob_options(alice), bob_requests_done)};
 
     void SetUp() override {
         sign_in_both(alice, bob);
@@ -54,6 +70,20 @@ struct CallRoad : ::testing::Test {
                            .get();
         const auto* id = outcome ? outcome->value.as_string() : nullptr;
         return id ? *id : std::string();
+    }
+
+    // Alice's other device ends the call it placed.
+    void end_call_from_alice(const std::string& call_id) {
+        q::runtime::Runtime rt(1);
+        auto client = std::make_shared<q::client::ApiClient>(rt.executor(), alice.backend().base_url());
+        q::client::set_session_token(*client, "tok-alice-phone");
+        q::api::BackendObject args{{"sessionToken", q::api::BackendValue("tok-alice-phone")},
+                                   {"callId", q::api::BackendValue(call_id)}};
+        q::client::BackendCall call{"calls:endCall", std::move(args), client};
+        auto outcome = q::runtime::asio::co_spawn(rt.executor(), q::client::call_backend(std::move(call)),
+                                                  q::runtime::asio::use_future)
+                           .get();
+        ASSERT_TRUE(outcome);
     }
 
     // A frame for Bob's sockets alone, as the backend addresses a call's steps.
@@ -123,6 +153,41 @@ TEST_F(CallRoad, ADeclineThatFailsShowsTheBackendsWords) {
     EXPECT_FALSE(bob.read([](const q::AppState& s) { return s.calls.my_call.has_value(); }));
     EXPECT_FALSE(ringtone.rings());
     EXPECT_EQ(ringtone.starts(), 1u);
+    // Nothing is left to do about a call the backend no longer holds: the words go after a few
+    // seconds, on the program's own periods.
+    const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(q::update::gone_call_line_lifetime + 10s);
+    EXPECT_TRUE(bob.wait_for([](const q::AppState& s) { return !q::status::chat_text(s); }, limit));
+}
+
+// A refused decline of a call that is gone goes as the next call rings, and a late refusal of
+// the call before is not said over the one that rings now.
+TEST_F(CallRoad, ARefusalOfAGoneCallGoesWithTheNextCall) {
+    place_call_from_alice();
+    ASSERT_TRUE(bob.wait_for(rings));
+    alice.backend().answer("POST", "/calls/{}/decline", fx::Reply::json({{"error", "Call not found"}}, 404));
+    bob.post(q::CallsMsg{msg::RespondCall{}});
+    const std::string refused = "Could not decline the call: Call not found";
+    ASSERT_TRUE(bob.wait_for([&](const q::AppState& s) { return q::status::chat_text(s) == refused; }));
+    alice.backend().clear_answers();
+    std::string next = place_call_from_alice();
+    ASSERT_TRUE(bob.wait_for([&](const q::AppState& s) { return rings(s) && s.calls.my_call->call_id == next; }));
+    EXPECT_FALSE(bob.read([](const q::AppState& s) { return q::status::chat_text(s); }));
+
+    // Bob declines that one too, and its answer comes late: meanwhile Alice gave up on it and
+    // called again.
+    alice.backend().answer("POST", "/calls/{}/decline", fx::Reply::json({{"error", "Call not found"}}, 404));
+    alice.backend().hold_until_released("POST", "/calls/{}/decline");
+    bob.post(q::CallsMsg{msg::RespondCall{}});
+    ASSERT_TRUE(bob.wait_for([&](const q::AppState&) { return requests_to("/calls/" + next + "/decline") == 1; }));
+    end_call_from_alice(next);
+    ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return !s.calls.my_call; }));
+    next = place_call_from_alice();
+    ASSERT_TRUE(bob.wait_for([&](const q::AppState& s) { return rings(s) && s.calls.my_call->call_id == next; }));
+    const int answered = bob_requests_done->load();
+    alice.backend().release_held();
+    ASSERT_TRUE(bob.wait_for([&](const q::AppState&) { return bob_requests_done->load() > answered; }));
+    EXPECT_FALSE(bob.read([](const q::AppState& s) { return q::status::chat_text(s); }));
+    EXPECT_TRUE(bob.read(rings));
 }
 
 TEST_F(CallRoad, ACallTheBackendDoesNotHoldNeverRings) {
@@ -180,6 +245,14 @@ TEST_F(CallRoad, AnAcceptedCallWhoseSessionFailsIsEndedForBoth) {
     EXPECT_TRUE(bob.wait_for([&](const q::AppState&) { return requests_to("/calls/" + call_id + "/end") == 1; }));
     ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return !s.calls.my_call && !s.calls.active_call; }));
     EXPECT_FALSE(bob.read([](const q::AppState& s) { return s.calls.call_key.has_value(); }));
+
+    // The call's end is news, not a failed request: the server link's return keeps it.
+    alice.backend().go_away();
+    ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return s.connection.link_lost; }, 30s));
+    alice.backend().come_back();
+    ASSERT_TRUE(bob.wait_for([](const q::AppState& s) { return !s.connection.link_lost; }, 30s));
+    EXPECT_EQ(bob.read([](const q::AppState& s) { return q::status::chat_text(s).value_or("(none)"); }),
+              "No microphone or speaker found. Plug one in or check your sound settings, then call again.");
 }
 
 TEST_F(CallRoad, ABlockedUserCannotRingAndACallFromOneIsDeclinedUnheard) {

@@ -12,6 +12,7 @@
 #include "ringtone_door.hpp"
 #include "toasts.hpp"
 #include "state/status_lines.hpp"
+#include "state/update/call_area.hpp"
 #include "state/update/reduce.hpp"
 
 namespace q = quorvane;
@@ -53,7 +54,14 @@ q::Effect event(q::AppState& s, q::api::CallEvent e) {
 q::api::MyCall ringing_from_bob() { return {"call-7", false, "ringing", "Bob", "offer-text"}; }
 
 // The call request an effect asks for, if it is one.
+// The call request among the effect's tasks (a call that rang here also takes its
+// notification back beside it).
 std::optional<q::job::Call<q::CallsTask>> call_request(const q::Effect& e) {
+    if (const auto* list = std::get_if<std::vector<q::Effect>>(&e.kind)) {
+        for (const auto& part : *list)
+            if (auto found = call_request(part)) return found;
+        return std::nullopt;
+    }
     const auto* job = e.job();
     const auto* calls = job ? std::get_if<q::CallsJob>(job) : nullptr;
     if (!calls) return std::nullopt;
@@ -244,6 +252,18 @@ TEST(CallReducer, ARefusedAnswerOrDeclineEndsTheCard) {
     event(s, ev::Failed{.text = "Call not found"});
     EXPECT_FALSE(s.calls.my_call);
     EXPECT_EQ(q::status::call_line_text(s), "Call failed: Call not found");
+
+    // Nothing is left to do about a call the backend no longer holds: at the housekeeping tick
+    // once its few seconds have passed, the words go; before, they stay.
+    EXPECT_EQ(q::status::chat_text(s), "Call failed: Call not found");
+    const auto tick = [](q::AppState& st) { q::update::reduce(st, q::WindowMsg{msg::Tick{}}); };
+    s.now.mono += q::update::gone_call_line_lifetime - std::chrono::milliseconds(1);
+    tick(s);
+    EXPECT_EQ(q::status::chat_text(s), "Call failed: Call not found");
+    s.now.mono += std::chrono::milliseconds(1);
+    tick(s);
+    EXPECT_FALSE(q::status::chat_text(s));
+    EXPECT_FALSE(q::status::call_line_text(s));
 }
 
 TEST(CallReducer, AcceptWantsACallPlacedByTheOtherSide) {
@@ -855,6 +875,63 @@ TEST(CallReducer, AQuietEndExplainedByThePresenceThatCameJustBefore) {
         c.end(s);
         EXPECT_FALSE(s.calls.active_call);
         EXPECT_EQ(q::status::chat_text(s), c.line);
+    }
+}
+
+// A call whose media ran and ended just as the backend said Bob went: once the backend says he
+// is back, the line says what happened, his connection dropped, and keeps saying it through this
+// side's own reconnect. On this side's own cut from the server during the call, the call's end,
+// however it comes, says that cut, never the other side's, and stays through the return.
+TEST(CallReducer, ACallEndedByACutSaysWhoseConnectionDropped) {
+    const auto link = [](q::AppState& s, bool open) { q::update::reduce(s, q::ConnectionMsg{msg::LinkChanged{open}}); };
+    const auto answered = [](q::AppState& s) {
+        auto ringing = ringing_from_bob();
+        ringing.peer_user_id = "u-bob";
+        loaded(s, ringing);
+        post(s, msg::AcceptIncomingCall{});
+        event(s, ev::Connected{});
+    };
+    {
+        q::AppState s = in_direct_chat();
+        answered(s);
+        bob_is(s, "offline");
+        event(s, ev::Ended{});
+        EXPECT_EQ(q::status::chat_text(s), "Bob went offline");
+        bob_is(s, "online");
+        EXPECT_EQ(q::status::chat_text(s), "The call ended: Bob's connection dropped");
+        link(s, false);
+        link(s, true);
+        EXPECT_EQ(q::status::chat_text(s), "The call ended: Bob's connection dropped");
+    }
+    const std::string own_cut = "Your connection dropped and the call ended";
+    const auto silent = [](q::AppState& s) { event(s, ev::Failed{.kind = ev::Failed::Kind::Silent, .seconds = 10}); };
+    const auto quiet = [](q::AppState& s) { event(s, ev::Ended{}); };
+    enum class Cut { None, During, Over };  // no cut; the end comes during it; after the return
+    const struct {
+        const char* name;
+        Cut cut;
+        std::function<void(q::AppState&)> end;
+        std::optional<std::string> line;
+    } cases[] = {
+        {"nothing arrives from the peer", Cut::During, silent, own_cut},
+        {"the peer connection fails", Cut::During, [](q::AppState& s) { event(s, ev::Failed{.kind = ev::Failed::Kind::ConnectionLost}); }, own_cut},
+        {"the media ends quietly", Cut::During, quiet, own_cut},
+        {"the backend's record goes at the return", Cut::Over, [](q::AppState& s) { loaded(s, std::nullopt); }, own_cut},
+        {"the media ends quietly after the return", Cut::Over, quiet, std::nullopt},
+        {"no cut: the peer went silent", Cut::None, silent,
+         "Call failed: Lost contact with the other side: nothing arrived for 10 seconds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        q::AppState s = in_direct_chat();
+        answered(s);
+        if (c.cut != Cut::None) link(s, false);
+        if (c.cut == Cut::Over) link(s, true);
+        c.end(s);
+        EXPECT_FALSE(s.calls.active_call);
+        EXPECT_EQ(q::status::chat_text(s), c.line);
+        if (c.cut == Cut::During) link(s, true);
+        EXPECT_EQ(q::status::chat_text(s), c.line) << "the return keeps the line";
     }
 }
 

@@ -92,7 +92,8 @@ TEST(ChatLines, AFailedRequestSaysWhichItWasBeforeTheBackendsWords) {
         {"history switch",
          [] {
              return q::SettingsMsg{
-                 msg::ConversationStoreSet{std::unexpected(std::string("Per-chat history settings are not available"))}};
+                 msg::ConversationStoreSet{std::unexpected(q::client::Failure{
+                     q::client::Failure::Kind::Refused, "501: x", 501, "Per-chat history settings are not available"})}};
          },
          q::ChatCause::HistorySettingFailed,
          "Could not change this chat's history setting: Per-chat history settings are not available"},

@@ -44,7 +44,7 @@ const std::vector<Layer>& layers() {
          [](auto& s) { return s.conversations.group_create_open || s.conversations.group_error; }},
         {"create channel", [](auto& s) { s.servers.create_channel_open = true; s.servers.new_channel_name = "general"; },
          [](auto& s) { return s.servers.create_channel_open || !s.servers.new_channel_name.empty(); }},
-        {"profile card", [](auto& s) { s.profile.profile_error = "gone"; },
+        {"profile card", [](auto& s) { s.profile.profile_error = q::client::Failure{q::client::Failure::Kind::Local, "gone"}; },
          [](auto& s) { return s.profile.profile_card || s.profile.profile_error; }},
         {"user settings", [](auto& s) { s.settings_window.user_settings_open = true; },
          [](auto& s) { return s.settings_window.user_settings_open; }},

@@ -48,10 +48,10 @@ std::vector<CopyCase> copy_cases() {
              return held && held->channel_id == "c-9";
          }},
         {"an error result",
-         [] { return q::StateMsg(q::AdminMsg(msg::ReportsLoaded{std::unexpected(std::string("refused"))})); },
+         [] { return q::StateMsg(q::AdminMsg(msg::ReportsLoaded{std::unexpected(q::client::Failure{q::client::Failure::Kind::Refused, "refused"})})); },
          [](const q::StateMsg& m) {
              const auto* held = held_in_area<q::AdminMsg, msg::ReportsLoaded>(m);
-             return held && !held->result && held->result.error() == "refused";
+             return held && !held->result && held->result.error().text == "refused";
          }},
         {"the last area's last message",
          [] { return q::StateMsg(q::PeerMsg(msg::PeerLinkEvent{"p-1", q::peer::ev::TextReceived{"hello"}})); },

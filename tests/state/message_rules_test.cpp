@@ -238,16 +238,18 @@ TEST(ConversationList, NewActivityIsAnnouncedOnceAfterTheFirstDelivery) {
         return c;
     };
     const std::vector<Case> cases = {
-        {{conv("a", "Alpha", 5), conv("b", "Beta", 0)}, {}},                                       // nothing grew
-        {{conv("a", "Alpha", 5), conv("b", "Beta", 7)}, {"Quorvane|New message \u00b7 Beta"}},      // first message ever
-        {{conv("a", "Alpha", 9), conv("b", "Beta", 9)}, {"Quorvane|New message \u00b7 Alpha"}},     // first in order
+        {{conv("a", "Alpha", 5, true), conv("b", "Beta", 0, true)}, {}},                                       // nothing grew
+        {{conv("a", "Alpha", 5, true), conv("b", "Beta", 7, true)}, {"Quorvane|New message \u00b7 Beta"}},      // first message ever
+        {{conv("a", "Alpha", 9, true), conv("b", "Beta", 9, true)}, {"Quorvane|New message \u00b7 Alpha"}},     // first in order
         // New to the list with history older than the newest seen (a server joined): not news.
-        {{conv("o", "Old", 8), conv("a", "Alpha", 9), conv("b", "Beta", 9)}, {}},
+        {{conv("o", "Old", 8, true), conv("a", "Alpha", 9, true), conv("b", "Beta", 9, true)}, {}},
         // New to the list with a message newer than everything seen: its first message.
-        {{conv("c", "New", 50), conv("a", "Alpha", 9), conv("b", "Beta", 12)}, {"Quorvane|New message \u00b7 New"}},
-        {{conv("c", "New", 50), conv("a", "Alpha", 9), conv("b", "Beta", 12), direct}, {}},
+        {{conv("c", "New", 50, true), conv("a", "Alpha", 9, true), conv("b", "Beta", 12, true)}, {"Quorvane|New message \u00b7 New"}},
+        {{conv("c", "New", 50, true), conv("a", "Alpha", 9, true), conv("b", "Beta", 12, true), direct}, {}},
         // The live link told the direct message; its stored copy is not told again.
-        {{conv("c", "New", 50), conv("a", "Alpha", 9), conv("b", "Beta", 12), grown(direct, 60)}, {}},
+        {{conv("c", "New", 50, true), conv("a", "Alpha", 9, true), conv("b", "Beta", 12, true), grown(direct, 60)}, {}},
+        // Grown and read: the user wrote it, in another session.
+        {{conv("c", "New", 50, true), conv("a", "Alpha", 9, true), conv("b", "Beta", 70), grown(direct, 60)}, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(notices(load(s, c.list)), c.expected);
 }
@@ -255,8 +257,8 @@ TEST(ConversationList, NewActivityIsAnnouncedOnceAfterTheFirstDelivery) {
 // The announcement names its conversation, which a click on the desktop's notification opens.
 TEST(ConversationList, TheAnnouncementNamesItsConversation) {
     q::AppState s = signed_in();
-    load(s, {conv("a", "Alpha", 5), conv("b", "Beta", 5)});
-    const auto e = load(s, {conv("a", "Alpha", 5), conv("b", "Beta", 6)});
+    load(s, {conv("a", "Alpha", 5, true), conv("b", "Beta", 5, true)});
+    const auto e = load(s, {conv("a", "Alpha", 5, true), conv("b", "Beta", 6, true)});
     const auto notes = jobs_of<q::job::Notify>(e);
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].opens.conversation_id, "b");
@@ -318,7 +320,7 @@ TEST(ConversationList, NewsOfAChannelOfAServerNotShownWaitsForItsCurrentName) {
     };
     for (const auto& c : cases) {
         q::AppState s = signed_in();
-        q::api::Conversation listed = conv("c", "general", 5);
+        q::api::Conversation listed = conv("c", "general", 5, true);
         listed.kind = "channel";
         listed.server_id = "crag";
         load(s, {listed});
@@ -354,17 +356,17 @@ TEST(ConversationList, NewsOfAChannelNothingPlacesAsksItsRecordForItsServer) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.found);
         q::AppState s = signed_in();
-        q::api::Conversation listed = conv("c", "general", 5);
+        q::api::Conversation listed = conv("c", "general", 5, true);
         listed.kind = "channel";
-        load(s, {listed, conv("g", "Crew", 5)});
+        load(s, {listed, conv("g", "Crew", 5, true)});
         listed.last_message_at = 9;
-        const auto grown = load(s, {listed, conv("g", "Crew", 5)});
+        const auto grown = load(s, {listed, conv("g", "Crew", 5, true)});
         EXPECT_TRUE(notices(grown).empty());
         const auto asked = calls_of(grown, q::ConversationTask::LookUpServer);
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].args.at("conversationId"), q::api::BackendValue("c"));
         listed.last_message_at = 10;
-        const auto again = load(s, {listed, conv("g", "Crew", 5)});
+        const auto again = load(s, {listed, conv("g", "Crew", 5, true)});
         EXPECT_TRUE(notices(again).empty());
         EXPECT_TRUE(jobs_of<ConversationCall>(again).empty());
 
@@ -388,8 +390,8 @@ TEST(ConversationList, NewsOfAChannelNothingPlacesAsksItsRecordForItsServer) {
     }
     // A group's news is told at once: it has no server to look up.
     q::AppState s = signed_in();
-    load(s, {conv("g", "Crew", 5)});
-    const auto grown = load(s, {conv("g", "Crew", 6)});
+    load(s, {conv("g", "Crew", 5, true)});
+    const auto grown = load(s, {conv("g", "Crew", 6, true)});
     EXPECT_EQ(notices(grown), std::vector<std::string>{"Quorvane|New message \u00b7 Crew"});
     EXPECT_TRUE(calls_of(grown, q::ConversationTask::LookUpServer).empty());
 }

@@ -13,6 +13,7 @@
 #include "crypto/stores/trust_store.hpp"
 #include "state/status_lines.hpp"
 #include "tessaloy/error.hpp"
+#include "test_pki.hpp"
 #include "two_friends.hpp"
 #include "util/env_guard.hpp"
 #include "util/raw_file.hpp"
@@ -342,8 +343,8 @@ TEST_F(MessagesRoad, AFailedSendKeepsTheComposerTextAndAttachment) {
     EXPECT_TRUE(stored(group)[0].contains("attachment_key"));
 }
 
-// A page of the open conversation that does not come (refused, cut off on its way, or stalled
-// past the client's time limit) is said in the chat with Retry, and the list shows what it holds
+// A page of the open conversation that does not come (refused, cut off on its way, stalled
+// past the client's time limit, or too large to read) is said, each in its own words, in the chat with Retry, and the list shows what it holds
 // instead of "Loading…"; the live query asks again by itself on its back-off (the shipped one), and
 // once the backend answers the page shows and the line goes. Retry asks again at once.
 TEST_F(MessagesRoad, AHistoryPageThatDoesNotComeIsSaidWithRetryAndAskedAgain) {
@@ -355,6 +356,9 @@ TEST_F(MessagesRoad, AHistoryPageThatDoesNotComeIsSaidWithRetryAndAskedAgain) {
         {"refused", fx::Reply::json({{"error", "unavailable"}}, 503), "the server refused them"},
         {"cut off", fx::Reply::with_mode(fx::Reply::Mode::HeadThenClose), "the server did not answer in time"},
         {"stalled on its way", fx::Reply::with_mode(fx::Reply::Mode::HeadThenStall), "the server did not answer in time"},
+        // Longer than the client reads (the shipped 64 MiB): cut at the limit, it is no lost answer.
+        {"too large", fx::Reply::kept(200, std::make_shared<const std::string>(std::size_t{65} << 20, ' '), "application/json"),
+         "the server's answer was too large to read"},
     };
     std::string group;
     for (const auto& c : cases) {
@@ -641,21 +645,28 @@ TEST_F(MessagesRoad, OpenersOfDirectAndSupportConversationsAndTheirErrors) {
     EXPECT_TRUE(alice.wait_for([](const q::AppState& s) { return q::status::chat_text(s) == "Could not open the support chat: Not a staff member"; }));
 }
 
-// A link that cannot reach its relay, or is given no usable relay address, fails: every status
-// and the error that ends the link read as plain texts, never in the transport's words.
+// A link that cannot reach its relay, is given no usable relay address, or meets a relay whose
+// certificate is not trusted, fails: every status and the error that ends the link read as
+// plain texts, never in the transport's words.
 TEST_F(MessagesRoad, ALinkWithoutItsRelaySaysSoPlainly) {
     const std::string dropped =
         "The connection to the other side dropped (this happens on mobile data, VPNs and strict Wi-Fi)";
+    // A TLS server whose certificate was signed by a CA nobody trusts.
+    fx::LoopbackBackend::Options untrusted_options;
+    untrusted_options.tls = fx::make_test_pki({"localhost"}, {"127.0.0.1"}).server;
+    fx::LoopbackBackend untrusted(untrusted_options);
     const struct {
-        const char* relay;
+        std::string relay;
         std::string ends_with;
     } cases[] = {
         {"ws://127.0.0.1:1", dropped},                        // nobody answers there
         {"gopher://relay.example", "Could not set up the secure link"},  // no address a link can use
+        {"wss://127.0.0.1:" + std::to_string(untrusted.port()),
+         "The relay's certificate is not trusted \u2014 check the relay address and your network"},
     };
     // The transport's display prefixes, from the transport itself.
     std::vector<std::string> words;
-    for (int kind = 0; kind <= static_cast<int>(tessaloy::ErrorKind::Identity); ++kind)
+    for (int kind = 0; kind <= static_cast<int>(tessaloy::ErrorKind::UntrustedCertificate); ++kind)
         words.push_back(tessaloy::TransportError{static_cast<tessaloy::ErrorKind>(kind), ""}.to_string());
     ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return !s.friends.friends.empty(); }));
     alice.post(conversation(msg::OpenDirectMessage{bob_id}));
@@ -665,7 +676,7 @@ TEST_F(MessagesRoad, ALinkWithoutItsRelaySaysSoPlainly) {
     for (const auto& c : cases) {
         // A link reads the address when it starts: the first with the open chat, the next when
         // the failed one starts again.
-        EnvGuard relay{"TESSALOY_RELAY", c.relay};
+        EnvGuard relay{"TESSALOY_RELAY", c.relay.c_str()};
         backend().push_socket_text(fx::Json{{"type", "message.new"}, {"channel", direct}}.dump());
         std::vector<std::string> said;
         bool started = &c == &cases[0];  // the first link started with the chat; the next says something new

@@ -6,6 +6,8 @@
 
 #include "loop_harness.hpp"
 
+#include "state/panel_lines.hpp"
+
 #include <gtest/gtest.h>
 
 namespace q = quorvane;
@@ -64,8 +66,12 @@ TEST(PasswordChange, ChangesThePasswordOnTheBackend) {
     h.post(q::SettingsMsg{msg::AccountInput3Changed{" new pass "}});
     h.post(q::SettingsMsg{msg::ChangePassword{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
-        return s.user_settings.password_notice == q::Notice{"Current password is wrong", true};
+        const auto& notice = s.user_settings.password_notice;
+        return notice && notice->error && notice->failed && notice->failed->cause == q::SettingsCause::PasswordFailed &&
+               notice->failed->failure.message == "Current password is wrong";
     }));
+    EXPECT_EQ(h.read([](const q::AppState& s) { return q::status::notice_text(*s.user_settings.password_notice); }),
+              "Could not change the password: Current password is wrong");
     h.post(q::SettingsMsg{msg::AccountInput1Changed{"old-pass"}});
     h.post(q::SettingsMsg{msg::ChangePassword{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {

@@ -384,8 +384,10 @@ TEST(PeerLinksReducer, ALinkWithAnotherKeyThanTheVerifiedOneIsRefused) {
     f.public_key = std::string(44, 'A');
     q::update::reduce(t.s, q::StateMsg{q::ResultMsg{msg::FriendsLoaded{{f}}}});
     EXPECT_FALSE(t.s.peer.peer_key_state.contains("p1"));
-    // And another one again: the key shows as changed and the link ends.
+    // And another one again: the key shows as changed and the link ends. (The delivery above
+    // brought the friend's first key: the link that ran without one was left to take it.)
     f.public_key = std::string(43, 'B') + "=";
+    EXPECT_TRUE(late.taken().empty());
     t.s.peer.peer_links.insert_or_assign("p1", late.channel.first);
     q::update::reduce(t.s, q::StateMsg{q::ResultMsg{msg::FriendsLoaded{{f}}}});
     EXPECT_EQ(t.s.peer.peer_key_state["p1"].trust, q::crypto::PeerTrust::Changed);
@@ -411,7 +413,7 @@ TEST(PeerLinksReducer, AChangedKeyIsComparedBeforeTheLinkCarriesAnything) {
     auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
     const auto wants_link = [&] {
         for (const auto& sub : q::app::subscriptions(t.s, tx))
-            if (sub.key == "tessaloy-session:p1") return true;
+            if (sub.key.starts_with("tessaloy-session:p1")) return true;
         return false;
     };
     const auto reduce = [&](auto m) { return q::update::reduce(t.s, q::StateMsg{std::move(m)}); };
@@ -692,7 +694,7 @@ TEST(PeerLinksReducer, WhileTheServerLinkIsDownAFriendKeepsTheLastWordOnTheirPre
         {"the live link wanted", false,
          [&tx](Signed& t) {
              for (const auto& sub : q::app::subscriptions(t.s, tx))
-                 if (sub.key == "tessaloy-session:p1") return false;
+                 if (sub.key.starts_with("tessaloy-session:p1")) return false;
              return true;
          }},
     };
@@ -774,6 +776,49 @@ TEST(PeerLinksReducer, MarkingThePeerVerifiedTakesTheirSameCodeAndARealKey) {
         if (!c.match && c.key_id) {
             EXPECT_EQ(t.s.toast.toast, "Not verified — the codes don't match");
         }
+    }
+}
+
+// A friend's published key, delivery after delivery: the line about a new key speaks only for
+// a friend not verified whose key was known before and changed, and goes when it changes back;
+// a link up with the new key already (one started before the key was known) stays.
+TEST(PeerLinksReducer, AFriendsNewKeyEndsTheOldLinkAndIsSaidUntilItChangesBack) {
+    const std::string a(44, 'A'), b = std::string(43, 'B') + "=";
+    const std::string changed = "Pat's security key changed (a new computer or a reinstall): compare the safety code again";
+    const struct Case {
+        const char* name;
+        std::vector<std::string> keys;  // the published key, delivery by delivery
+        bool verified;
+        bool said;
+        bool link_ended;
+    } cases[] = {
+        {"first published", {"", a}, false, false, false},
+        {"changed", {a, b}, false, true, true},
+        {"changed and back", {a, b, a}, false, false, true},
+        {"changed twice", {a, b, std::string(43, 'C') + "="}, false, true, true},
+        {"verified, changed", {a, b}, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Signed t;
+        t.open("p1");
+        if (c.verified) t.s.crypto.verified_peers.entries["p1"] = {q::crypto::key_fingerprint(a), 1};
+        q::api::Friend f = t.s.friends.friends[0];
+        FakeLinkEnd link;
+        bool ended = false;
+        for (std::size_t i = 0; i < c.keys.size(); ++i) {
+            f.public_key = c.keys[i];
+            if (i == 1) {
+                // The link up with the first key (or, before any, with the key then published).
+                t.step(msg::PeerLinkStarted{"p1", link.channel.first});
+                const std::string& with = c.keys[0].empty() ? c.keys[1] : c.keys[0];
+                t.event("p1", peer::ev::Connected{"code", "relay", q::crypto::key_fingerprint(with)});
+            }
+            q::update::reduce(t.s, q::StateMsg{q::ResultMsg{msg::FriendsLoaded{{f}}}});
+            for (const auto& sent : link.taken()) ended = ended || std::holds_alternative<peer::cmd::Shutdown>(sent);
+        }
+        EXPECT_EQ(q::status::chat_text(t.s) == changed, c.said) << q::status::chat_text(t.s).value_or("no line");
+        EXPECT_EQ(ended, c.link_ended);
     }
 }
 

@@ -30,10 +30,7 @@ namespace {
 
 using namespace q::testing::two_friends;
 
-bool up(const q::AppState& s, const std::string& peer) {
-    const auto it = s.peer.peer_link_up.find(peer);
-    return it != s.peer.peer_link_up.end() && it->second;
-}
+bool up(const q::AppState& s, const std::string& peer) { return link_up(s, peer); }
 
 q::crypto::PeerTrust trust_of(const q::AppState& s, const std::string& peer) {
     const auto it = s.peer.peer_key_state.find(peer);
@@ -48,21 +45,39 @@ std::size_t shown(const q::AppState& s, const std::string& peer, const std::stri
     return n;
 }
 
-// The texts of the conversation's rows in the order the window shows them (day lines left out),
-// a photo's as "[photo]" and its caption.
+// The conversation's rows as the window's are made (day lines left out): the live ones marked
+// from the outbox.
+std::vector<q::ui::MessageItem> window_rows(const q::AppState& s, const std::string& peer) {
+    std::span<const q::api::Message> live;
+    if (const auto it = s.peer.live_messages.find(peer); it != s.peer.live_messages.end()) live = it->second;
+    q::ui::MessageViewer viewer;
+    viewer.user_id = s.connection.session->user_id;
+    viewer.conversation_kind = "direct";
+    auto rows = q::ui::build_message_items(s.conversations.messages, live, viewer, q::util::now_millis());
+    q::ui::mark_waiting_rows(rows, live, q::status::outbox_marks(s));
+    std::erase_if(rows, [](const q::ui::MessageItem& row) { return row.id.startsWith(QStringLiteral("date-sep-")); });
+    return rows;
+}
+
+// The texts of the conversation's rows in the order the window shows them, a photo's as
+// "[photo]" and its caption.
 std::vector<std::string> shown_order(const q::AppState& s, const std::string& peer) {
-    {
-        std::span<const q::api::Message> live;
-        if (const auto it = s.peer.live_messages.find(peer); it != s.peer.live_messages.end()) live = it->second;
-        q::ui::MessageViewer viewer;
-        viewer.user_id = s.connection.session->user_id;
-        viewer.conversation_kind = "direct";
-        std::vector<std::string> out;
-        for (const auto& row : q::ui::build_message_items(s.conversations.messages, live, viewer, q::util::now_millis()))
-            if (!row.id.startsWith(QStringLiteral("date-sep-")))
-                out.push_back((row.attachment_url.isEmpty() ? "" : "[photo]") + row.body.toStdString());
-        return out;
+    std::vector<std::string> out;
+    for (const auto& row : window_rows(s, peer))
+        out.push_back((row.attachment_url.isEmpty() ? "" : "[photo]") + row.body.toStdString());
+    return out;
+}
+
+// The same rows with the mark each shows ("text [mark]").
+std::vector<std::string> marked_order(const q::AppState& s, const std::string& peer) {
+    std::vector<std::string> out;
+    for (const auto& row : window_rows(s, peer)) {
+        std::string mark;
+        if (!row.outbox_mark.isEmpty())
+            mark = " [" + row.outbox_mark.toStdString() + (row.outbox_refused ? "; retry or remove" : "") + "]";
+        out.push_back(row.body.toStdString() + mark);
     }
+    return out;
 }
 
 std::string joined(const std::vector<std::string>& texts) {
@@ -89,47 +104,13 @@ protected:
         open_direct(*bob, alice_id);
     }
 
-    // Signed in, the key published and the realtime socket open: a frame told before the socket
-    // opens never reaches the client.
     void sign_in_on_world(LoopHarness& h, const std::string& name, const std::string& id) {
-        sign_in(h, name);
-        ASSERT_TRUE(h.wait_for([&](const q::AppState&) {
-            bool published = false;
-            world.backend().with_data([&](fx::BackendData& d) { published = d.world.users[id].contains("public_key"); });
-            return published;
-        }));
-        const std::string token = h.read([](const q::AppState& s) { return s.connection.session->token; });
-        ASSERT_TRUE(h.wait_for([&](const q::AppState&) {
-            return std::ranges::count(world.backend().open_socket_tokens(), token) > 0;
-        })) << name << "'s realtime socket does not open";
+        q::testing::two_friends::sign_in_on_world(world, h, name, id);
     }
 
-    void TearDown() override {
-        for (auto* h : {alice.get(), bob.get()}) {
-            const std::string other = h == alice.get() ? bob_id : alice_id;
-            auto handle = h->read([&](const q::AppState& s) -> std::optional<q::peer::PeerLinkHandle> {
-                const auto it = s.peer.peer_links.find(other);
-                if (it == s.peer.peer_links.end()) return std::nullopt;
-                return it->second;
-            });
-            if (handle) q::peer::send_peer_command(*handle, q::peer::cmd::Shutdown{});
-        }
-    }
+    void TearDown() override { shut_links(*alice, *bob); }
 
-    // Opens the direct conversation from the friend's row, once the friend is listed.
-    void open_direct(LoopHarness& h, const std::string& other) {
-        ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
-            return std::ranges::any_of(s.friends.friends, [&](const q::api::Friend& f) { return f.user_id == other; });
-        }));
-        h.post(conversation(msg::OpenDirectMessage{other}));
-        ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
-            return s.conversations.selected_conversation_kind == "direct" &&
-                   s.conversations.selected_conversation_id &&
-                   std::ranges::any_of(s.conversations.conversations, [&](const q::api::Conversation& c) {
-                       return c.conversation_id == *s.conversations.selected_conversation_id;
-                   });
-        }));
-    }
+    void open_direct(LoopHarness& h, const std::string& other) { q::testing::two_friends::open_direct(h, other); }
 
     static std::chrono::milliseconds left_until(std::chrono::steady_clock::time_point until) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
@@ -463,6 +444,96 @@ TEST_F(PeerRelink, ACopyTheBackendRefusesIsKeptAndStoredOnceItIsTaken) {
     }
     both_show({"stored first", "refused"}, "both started again");
     EXPECT_EQ(stored_count(), before + 1);
+}
+
+// The sender stops while its copy waits for the backend, which still answers nothing at the next
+// start: the sender's chat shows the message at once in its place, marked as saved here and not
+// on the server yet, and once the backend takes the copy the mark goes and it shows once.
+TEST_F(PeerRelink, AWaitingMessageShowsInItsPlaceWithItsMarkAfterAStart) {
+    ASSERT_TRUE(linked_within(20s));
+    say_stored(*alice, "stored first");
+    const auto asked = copies_asked();
+    world.backend().answer("POST", "/conversations/{}/messages", fx::Reply::with_mode(fx::Reply::Mode::NoReply));
+    say(*alice, "cut off");
+    ASSERT_TRUE(alice->wait_for([&](const q::AppState&) { return copies_asked() > asked; }));
+    start_again(*alice);  // its copy's request still unanswered, and the next one too
+    ASSERT_TRUE(alice->wait_for(session_ready, 10s));
+    open_direct(*alice, bob_id);
+    const std::vector<std::string> waiting{"stored first", "cut off [Saved here, not on the server yet]"};
+    EXPECT_TRUE(alice->wait_for([&](const q::AppState& s) { return marked_order(s, bob_id) == waiting; }, 10s))
+        << joined(alice->read([](const q::AppState& s) { return marked_order(s, bob_id); }));
+    world.backend().clear_answers();
+    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return s.conversations.outbox.empty(); }, 40s))
+        << rows(*alice, bob_id);
+    const std::vector<std::string> stored{"stored first", "cut off"};
+    EXPECT_TRUE(alice->wait_for([&](const q::AppState& s) { return marked_order(s, bob_id) == stored; }, 10s))
+        << joined(alice->read([](const q::AppState& s) { return marked_order(s, bob_id); }));
+    shown_once_on_both("cut off");
+}
+
+// The backend refuses the copy for good (403, the account muted): the sender keeps it, its row
+// says the backend's words and offers retry or remove, it is not sent again, not even at the next
+// start, and the messages written after it are stored in order. Retried once the mute is lifted,
+// it is stored in its place; another refused and removed leaves the outbox and the chat.
+TEST_F(PeerRelink, ACopyRefusedForGoodWaitsForTheUserWhileTheOthersGoOn) {
+    ASSERT_TRUE(linked_within(20s));
+    say_stored(*alice, "stored first");
+    const auto mute = [&](bool on) {
+        world.backend().with_data([&](fx::BackendData& d) { d.world.users[alice_id]["muted"] = on; });
+    };
+    const auto refused_row = std::string(" [Not stored: the server said \u201cYour account is muted\u201d; retry or remove]");
+    const auto before = stored_count();
+    mute(true);
+    say(*alice, "refused");
+    ASSERT_TRUE(bob->wait_for([](const q::AppState& s) { return shown(s, alice_id, "refused") == 1; }));
+    EXPECT_TRUE(alice->wait_for([&](const q::AppState& s) {
+        return marked_order(s, bob_id) == std::vector<std::string>{"stored first", "refused" + refused_row};
+    }, 10s)) << joined(alice->read([](const q::AppState& s) { return marked_order(s, bob_id); }));
+    EXPECT_NE(alice->read([](const q::AppState& s) { return q::status::chat_text(s); }),
+              std::optional<std::string>("Saved here; the server did not take it yet \u2014 it is tried again"));
+    const auto asked = copies_asked();
+    // The two written next are stored, in order, while the refused one waits.
+    mute(false);
+    say_stored(*alice, "after one");
+    say_stored(*alice, "after two");
+    EXPECT_EQ(stored_count(), before + 2);
+    EXPECT_EQ(copies_asked(), asked + 2);
+    const std::vector<std::string> kept{"stored first", "refused" + refused_row, "after one", "after two"};
+    EXPECT_TRUE(alice->wait_for([&](const q::AppState& s) { return marked_order(s, bob_id) == kept; }, 10s))
+        << joined(alice->read([](const q::AppState& s) { return marked_order(s, bob_id); }));
+    // A start sends it no more than the runs before did; its row still says why.
+    start_again(*alice);
+    ASSERT_TRUE(alice->wait_for(session_ready, 10s));
+    open_direct(*alice, bob_id);
+    EXPECT_TRUE(alice->wait_for([&](const q::AppState& s) { return marked_order(s, bob_id) == kept; }, 10s))
+        << joined(alice->read([](const q::AppState& s) { return marked_order(s, bob_id); }));
+    EXPECT_EQ(copies_asked(), asked + 2);
+    // The user asks: it is stored, and shows on both sides once, where the backend took it: an
+    // author's messages keep the order in which the backend stored them.
+    const auto copy = alice->read([](const q::AppState& s) { return s.conversations.outbox.at(0).id; });
+    alice->post(message(msg::RetryOutboxCopy{copy}));
+    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return s.conversations.outbox.empty(); }, 20s))
+        << rows(*alice, bob_id);
+    EXPECT_EQ(stored_count(), before + 3);
+    const std::vector<std::string> retried{"stored first", "after one", "after two", "refused"};
+    both_show(retried, "retried");
+    // Refused again and removed: gone from the outbox and the chat, and never sent again.
+    mute(true);
+    say(*alice, "given up");
+    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) {
+        return !s.conversations.outbox.empty() && s.conversations.outbox.front().refusal.has_value();
+    }, 10s)) << rows(*alice, bob_id);
+    const auto given_up = alice->read([](const q::AppState& s) { return s.conversations.outbox.at(0).id; });
+    const auto asked_then = copies_asked();
+    alice->post(message(msg::RemoveOutboxCopy{given_up}));
+    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return s.conversations.outbox.empty(); }));
+    EXPECT_TRUE(alice->wait_for([&](const q::AppState& s) { return marked_order(s, bob_id) == retried; }, 10s))
+        << joined(alice->read([](const q::AppState& s) { return marked_order(s, bob_id); }));
+    mute(false);
+    start_again(*alice);
+    ASSERT_TRUE(alice->wait_for(session_ready, 10s));
+    EXPECT_EQ(copies_asked(), asked_then);
+    EXPECT_EQ(stored_count(), before + 3);
 }
 
 // A first copy whose answer never comes (the connection dropped after the backend took the

@@ -10,6 +10,7 @@
 #include "platform/desktop_notification.hpp"
 #include "routes_conv.hpp"
 #include "routes_social.hpp"
+#include "state/panel_lines.hpp"
 
 #include "loop_harness.hpp"
 #include "util/env_guard.hpp"
@@ -20,8 +21,11 @@ namespace q = quorvane;
 namespace msg = quorvane::msg;
 namespace fx = quorvane::fixtures;
 using quorvane::testing::LoopHarness;
+using Cause = q::FriendsCause;
 
 namespace {
+
+bool says(const q::AppState& s, Cause cause) { return s.friends.friends_notice && s.friends.friends_notice->cause == cause; }
 
 void serve_people(fx::LoopbackBackend& b) {
     fx::add_conv_routes(b);
@@ -150,12 +154,12 @@ TEST(People, TwoAccountsMadeInOneRunBefriendEachOther) {
     a.post(friends(msg::FriendRequestNoteChanged{"hi bob"}));
     a.post(friends(msg::SendFriendRequest{}));
     const bool sent = a.wait_for([](const q::AppState& s) {
-        return s.friends.friends_notice == "Request sent" && s.toast.toast == "Friend request sent" &&
+        return says(s, Cause::RequestSent) && s.toast.toast == "Friend request sent" &&
                s.friends.people_search.empty() && s.friends.friend_request_note.empty() &&
                !s.friends.friend_request_sending;
     });
     ASSERT_TRUE(sent) << a.read([](const q::AppState& s) {
-        return s.friends.friends_notice.value_or("-") + " / " + s.toast.toast.value_or("-") + " / " + s.friends.people_search;
+        return q::status::friends_text(s).value_or("-") + " / " + s.toast.toast.value_or("-") + " / " + s.friends.people_search;
     });
 
     announce(a, "friend_request.created");
@@ -209,12 +213,16 @@ TEST(People, BlockingTakesTwoStepsAndRemovesTheFriendAndTheirRequests) {
     ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return count_requests(h, "GET", "/users/search") == 1; }));
     EXPECT_TRUE(h.read([](const q::AppState& s) { return s.friends.people_results.empty(); }));
 
-    // An unblock the backend refuses is reported; one that works lifts the block.
+    // An unblock the backend refuses is reported with its words; one that works lifts the block.
     h.backend().answer("DELETE", "/blocks/{}", fx::Reply::json({{"error", "Blocks are read-only today"}}, 500));
     h.post(friends(msg::UnblockUser{"u-carol"}));
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
-        return s.friends.friends_notice && s.friends.friends_notice->find("Blocks are read-only today") != std::string::npos;
-    }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return says(s, Cause::UnblockFailed); }));
+    const auto refused = h.read([](const q::AppState& s) { return s.friends.friends_notice->failure; });
+    EXPECT_EQ(refused.kind, q::client::Failure::Kind::Refused);
+    EXPECT_EQ(refused.status, 500u);
+    EXPECT_EQ(refused.message, "Blocks are read-only today");
+    EXPECT_EQ(h.read([](const q::AppState& s) { return q::status::friends_text(s); }),
+              "Could not unblock the user: Blocks are read-only today");
     h.backend().clear_answers();
     h.post(friends(msg::UnblockUser{"u-carol"}));
     ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return count_requests(h, "DELETE", "/blocks/") == 2; }));
@@ -344,17 +352,19 @@ TEST(People, TheSearchBoxChecksItsNameBeforeSending) {
 
     struct Case {
         const char* typed;
-        const char* notice;
+        Cause notice;
+        const char* says;
     } const cases[] = {
-        {"  @Bob ", "You're already friends"},  // the friend check comes before the own name
-        {" @ALICE", "You can't add yourself"},
-        {"  @ ", "Enter a username"},
+        {"  @Bob ", Cause::AlreadyFriends, "You're already friends"},  // the friend check comes before the own name
+        {" @ALICE", Cause::CannotAddSelf, "You can't add yourself"},
+        {"  @ ", Cause::EnterUsername, "Enter a username"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         h.post(friends(msg::PeopleSearchChanged{c.typed}));
         h.post(friends(msg::SendFriendRequest{}));
-        EXPECT_TRUE(h.wait_for([&](const q::AppState& s) { return s.friends.friends_notice == c.notice; }));
+        EXPECT_TRUE(h.wait_for([&](const q::AppState& s) { return says(s, c.notice); }));
+        EXPECT_EQ(h.read([](const q::AppState& s) { return q::status::friends_text(s); }), c.says);
     }
     EXPECT_EQ(count_requests(h, "POST", "/friends/requests"), 0u);
 
@@ -375,15 +385,17 @@ TEST(People, TheSearchBoxChecksItsNameBeforeSending) {
         return s.friends.people_search == "Nobody" && !s.friends.friend_request_sending;
     }));
     EXPECT_TRUE(h.read([](const q::AppState& s) {
-        return s.friends.friends_notice == "User not found" && s.friends.people_search == "Nobody" &&
-               s.friends.friend_request_note == "  see you  ";
+        return says(s, Cause::RequestFailed) && s.friends.friends_notice->failure.message == "User not found" &&
+               s.friends.people_search == "Nobody" && s.friends.friend_request_note == "  see you  ";
     }));
+    EXPECT_EQ(h.read([](const q::AppState& s) { return q::status::friends_text(s); }),
+              "Could not send the friend request: User not found");
     ASSERT_EQ(count_requests(h, "POST", "/friends/requests"), 1u);
 
     // The name goes as typed (the backend decides how names compare), the note trimmed.
     h.post(friends(msg::PeopleSearchChanged{" @CaRol_X "}));
     h.post(friends(msg::SendFriendRequest{}));
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.friends.friends_notice == "Request sent"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return says(s, Cause::RequestSent); }));
     const auto sent = h.backend().requests();
     // The presence heartbeat posts too, at its own time: look for the request's own route.
     const auto last = std::find_if(sent.rbegin(), sent.rend(), [](const auto& r) {
@@ -424,6 +436,8 @@ TEST(People, FriendActionsReportTheirResults) {
     h.post(friends(msg::RemoveFriend{"u-bob"}));
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.friends.friends_notice.has_value(); }));
     const auto notice = h.read([](const q::AppState& s) { return *s.friends.friends_notice; });
+    EXPECT_EQ(notice.cause, Cause::RemoveFailed);
+    EXPECT_EQ(notice.failure.message, "Try again later");
     h.backend().clear_answers();
     h.post(friends(msg::RemoveFriend{"u-bob"}));
     announce(h);
@@ -535,6 +549,9 @@ TEST(People, TheProfileCardOfSelfAndOfAFriend) {
     h.post(friends(msg::OpenProfile{"u-bob"}));
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.profile.profile_error.has_value(); }));
     EXPECT_FALSE(h.read([](const q::AppState& s) { return s.profile.profile_card; }));
+    EXPECT_EQ(h.read([](const q::AppState& s) { return s.profile.profile_error->message; }), "Profile service down");
+    EXPECT_EQ(h.read([](const q::AppState& s) { return q::status::profile_error_text(s); }),
+              "Could not load the profile: Profile service down");
 }
 
 // A profile shows only while its card is open and is the one asked for last: one that finishes

@@ -16,6 +16,8 @@
 #include "loop_harness.hpp"
 #include "scripted_desktop.hpp"
 
+#include "state/panel_lines.hpp"
+
 #include <gtest/gtest.h>
 
 namespace q = quorvane;
@@ -87,12 +89,23 @@ TEST(Privacy, SwitchesRoundTripAndAFailureRollsBack) {
     h.backend().answer("PATCH", "/users/me", fx::Reply::json({{"error", "Try later"}}, 400));
     h.post(q::SettingsMsg{msg::ToggleDiscoverable{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.settings_window.privacy_notice.has_value(); }));
-    EXPECT_EQ(h.read([](const q::AppState& s) { return s.settings_window.privacy_notice; }), (q::Notice{"400: Try later", true}));
+    const auto refused = h.read([](const q::AppState& s) { return *s.settings_window.privacy_notice; });
+    ASSERT_TRUE(refused.failed);
+    EXPECT_TRUE(refused.error);
+    EXPECT_EQ(refused.failed->cause, q::SettingsCause::PrivacyFailed);
+    EXPECT_EQ(refused.failed->failure.status, 400u);
+    EXPECT_EQ(refused.failed->failure.message, "Try later");
+    EXPECT_EQ(q::status::notice_text(refused), "Could not change the privacy setting: Try later");
     EXPECT_TRUE(h.read([](const q::AppState& s) { return s.connection.session->discoverable; }));
 
     // The account's history storage changes only when the backend said yes.
     h.post(q::SettingsMsg{msg::ToggleStoreChatHistory{}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.settings_window.privacy_notice == q::Notice{"400: Try later", true}; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        const auto& notice = s.settings_window.privacy_notice;
+        return notice && notice->failed && notice->failed->cause == q::SettingsCause::HistoryFailed;
+    }));
+    EXPECT_EQ(h.read([](const q::AppState& s) { return q::status::notice_text(*s.settings_window.privacy_notice); }),
+              "Could not change the chat history setting: Try later");
     EXPECT_TRUE(h.read([](const q::AppState& s) { return s.connection.session->store_chat_history; }));
     h.backend().clear_answers();
     h.post(q::SettingsMsg{msg::ToggleStoreChatHistory{}});
@@ -120,9 +133,9 @@ TEST(Privacy, RequestPrivacyCyclesAndLateFailuresKeepNewerClicks) {
     const auto first = post(s, msg::ToggleFriendsOnlyDms{});
     const auto second = post(s, msg::ToggleFriendsOnlyDms{});
     EXPECT_FALSE(s.connection.session->friends_only_dms);
-    post(s, msg::PrivacyFlagsSet{"boom", privacy_job(first)->change});
+    post(s, msg::PrivacyFlagsSet{q::client::Failure{q::client::Failure::Kind::Local, "boom"}, privacy_job(first)->change});
     EXPECT_FALSE(s.connection.session->friends_only_dms);  // the second click stands
-    post(s, msg::PrivacyFlagsSet{"boom", privacy_job(second)->change});
+    post(s, msg::PrivacyFlagsSet{q::client::Failure{q::client::Failure::Kind::Local, "boom"}, privacy_job(second)->change});
     EXPECT_TRUE(s.connection.session->friends_only_dms);  // back to before the second
 }
 
@@ -264,9 +277,12 @@ TEST(UserSettings, OneProfileSaveAtATime) {
     EXPECT_EQ(s.settings_window.profile_display_name_input, "Ann E");  // still in the field, unsaved
     // A refusal ends the wait too, and the next press sends again.
     EXPECT_FALSE(post(s, msg::SaveProfile{}).is_none());
-    post(s, msg::ProfileSaved{"Name taken", sent});
+    const q::client::Failure taken{q::client::Failure::Kind::Refused, "409: Name taken", 409, "Name taken"};
+    post(s, msg::ProfileSaved{taken, sent});
     EXPECT_FALSE(s.settings_window.profile_saving);
-    EXPECT_EQ(s.settings_window.settings_notice, (q::Notice{"Name taken", true}));
+    EXPECT_EQ(s.settings_window.settings_notice,
+              (q::Notice{{}, true, q::SettingsFailure{q::SettingsCause::ProfileFailed, taken}}));
+    EXPECT_EQ(q::status::notice_text(*s.settings_window.settings_notice), "Could not save the profile: Name taken");
     EXPECT_FALSE(post(s, msg::SaveProfile{}).is_none());
 }
 
@@ -277,10 +293,13 @@ TEST(UserSettings, AFailedBotListKeepsTheLastOne) {
     bot.bot_id = "b1";
     bot.username = "helper";
     q::update::reduce(s, q::AdminMsg{msg::MyBotsLoaded{{bot}, std::nullopt}});
-    q::update::reduce(s, q::AdminMsg{msg::MyBotsLoaded{{}, std::string("Server unavailable")}});
+    const q::client::Failure unavailable{q::client::Failure::Kind::Refused, "503: ", 503, ""};
+    q::update::reduce(s, q::AdminMsg{msg::MyBotsLoaded{{}, unavailable}});
     ASSERT_EQ(s.bots.my_bots.size(), 1u);
     EXPECT_EQ(s.bots.my_bots[0].bot_id, "b1");
-    EXPECT_EQ(s.bots.bots_notice, (q::Notice{"Server unavailable", true}));
+    EXPECT_EQ(s.bots.bots_notice, (q::Notice{{}, true, q::SettingsFailure{q::SettingsCause::BotsListFailed, unavailable}}));
+    EXPECT_EQ(q::status::notice_text(*s.bots.bots_notice),
+              "Could not list your bots: The server is not available right now \u2014 try again later");
     q::update::reduce(s, q::AdminMsg{msg::MyBotsLoaded{{}, std::nullopt}});
     EXPECT_TRUE(s.bots.my_bots.empty());  // an empty list that was read is the list
 }

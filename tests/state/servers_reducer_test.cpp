@@ -19,6 +19,11 @@ using q::api::BackendValue;
 
 namespace {
 
+//! A refusal of the backend in its own words.
+q::client::Failure refusal(std::string message) {
+    return q::client::Failure{q::client::Failure::Kind::Refused, "403: " + message, 403, message};
+}
+
 struct Signed {
     PrivateHome home;
     q::runtime::Runtime rt{1};
@@ -268,8 +273,8 @@ TEST(ServersReducer, RolePermissionsAndEditor) {
     EXPECT_TRUE(t.s.servers.pending_role_permissions.empty());
     // A refused change is forgotten: the next flip starts from the delivered mask.
     t.step(msg::SetRolePermission{"r1", 16});
-    t.step(msg::RoleUpdated{"denied", "r1"});
-    EXPECT_EQ(t.s.servers.server_error, "denied");
+    t.step(msg::RoleUpdated{refusal("denied"), "r1"});
+    EXPECT_EQ(t.s.servers.server_error, "Could not change the role: denied");
     EXPECT_EQ(arg(t.step(msg::SetRolePermission{"r1", 16}), "permissions"), BackendValue(double(0x1D1)));
     // The four switches without a backend bit, and an unknown role.
     for (std::int32_t bit : {1, 64, 128, 256}) {
@@ -516,9 +521,23 @@ TEST(ServersReducer, TheStatusLineCarriesItsKind) {
          "Enter a channel name", true},
         {"taken slug", [](Signed& s) { s.step(msg::CustomSlugDone{"Slug already taken", "g", ""}); },
          "Slug already taken", false},
-        {"refused overwrite", [](Signed& s) { s.step(msg::OverwriteSet{"Missing permission"}); },
-         "Missing permission", false},
-        {"refused role grant", [](Signed& s) { s.step(msg::MemberRoleToggled{"Nope", "u2", "r1"}); }, "Nope", false},
+        {"refused overwrite", [](Signed& s) { s.step(msg::OverwriteSet{refusal("Missing permission")}); },
+         "Could not change the channel's permission: Missing permission", false},
+        {"unloaded overwrites",
+         [](Signed& s) { s.step(msg::OverwritesLoaded{refusal("Channel not found"), "c1", {}}); },
+         "Could not load the channel's permissions: Channel not found", false},
+        {"refused role grant", [](Signed& s) { s.step(msg::MemberRoleToggled{refusal("Nope"), "u2", "r1"}); },
+         "Could not change the member's roles: Nope", false},
+        {"refused role", [](Signed& s) { s.step(msg::RoleCreated{refusal("Too many roles")}); },
+         "Could not create the role: Too many roles", false},
+        {"refused deletion", [](Signed& s) { s.step(msg::RoleUpdated{refusal("Role in use"), std::nullopt, true}); },
+         "Could not delete the role: Role in use", false},
+        {"unreached role change",
+         [](Signed& s) {
+             s.step(msg::RoleUpdated{q::client::Failure{q::client::Failure::Kind::Network, "request failed: x", 0, "",
+                                                        q::client::Failure::Cause::Unreached}});
+         },
+         "Could not change the role: Network error \u2014 check your connection and try again", false},
     };
     for (const auto& c : cases) {
         c.act(t);
@@ -566,7 +585,7 @@ TEST(ServersReducer, ARoleChipTakesNoClickWhileItsChangeRuns) {
     EXPECT_NE(call_of(t.step(msg::ToggleMemberRole{"u2", "r2"})), nullptr);
     EXPECT_NE(call_of(t.step(msg::ToggleMemberRole{"u3", "r1"})), nullptr);
     // The result frees the chip, failed or not.
-    t.step(msg::MemberRoleToggled{"denied", "u2", "r1"});
+    t.step(msg::MemberRoleToggled{refusal("denied"), "u2", "r1"});
     EXPECT_NE(call_of(t.step(msg::ToggleMemberRole{"u2", "r1"})), nullptr);
     t.step(msg::MemberRoleToggled{std::nullopt, "u2", "r2"});
     EXPECT_FALSE(t.s.servers.pending_role_toggles.contains(q::role_toggle_key("u2", "r2")));
@@ -609,13 +628,13 @@ TEST(ServersReducer, OverwritesTheBackendCannotKeepAndARefusedSave) {
     // A refused save asks for the channel's overwrites again, which put the grid back.
     t.step(msg::SetOverwriteState{2, 1});
     EXPECT_EQ(t.s.servers.overwrites.at("r0").first, 2u);
-    const auto reload = t.step(msg::OverwriteSet{"Missing permission"});
+    const auto reload = t.step(msg::OverwriteSet{refusal("Missing permission")});
     ASSERT_NE(call_of(reload), nullptr);
     EXPECT_EQ(call_of(reload)->task, q::ServerTask::ListOverwrites);
     EXPECT_EQ(arg(reload, "conversationId"), BackendValue("c1"));
     t.step(msg::OverwritesLoaded{std::nullopt, "c1", {}});
     EXPECT_TRUE(t.s.servers.overwrites.empty());
-    EXPECT_EQ(t.s.servers.server_error, "Missing permission");
+    EXPECT_EQ(t.s.servers.server_error, "Could not change the channel's permission: Missing permission");
 }
 
 // The custom URL's result holds the address that was sent, for a reply that does not repeat it.
@@ -653,7 +672,7 @@ TEST(ServersReducer, OverwriteSavesTakeTurns) {
     // A refusal drops what waits: the reload brings the backend's state.
     EXPECT_NE(call_of(t.step(msg::SetOverwriteState{2, 1})), nullptr);
     EXPECT_TRUE(t.step(msg::SetOverwriteState{2, 2}).is_none());
-    EXPECT_EQ(call_of(t.step(msg::OverwriteSet{"denied"}))->task, q::ServerTask::ListOverwrites);
+    EXPECT_EQ(call_of(t.step(msg::OverwriteSet{refusal("denied")}))->task, q::ServerTask::ListOverwrites);
     EXPECT_TRUE(t.s.servers.overwrite_saves_waiting.empty());
     EXPECT_NE(call_of(t.step(msg::SetOverwriteState{2, 0})), nullptr);
 }

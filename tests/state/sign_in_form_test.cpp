@@ -150,7 +150,7 @@ TEST(SignInForm, OneRequestAtATimeAndNoneBeforeTheClient) {
     // Typing clears the line it belongs to; the user name loses only its leading blanks.
     t.post(msg::AuthInput1Changed{"  bob  "});
     EXPECT_EQ(t.s.auth.auth_username, "bob  ");
-    t.post(msg::SignedIn{std::unexpected(std::string("Error: Invalid credentials"))});
+    t.post(msg::SignedIn{std::unexpected(q::client::Failure{q::client::Failure::Kind::Refused, "401: Invalid credentials", 401, "Invalid credentials"})});
     EXPECT_FALSE(t.s.auth.auth_busy);
     EXPECT_EQ(quorvane::status::auth_text(t.s), "Invalid credentials");
     EXPECT_FALSE(t.s.connection.session);
@@ -211,7 +211,7 @@ TEST(SignInForm, TheResetRunsInTwoStages) {
               (q::api::BackendObject{{"email", "ann@example.org"}, {"code", "654321"}, {"newPassword", " new pw "}}));
 
     // Leaving reset mode forgets its second stage.
-    t.post(msg::PasswordResetDone{"Invalid or expired code"});
+    t.post(msg::PasswordResetDone{q::client::Failure{q::client::Failure::Kind::Refused, "400: Invalid or expired code", 400, "Invalid or expired code"}});
     EXPECT_EQ(quorvane::status::auth_text(t.s), "Invalid or expired code");
     t.post(msg::SetAuthMode{0});
     EXPECT_FALSE(t.s.auth.reset_code_sent);
@@ -281,24 +281,24 @@ TEST(SignInForm, RetryIsOfferedForConnectionFailuresOnly) {
     q::update::reduce(offline, q::ConnectionMsg{msg::SubmitAuthForm{}});
     EXPECT_TRUE(offered(offline)) << *quorvane::status::auth_text(offline);
 
-    using Network = q::client::Failure::Cause;
+    using Failure = q::client::Failure;
+    using Kind = Failure::Kind;
+    using Network = Failure::Cause;
     struct Case {
-        const char* failure;
-        Network network;
+        Failure failure;
         bool retry;
     } cases[] = {
-        {"Error: Invalid credentials", Network::None, false},
-        {"Username taken", Network::None, false},
-        {"read failed: connection lost: end of stream", Network::AnswerLost, true},
-        {"request failed: connection failed: Connection refused", Network::Unreached, true},
-        {"502: <html>Bad Gateway</html>", Network::None, false},  // the backend's side was reached
-        {"bad json: parse error at line 1, column 1", Network::None, false},
+        {Failure{Kind::Refused, "401: Invalid credentials", 401, "Invalid credentials"}, false},
+        {Failure{Kind::Refused, "409: Username taken", 409, "Username taken"}, false},
+        {Failure{Kind::Network, "read failed: connection lost: end of stream", 0, "", Network::AnswerLost}, true},
+        {Failure{Kind::Network, "request failed: connection failed: Connection refused", 0, "", Network::Unreached}, true},
+        {Failure{Kind::Refused, "502: <html>Bad Gateway</html>", 502, "<html>Bad Gateway</html>"}, false},  // the backend's side was reached
+        {Failure{Kind::BadReply, "bad json: parse error at line 1, column 1"}, false},
     };
     for (const auto& c : cases) {
         Connected t;
-        // A failure of the transport comes marked as one by its task.
-        t.post(msg::SignedIn{std::unexpected(std::string(c.failure)), c.network});
-        EXPECT_EQ(offered(t.s), c.retry) << c.failure << " -> " << quorvane::status::auth_text(t.s).value_or("");
+        t.post(msg::SignedIn{std::unexpected(c.failure)});
+        EXPECT_EQ(offered(t.s), c.retry) << c.failure.text << " -> " << quorvane::status::auth_text(t.s).value_or("");
     }
 
     // A saved sign-in that could not be restored waits for Retry, whatever the failure.
@@ -316,35 +316,37 @@ TEST(SignInForm, TheLineOfAFailedRequestFollowsItsCause) {
     const std::string untrusted =
         "The server's certificate is not trusted \u2014 check the server address and your network";
     const std::string network_error = "Network error \u2014 check your connection and try again";
+    using Failure = q::client::Failure;
+    using Kind = Failure::Kind;
+    const auto network = [](Network cause, std::string text) { return Failure{Kind::Network, std::move(text), 0, "", cause}; };
     struct Case {
         const char* what;
-        std::string failure;
-        Network network;
+        Failure failure;
         std::string line;
     } cases[] = {
-        {"refused certificate", "request failed: TLS connection failed: handshake failure",
-         Network::UntrustedCertificate, untrusted},
-        {"unreached", "request failed: connection failed: Connection refused", Network::Unreached, network_error},
-        {"answer lost", "read failed: connection lost: end of stream", Network::AnswerLost, network_error},
-        {"a backend naming a certificate", "request failed: certificate verify failed (SSL routines)", Network::None,
-         "request failed: certificate verify failed (SSL routines)"},
-        {"never sent", "request failed: unsupported URL scheme: ftp", Network::NotSent,
+        {"refused certificate", network(Network::UntrustedCertificate, "request failed: TLS connection failed: handshake failure"),
+         untrusted},
+        {"unreached", network(Network::Unreached, "request failed: connection failed: Connection refused"), network_error},
+        {"answer lost", network(Network::AnswerLost, "read failed: connection lost: end of stream"), network_error},
+        {"a backend naming a certificate",
+         Failure{Kind::Refused, "400: certificate verify failed (SSL routines)", 400, "certificate verify failed (SSL routines)"},
+         "certificate verify failed (SSL routines)"},
+        {"never sent", network(Network::NotSent, "request failed: unsupported URL scheme: ftp"),
          "request failed: unsupported URL scheme: ftp"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto failed = std::optional<std::string>(c.failure);
         Connected sign_in;
-        sign_in.post(msg::SignedIn{std::unexpected(c.failure), c.network});
+        sign_in.post(msg::SignedIn{std::unexpected(c.failure)});
         EXPECT_EQ(quorvane::status::auth_text(sign_in.s), c.line);
         Connected request;
-        request.post(msg::PasswordResetRequestDone{failed, c.network});
+        request.post(msg::PasswordResetRequestDone{c.failure});
         EXPECT_EQ(quorvane::status::auth_text(request.s), c.line);
         Connected reset;
-        reset.post(msg::PasswordResetDone{failed, c.network});
+        reset.post(msg::PasswordResetDone{c.failure});
         EXPECT_EQ(quorvane::status::auth_text(reset.s), c.line);
         // Only a request that failed on the network says the server is not reached.
-        EXPECT_EQ(quorvane::status::server_text(reset.s) == "Cannot reach the server", c.network != Network::None);
+        EXPECT_EQ(quorvane::status::server_text(reset.s) == "Cannot reach the server", c.failure.cause != Network::None);
     }
 }
 

@@ -139,7 +139,7 @@ const std::vector<Field>& fields() {
         {"friend_request_sending", false, [](auto& s) { s.friends.friend_request_sending = true; }, [](auto& s) { return s.friends.friend_request_sending; }},
         {"block_confirm_user", false, [](auto& s) { s.friends.block_confirm_user = "u"; }, [](auto& s) { return s.friends.block_confirm_user.has_value(); }},
         {"profile_card", false, [](auto& s) { s.profile.profile_card = q::api::UserProfile{}; }, [](auto& s) { return s.profile.profile_card.has_value(); }},
-        {"profile_error", false, [](auto& s) { s.profile.profile_error = "x"; }, [](auto& s) { return s.profile.profile_error.has_value(); }},
+        {"profile_error", false, [](auto& s) { s.profile.profile_error = q::client::Failure{}; }, [](auto& s) { return s.profile.profile_error.has_value(); }},
         {"selected_conversation_id", false, [](auto& s) { s.conversations.selected_conversation_id = "c"; }, [](auto& s) { return s.conversations.selected_conversation_id.has_value(); }},
         {"my_call", false, [](auto& s) { s.calls.my_call = q::api::MyCall{}; }, [](auto& s) { return s.calls.my_call.has_value(); }},
         {"selected_server_id", false, [](auto& s) { s.servers.selected_server_id = "s"; }, [](auto& s) { return s.servers.selected_server_id.has_value(); }},

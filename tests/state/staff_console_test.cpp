@@ -4,6 +4,7 @@
 #include "routes_conv.hpp"
 #include "toasts.hpp"
 #include "routes_misc.hpp"
+#include "state/panel_lines.hpp"
 #include "state/update/reduce.hpp"
 #include "tasks/admin_tasks.hpp"
 
@@ -23,9 +24,16 @@ namespace {
 q::Effect post(q::AppState& s, q::AdminMsg m) { return q::update::reduce(s, std::move(m)); }
 
 // The console's line as the window reads it.
+// The console's line as the window shows it.
 std::optional<std::string> notice(const q::AppState& s) {
-    return s.admin.admin_notice ? std::optional(s.admin.admin_notice->text) : std::nullopt;
+    return s.admin.admin_notice ? std::optional(q::status::admin_notice_text(*s.admin.admin_notice)) : std::nullopt;
 }
+
+//! A refusal of the backend in its own words.
+q::client::Failure refused(std::string message) {
+    return q::client::Failure{q::client::Failure::Kind::Refused, "403: " + message, 403, message};
+}
+const q::client::Failure unreadable{q::client::Failure::Kind::BadReply, "bad json: [1"};
 
 q::AppState signed_in_state() {
     q::AppState s;
@@ -112,7 +120,13 @@ TEST(StaffConsole, CountersReportsAndUserDetail) {
         return s.admin.admin_reports.size() == 3 && s.admin.admin_reports[0].status == "actioned";
     }));
     h.post(q::AdminMsg{msg::ResolveReport{"r-none", "dismiss"}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.admin.admin_reports_error == "Report not found"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
+        const auto& e = s.admin.admin_reports_error;
+        return e && e->resolving && e->failure.kind == q::client::Failure::Kind::Refused &&
+               e->failure.message == "Report not found";
+    }));
+    EXPECT_EQ(h.read([](const q::AppState& s) { return q::status::reports_text(*s.admin.admin_reports_error); }),
+              "Could not resolve the report: Report not found");
 
     // The detail opens, and a second click on the same user closes it without a request.
     h.post(q::AdminMsg{msg::OpenAdminUser{"u-ann"}});
@@ -140,7 +154,7 @@ TEST(StaffConsole, ANormalAccountIsRefusedByTheBackend) {
     EXPECT_EQ(h.read([](const q::AppState& s) { return notice(s); }), "Could not read admin stats");
     EXPECT_FALSE(h.read([](const q::AppState& s) { return s.admin.admin_stats.has_value(); }));
     h.post(q::AdminMsg{msg::AdminSetBanned{"u-bob", std::nullopt, true}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return notice(s) == "Staff only"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return notice(s) == "Could not change the ban: Staff only"; }));
     bool banned = true;
     h.backend().with_data([&](fx::BackendData& d) { banned = d.world.users["u-bob"].value("banned", false); });
     EXPECT_FALSE(banned);
@@ -150,12 +164,12 @@ TEST(StaffConsole, StatsFailureCountsFromTheUserList) {
     auto s = signed_in_state();
     s.servers.servers.resize(2);
     // Nobody listed: the failure text alone, and no counters.
-    post(s, msg::AdminStatsLoaded{std::unexpected(std::string("boom"))});
-    EXPECT_EQ(notice(s), "boom");
+    post(s, msg::AdminStatsLoaded{std::unexpected(refused("boom"))});
+    EXPECT_EQ(notice(s), "Could not read admin stats: boom");
     EXPECT_FALSE(s.admin.admin_stats);
 
     s.admin.admin_users = {user("a", "user", true), user("b", "moderator"), user("c", "owner"), user("d", "Admin")};
-    post(s, msg::AdminStatsLoaded{std::unexpected(std::string("Could not read admin stats"))});
+    post(s, msg::AdminStatsLoaded{std::unexpected(unreadable)});
     q::api::AdminStats local{4, 0, 1, 2, 0, 2};  // "Admin" in capitals is not a staff role
     EXPECT_EQ(s.admin.admin_stats, local);
     EXPECT_EQ(notice(s), "Stats API: Could not read admin stats \u2014 showing counts from user list");
@@ -171,9 +185,9 @@ TEST(StaffConsole, StatsFailureCountsFromTheUserList) {
     for (bool listed : {true, false}) {
         s.admin.admin_users.clear();
         if (listed) s.admin.admin_users = {user("a", "user")};
-        post(s, msg::AdminStatsLoaded{std::unexpected(std::string("Staff only"))});
+        post(s, msg::AdminStatsLoaded{std::unexpected(refused("Staff only"))});
         ASSERT_TRUE(s.admin.admin_notice);
-        EXPECT_EQ(s.admin.admin_notice->text.starts_with("Stats API: Staff only"), listed);
+        EXPECT_EQ(notice(s)->starts_with("Stats API: Staff only"), listed);
         post(s, msg::AdminStatsLoaded{fresh});
         EXPECT_FALSE(s.admin.admin_notice) << listed;
         EXPECT_EQ(s.admin.admin_stats, fresh);
@@ -185,30 +199,33 @@ TEST(StaffConsole, StatsFailureCountsFromTheUserList) {
 TEST(StaffConsole, ACountersLoadTakesAwayOnlyItsOwnNotice) {
     struct Case {
         const char* name;
-        std::string stats_failure;
+        q::client::Failure stats_failure;
         std::function<void(q::AppState&)> then;
         std::string stays;
     };
     const Case cases[] = {
-        {"a ban refused with the same words", "Staff only",
-         [](q::AppState& s) { post(s, msg::AdminBanFailed{"Staff only", {}, {"u-b", true, 0}}); }, "Staff only"},
-        {"a detail that could not be read", "Staff only",
+        {"a ban refused with the same words", refused("Staff only"),
+         [](q::AppState& s) { post(s, msg::AdminBanFailed{refused("Staff only"), {}, {"u-b", true, 0}}); },
+         "Could not change the ban: Staff only"},
+        {"a detail that could not be read", refused("Staff only"),
          [](q::AppState& s) {
              post(s, msg::OpenAdminUser{"u-b"});
-             post(s, msg::AdminUserLoaded{std::unexpected(std::string("Could not read user detail")), "u-b"});
+             post(s, msg::AdminUserLoaded{std::unexpected(unreadable), "u-b"});
          },
          "Could not read user detail"},
-        {"a mute refused after the bare failure", "Could not read admin stats",
+        {"a mute refused after the bare failure", unreadable,
          [](q::AppState& s) { post(s, msg::AdminSetMuted{"u-b", std::nullopt, true}); },
          "Mute must be temporary (pick 1h / 24h / 7d)"},
-        {"a role change refused about the stats", "Staff only",
-         [](q::AppState& s) { post(s, msg::AdminRoleSet{"Only owners see admin stats", "u-b", "admin"}); },
-         "Only owners see admin stats"},
+        {"a role change refused about the stats", refused("Staff only"),
+         [](q::AppState& s) { post(s, msg::AdminRoleSet{refused("Only owners see admin stats"), "u-b", "admin"}); },
+         "Could not change the role: Only owners see admin stats"},
     };
     for (const auto& c : cases) {
         auto s = signed_in_state();
-        post(s, msg::AdminStatsLoaded{std::unexpected(std::string(c.stats_failure))});
-        ASSERT_EQ(notice(s), c.stats_failure) << c.name;
+        post(s, msg::AdminStatsLoaded{std::unexpected(c.stats_failure)});
+        ASSERT_EQ(notice(s), q::status::admin_notice_text(
+                                 {{}, q::AdminNotice::From::Stats, q::AdminCause::StatsFailed, c.stats_failure}))
+            << c.name;
         c.then(s);
         ASSERT_EQ(notice(s), c.stays) << c.name;
         post(s, msg::AdminStatsLoaded{q::api::AdminStats{9, 1, 1, 1, 1, 1}});
@@ -309,18 +326,18 @@ TEST(StaffConsole, ChangesPatchTheListAndAFailureRollsBackOnlyItsTarget) {
 
     // The first fails after the second was applied: only "a" goes back.
     const auto* j = restriction(first);
-    post(s, msg::AdminBanFailed{"nope", j->snapshot, j->applied});
+    post(s, msg::AdminBanFailed{refused("nope"), j->snapshot, j->applied});
     EXPECT_FALSE(s.admin.admin_users[0].banned);
     EXPECT_EQ(s.admin.admin_users[0].ban_expires_at, 0);
     EXPECT_TRUE(s.admin.admin_users[1].banned);
-    EXPECT_EQ(notice(s), "nope");
+    EXPECT_EQ(notice(s), "Could not change the ban: nope");
 
     // A fresher delivery of the target's row is the backend's word: the late failure keeps it.
     const auto* k = restriction(second);
     auto delivered = user("b", "user", true);
     delivered.ban_expires_at = 123;
     q::update::reduce(s, q::ResultMsg{msg::AdminUsersLoaded{{user("a"), delivered}}});
-    post(s, msg::AdminBanFailed{"late", k->snapshot, k->applied});
+    post(s, msg::AdminBanFailed{refused("late"), k->snapshot, k->applied});
     EXPECT_EQ(s.admin.admin_users[1], delivered);
 
     // A success clears the notice and, after a ban only, the reason.
@@ -343,7 +360,7 @@ TEST(StaffConsole, AFailedBanOnTheBackendRollsBack) {
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
         const auto& u = s.admin.admin_users;
         const auto bob = std::ranges::find(u, std::string("u-bob"), &q::api::AdminUser::user_id);
-        return notice(s) == "Cannot ban staff" && bob != u.end() && !bob->banned;
+        return notice(s) == "Could not change the ban: Cannot ban staff" && bob != u.end() && !bob->banned;
     }));
     // The two bans run side by side: Ann's may answer after Bob's refusal.
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Ban updated"; }));
@@ -388,12 +405,12 @@ TEST(StaffConsole, ARepeatWaitsUntilTheFirstHasAnswered) {
     const Case cases[] = {
         {"ban", msg::AdminSetBanned{"u1", 24, true}, msg::AdminBanDone{std::nullopt, "u1"}},
         {"refused ban", msg::AdminSetBanned{"u1", std::nullopt, false},
-         msg::AdminBanFailed{"Staff only", {}, q::AdminFlagSnapshot{"u1", false, 0}}},
+         msg::AdminBanFailed{refused("Staff only"), {}, q::AdminFlagSnapshot{"u1", false, 0}}},
         {"mute", msg::AdminSetMuted{"u1", 1, true}, msg::AdminMuteDone{std::nullopt, "u1"}},
         {"refused mute", msg::AdminSetMuted{"u1", std::nullopt, false},
-         msg::AdminMuteFailed{"Staff only", {}, q::AdminFlagSnapshot{"u1", false, 0}}},
+         msg::AdminMuteFailed{refused("Staff only"), {}, q::AdminFlagSnapshot{"u1", false, 0}}},
         {"role", msg::AdminSetRole{"u1", "admin"}, msg::AdminRoleSet{std::nullopt, "u1", "admin"}},
-        {"report", msg::ResolveReport{"r1", "dismiss"}, msg::ResolveReportDone{"Report not found", "r1"}},
+        {"report", msg::ResolveReport{"r1", "dismiss"}, msg::ResolveReportDone{refused("Report not found"), "r1"}},
     };
     const auto starts = [](const q::Effect& e) { return e.job() != nullptr && !emitted<msg::LoadReports>(e); };
     for (const auto& c : cases) {
@@ -448,7 +465,7 @@ TEST(StaffConsole, AFailedDetailLoadShowsItsError) {
     LoopHarness h(staff_world());
     ASSERT_TRUE(h.wait_for(listed));
     h.post(q::AdminMsg{msg::OpenAdminUser{"u-ghost"}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return notice(s) == "User not found"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return notice(s) == "Could not read user detail: User not found"; }));
     EXPECT_FALSE(h.read([](const q::AppState& s) { return s.admin.admin_user_detail.has_value(); }));
 }
 
@@ -474,7 +491,7 @@ TEST(StaffConsole, ALateDetailDoesNotReopenTheDrawer) {
     ASSERT_TRUE(s.admin.admin_user_detail);
     EXPECT_EQ(s.admin.admin_user_detail->user_id, "u-bob");
     // A failed reload of the shown user closes the drawer and says why.
-    post(s, msg::AdminUserLoaded{std::unexpected(std::string("gone")), "u-bob"});
+    post(s, msg::AdminUserLoaded{std::unexpected(refused("gone")), "u-bob"});
     EXPECT_FALSE(s.admin.admin_user_detail);
-    EXPECT_EQ(notice(s), "gone");
+    EXPECT_EQ(notice(s), "Could not read user detail: gone");
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +79,55 @@ inline void sign_in_both(LoopHarness& alice, LoopHarness& bob) {
         ASSERT_TRUE(h->wait_for([&](const AppState&) {
             return std::ranges::count(alice.backend().open_socket_tokens(), token) > 0;
         })) << id << "'s realtime socket does not open";
+    }
+}
+
+//! Signed in on `world`'s backend as `name`, this client's key published there and its realtime
+//! socket open: a frame told before the socket opens never reaches the client.
+inline void sign_in_on_world(LoopHarness& world, LoopHarness& h, const std::string& name, const std::string& id) {
+    sign_in(h, name);
+    const std::string own = h.read([](const AppState& s) { return *s.crypto.own_public_key; });
+    ASSERT_TRUE(h.wait_for([&](const AppState&) {
+        bool published = false;
+        world.backend().with_data([&](fixtures::BackendData& d) { published = d.world.users[id].value("public_key", "") == own; });
+        return published;
+    })) << name << "'s key is not published";
+    const std::string token = h.read([](const AppState& s) { return s.connection.session->token; });
+    ASSERT_TRUE(h.wait_for([&](const AppState&) {
+        return std::ranges::count(world.backend().open_socket_tokens(), token) > 0;
+    })) << name << "'s realtime socket does not open";
+}
+
+//! Opens the direct conversation from the friend's row, once the friend is listed.
+inline void open_direct(LoopHarness& h, const std::string& other) {
+    ASSERT_TRUE(h.wait_for([&](const AppState& s) {
+        return std::ranges::any_of(s.friends.friends, [&](const api::Friend& f) { return f.user_id == other; });
+    }));
+    h.post(StateMsg{ConversationsMsg{msg::OpenDirectMessage{other}}});
+    ASSERT_TRUE(h.wait_for([&](const AppState& s) {
+        return s.conversations.selected_conversation_kind == "direct" && s.conversations.selected_conversation_id &&
+               std::ranges::any_of(s.conversations.conversations, [&](const api::Conversation& c) {
+                   return c.conversation_id == *s.conversations.selected_conversation_id;
+               });
+    }));
+}
+
+//! The live link with `peer` is up.
+inline bool link_up(const AppState& s, const std::string& peer) {
+    const auto it = s.peer.peer_link_up.find(peer);
+    return it != s.peer.peer_link_up.end() && it->second;
+}
+
+//! Ends each client's live link with the other before the clients stop.
+inline void shut_links(LoopHarness& alice, LoopHarness& bob) {
+    for (auto* h : {&alice, &bob}) {
+        const std::string other = h == &alice ? bob_id : alice_id;
+        auto handle = h->read([&](const AppState& s) -> std::optional<peer::PeerLinkHandle> {
+            const auto it = s.peer.peer_links.find(other);
+            if (it == s.peer.peer_links.end()) return std::nullopt;
+            return it->second;
+        });
+        if (handle) peer::send_peer_command(*handle, peer::cmd::Shutdown{});
     }
 }
 

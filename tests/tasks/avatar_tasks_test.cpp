@@ -8,6 +8,7 @@
 
 #include "loopback_backend.hpp"
 #include "net/client/avatar_upload.hpp"
+#include "state/panel_lines.hpp"
 #include "runtime/runtime.hpp"
 
 namespace q = quorvane;
@@ -20,7 +21,7 @@ struct AvatarBackend {
         backend.with_data([](fx::BackendData& d) { d.world.add_user("u1", "ann", "tok"); });
         q::client::set_session_token(*client, "tok");
     }
-    std::expected<std::string, std::string> run(std::size_t size = 4, std::string mime = "image/png") {
+    std::expected<std::string, q::AvatarFailure> run(std::size_t size = 4, std::string mime = "image/png") {
         std::vector<std::uint8_t> bytes(size, 7);
         return q::runtime::asio::co_spawn(rt.executor(),
                                           q::tasks::set_avatar_image(client, std::move(bytes), std::move(mime)),
@@ -57,7 +58,7 @@ TEST(AvatarUpload, DirectRepliesNameThePicture) {
         AvatarBackend b;
         b.backend.answer("POST", "/users/me/avatar", fx::Reply::json(c.reply));
         const auto got = b.run();
-        ASSERT_TRUE(got) << c.reply.dump() << ": " << got.error();
+        ASSERT_TRUE(got) << c.reply.dump() << ": " << got.error().failure.text;
         std::string expected = c.url;
         if (expected.starts_with("BASE")) expected = b.base() + expected.substr(4);
         EXPECT_EQ(*got, expected) << c.reply.dump();
@@ -75,7 +76,11 @@ TEST(AvatarUpload, DirectRepliesNameThePicture) {
 TEST(AvatarUpload, ABlankUrlIsAnErrorWithoutFallback) {
     AvatarBackend b;
     b.backend.answer("POST", "/users/me/avatar", fx::Reply::json({{"url", "   "}}));
-    EXPECT_EQ(b.run(), std::unexpected(std::string("Server accepted the upload but returned no avatar URL")));
+    const auto blank = b.run();
+    ASSERT_FALSE(blank);
+    EXPECT_EQ(blank.error().step, q::AvatarFailure::Step::NoUrl);
+    EXPECT_EQ(q::status::settings_failure_text({q::SettingsCause::AvatarFailed, {}, blank.error()}),
+              "Server accepted the upload but returned no avatar URL");
     EXPECT_EQ(b.posts_to("/files"), 0u);
 }
 
@@ -83,7 +88,7 @@ TEST(AvatarUpload, FallsBackToTheFileUpload) {
     AvatarBackend b;
     b.backend.answer("POST", "/users/me/avatar", fx::Reply::json({{"url", ""}}));
     const auto got = b.run(4, "image/jpeg");
-    ASSERT_TRUE(got) << got.error();
+    ASSERT_TRUE(got) << got.error().failure.text;
     std::string key;
     b.backend.with_data([&](fx::BackendData& d) { key = d.world.users["u1"].value("avatar_storage_key", ""); });
     ASSERT_FALSE(key.empty());
@@ -95,8 +100,25 @@ TEST(AvatarUpload, BothUploadsFailing) {
     AvatarBackend b;
     b.backend.answer("POST", "/users/me/avatar", fx::Reply::json({{"error", "down"}}, 500));
     b.backend.answer("POST", "/files", fx::Reply::json({{"error", "full"}}, 507));
-    EXPECT_EQ(b.run(), std::unexpected(std::string(
-                           "Avatar upload failed (500: down); file upload also failed: 507: full")));
+    const auto both = b.run();
+    ASSERT_FALSE(both);
+    EXPECT_EQ(both.error().step, q::AvatarFailure::Step::BothUploads);
+    EXPECT_EQ(both.error().failure.status, 500u);
+    EXPECT_EQ(both.error().fallback.status, 507u);
+    EXPECT_EQ(q::status::settings_failure_text({q::SettingsCause::AvatarFailed, {}, both.error()}),
+              "Avatar upload failed (down); file upload also failed: full");
+}
+
+// A backend that is not there fails both uploads on the network, which the line says once.
+TEST(AvatarUpload, BothUploadsUnreached) {
+    AvatarBackend b;
+    b.client = std::make_shared<q::client::ApiClient>(b.rt.executor(), "http://127.0.0.1:9");
+    q::client::set_session_token(*b.client, "tok");
+    const auto gone = b.run();
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.error().fallback.cause, q::client::Failure::Cause::Unreached);
+    EXPECT_EQ(q::status::settings_failure_text({q::SettingsCause::AvatarFailed, {}, gone.error()}),
+              "Could not upload the photo: Network error \u2014 check your connection and try again");
 }
 
 TEST(AvatarUpload, AboveEightMegabytesGoesStraightToTheFileUpload) {
@@ -105,7 +127,7 @@ TEST(AvatarUpload, AboveEightMegabytesGoesStraightToTheFileUpload) {
     ASSERT_TRUE(b.run(q::client::max_avatar_bytes));
     EXPECT_EQ(b.posts_to("/users/me/avatar"), 1u);
     const auto big = b.run(q::client::max_avatar_bytes + 1);
-    ASSERT_TRUE(big) << big.error();
+    ASSERT_TRUE(big) << big.error().failure.text;
     EXPECT_EQ(b.posts_to("/users/me/avatar"), 1u);
     EXPECT_EQ(b.posts_to("/files"), 1u);
 }

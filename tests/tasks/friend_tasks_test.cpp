@@ -28,6 +28,14 @@ namespace {
 Outcome value_reply(BackendValue v) { return BackendReply::ok(std::move(v)); }
 Outcome object_reply(const char* key, BackendValue v) { return value_reply(BackendObject{{key, std::move(v)}}); }
 
+using Kind = q::client::Failure::Kind;
+//! A reader's value, or the kind of its failure.
+template <class T>
+std::expected<T, Kind> kind_of(std::expected<T, q::client::Failure> read) {
+    if (!read) return std::unexpected(read.error().kind);
+    return *read;
+}
+
 struct FriendBackend {
     fx::LoopbackBackend backend;
     q::runtime::Runtime rt{2};
@@ -59,7 +67,7 @@ TEST(FriendReaders, TheFavouriteFlag) {
     struct Case {
         const char* what;
         Outcome outcome;
-        std::expected<bool, std::string> read;
+        std::expected<bool, Kind> read;
     };
     const Case cases[] = {
         {"false", object_reply("favorite", false), false},
@@ -67,20 +75,21 @@ TEST(FriendReaders, TheFavouriteFlag) {
         {"a text", object_reply("favorite", "yes"), true},
         {"a number", object_reply("favorite", 0.0), true},
         {"no key", object_reply("other", true), false},
-        {"a string value", value_reply("fav"), std::unexpected("Unexpected server response")},
-        {"a number value", value_reply(1.0), std::unexpected("Unexpected server response")},
-        {"an array value", value_reply(q::api::BackendArray{}), std::unexpected("Unexpected server response")},
-        {"blank failure", std::unexpected(q::client::Failure{q::client::Failure::Kind::Network, "  "}),
-         std::unexpected("Something went wrong")},
+        {"a string value", value_reply("fav"), std::unexpected(Kind::BadReply)},
+        {"a number value", value_reply(1.0), std::unexpected(Kind::BadReply)},
+        {"an array value", value_reply(q::api::BackendArray{}), std::unexpected(Kind::BadReply)},
+        {"a failure", std::unexpected(q::client::Failure{Kind::Network, "  "}), std::unexpected(Kind::Network)},
+        {"a refusal", BackendReply{BackendReply::Kind::ErrorMessage, {}, "No", 429}, std::unexpected(Kind::RateLimited)},
+        {"the client's own words", BackendReply::error_message("Missing friend"), std::unexpected(Kind::Local)},
     };
-    for (const auto& c : cases) EXPECT_EQ(tasks::read_favorite(c.outcome), c.read) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(kind_of(tasks::read_favorite(c.outcome)), c.read) << c.what;
 }
 
 TEST(FriendReaders, TheAnsweredCount) {
     struct Case {
         const char* what;
         Outcome outcome;
-        std::expected<std::uint32_t, std::string> read;
+        std::expected<std::uint32_t, Kind> read;
     };
     const Case cases[] = {
         {"3", object_reply("count", 3.0), 3u},
@@ -90,33 +99,52 @@ TEST(FriendReaders, TheAnsweredCount) {
         {"huge", object_reply("count", 1e12), 4294967295u},
         {"a text", object_reply("count", "3"), 0u},
         {"no key", object_reply("other", 3.0), 0u},
-        {"a string value", value_reply("3"), std::unexpected("Unexpected server response")},
+        {"a string value", value_reply("3"), std::unexpected(Kind::BadReply)},
+        {"a refusal", BackendReply{BackendReply::Kind::ErrorMessage, {}, "No", 403}, std::unexpected(Kind::Refused)},
     };
-    for (const auto& c : cases) EXPECT_EQ(tasks::read_answered_count(c.outcome), c.read) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(kind_of(tasks::read_answered_count(c.outcome)), c.read) << c.what;
 }
 
 TEST(FriendTasks, ArgumentsAndResultsAgainstTheBackend) {
     FriendBackend b;
     b.backend.with_data([](fx::BackendData& d) { d.world.add_user("u-bob", "bob"); });
 
-    // A request with an empty note sends the name alone; a refused one reports the cleaned text.
+    // A request with an empty note sends the name alone; a refused one carries the refusal.
     using F = q::FriendTask;
     auto sent = run_task(b.rt, tasks::run_friend_call(b.call(F::SendFriendRequest, {{"toUsername", "bob"}})));
     EXPECT_EQ(std::get<msg::SendFriendRequestDone>(std::get<q::FriendsMsg>(sent)).error, std::nullopt);
     EXPECT_EQ(b.last_body(), (fx::Json{{"username", "bob"}}));
     auto again = run_task(b.rt, tasks::run_friend_call(b.call(F::SendFriendRequestTo, {{"toUsername", "bob"}})));
-    EXPECT_EQ(std::get<msg::SendFriendRequestToDone>(std::get<q::FriendsMsg>(again)).error, "Request already pending");
+    const auto& pending = std::get<msg::SendFriendRequestToDone>(std::get<q::FriendsMsg>(again)).error;
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->kind, Kind::Refused);
+    EXPECT_EQ(pending->message, "Request already pending");
+    EXPECT_GE(pending->status, 400u);
 
-    // A failed unblock is reported.
+    // A failed unblock carries the backend's status and words.
     b.backend.answer("DELETE", "/blocks/{}", fx::Reply::json({{"error", "Blocks are down"}}, 500));
     auto unblocked = run_task(b.rt, tasks::run_friend_call(b.call(F::UnblockUser, {{"userId", "u-bob"}})));
-    EXPECT_TRUE(std::get<msg::UnblockUserDone>(std::get<q::FriendsMsg>(unblocked)).error);
+    const auto& down = std::get<msg::UnblockUserDone>(std::get<q::FriendsMsg>(unblocked)).error;
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->kind, Kind::Refused);
+    EXPECT_EQ(down->status, 500u);
+    EXPECT_EQ(down->message, "Blocks are down");
     b.backend.clear_answers();
+
+    // A search of a backend that is gone carries the network's cause.
+    auto gone = std::make_shared<q::client::ApiClient>(b.rt.executor(), "http://127.0.0.1:9");
+    auto search = q::job::session_call(F::SearchPeople, gone, "tok-me");
+    search.args.insert_or_assign("query", BackendValue("bo"));
+    auto unreached = run_task(b.rt, tasks::run_friend_call(std::move(search)));
+    const auto& lost = std::get<msg::PeopleSearchDone>(std::get<q::FriendsMsg>(unreached)).result;
+    ASSERT_FALSE(lost);
+    EXPECT_EQ(lost.error().kind, Kind::Network);
+    EXPECT_EQ(lost.error().cause, q::client::Failure::Cause::Unreached);
 
     // The profile is asked for by `userId`.
     auto profile = run_task(b.rt, tasks::run_friend_call(b.call(F::GetProfile, {{"userId", "u-me"}})));
     const auto& loaded = std::get<msg::DataVariant>(std::get<q::FriendsMsg>(profile)).result;
-    ASSERT_TRUE(loaded) << loaded.error();
+    ASSERT_TRUE(loaded) << loaded.error().text;
     EXPECT_EQ(loaded->user_id, "u-me");
     EXPECT_EQ(loaded->relation, "self");
 

@@ -63,8 +63,16 @@ TEST(ServerTasks, TextRepliesMustBeTexts) {
                    server_result(q::ServerTask::ConfirmJoin, BackendReply::error_message("Invites are paused")))
                    .error),
               "Invites are paused");
-    EXPECT_EQ((roles_result<msg::RoleCreated>(server_result(q::ServerTask::CreateRole, server_reply(BackendValue(4.0)))).error),
-              "Unexpected server response");
+    const auto not_an_id =
+        roles_result<msg::RoleCreated>(server_result(q::ServerTask::CreateRole, server_reply(BackendValue(4.0)))).error;
+    ASSERT_TRUE(not_an_id);
+    EXPECT_EQ(not_an_id->kind, q::client::Failure::Kind::BadReply);
+    EXPECT_EQ(roles_result<msg::RoleCreated>(server_result(q::ServerTask::CreateRole, server_reply("r-1"))).error, std::nullopt);
+    const auto refused = roles_result<msg::RoleCreated>(
+        server_result(q::ServerTask::CreateRole, BackendReply{BackendReply::Kind::ErrorMessage, {}, "Too many roles", 400})).error;
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->kind, q::client::Failure::Kind::Refused);
+    EXPECT_EQ(refused->message, "Too many roles");
 }
 
 // A join is a dead link by the refusal's 404 alone, whatever its words; other refusals carry theirs.
@@ -96,7 +104,9 @@ TEST(ServerTasks, FailureTextsCleanedOrAsTheTaskSays) {
     EXPECT_EQ(servers_result<msg::ServerDeleted>(server_result(q::ServerTask::DeleteServer, server_refusal(raw))).error, raw);
     EXPECT_EQ(servers_result<msg::ChannelRenamed>(server_result(q::ServerTask::RenameChannel, server_refusal(raw))).error, raw);
     EXPECT_EQ(servers_result<msg::ServerRenamed>(server_result(q::ServerTask::RenameServer, server_refusal(raw))).error, clean);
-    EXPECT_EQ(roles_result<msg::OverwriteSet>(server_result(q::ServerTask::SetOverwrite, server_refusal(raw))).error, clean);
+    // A roles change carries the failure itself, its words made where the line is.
+    const q::client::Failure refused{q::client::Failure::Kind::Refused, raw};
+    EXPECT_EQ(roles_result<msg::OverwriteSet>(server_result(q::ServerTask::SetOverwrite, server_refusal(raw))).error, refused);
     EXPECT_EQ(servers_result<msg::MemberMuteDone>(server_result(q::ServerTask::MuteMember, server_refusal(raw))).error, clean);
 }
 

@@ -107,7 +107,7 @@ TEST(ListModel, StringListsAndRoles) {
     messages.apply({m});
     const auto roles = messages.roleNames();
     EXPECT_EQ(roles.value(Qt::UserRole), "reactions");
-    EXPECT_EQ(roles.size(), 32);
+    EXPECT_EQ(roles.size(), 35);
     const auto reactions = messages.data(messages.index(0), Qt::UserRole).toList();
     ASSERT_EQ(reactions.size(), 1);
     EXPECT_EQ(reactions[0].toMap().value("count").toInt(), 2);

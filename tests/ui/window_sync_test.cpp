@@ -369,10 +369,10 @@ TEST(WindowSync, ProfileCardFollowsTheLoadedProfile) {
 
     // A failed reload shows its error over the card it had.
     s.profile.profile_card.reset();
-    s.profile.profile_error = "User not found";
+    s.profile.profile_error = q::client::Failure{q::client::Failure::Kind::Refused, "404: User not found", 404, "User not found"};
     f.apply(s);
     EXPECT_FALSE(w.profile()->profile_loading());
-    EXPECT_EQ(w.profile()->profile_error(), "User not found");
+    EXPECT_EQ(w.profile()->profile_error(), "Could not load the profile: User not found");
     EXPECT_EQ(w.profile()->profile_user_id(), "me");
 }
 
@@ -386,7 +386,7 @@ TEST(WindowSync, FriendsAndServerDialogsFollowTheState) {
     s.servers.servers = {server};
     s.servers.selected_server_id = "s1";
     s.friends.friends_tab = 2;
-    s.friends.friends_notice = "Request sent";
+    s.friends.friends_notice = q::FriendsLine{q::FriendsCause::RequestSent};
     s.friends.friend_request_sending = true;
     s.friends.block_confirm_user = "u7";
     s.servers.server_error = "Invite code not found";
@@ -609,7 +609,7 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
         {"the staff console",
          [](q::AppState& s) {
              s.admin.admin_notice = q::AdminNotice{"User banned"};
-             s.admin.admin_reports_error = "Could not load reports";
+             s.admin.admin_reports_error = q::ReportsFailure{false, q::client::Failure{q::client::Failure::Kind::Refused, "403: Staff only", 403, "Staff only"}};
              s.admin.admin_reports = {api::Report{}};
              s.admin.admin_report_filter = "dismissed";
              s.admin.admin_stats = api::AdminStats{.total_users = 12};
@@ -617,7 +617,7 @@ TEST(WindowSync, PropertiesFollowTheirStateFields) {
          },
          [](ui::MainWindow& w) {
              EXPECT_EQ(w.admin()->admin_action_status(), "User banned");
-             EXPECT_EQ(w.admin()->admin_reports_error(), "Could not load reports");
+             EXPECT_EQ(w.admin()->admin_reports_error(), "Could not load the reports: Staff only");
              EXPECT_EQ(w.admin()->reports()->rowCount(), 1);
              EXPECT_EQ(w.admin()->admin_report_status(), "dismissed");
              EXPECT_EQ(w.admin()->admin_total_users(), 12);
@@ -848,7 +848,7 @@ TEST(WindowSync, TheScreenShownFollowsTheState) {
         {"a loaded profile", profile_card, 3},
         {"a profile's error over the open settings",
          [&](q::AppState& s) {
-             s.profile.profile_error = "User not found";
+             s.profile.profile_error = q::client::Failure{q::client::Failure::Kind::Local, "User not found"};
              settings_open(s);
          },
          3},

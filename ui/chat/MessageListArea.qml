@@ -354,7 +354,8 @@ Rectangle {
     }
     SlotLoader {
         objectName: "NoMessagesText"
-        active: message_count.count === 0 && !list_area.messages_loading
+        // A page that did not come says nothing of what the chat holds: its line says what failed.
+        active: message_count.count === 0 && !list_area.messages_loading && !list_area.conversation.chat_page_failed
         x: (list_area.width - width) / 2
         y: (list_area.height - height) / 2
         sourceComponent: NoMessagesText {}

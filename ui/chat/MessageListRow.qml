@@ -32,6 +32,9 @@ Rectangle {
     required property bool voice_note
     required property bool image_loading
     required property bool unsealed
+    required property var outbox_id
+    required property var outbox_mark
+    required property bool outbox_refused
     required property bool encrypted
     required property var body
     required property var ping
@@ -137,15 +140,23 @@ Rectangle {
     onMenu_openChanged: if (!menu_open && list && list.bar_row === list_row) list.bar_row = null
     // start() leaves a running timer alone: a second departure does not put the closing off.
     onClose_requestsChanged: close_timer.start()
-    // A row kept for reuse starts again idle, as a new one would.
+    // A row kept for reuse starts again idle, as a new one would. While pooled it is hidden: the
+    // list only culls it, and a screen reader would still find the message it held last (of the
+    // conversation shown before, after a move to another).
+    property bool pooled: false
+    visible: !pooled
     ListView.onPooled: {
         close_timer.stop();
         menu_open = false;
+        pooled = true;
     }
     // A reused row has the height of the message it is handed before the list places it (its
     // column would lay out only at the next frame): rows put above the one the user reads then
     // move nothing once they are drawn.
-    ListView.onReused: settle()
+    ListView.onReused: {
+        pooled = false;
+        settle();
+    }
     function settle() { if (!is_system) message_row.settle(); }
     onHolds_barChanged: if (!holds_bar) {
         close_timer.stop();
@@ -244,6 +255,10 @@ Rectangle {
         attachment_image: list_row.attachment_image
         image_loading: list_row.image_loading
         unsealed: list_row.unsealed
+        outbox_mark: list_row.outbox_mark
+        outbox_refused: list_row.outbox_refused
+        onOutbox_retry_clicked: list_row.conversation.retry_outbox_copy(list_row.outbox_id)
+        onOutbox_remove_clicked: list_row.conversation.remove_outbox_copy(list_row.outbox_id)
         reaction_count: list_row.reaction_count
         reactions: list_row.kept_reactions
         onVoice_note_clicked: list_row.voice_note_clicked(list_row.attachment_url)

@@ -32,11 +32,16 @@ Item {
     property bool image_loading: false
     //! A direct message that did not come through the conversation's encryption.
     property bool unsealed: false
+    //! What the outbox says of the message: saved here only, or refused with the backend's words.
+    property var outbox_mark: ""
+    property bool outbox_refused: false
     property int reaction_count: 0
     property var reactions: null
     signal voice_note_clicked()
     signal image_clicked()
     signal reaction_clicked(string emoji)
+    signal outbox_retry_clicked()
+    signal outbox_remove_clicked()
 
     //! Lays the column out now rather than at the next frame, so the row's height is the one of
     //! the message it was just handed.
@@ -209,6 +214,19 @@ Item {
                 elide: Text.ElideRight
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
+            }
+        }
+        KeptSlot {
+            id: outbox_slot
+            objectName: "MessageOutboxMark"
+            part_shown: message_row.shown && message_row.outbox_mark.length > 0
+            width: column.width
+            sourceComponent: MessageOutboxMark {
+                width: column.width
+                text: outbox_slot.part_shown ? message_row.outbox_mark : ""
+                refused: outbox_slot.part_shown && message_row.outbox_refused
+                onRetry_clicked: message_row.outbox_retry_clicked()
+                onRemove_clicked: message_row.outbox_remove_clicked()
             }
         }
         KeptSlot {

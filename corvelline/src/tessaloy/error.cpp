@@ -5,11 +5,13 @@
 namespace tessaloy {
 
 namespace {
-constexpr std::array<const char*, 12> prefixes = {
+constexpr std::array<const char*, 13> prefixes = {
     "invalid invite: ", "invite expired at unix ", "invalid credentials: ", "io error: ",
     "crypto error: ",   "framing error: ",         "session error: ",       "timeout: ",
     "connection failed: ", "relay error: ",        "protocol error: ",      "identity error: ",
+    "untrusted certificate: ",
 };
+static_assert(prefixes.size() == static_cast<std::size_t>(ErrorKind::UntrustedCertificate) + 1);
 }  // namespace
 
 std::string TransportError::to_string() const {

@@ -21,6 +21,7 @@ enum class ErrorKind {
   Relay,
   Protocol,
   Identity,
+  UntrustedCertificate,  // the relay's TLS certificate did not verify
 };
 
 struct TransportError {
@@ -41,6 +42,7 @@ struct TransportError {
   static TransportError relay(std::string d) { return {ErrorKind::Relay, std::move(d)}; }
   static TransportError protocol(std::string d) { return {ErrorKind::Protocol, std::move(d)}; }
   static TransportError identity(std::string d) { return {ErrorKind::Identity, std::move(d)}; }
+  static TransportError untrusted_certificate(std::string d) { return {ErrorKind::UntrustedCertificate, std::move(d)}; }
 
   // The display text: the kind's prefix followed by the detail.
   std::string to_string() const;

@@ -73,6 +73,8 @@ Task<Result<Session>> Node::connect_peer(Invite invite) const {
   }
   auto connecting = connect_relay(config.relay_wait, *invite.relay_url, invite.room_id, invite.token);
   auto stream = co_await std::move(connecting);
+  // A certificate the relay's address does not earn is no path that failed: it is said as it is.
+  if (!stream && stream.error().kind == ErrorKind::UntrustedCertificate) co_return fail(stream.error());
   if (!stream) {
     errors.push_back("relay: " + stream.error().to_string());
     co_return fail(TransportError::connection_failed(joined(errors)));

@@ -15,7 +15,7 @@ bool OutboxEntry::operator==(const OutboxEntry& o) const {
     const bool same_attachment = attachment && o.attachment ? *attachment == *o.attachment : !attachment && !o.attachment;
     return id == o.id && conversation_id == o.conversation_id && peer_user_id == o.peer_user_id && text == o.text &&
            sent_at == o.sent_at && same_attachment && attachment_mime == o.attachment_mime && seen_at == o.seen_at &&
-           seen_mark == o.seen_mark;
+           seen_mark == o.seen_mark && refusal == o.refusal;
 }
 
 bool outbox_has_room(const std::vector<OutboxEntry>& entries, std::size_t text_bytes, std::size_t attachment_bytes) {
@@ -47,6 +47,7 @@ std::optional<std::vector<OutboxEntry>> parse_outbox(const Bytes& bytes) {
         OutboxEntry entry{*id, *conversation, *peer, *text, *at};
         if (item.contains("seen_at")) entry.seen_at = json_integer(item, "seen_at", 0, INT64_MAX);
         if (const auto* mark = json_string(item, "seen_mark")) entry.seen_mark = *mark;
+        if (const auto* refusal = json_string(item, "refusal")) entry.refusal = *refusal;
         if (item.contains("attachment")) {
             // An attachment that does not read is not sent as a text alone: the entry stays out.
             const auto* encoded = json_string(item, "attachment");
@@ -134,6 +135,7 @@ std::expected<void, std::string> save_outbox(const std::filesystem::path& data_d
         }
         if (e.seen_at) item["seen_at"] = *e.seen_at;
         if (e.seen_mark) item["seen_mark"] = *e.seen_mark;
+        if (e.refusal) item["refusal"] = *e.refusal;
         doc.push_back(std::move(item));
     }
     const std::string text = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -32,6 +32,9 @@ struct OutboxEntry {
     //! The mark of the last message from the other side the sender had seen when it wrote this
     //! one, which every copy of it carries; none in files of earlier versions.
     std::optional<std::string> seen_mark{};
+    //! The backend's words when it refused the copy for good: the entry stays, is not sent again
+    //! until the user asks, and lets the entries behind it by.
+    std::optional<std::string> refusal{};
     bool operator==(const OutboxEntry& other) const;  // attachments by their bytes
 };
 

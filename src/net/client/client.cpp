@@ -102,7 +102,9 @@ Task<std::expected<detail::RawReply, Failure>> detail::send_raw(ApiHandle client
         // acted on it; "request failed": it did not go out whole.
         const bool sent = reply.error().stage == HttpFailure::Stage::Read || reply.error().request_written;
         Failure lost{Failure::Kind::Network, (sent ? "read failed: " : "request failed: ") + reply.error().description};
-        lost.cause = sent ? Failure::Cause::AnswerLost : reply.error().cause;
+        lost.cause = reply.error().over_limit ? Failure::Cause::TooLarge
+                     : sent                   ? Failure::Cause::AnswerLost
+                                              : reply.error().cause;
         co_return std::unexpected(std::move(lost));
     }
     RawReply raw{reply->status, text::utf8_made_whole(std::move(reply->body))};

@@ -16,7 +16,8 @@ namespace quorvane::client {
 inline std::optional<std::string_view> network_line(const Failure& failure) {
     switch (failure.cause) {
         case Failure::Cause::Unreached:
-        case Failure::Cause::AnswerLost: return convex_parse::network_error;
+        case Failure::Cause::AnswerLost:
+        case Failure::Cause::TooLarge: return convex_parse::network_error;
         case Failure::Cause::UntrustedCertificate: return convex_parse::certificate_untrusted;
         case Failure::Cause::None:
         case Failure::Cause::NotSent: break;

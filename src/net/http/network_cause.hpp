@@ -1,7 +1,8 @@
 #pragma once
 // How a request that brought no reply came about, as the HTTP layer knows it where it happens: a
-// request that never went out, a server out of reach, a certificate that did not verify, or an
-// answer lost after the request went out whole. The client's `Failure` carries it on.
+// request that never went out, a server out of reach, a certificate that did not verify, an
+// answer lost after the request went out whole, or one longer than the client reads. The
+// client's `Failure` carries it on.
 #include <cstdint>
 
 namespace quorvane::client {
@@ -13,6 +14,7 @@ enum class NetworkCause : std::uint8_t {
     Unreached,             // the lookup, connection, TLS handshake or sending failed
     UntrustedCertificate,  // the server's certificate did not verify
     AnswerLost,            // it went out whole and the reply was lost: the backend may have acted on it
+    TooLarge,              // it went out whole and the reply was longer than the client reads
 };
 
 }  // namespace quorvane::client

@@ -43,6 +43,7 @@ enum class LinkFailure : std::uint8_t {
     OwnKey,             // this side's key for links could not be had (`detail` says why)
     ServerUnreachable,  // the backend could not be reached to carry the invite
     Refused,            // the backend refused the invite (`detail` its words)
+    RelayUntrusted,     // the relay's certificate is not trusted
 };
 
 //! A failure and the words that came with it (for the log, and shown where the kind says so).

@@ -10,8 +10,6 @@ namespace quorvane::convex_parse {
 
 namespace {
 
-constexpr std::string_view something_wrong = "Something went wrong";
-
 // Order matters: the first wrapper of this list found anywhere in the text wins.
 constexpr std::array<std::string_view, 4> wrappers{"Uncaught ConvexError: ", "Uncaught Error: ", "ConvexError: ",
                                                    "Error: "};
@@ -87,14 +85,14 @@ constexpr std::array<std::string_view, 7> failure_status_names{
     "internal server error", "not implemented", "bad gateway",        "service unavailable",
     "gateway timeout",       "gateway time-out", "insufficient storage"};
 
-bool names_its_status_only(std::string_view message) {
-    const std::string lower = text::ascii_lower(message);
+}  // namespace
+
+bool names_a_failure_status(std::string_view message) {
+    const std::string lower = text::ascii_lower(text::trim(message));
     for (auto name : failure_status_names)
         if (lower == name) return true;
     return false;
 }
-
-}  // namespace
 
 bool is_markup(std::string_view body) { return text::trim(body).starts_with('<'); }
 
@@ -108,7 +106,7 @@ std::optional<std::string_view> unreadable_form(std::string_view s) {
         const auto message = text::trim(s.substr(4));
         // "request failed" stands for an empty body (api::reply_error_text).
         const bool says_nothing = message.empty() || message == "request failed" ||
-                                  (*status >= 500 && names_its_status_only(message));
+                                  (*status >= 500 && names_a_failure_status(message));
         if (*status >= 500 && (says_nothing || is_markup(message))) return server_unavailable;
         if (is_markup(message)) return unreadable_reply;
         if (says_nothing) return something_wrong;

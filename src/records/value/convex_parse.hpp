@@ -9,6 +9,8 @@
 namespace quorvane::convex_parse {
 
 inline constexpr std::string_view network_error = "Network error \u2014 check your connection and try again";
+//! An error that says nothing a person can read.
+inline constexpr std::string_view something_wrong = "Something went wrong";
 //! What a refused session reads as.
 inline constexpr std::string_view session_expired = "Session expired \u2014 please log in again";
 //! A reply the client could not read: not the JSON it expected, or a page of markup.
@@ -27,6 +29,10 @@ std::string clean_error(std::string_view raw);
 //! The text as it is, unless it is one of the client's forms of a reply it could not use: then
 //! the short text clean_error gives it. For errors shown without the rest of the cleaning.
 std::string readable_error(std::string_view raw);
+
+//! Whether a message is no more than the standard name of a failure status ("Service
+//! Unavailable"), as a server or proxy answers when it has nothing more to say.
+bool names_a_failure_status(std::string_view message);
 
 //! Whether a body (after trimming) is markup, such as a proxy's HTML error page.
 bool is_markup(std::string_view body);

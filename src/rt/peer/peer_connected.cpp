@@ -5,6 +5,7 @@
 #include "rt/peer/peer_link_context.hpp"
 #include "runtime/channel.hpp"
 #include "runtime/select.hpp"
+#include "runtime/timer.hpp"
 #include "tessaloy/media.hpp"
 #include "tessaloy/protocol.hpp"
 #include "util/log.hpp"
@@ -24,8 +25,8 @@ struct Turn {
     tessaloy::Status readable{};
 };
 
-runtime::Task<Turn> tick_turn(runtime::Interval& keepalive) {
-    co_await keepalive.tick();
+runtime::Task<Turn> tick_turn(runtime::Clock::time_point due) {
+    co_await runtime::sleep_until(due);
     co_return Turn{Turn::Tick};
 }
 runtime::Task<Turn> command_turn(PeerCommandReceiver& commands) {
@@ -51,7 +52,7 @@ runtime::Task<Received> take_message(tessaloy::Session& session, const tessaloy:
 
 // Whichever is ready first; among several ready at once the order of starting picks, and it is
 // drawn at random on each turn so that no source starves the others.
-runtime::Task<Turn> next_turn(runtime::Interval& keepalive, PeerCommandReceiver& commands, tessaloy::Session& session,
+runtime::Task<Turn> next_turn(runtime::Clock::time_point keepalive, PeerCommandReceiver& commands, tessaloy::Session& session,
                               std::minstd_rand& random) {
     auto take = [](auto&& v) { return std::visit([](auto& t) { return std::move(t); }, v); };
     switch (random() % 3) {
@@ -197,25 +198,28 @@ runtime::Task<void> connected_loop(LinkContext& link, tessaloy::Session& session
     auto announcing = emit(link, std::move(connected));
     co_await std::move(announcing);
 
-    const runtime::Executor ex = co_await runtime::asio::this_coro::executor;
-    runtime::Interval keepalive(ex, link.args.timing.keepalive);
+    const auto& timing = link.args.timing;
     std::minstd_rand random(std::random_device{}());
+    // The first ping goes at once, each next one a period after the one before.
+    runtime::Clock::time_point next_ping = runtime::Clock::now();
     // The ping not yet answered by any word of the peer, and when it went.
     std::optional<runtime::Clock::time_point> unanswered;
     for (;;) {
-        auto waiting = next_turn(keepalive, link.commands, session, random);
+        // While a ping waits for its answer the turn comes at the answer's own deadline, not at
+        // the next ping's: a tick a little short of the bound would wait a whole period more.
+        const auto due = unanswered ? *unanswered + timing.keepalive_answer : next_ping;
+        auto waiting = next_turn(due, link.commands, session, random);
         Turn turn = co_await std::move(waiting);
         bool go_on = true;
         if (turn.kind == Turn::Tick && unanswered) {
             // A connection that stops answering is dead, though nothing said so: the relay or a
             // network between may hold it open without carrying anything.
-            if (runtime::Clock::now() - *unanswered >= link.args.timing.keepalive_answer) {
-                auto failing = emit(link, ev::Error{{LinkFailure::SessionEnded, "keepalive: no answer from the peer"}});
-                co_await std::move(failing);
-                go_on = false;
-            }
+            auto failing = emit(link, ev::Error{{LinkFailure::SessionEnded, "keepalive: no answer from the peer"}});
+            co_await std::move(failing);
+            go_on = false;
         } else if (turn.kind == Turn::Tick) {
             unanswered = runtime::Clock::now();
+            next_ping = runtime::next_tick_due(next_ping, *unanswered, timing.keepalive);
             AppMessage ping = tessaloy::msg::Ping{};
             auto pinging = session.send(std::move(ping));
             auto pinged = co_await std::move(pinging);

@@ -28,6 +28,7 @@ LinkFault fault_of(const tessaloy::TransportError& error) {
         {K::InviteExpired, LinkFailure::OfferUnreadable}, {K::Io, LinkFailure::Dropped},
         {K::Timeout, LinkFailure::Dropped},         {K::Relay, LinkFailure::Dropped},
         {K::ConnectionFailed, LinkFailure::Dropped},
+        {K::UntrustedCertificate, LinkFailure::RelayUntrusted},
     };
     LinkFault fault{LinkFailure::SetupFailed, error.to_string()};
     for (const auto& k : kinds)

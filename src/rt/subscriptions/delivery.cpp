@@ -101,14 +101,16 @@ bool deliver_messages(std::string_view f, BackendReply r, const AppSender& tx, s
     memory.last = std::move(page);
     return push(tx, std::move(loaded));
 }
-bool messages_page_failed(client::Failure::Kind kind, const AppSender& tx, std::string_view scope) {
-    // Said in plain words, never a status code; the log has the failure's own text.
+bool messages_page_failed(const client::Failure& failure, const AppSender& tx, std::string_view scope) {
+    // Said by its kind, never a status code; the log has the failure's own text.
     using K = client::Failure::Kind;
-    const std::string_view why = kind == K::Refused || kind == K::RateLimited ? "the server refused them"
-                                 : kind == K::BadReply                        ? "the server's answer could not be read"
-                                 : kind == K::Local                           ? "they could not be asked for"
-                                                                              : "the server did not answer in time";
-    return push(tx, msg::MessagesPageFailed{std::string(scope), std::string(why)});
+    const auto kind = failure.kind;
+    const PageFailure why = kind == K::Refused || kind == K::RateLimited        ? PageFailure::Refused
+                            : kind == K::BadReply                               ? PageFailure::Unreadable
+                            : kind == K::Local                                  ? PageFailure::NotAsked
+                            : failure.cause == client::Failure::Cause::TooLarge ? PageFailure::TooLarge
+                                                                                : PageFailure::NoAnswer;
+    return push(tx, msg::MessagesPageFailed{std::string(scope), why});
 }
 bool deliver_incoming_requests(std::string_view f, BackendReply r, const AppSender& tx) {
     return list_handler<msg::IncomingRequestsLoaded, api::IncomingFriendRequest>(f, std::move(r), tx,

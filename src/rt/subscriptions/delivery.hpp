@@ -51,8 +51,8 @@ struct MessagePageMemory {
 //! Delivers the page shared, with how many leading messages it has in common with the last one.
 bool deliver_messages(std::string_view function, api::BackendReply reply, const AppSender& tx,
                       std::string_view scope, MessagePageMemory& memory);
-//! The conversation `scope`'s page did not come: refused, unreadable or not in time (`kind`).
-bool messages_page_failed(client::Failure::Kind kind, const AppSender& tx, std::string_view scope);
+//! The conversation `scope`'s page did not come (`failure`): refused, unreadable, too large or not in time.
+bool messages_page_failed(const client::Failure& failure, const AppSender& tx, std::string_view scope);
 
 //! The memory of one peer-invite subscription: whose invites it accepts and what it delivered last.
 struct InviteWatchState {

@@ -124,7 +124,7 @@ std::optional<LiveQuery> live_query(std::string_view key_prefix, std::string sco
             };
             // A page that does not come is said in the chat.
             q.failed = [scope](const client::Failure& failure, const AppSender& tx) {
-                return delivery::messages_page_failed(failure.kind, tx, scope);
+                return delivery::messages_page_failed(failure, tx, scope);
             };
         }
         q.scope = std::move(scope);

@@ -38,6 +38,11 @@ runtime::Task<void> peer_session_subscription(AppSender tx, peer::PeerLinkArgs a
                 failed_after_meeting = met;
                 if (e->fault.failure == peer::LinkFailure::KeyChanged) waits->met_other_key();
             }
+            // A guest refuses an invite of another key and goes on waiting: the friend may have
+            // signed in on another computer since the friends list came.
+            if (const auto* s = std::get_if<peer::ev::Status>(&*event);
+                s && s->step == peer::LinkStep::TryFailed && s->fault.failure == peer::LinkFailure::KeyChanged)
+                waits->met_other_key();
             if (!tx.send(StateMsg(PeerMsg(msg::PeerLinkEvent{peer_id, std::move(*event)})))) co_return;
         }
         // A session that met its peer and then ended under it (the peer quit or crashed, the

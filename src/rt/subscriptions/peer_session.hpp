@@ -1,6 +1,7 @@
 #pragma once
-// "tessaloy-session:{peer}": starts the live link with one peer and forwards what it reports to
-// the app channel, its command sender first.
+// "tessaloy-session:{peer}" ("…#{n}" once the peer's link followed n new keys of theirs): starts
+// the live link with one peer and forwards what it reports to the app channel, its command
+// sender first.
 #include <memory>
 
 #include "net/peer/invite_waits.hpp"

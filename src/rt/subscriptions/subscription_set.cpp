@@ -60,6 +60,9 @@ struct Builder {
         // So does a conversation opened here that the list does not hold yet.
         if (const auto asks = state.conversations.list_asks; prefix == "conversations-subscription" && asks > 0)
             key += "#" + std::to_string(asks);
+        // The account's published key seen to be another one is asked again at once.
+        if (const auto asks = state.crypto.own_key_asks; prefix == "account-subscription" && asks > 0)
+            key += "#" + std::to_string(asks);
         out.push_back({std::move(key), subscriptions::watch_list(state.connection.client, tx, std::move(*query), timing)});
     }
 
@@ -87,14 +90,20 @@ struct Builder {
     }
 
     // The live link with the peer and, on the side that joins, the watcher of the peer's invite.
+    // A new key the peer published (another computer of theirs signed in, or they installed
+    // afresh) starts both again: the link takes the new key, and the watcher hands it the invite
+    // it already saw.
     void peer_invite(const std::string& peer, const std::string& conversation_id) {
         if (key_refused(peer)) return;
         const auto& own = state.connection.session->user_id;
+        std::string keyed = peer;
+        if (const auto turns = state.peer.key_turns.find(peer); turns != state.peer.key_turns.end())
+            keyed += "#" + std::to_string(turns->second);
         peer::PeerLinkArgs args{own, peer, state.local.data_dir, published_key(peer)};
         const auto& waits = state.peer.invite_waits;
-        out.push_back({"tessaloy-session:" + peer, subscriptions::peer_session_subscription(tx, std::move(args), waits)});
+        out.push_back({"tessaloy-session:" + keyed, subscriptions::peer_session_subscription(tx, std::move(args), waits)});
         if (!fetches_invite(own, peer)) return;
-        out.push_back({"tessaloy-invite:" + peer,
+        out.push_back({"tessaloy-invite:" + keyed,
                        subscriptions::watch_list(state.connection.client, tx,
                                                  subscriptions::peer_invite_query(conversation_id, peer, waits), timing)});
     }
@@ -102,6 +111,8 @@ struct Builder {
     // Online friends (and those whose link is up) first, in list order, then the open direct
     // conversation's peer.
     void peer_links() {
+        // Friends take the key of the account's computer that signed in later: none from here.
+        if (state.crypto.key_elsewhere) return;
         std::set<std::string, std::less<>> linked;
         std::size_t taken = 0;
         const std::int64_t presence_at = presence_now(state);

@@ -5,12 +5,15 @@
 #include <string>
 #include <utility>
 
+#include "net/client/failure.hpp"
+
 namespace quorvane {
 
 //! Why the sign-in view's line speaks: the cause a reducer sets, never the text (made by
 //! status::auth_text). The server link owns its two causes; a request's failure is the form's.
 enum class AuthCause : std::uint8_t {
-    Said,             // `detail`: a request's failure or the saved sign-in's trouble, as cleaned
+    Said,             // `detail`: a check of the form, or a ban's words
+    Failed,           // `failure`: a request of the view or the restore that failed, in its kind's words
     SavedSignIn,      // `detail`: why the saved sign-in could not be opened
     StillConnecting,  // a submit before the backend client is there
     NetworkError,     // a request of the view that did not reach the backend
@@ -20,8 +23,10 @@ enum class AuthCause : std::uint8_t {
 
 struct AuthLine {
     AuthLine(AuthCause c, std::string d = {}) : cause(c), detail(std::move(d)) {}
+    AuthLine(AuthCause c, client::Failure f) : cause(c), failure(std::move(f)) {}
     AuthCause cause;
     std::string detail;
+    client::Failure failure{};
     bool operator==(const AuthLine&) const = default;
 };
 

@@ -22,6 +22,9 @@ enum class CallCause : std::uint8_t {
     RequestUnreachable,  // a decline or hang-up could not reach the backend
     PeerOffline,         // no call rings: the backend says the peer is away; `detail` their name
     PeerGone,            // the call ended as the peer went offline; `detail` the peer's id
+    PeerGoneMidCall,     // as PeerGone, of a call whose media ran: once they are back, PeerDropped
+    PeerDropped,         // the call's media ran and the peer's connection dropped; `detail` the peer's id
+    OwnLinkDropped,      // this side's connection dropped during the call, which ended
 };
 
 struct CallLine {

@@ -14,6 +14,7 @@
 #include "records/voice_controls.hpp"
 #include "runtime/sender.hpp"
 #include "state/areas/call_line.hpp"
+#include "state/areas/mono_clock.hpp"
 #include "state/areas/room_line.hpp"
 
 namespace quorvane {
@@ -65,11 +66,15 @@ struct CallState {
     std::optional<CallLine> call_line;
     //! How the last call ended, said above the composer ("Call declined"); the next call clears it.
     std::optional<CallLine> end_line;
+    //! An end line that is said a few seconds only (a refusal of a call the backend no longer
+    //! holds): when it goes.
+    std::optional<MonoClock::time_point> end_line_until;
     //! The call that ended without a word (the backend ended it, or the peer hung up): whom it
     //! was with and when (ms). The peer's presence turning offline just after says why.
     struct QuietEnd {
         std::string peer_id;
         std::int64_t at_ms = 0;
+        bool media_ran = false;  // the call's media had connected
     };
     std::optional<QuietEnd> quiet_end;
     //! The other order: the peer's presence turned offline while the call still ran (its media
@@ -86,6 +91,9 @@ struct CallState {
     //! The running session's media connected: the call is up between the two sides, whatever
     //! presence says of them.
     bool media_connected = false;
+    //! This side's server link went down while the running session was on: the backend's end
+    //! of the call that follows is this side's cut, not the other side's.
+    bool own_link_lost = false;
     //! The ringtone was asked to sound and not to stop since.
     bool ringtone_on = false;
     //! The call the user answered or declined here: it rings no more, whatever is reported of it.

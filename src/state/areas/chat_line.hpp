@@ -36,7 +36,7 @@ enum class ChatCause : std::uint8_t {
     CallEnded,             // the call's end, said as the calls area knows it
     LinkNotReady,          // a send while the live link is not up; `detail` the peer's id
     CopyNotTaken,          // a direct message's stored copy the backend did not take; kept, tried again
-    PageFailed,            // the open conversation's page did not come; `detail` why (Retry asks again)
+    PageFailed,            // the open conversation's page did not come; `page` why (Retry asks again)
     EditFailed,            // the backend did not take an edit; `detail` its words
     DeleteFailed,          // `detail` the backend's words
     PurgeFailed,           // a delete for good; `detail` the backend's words
@@ -51,14 +51,26 @@ enum class ChatCause : std::uint8_t {
     CopyPeerHasNoKey,      // as CopyNotSealed, as the friend published no key to seal it for
     OwnKeyUnreadable,      // this account's key for secure links; `detail` why
     VoiceNoteDevice,       // the microphone of a voice note did not open: `device`
+    KeyNew,                // a friend not verified published another key; `detail` their id
+    KeyElsewhere,          // another computer of the account signed in later (`CryptoState::key_elsewhere`)
 };
 
+//! Why the open conversation's page did not come (`ChatCause::PageFailed`).
+enum class PageFailure : std::uint8_t {
+    NoAnswer,    // no answer, or one cut off or stalled on its way
+    Refused,     // the backend refused the request
+    TooLarge,    // the answer was longer than the client reads
+    Unreadable,  // an answer came that could not be read
+    NotAsked,    // the request could not be made
+};
 struct ChatLine {
     ChatLine(ChatCause c, std::string d = {}) : cause(c), detail(std::move(d)) {}
+    explicit ChatLine(PageFailure p) : cause(ChatCause::PageFailed), page(p) {}
     explicit ChatLine(api::DeviceFailure f) : cause(ChatCause::VoiceNoteDevice), device(std::move(f)) {}
     ChatCause cause;
     std::string detail;
     api::DeviceFailure device{};
+    PageFailure page{};
     bool operator==(const ChatLine&) const = default;
 };
 

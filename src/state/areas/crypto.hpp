@@ -18,6 +18,21 @@ struct CryptoState {
     //! Set at sign-in when the account's identity is unlocked.
     std::optional<std::string> own_public_key;
     crypto::VerifiedPeerStore verified_peers;
+    //! At this sign-in the backend held another key of the account (another computer's, or this
+    //! one's before a fresh install): friends who verified that key take this one only once they
+    //! compared it.
+    bool key_new = false;
+    //! This sign-in's `profile:setPublicKey` came back: the backend's key for the account is this
+    //! computer's from then on, unless another computer of the account signs in later.
+    bool key_published = false;
+    //! The account's list showed another key once: it is asked again at once (`own_key_asks`
+    //! starts it anew), since a reply sent before the publication may come after it.
+    bool key_doubted = false;
+    std::uint32_t own_key_asks = 0;
+    //! Another computer of the account signed in later and published its key, so the friends'
+    //! direct messages go there; this one keeps no live link and publishes nothing by itself
+    //! until the user signs in here again.
+    bool key_elsewhere = false;
 };
 
 }  // namespace quorvane

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "net/client/failure.hpp"
 #include "records/friend_records.hpp"
 #include "records/people_records.hpp"
 #include "records/request_records.hpp"
@@ -14,6 +15,32 @@
 #include "state/social_stats.hpp"
 
 namespace quorvane {
+
+//! What the friends panel's line says: a step of the request sent from the search box, why the
+//! box refused a name, or which call failed (its failure beside it).
+enum class FriendsCause : std::uint8_t {
+    Sending,
+    RequestSent,
+    EnterUsername,
+    AlreadyFriends,
+    CannotAddSelf,
+    SearchFailed,
+    RequestFailed,
+    RespondFailed,
+    RespondAllFailed,
+    CancelFailed,
+    RemoveFailed,
+    BlockFailed,
+    UnblockFailed,
+    FavoriteFailed,
+};
+
+struct FriendsLine {
+    FriendsCause cause = FriendsCause::Sending;
+    //! The failure of a call's cause; empty for the others.
+    client::Failure failure{};
+    bool operator==(const FriendsLine&) const = default;
+};
 
 //! The friends panel, and the user's friends and requests as the live lists last delivered them.
 struct FriendsState {
@@ -27,7 +54,7 @@ struct FriendsState {
     bool incoming_requests_seen = false;  // the first delivery after start announces nothing
     std::uint8_t friends_tab = 0;          // 0 all, 1 online, 2 favourites
     std::uint32_t friends_page_openings = 0;  // each opening of the friends page reads the suggestions
-    std::optional<std::string> friends_notice;  // the friends panel's one status or error line
+    std::optional<FriendsLine> friends_notice;  // the friends panel's one status or error line
     std::string people_search;             // the people search box, as typed
     std::vector<api::PeopleSearchResult> people_results;
     std::string friend_request_note;       // at most 200 characters

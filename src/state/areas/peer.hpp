@@ -13,6 +13,7 @@
 #include "net/peer/invite_waits.hpp"
 #include "net/peer/peer_link_types.hpp"
 #include "records/message_records.hpp"
+#include "state/areas/mono_clock.hpp"
 
 namespace quorvane {
 
@@ -55,6 +56,15 @@ struct PeerLinksState {
     //! Verified peers whose changed key the user asked to compare ("Re-verify"): their link runs
     //! with the new key but carries nothing until the user accepts that key or refuses it.
     std::set<std::string, std::less<>> key_review;
+    //! Friends not verified whose published key changed while the program ran (another computer
+    //! of theirs signed in, or they installed afresh), each with the key they had before: their
+    //! chat says so until the user opens the comparison or the key changes back.
+    std::map<std::string, std::string, std::less<>> key_news;
+    //! When each friend's running link started.
+    std::map<std::string, MonoClock::time_point, std::less<>> link_started_at;
+    //! How many new published keys of each friend their link has followed: part of the link's
+    //! subscription keys, so that a new key starts the link and its invite watcher again.
+    std::map<std::string, std::uint32_t, std::less<>> key_turns;
     //! Messages exchanged over a link that the stored history does not show yet.
     std::map<std::string, std::vector<api::Message>, std::less<>> live_messages;
     //! The invite a link made before the client knew the direct conversation with its peer: it

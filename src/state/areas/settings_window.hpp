@@ -7,13 +7,16 @@
 
 #include "platform/audio_input.hpp"
 #include "records/report_bot_records.hpp"
+#include "state/areas/settings_failure.hpp"
 
 namespace quorvane {
 
-//! A notice line of the settings windows: its text, and whether it reports an error.
+//! A notice line of the settings windows: its text, and whether it reports an error; a failed
+//! call has no text but its failure, whose words the lines make (status::notice_text).
 struct Notice {
     std::string text;
     bool error = false;
+    std::optional<SettingsFailure> failed{};
     bool operator==(const Notice&) const = default;
 };
 

@@ -70,6 +70,9 @@ struct Notify {
     bool sound = true;
     std::optional<std::string> speaker{};  // the `output_device` setting the sound plays on
     platform::NotificationTarget opens{};  // what a click on it opens
+    std::string tag{};                     // what it stands for while it lasts ("call"), or ""
+    //! Neither sound nor notification: the ones shown with `tag` are taken back.
+    bool withdraw = false;
 };
 //! Opens the microphone for a voice note on a blocking thread and puts the recorder into the
 //! slot; ends with `VoiceNoteStarted`. The ticket tells a stop that this start is under way.

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "net/client/failure.hpp"
 #include "records/admin_records.hpp"
 #include "records/report_bot_records.hpp"
 #include "state/area_variant.hpp"
@@ -29,15 +30,15 @@ namespace msg {
 struct AdminInput1Changed { std::string text; };  // user search
 struct FilterReports { std::string status; };      // report filter tab
 struct LoadReports {};
-struct ReportsLoaded { std::expected<std::vector<api::Report>, std::string> result; };
+struct ReportsLoaded { std::expected<std::vector<api::Report>, client::Failure> result; };
 struct ResolveReport { std::string report_id; std::string action; };
-struct ResolveReportDone { std::optional<std::string> error; std::string report_id; };
+struct ResolveReportDone { std::optional<client::Failure> error; std::string report_id; };
 struct LoadAdminStats {};
-struct AdminStatsLoaded { std::expected<api::AdminStats, std::string> result; };
+struct AdminStatsLoaded { std::expected<api::AdminStats, client::Failure> result; };
 struct OpenAdminUser { std::string user_id; };
 //! The detail of `user_id`, or why it could not be loaded.
 struct AdminUserLoaded {
-    std::expected<api::AdminUserInfo, std::string> result;
+    std::expected<api::AdminUserInfo, client::Failure> result;
     std::string user_id;
 };
 struct CloseUserDetail {};  // close the user detail
@@ -49,17 +50,17 @@ struct BanForCustomDays { std::string user_id; };     // ban for the custom days
 struct MuteForCustomDays { std::string user_id; };     // mute for the custom days
 struct AdminSetRole { std::string user_id; std::string role; };
 //! `role`: the rank the user was given, shown on their rows once the backend took it.
-struct AdminRoleSet { std::optional<std::string> error; std::string user_id; std::string role; };
+struct AdminRoleSet { std::optional<client::Failure> error; std::string user_id; std::string role; };
 struct AdminSetBanned { std::string user_id; std::optional<std::uint32_t> hours; bool banned = false; };
-struct AdminBanDone { std::optional<std::string> error; std::string user_id; };
+struct AdminBanDone { std::optional<client::Failure> error; std::string user_id; };
 //! `snapshot`: the target's rows before the change; `applied`: what the change wrote into them,
 //! so a row that a fresher delivery replaced since is left alone.
-struct AdminBanFailed { std::string error; std::vector<AdminFlagSnapshot> snapshot; AdminFlagSnapshot applied; };
+struct AdminBanFailed { client::Failure error; std::vector<AdminFlagSnapshot> snapshot; AdminFlagSnapshot applied; };
 struct AdminSetMuted { std::string user_id; std::optional<std::uint32_t> hours; bool muted = false; };
-struct AdminMuteDone { std::optional<std::string> error; std::string user_id; };
-struct AdminMuteFailed { std::string error; std::vector<AdminFlagSnapshot> snapshot; AdminFlagSnapshot applied; };
+struct AdminMuteDone { std::optional<client::Failure> error; std::string user_id; };
+struct AdminMuteFailed { client::Failure error; std::vector<AdminFlagSnapshot> snapshot; AdminFlagSnapshot applied; };
 struct AdminRevokeSessions { std::string user_id; };
-struct AdminSessionsRevoked { std::optional<std::string> error; };
+struct AdminSessionsRevoked { std::optional<client::Failure> error; };
 
 // Bots. The token of a new or renewed bot travels only inside its result message.
 struct BotNameChanged { std::string text; };
@@ -69,20 +70,20 @@ struct NewBotToken {
     std::string label;  // "{name} (@{username})"
     std::string token;
 };
-struct BotCreated { std::expected<NewBotToken, std::string> result; };
+struct BotCreated { std::expected<NewBotToken, client::Failure> result; };
 struct LoadMyBots {};
 //! The own bots, or why they could not be listed; `asked` numbers the fetch it answers.
 struct MyBotsLoaded {
     std::vector<api::Bot> bots;
-    std::optional<std::string> error;
+    std::optional<client::Failure> error;
     std::uint32_t asked = 0;
 };
 struct InviteBotToServer {};
-struct BotInvitedToServer { std::optional<std::string> error; };
+struct BotInvitedToServer { std::optional<client::Failure> error; };
 struct RegenerateBotToken { std::string bot_id; };
-struct BotTokenRegenerated { std::expected<std::string, std::string> result; };
+struct BotTokenRegenerated { std::expected<std::string, client::Failure> result; };
 struct DestroyBot { std::string bot_id; };
-struct BotDestroyed { std::optional<std::string> error; };
+struct BotDestroyed { std::optional<client::Failure> error; };
 struct HideBotToken {};  // dismiss the shown token
 }  // namespace msg
 

@@ -31,25 +31,14 @@ struct AuthInput4Changed { std::string text; };  // e-mail
 struct AuthInput5Changed { std::string text; };  // the new password repeated
 struct AuthInput6Changed { std::string text; };  // the e-mailed reset code
 struct SubmitAuthForm {};
-//! Sign-in or sign-up: the session, or the cleaned error text.
-struct SignedIn {
-    std::expected<api::AuthSession, std::string> result;
-    //! How the request failed on the network (`client::Failure::Cause`); None when the backend answered.
-    client::Failure::Cause network = client::Failure::Cause::None;
-};
+//! Sign-in or sign-up: the session, or why not (a session that could not be read is a BadReply).
+struct SignedIn { std::expected<api::AuthSession, client::Failure> result; };
 //! The restore of the saved sign-in: the session (the saved token and the own user), or the
 //! call's failure (an own user that could not be read is a BadReply).
 struct CurrentUserLoaded { std::expected<api::AuthSession, client::Failure> result; };
-// The two steps of the password reset: none on success, else the error text, and how the
-// request failed on the network (None when the backend answered).
-struct PasswordResetRequestDone {
-    std::optional<std::string> error;
-    client::Failure::Cause network = client::Failure::Cause::None;
-};
-struct PasswordResetDone {
-    std::optional<std::string> error;
-    client::Failure::Cause network = client::Failure::Cause::None;
-};
+// The two steps of the password reset: none on success, else why not.
+struct PasswordResetRequestDone { std::optional<client::Failure> error; };
+struct PasswordResetDone { std::optional<client::Failure> error; };
 
 // The e-mail verification view.
 struct VerifyInput1Changed { std::string text; };  // e-mail

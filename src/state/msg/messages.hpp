@@ -65,9 +65,16 @@ struct MessageSent {
 struct HistoryCopySent {
     std::string copy_id;
     std::optional<std::string> error;
+    //! The backend refused it for good (a 4xx answer other than a timeout or too many requests):
+    //! trying again would meet the same answer, which `error` holds in the backend's words.
+    bool refused = false;
 };
 //! The outbox's back-off ran out: its oldest copy is tried again.
 struct RetryOutbox {};
+//! The user asks for the copy the backend refused to be sent again, from its row.
+struct RetryOutboxCopy { std::string copy_id; };
+//! The user gives up the message whose copy the backend refused, from its row.
+struct RemoveOutboxCopy { std::string copy_id; };
 //! The conversation's newest page, read before a send whose reply was lost is tried again.
 struct SentChecked {
     std::string conversation_id;
@@ -127,6 +134,7 @@ using MessagesMsgVariant =
                         msg::CloseImageViewer, msg::PinMessage, msg::UnpinMessage, msg::PinChangeDone,
                         msg::MainViewInput2Changed, msg::MainViewInput3Changed, msg::PickAttachmentImage, msg::AttachmentImagePicked,
                         msg::RemoveAttachment, msg::SubmitComposer, msg::MessageSent, msg::HistoryCopySent, msg::RetryOutbox, msg::SentChecked,
+                        msg::RetryOutboxCopy, msg::RemoveOutboxCopy,
                         msg::LoadOlderMessages, msg::RetryMessagesPage, msg::OlderMessagesLoaded,
                         msg::MessageMenuAction, msg::StopEditing, msg::MessageEdited, msg::ReplyToMessage,
                         msg::DropReplyTarget, msg::DeleteMessage, msg::MessageDeleted, msg::PurgeMessage, msg::MessagePurged,

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "state/areas/chat_line.hpp"
 #include "records/admin_records.hpp"
 #include "records/call_records.hpp"
 #include "records/channel_records.hpp"
@@ -52,11 +53,11 @@ struct MessagesLoaded {
     std::size_t kept = 0;
     const void* follows = nullptr;
 };
-//! The open conversation's page did not come (refused, cut off, too large, too slow): `detail`
-//! says why. The live query asks again on its back-off.
+//! The open conversation's page did not come (refused, cut off, too large, too slow): `why`.
+//! The live query asks again on its back-off.
 struct MessagesPageFailed {
     std::string conversation_id;
-    std::string detail;
+    PageFailure why = PageFailure::NoAnswer;
 };
 struct PinnedMessagesLoaded { std::vector<api::Message> messages; std::string conversation_id; };
 struct MyServersLoaded { std::vector<api::Server> servers; };
@@ -83,11 +84,13 @@ struct LookedUser {
     std::optional<std::string> public_key{};  // the end-to-end key they published ("": none)
 };
 //! The presence looked up for members of `server_id` (a last-seen time of 0: none known), and of
-//! the other people shown (`server_id` "" when no server is).
+//! the other people shown (`server_id` "" when no server is). A look-up that got no answer (none
+//! came, refused, cut) tells nothing: its id is in `unanswered`, not in `seen`.
 struct MemberPresenceLooked {
     std::string server_id;
     std::vector<std::pair<std::string, MemberSeen>> seen;
     std::vector<LookedUser> users{};  // those whose look-up was answered
+    std::vector<std::string> unanswered{};
 };
 struct VoiceParticipantsLoaded { std::vector<api::UserBrief> users; std::string conversation_id; };
 struct RolesLoaded { std::vector<api::Role> roles; std::string server_id; };

@@ -10,6 +10,7 @@
 
 #include "platform/audio_input.hpp"
 #include "state/area_variant.hpp"
+#include "state/areas/settings_failure.hpp"
 #include "state/msg/picked_image.hpp"
 
 namespace quorvane {
@@ -35,8 +36,8 @@ struct AccountInput1Changed { std::string text; };  // current password
 struct AccountInput2Changed { std::string text; };  // new password
 struct AccountInput3Changed { std::string text; };  // new password repeated
 struct ChangePassword {};
-//! None on success, else the error text.
-struct PasswordChanged { std::optional<std::string> error; };
+//! None on success, else why not.
+struct PasswordChanged { std::optional<client::Failure> error; };
 
 // The window, its pages and the profile editor.
 struct OpenUserSettings {};
@@ -47,15 +48,15 @@ struct ProfileInput2Changed { std::string text; };  // status message
 struct ProfileInput3Changed { std::string text; };  // bio
 struct ProfileInput4Changed { std::string text; };  // avatar colour
 struct SaveProfile {};
-//! The texts that were sent, and none on success or the error text.
-struct ProfileSaved { std::optional<std::string> error; ProfileTexts sent; };
+//! The texts that were sent, and none on success or why not.
+struct ProfileSaved { std::optional<client::Failure> error; ProfileTexts sent; };
 
 // The avatar.
 struct PickAvatarImage {};
 struct AvatarImagePicked { PickedImage image; };
-struct AvatarImageSet { std::expected<AvatarImage, std::string> result; };
+struct AvatarImageSet { std::expected<AvatarImage, AvatarFailure> result; };
 struct RemoveAvatarImage {};
-struct AvatarImageRemoved { std::optional<std::string> error; };
+struct AvatarImageRemoved { std::optional<client::Failure> error; };
 
 // Voice and appearance: local settings, saved at once.
 struct VoiceSettingInput1Changed { std::string device; };  // input device; "" the system default
@@ -82,17 +83,17 @@ struct PrivacyChange {
     std::string sent_text;
     std::string previous_text;
 };
-//! None on success, else the error text; the change made in advance, when there was one (the
+//! None on success, else why not; the change made in advance, when there was one (the
 //! presence status shares this result and makes none).
-struct PrivacyFlagsSet { std::optional<std::string> error; std::optional<PrivacyChange> change; };
+struct PrivacyFlagsSet { std::optional<client::Failure> error; std::optional<PrivacyChange> change; };
 struct ToggleStoreChatHistory {};
-//! The value that was sent, or the error text.
-struct StoreChatHistorySet { std::expected<bool, std::string> result; };
+//! The value that was sent, or why not.
+struct StoreChatHistorySet { std::expected<bool, client::Failure> result; };
 struct ToggleActivitySharing {};  // app activity sharing
 struct ToggleE2eePadding {};  // padding of encrypted messages
 struct SignOutOtherSessions {};
-//! How many sessions were ended, or the error text.
-struct OtherSessionsSignedOut { std::expected<std::uint32_t, std::string> result; };
+//! How many sessions were ended, or why not.
+struct OtherSessionsSignedOut { std::expected<std::uint32_t, client::Failure> result; };
 
 // The home view's section and the create-channel form's type switch.
 struct SetSidebarSection { std::uint8_t section = 0; };
@@ -100,8 +101,8 @@ struct SetChannelType { std::uint8_t type = 0; };  // 0 text, 1 voice
 struct ToggleChannelType {};
 // The open conversation's history storage.
 struct ToggleConversationStore {};
-//! The value that was sent, or the error text.
-struct ConversationStoreSet { std::expected<bool, std::string> result; };
+//! The value that was sent, or why not.
+struct ConversationStoreSet { std::expected<bool, client::Failure> result; };
 }  // namespace msg
 
 using SettingsMsgVariant = std::variant<

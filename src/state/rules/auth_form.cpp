@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "records/value/convex_parse.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::auth_form {
@@ -67,16 +66,17 @@ bool offers_retry(bool has_client, bool retry_wanted, const std::optional<AuthLi
     return !has_client || retry_wanted || line->cause == AuthCause::NetworkError;
 }
 
-AuthLine failure_line(const std::string& error, client::Failure::Cause network) {
+AuthLine failure_line(const client::Failure& failure) {
     using Network = client::Failure::Cause;
-    switch (network) {
+    switch (failure.cause) {
         case Network::UntrustedCertificate: return AuthLine{AuthCause::Untrusted};
         case Network::Unreached:
-        case Network::AnswerLost: return AuthLine{AuthCause::NetworkError};
-        case Network::NotSent: return AuthLine{AuthCause::Said, error};
+        case Network::AnswerLost:
+        case Network::TooLarge: return AuthLine{AuthCause::NetworkError};
+        case Network::NotSent:
         case Network::None: break;
     }
-    return AuthLine{AuthCause::Said, convex_parse::clean_error(error)};
+    return AuthLine{AuthCause::Failed, failure};
 }
 
 }  // namespace quorvane::auth_form

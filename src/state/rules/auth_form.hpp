@@ -56,9 +56,9 @@ std::string digits_only(std::string_view text, std::size_t limit);
 //! (`retry_wanted`), or a request that failed on the network. A refusal of what was entered is none.
 bool offers_retry(bool has_client, bool retry_wanted, const std::optional<AuthLine>& line);
 
-//! The line of a request of the sign-in view or of the restore that failed with `error`: by how it
-//! failed on the network (`network`) the certificate line or the network line, for one that never
-//! went out its own words; an answer of the backend cleaned.
-AuthLine failure_line(const std::string& error, client::Failure::Cause network);
+//! The line of a request of the sign-in view or of the restore that failed: by how it failed on
+//! the network the certificate line or the network line, else the failure itself (its words made
+//! by status::auth_text from its kind).
+AuthLine failure_line(const client::Failure& failure);
 
 }  // namespace quorvane::auth_form

@@ -48,7 +48,7 @@ void stats_loaded(AppState& s, msg::AdminStatsLoaded m) {
         return;
     }
     if (a.admin_users.empty()) {
-        a.admin_notice = AdminNotice{std::move(m.result.error()), AdminNotice::From::Stats};
+        a.admin_notice = AdminNotice{{}, AdminNotice::From::Stats, AdminCause::StatsFailed, std::move(m.result.error())};
         return;
     }
     // Counts the console can make from what it holds, so the header is not left blank.
@@ -58,8 +58,7 @@ void stats_loaded(AppState& s, msg::AdminStatsLoaded m) {
     local.staff = static_cast<std::int64_t>(api::count_staff_users(a.admin_users));
     local.servers = static_cast<std::int64_t>(s.servers.servers.size());
     a.admin_stats = local;
-    a.admin_notice = AdminNotice{"Stats API: " + m.result.error() + " \u2014 showing counts from user list",
-                                 AdminNotice::From::Stats};
+    a.admin_notice = AdminNotice{{}, AdminNotice::From::Stats, AdminCause::StatsFromUsers, std::move(m.result.error())};
 }
 
 Effect load_detail(AppState& s, std::string user_id) {
@@ -91,15 +90,15 @@ void detail_loaded(AdminState& a, msg::AdminUserLoaded m) {
     }
     a.admin_user_detail.reset();
     a.admin_detail_wanted.clear();
-    a.admin_notice = AdminNotice{std::move(m.result.error())};
+    a.admin_notice = AdminNotice{{}, AdminNotice::From::Action, AdminCause::DetailFailed, std::move(m.result.error())};
 }
 
 // Marks an action as under way; false when the same one still is, and the repeat is dropped.
 bool begin(AdminState& a, std::string key) { return a.admin_running.insert(std::move(key)).second; }
 
-void report_result(AppState& s, const std::optional<std::string>& error, const char* success) {
+void report_result(AppState& s, AdminCause failed, const std::optional<client::Failure>& error, const char* success) {
     if (error)
-        s.admin.admin_notice = AdminNotice{*error};
+        s.admin.admin_notice = AdminNotice{{}, AdminNotice::From::Action, failed, *error};
     else
         s.set_toast(success);
 }
@@ -118,7 +117,7 @@ struct AdminHandlers {
                 a.admin_reports = std::move(*m.result);
                 a.admin_reports_error.reset();
             } else {
-                a.admin_reports_error = std::move(m.result.error());
+                a.admin_reports_error = ReportsFailure{false, std::move(m.result.error())};
             }
             return Effect::none();
         }
@@ -135,7 +134,7 @@ struct AdminHandlers {
             // A report's author may have been banned: the counters follow too.
             if (!m.error)
                 return Effect::batch({emit_message(AdminMsg{msg::LoadReports{}}), emit_message(AdminMsg{msg::LoadAdminStats{}})});
-            a.admin_reports_error = std::move(m.error);
+            a.admin_reports_error = ReportsFailure{true, std::move(*m.error)};
             return Effect::none();
         }
         Effect operator()(msg::LoadAdminStats&) { return load_stats(s); }
@@ -167,7 +166,7 @@ struct AdminHandlers {
         }
         Effect operator()(msg::AdminRoleSet& m) {
             a.admin_running.erase("role:" + m.user_id);
-            report_result(s, m.error, "Role updated");
+            report_result(s, AdminCause::RoleFailed, m.error, "Role updated");
             if (m.error) return Effect::none();
             // The rows show the rank the backend took; the STAFF counter follows it.
             for (auto& u : a.admin_users)
@@ -193,7 +192,7 @@ struct AdminHandlers {
             return admin_task(user_call(s, AdminTask::RevokeUserSessions, std::move(m.user_id)));
         }
         Effect operator()(msg::AdminSessionsRevoked& m) {
-            report_result(s, m.error, "Sessions revoked");
+            report_result(s, AdminCause::SessionsFailed, m.error, "Sessions revoked");
             return Effect::none();
         }
         // The bots page shares the area's message list.

@@ -31,9 +31,9 @@ Effect reload_admin_detail(AppState& s, const std::string& user_id);
 Effect custom_restriction_length(AppState& s, std::string user_id, bool ban);
 //! A ban or mute switched on (for `hours`, none: no end) or off, shown on the user's rows at once.
 Effect set_restriction(AppState& s, bool ban, std::string user_id, std::optional<std::uint32_t> hours, bool on);
-Effect restriction_done(AppState& s, const std::optional<std::string>& error, bool ban, const std::string& user_id);
+Effect restriction_done(AppState& s, const std::optional<client::Failure>& error, bool ban, const std::string& user_id);
 //! The backend refused: the rows that still show the change go back to their snapshot.
 Effect restriction_failed(AppState& s, bool ban, const std::vector<AdminFlagSnapshot>& snapshot,
-                          const AdminFlagSnapshot& applied, std::string error);
+                          const AdminFlagSnapshot& applied, client::Failure error);
 
 }  // namespace quorvane::update

@@ -91,10 +91,11 @@ Effect set_restriction(AppState& s, bool ban, std::string user_id, std::optional
                                               s.admin.admin_reason, std::move(snapshot), std::move(applied)}});
 }
 
-Effect restriction_done(AppState& s, const std::optional<std::string>& error, bool ban, const std::string& user_id) {
+Effect restriction_done(AppState& s, const std::optional<client::Failure>& error, bool ban, const std::string& user_id) {
     s.admin.admin_running.erase((ban ? "ban:" : "mute:") + user_id);
     if (error) {
-        s.admin.admin_notice = AdminNotice{*error};
+        s.admin.admin_notice =
+            AdminNotice{{}, AdminNotice::From::Action, ban ? AdminCause::BanFailed : AdminCause::MuteFailed, *error};
         return Effect::none();
     }
     s.admin.admin_notice.reset();
@@ -106,14 +107,15 @@ Effect restriction_done(AppState& s, const std::optional<std::string>& error, bo
 }
 
 Effect restriction_failed(AppState& s, bool ban, const std::vector<AdminFlagSnapshot>& snapshot,
-                          const AdminFlagSnapshot& applied, std::string error) {
+                          const AdminFlagSnapshot& applied, client::Failure error) {
     auto& a = s.admin;
     a.admin_running.erase((ban ? "ban:" : "mute:") + applied.user_id);
     if (ban)
         roll_back(a.admin_users, snapshot, applied, &api::AdminUser::banned, &api::AdminUser::ban_expires_at);
     else
         roll_back(a.admin_users, snapshot, applied, &api::AdminUser::muted, &api::AdminUser::mute_expires_at);
-    a.admin_notice = AdminNotice{std::move(error)};
+    a.admin_notice =
+        AdminNotice{{}, AdminNotice::From::Action, ban ? AdminCause::BanFailed : AdminCause::MuteFailed, std::move(error)};
     return Effect::none();
 }
 

@@ -16,6 +16,9 @@ job::Call<AdminTask> bots_call(const AppState& s, AdminTask task) {
     return job::session_call(task, s.connection.client, bots_token(s));
 }
 Notice bots_error_notice(std::string text) { return Notice{std::move(text), true}; }
+Notice bots_failed(SettingsCause cause, client::Failure failure) {
+    return Notice{{}, true, SettingsFailure{cause, std::move(failure)}};
+}
 
 }  // namespace
 
@@ -52,7 +55,7 @@ Effect reduce_bots(AppState& s, msg::CreateBot) {
 Effect reduce_bots(AppState& s, msg::BotCreated m) {
     auto& b = s.bots;
     if (!m.result) {
-        b.bots_notice = bots_error_notice(std::move(m.result.error()));
+        b.bots_notice = bots_failed(SettingsCause::BotCreateFailed, std::move(m.result.error()));
         return Effect::none();
     }
     b.bot_name_input.clear();
@@ -70,7 +73,7 @@ Effect reduce_bots(AppState& s, msg::MyBotsLoaded m) {
     if (m.asked != s.bots.list_asked) return Effect::none();
     // A list that could not be read leaves the last one shown and says why.
     if (m.error) {
-        s.bots.bots_notice = bots_error_notice(std::move(*m.error));
+        s.bots.bots_notice = bots_failed(SettingsCause::BotsListFailed, std::move(*m.error));
         return Effect::none();
     }
     s.bots.my_bots = std::move(m.bots);
@@ -93,7 +96,7 @@ Effect reduce_bots(AppState& s, msg::InviteBotToServer) {
 
 Effect reduce_bots(AppState& s, msg::BotInvitedToServer m) {
     if (m.error) {
-        s.bots.bots_notice = bots_error_notice(std::move(*m.error));
+        s.bots.bots_notice = bots_failed(SettingsCause::BotInviteFailed, std::move(*m.error));
         return Effect::none();
     }
     s.bots.bot_invite_username.clear();
@@ -110,7 +113,7 @@ Effect reduce_bots(AppState& s, msg::RegenerateBotToken m) {
 
 Effect reduce_bots(AppState& s, msg::BotTokenRegenerated m) {
     if (!m.result) {
-        s.bots.bots_notice = bots_error_notice(std::move(m.result.error()));
+        s.bots.bots_notice = bots_failed(SettingsCause::BotTokenFailed, std::move(m.result.error()));
         return Effect::none();
     }
     s.bots.new_bot_token = std::move(*m.result);
@@ -127,7 +130,7 @@ Effect reduce_bots(AppState& s, msg::DestroyBot m) {
 
 Effect reduce_bots(AppState& s, msg::BotDestroyed m) {
     if (m.error) {
-        s.bots.bots_notice = bots_error_notice(std::move(*m.error));
+        s.bots.bots_notice = bots_failed(SettingsCause::BotDeleteFailed, std::move(*m.error));
         return Effect::none();
     }
     s.set_toast("Bot deleted");

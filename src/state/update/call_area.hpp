@@ -1,13 +1,22 @@
 #pragma once
 // What other areas of the reducer use of the call's.
+#include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "state/app_state.hpp"
 #include "state/effect.hpp"
 #include "state/msg/calls.hpp"
 
 namespace quorvane::update {
+
+//! What the incoming call's desktop notification stands for while it rings.
+inline constexpr std::string_view call_notice_tag = "call";
+//! A call rings here: placed by another and not answered, declined or ended yet.
+bool call_rings_here(const CallState& calls);
+//! Takes the incoming call's desktop notification back.
+Effect withdraw_call_notice();
 
 //! No local call session any more: its role, key, status line and the placed call go, the call
 //! subscription stops with the key, and the mute controls act on a voice room again.
@@ -44,6 +53,13 @@ void give_back_room_switches(CallState& calls);
 //! ringing here, and the ringtone sounds while one rings that the user has not answered or
 //! declined; no call ends the session that answered one.
 Effect my_call_loaded(AppState& state, std::optional<api::MyCall> call);
+
+//! How long a refused request of a call the backend no longer holds is said above the composer.
+inline constexpr auto gone_call_line_lifetime = std::chrono::seconds(5);
+
+//! The call's end line goes once its cause has: the friend it says went offline is online again
+//! or their live link is up, or its few seconds are over.
+void clear_stale_end_line(AppState& state);
 
 //! The backend or the live link says `peer_id` is gone: a call with them that rings here stops
 //! as a missed call, and one placed or running ends here and at the backend, saying they went.

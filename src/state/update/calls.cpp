@@ -60,13 +60,28 @@ void clear_failure_line(AppState& state) {
     auto& line = state.conversations.chat_line;
     if (line && line->cause == ChatCause::CallEnded) line.reset();
     calls.end_line.reset();
+    calls.end_line_until.reset();
 }
 
 // An end the user did not make themselves says so where the call was.
 void show_end_line(AppState& state, CallLine line) {
     state.calls.call_line = line;
     state.calls.end_line = std::move(line);
+    state.calls.end_line_until.reset();
     state.conversations.chat_line = ChatLine{ChatCause::CallEnded};
+}
+
+// A refusal of a call the backend no longer holds is news for a moment: nothing is left to retry.
+void show_passing_end_line(AppState& state, CallLine line) {
+    show_end_line(state, std::move(line));
+    state.calls.end_line_until = state.now.mono + gone_call_line_lifetime;
+}
+
+bool friend_is_back(const AppState& state, std::string_view peer_id) {
+    if (peer_link_is_up(state, peer_id)) return true;
+    const auto& friends = state.friends.friends;
+    const auto f = std::ranges::find(friends, peer_id, &api::Friend::user_id);
+    return f != friends.end() && api::is_online(*f, presence_now(state));
 }
 
 // The session's failure as its kind says it; a transport's own words go to the log.
@@ -88,6 +103,7 @@ void start_session(AppState& state, api::CallRole role, std::string key, CallCau
     calls.quiet_end.reset();
     calls.gone_word.reset();
     calls.media_connected = false;
+    calls.own_link_lost = false;
     calls.call_line = CallLine{status};
     calls.active_call = std::move(role);
     calls.call_key = std::move(key);
@@ -135,17 +151,34 @@ constexpr std::int64_t quiet_end_explained_ms = 5'000;
 
 // A quiet end just after the peer's presence turned offline is said by that word: its line;
 // otherwise the word may still come, and none.
-std::optional<CallLine> note_quiet_end(AppState& state) {
+std::optional<CallLine> note_quiet_end(AppState& state, bool own_cut) {
     auto& calls = state.calls;
+    // This side is cut from the server: the end is its own connection's doing.
+    if (own_cut) return CallLine{CallCause::OwnLinkDropped};
     const auto peer = call_peer(calls);
     if (!peer) return std::nullopt;
     const std::int64_t now = state.now.wall_ms;
     if (const auto& word = calls.gone_word; word && word->peer_id == *peer && now - word->at_ms <= quiet_end_explained_ms) {
         calls.gone_word.reset();
-        return CallLine{CallCause::PeerGone, *peer};
+        return CallLine{calls.media_connected ? CallCause::PeerGoneMidCall : CallCause::PeerGone, *peer};
     }
-    calls.quiet_end = CallState::QuietEnd{*peer, now};
+    calls.quiet_end = CallState::QuietEnd{*peer, now, calls.media_connected};
     return std::nullopt;
+}
+
+// A session that lost its peer while this side is cut from the server says that cut: the other
+// side is not to blame.
+CallLine failure_line(const AppState& state, const api::call_event::Failed& failed) {
+    using K = api::call_event::Failed::Kind;
+    const bool lost_peer = failed.kind == K::Silent || failed.kind == K::ConnectionLost;
+    if (lost_peer && state.connection.link_lost) return CallLine{CallCause::OwnLinkDropped};
+    return failure_line(failed);
+}
+
+// Whether a call other than `call_id` rings or runs now: a late word of that call is not its.
+bool another_call_on(const CallState& calls, std::string_view call_id) {
+    const auto other = [&](const std::optional<api::MyCall>& call) { return call && call->call_id != call_id; };
+    return other(calls.my_call) || other(calls.placed_call);
 }
 
 // Whether the session that runs is the callee's of the call the backend reports.
@@ -179,7 +212,7 @@ struct MediaEvents {
         // A peer that said it hung up left no end to explain; one without a word may have gone.
         std::optional<CallLine> line;
         if (ended.declined) line = CallLine{CallCause::Declined};
-        else if (!ended.peer_left) line = note_quiet_end(state);
+        else if (!ended.peer_left) line = note_quiet_end(state, state.connection.link_lost);
         // Its hang-up may come before the backend's word, or instead of it: the call this client
         // answered goes from the card now.
         if (ended.peer_left && answered_here(calls)) calls.my_call.reset();
@@ -194,9 +227,12 @@ struct MediaEvents {
         const auto call_id = known_call_id(calls);
         // The call this client answered is over here: it neither rings nor shows again.
         const bool answered = answered_here(calls);
+        CallLine line = failure_line(state, failed);
         end_local_session(calls);
         if (answered) calls.my_call.reset();
-        show_end_line(state, failure_line(failed));
+        // An answer the backend refused is of a call it no longer holds: said a moment only.
+        if (answered && failed.kind == api::call_event::Failed::Kind::Refused) show_passing_end_line(state, std::move(line));
+        else show_end_line(state, std::move(line));
         // The backend still holds the call: end it there too, whatever that answers.
         if (!call_id || !can_call(state)) return Effect::none();
         return call_request(state, CallsTask::EndFailedCall, *call_id);
@@ -279,8 +315,10 @@ struct CallsHandlers {
             show_end_line(state, CallLine{CallCause::RequestUnreachable});
         } else if (done.error) {
             const bool declined = done.request == msg::CallRequest::Decline;
-            show_end_line(state, CallLine{declined ? CallCause::DeclineRefused : CallCause::HangUpRefused,
-                                          std::move(*done.error)});
+            CallLine line{declined ? CallCause::DeclineRefused : CallCause::HangUpRefused, std::move(*done.error)};
+            // Refused because the backend no longer has the call: nothing is left to do about it.
+            if (!done.gone_call) show_end_line(state, std::move(line));
+            else if (!another_call_on(state.calls, *done.gone_call)) show_passing_end_line(state, std::move(line));
         }
         // Refused because the backend no longer has the call: its card goes.
         auto& call = state.calls.my_call;
@@ -368,6 +406,16 @@ bool blocked(const AppState& state, const std::string& user_id) {
 
 }  // namespace
 
+bool call_rings_here(const CallState& calls) { return rings_here(calls.my_call); }
+
+Effect withdraw_call_notice() {
+    job::Notify withdraw;
+    withdraw.sound = false;
+    withdraw.tag = std::string(call_notice_tag);
+    withdraw.withdraw = true;
+    return Effect::task(MessageJob{std::move(withdraw)});
+}
+
 void unmute_in_place(CallState& calls) {
     calls.mic_muted->store(false);
     calls.speaker_muted->store(false);
@@ -385,6 +433,7 @@ void end_local_session(CallState& calls) {
     calls.active_call.reset();
     calls.call_key.reset();
     calls.media_connected = false;
+    calls.own_link_lost = false;
     calls.call_line.reset();
     calls.placed_call.reset();
     reset_screen_share(calls);
@@ -402,7 +451,10 @@ Effect my_call_loaded(AppState& state, std::optional<api::MyCall> call) {
     Effect effect = Effect::none();
     if (rings && !was_ringing) clear_failure_line(state);
     if (rings && !was_ringing)
-        effect = Effect::task(MessageJob{job::Notify{"Incoming call", call->peer_display_name + " is calling you", false}});
+        effect = Effect::task(MessageJob{job::Notify{.summary = "Incoming call",
+                                                     .body = call->peer_display_name + " is calling you",
+                                                     .sound = false,
+                                                     .tag = std::string(call_notice_tag)}});
     // A call that rang here and went without the user answering or declining it: a missed call.
     if (was_ringing && calls.my_call->call_id != calls.silenced_call && !(call && call->call_id == calls.my_call->call_id)) {
         const std::string& name = calls.my_call->peer_display_name;
@@ -411,7 +463,8 @@ Effect my_call_loaded(AppState& state, std::optional<api::MyCall> call) {
     // The session of a call placed here is not the backend's report to end: it ends by its own
     // events or by hanging up.
     if (!call && !calls.placed_call) {
-        const auto line = calls.active_call ? note_quiet_end(state) : std::nullopt;
+        // An end the backend made while this side was cut from it is said as that cut.
+        const auto line = calls.active_call ? note_quiet_end(state, calls.own_link_lost) : std::nullopt;
         end_local_session(calls);
         if (line) show_end_line(state, *line);
     }
@@ -427,6 +480,7 @@ Effect end_call_with_gone_peer(AppState& state, const std::string& peer_id) {
         // Its end came just before the word of why: the line says it now.
         const auto& quiet = calls.quiet_end;
         if (quiet && quiet->peer_id == peer_id && state.now.wall_ms - quiet->at_ms <= quiet_end_explained_ms) {
+            if (quiet->media_ran) line.cause = CallCause::PeerGoneMidCall;
             calls.quiet_end.reset();
             show_end_line(state, std::move(line));
         }
@@ -451,6 +505,25 @@ Effect end_call_with_gone_peer(AppState& state, const std::string& peer_id) {
     show_end_line(state, std::move(line));
     if (!call_id || !can_call(state)) return Effect::none();
     return call_request(state, CallsTask::EndFailedCall, *call_id);
+}
+
+void clear_stale_end_line(AppState& state) {
+    auto& calls = state.calls;
+    const auto& line = calls.end_line;
+    if (!line) return;
+    const bool gone = line->cause == CallCause::PeerGone || line->cause == CallCause::PeerGoneMidCall;
+    const bool gone_back = gone && friend_is_back(state, line->detail);
+    // Back so soon, a friend whose call ran did not go: their connection dropped.
+    if (gone_back && line->cause == CallCause::PeerGoneMidCall) {
+        const CallLine dropped{CallCause::PeerDropped, line->detail};
+        if (calls.call_line == line) calls.call_line = dropped;
+        calls.end_line = dropped;
+        return;
+    }
+    const bool passed = calls.end_line_until && state.now.mono >= *calls.end_line_until;
+    if (!gone_back && !passed) return;
+    if (calls.call_line == line) calls.call_line.reset();
+    clear_failure_line(state);
 }
 
 Effect reduce_calls(AppState& state, CallsMsg msg) {

@@ -11,6 +11,7 @@
 #include "records/rules/permissions.hpp"
 #include "state/jobs/call.hpp"
 #include "state/jobs/servers.hpp"
+#include "state/panel_lines.hpp"
 #include "state/update/overwrite_handlers.hpp"
 #include "state/update/server_area.hpp"
 
@@ -47,8 +48,8 @@ Effect overwrite_refuse(ServersState& s, std::string text) {
     return Effect::none();
 }
 
-Effect overwrite_error_line(ServersState& s, std::optional<std::string>& error) {
-    if (error) s.server_error = std::move(error);
+Effect overwrite_error_line(ServersState& s, const std::optional<client::Failure>& error) {
+    if (error) s.server_error = status::roles_text(status::RolesCause::OverwriteNotSaved, *error);
     else s.server_error.reset();
     s.server_error_is_prompt = false;
     return Effect::none();
@@ -74,7 +75,7 @@ Effect OverwriteHandlers::operator()(msg::CloseChannelOverwrites&) {
     return Effect::none();
 }
 Effect OverwriteHandlers::operator()(msg::OverwritesLoaded& m) {
-    if (m.error) return overwrite_refuse(s, *m.error);
+    if (m.error) return overwrite_refuse(s, status::roles_text(status::RolesCause::OverwritesNotLoaded, *m.error));
     if (s.overwrite_channel_id != m.channel_id) return Effect::none();
     s.overwrites.clear();
     for (const auto& o : m.overwrites) {

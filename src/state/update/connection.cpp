@@ -14,8 +14,11 @@ Effect reduce_connection(AppState& state, ConnectionMsg msg) {
         AuthFormState& f = s.auth;
         VerifyState& v = s.verify;
         Effect operator()(msg::ServerConnected& m) { return server_connected(s, std::move(m)); }
-        // The result of a fire-and-forget call whose outcome the client does not show.
-        Effect operator()(msg::PublicKeyPublished&) { return Effect::none(); }
+        // The outcome is not shown; from now on the account's key on the backend is this one's.
+        Effect operator()(msg::PublicKeyPublished&) {
+            s.crypto.key_published = true;
+            return Effect::none();
+        }
         Effect operator()(msg::SetAuthMode& m) { return set_auth_mode(f, m.mode); }
         Effect operator()(msg::AuthInput1Changed& m) {
             f.auth_username = std::string(text::trim_start(m.text));

@@ -27,7 +27,8 @@ namespace {
 // there is one. A conversation new to the list counts when its
 // activity is newer than all the last delivery held: its first message, not one from before (a
 // server just joined). A direct conversation's messages come over the live link, which announces
-// them; its growth here is the stored copy of one already told.
+// them; its growth here is the stored copy of one already told. A conversation that grew and is
+// not unread holds nothing the user has not seen: they wrote it themselves, in another session.
 std::optional<std::pair<std::string, std::string>> announced(const AppState& state,
                                                              const std::vector<api::Conversation>& list) {
     const auto& c = state.conversations;
@@ -35,7 +36,7 @@ std::optional<std::pair<std::string, std::string>> announced(const AppState& sta
     std::int64_t newest = 0;
     for (const auto& [id, at] : c.conversation_activity) newest = std::max(newest, at);
     for (const auto& conv : list) {
-        if (conv.kind == "direct" || conv.conversation_id == c.selected_conversation_id) continue;
+        if (conv.kind == "direct" || !conv.unread || conv.conversation_id == c.selected_conversation_id) continue;
         const auto before = c.conversation_activity.find(conv.conversation_id);
         const std::int64_t was = before == c.conversation_activity.end() ? newest : before->second;
         if (was < conv.last_message_at) return std::pair{conv.conversation_id, conv.title};

@@ -234,6 +234,8 @@ struct ConversationsHandlers {
         state.peer.comparing_code = comparable_code();
         // A verified peer whose key changed gets a link with the new key to compare its code.
         const auto& peer = state.conversations.selected_peer_user_id;
+        // The code compared is what the line about a friend's new key asks for.
+        if (peer && state.peer.comparing_code) state.peer.key_news.erase(*peer);
         if (!state.peer.comparing_code && peer && peer_key_changed(state, *peer)) {
             state.peer.key_review.insert(*peer);
             state.peer.peer_link_said[*peer] = LinkSaid{LinkSaid::Kind::ComparingKey};

@@ -86,6 +86,8 @@ Effect vault_unlocked(AppState& state, msg::VaultUnlocked& m) {
         state.conversations.chat_line = ChatLine{ChatCause::OwnKeyUnreadable, read.vault.error()};
     } else {
         crypto.own_public_key = read.vault->own_public_key;
+        const auto& held = conn.session->public_key;  // as the backend had it at the sign-in
+        crypto.key_new = !held.empty() && held != read.vault->own_public_key;
         // A verification made while the vault loaded stays (it is written by its own job).
         auto verified = read.vault->verified_peers;
         for (const auto& [peer, entry] : crypto.verified_peers.entries) verified.entries.insert_or_assign(peer, entry);
@@ -102,6 +104,7 @@ Effect vault_unlocked(AppState& state, msg::VaultUnlocked& m) {
     // Copies a stopped run left unsent go first: entries of this run, if any, follow them.
     auto& outbox = state.conversations.outbox;
     outbox.insert(outbox.begin(), read.outbox.entries.begin(), read.outbox.entries.end());
+    show_outbox_entries(state, read.outbox.entries);
     effects.push_back(open_conversation_key(state));
     effects.push_back(outbox_flush(state));
     return Effect::batch(std::move(effects));

@@ -24,9 +24,11 @@ namespace quorvane::update {
 
 namespace {
 
-// The local copy of a message sent over the link, shown until the stored history has it.
+// The local copy of a message sent over the link, shown until the stored history has it; it
+// carries the id of its outbox entry (`copy_id`), whose mark its row shows while it waits there.
 void append_live_echo(AppState& state, const std::string& peer_id, std::string body,
-                      std::optional<std::vector<std::uint8_t>> attachment) {
+                      std::optional<std::vector<std::uint8_t>> attachment, std::int64_t sent_at,
+                      std::optional<std::string> copy_id = std::nullopt) {
     auto& live = state.peer.live_messages[peer_id];
     const auto& session = *state.connection.session;
     api::Message m;
@@ -41,11 +43,27 @@ void append_live_echo(AppState& state, const std::string& peer_id, std::string b
         m.attachment_url = "vaultmedia:" + m.id;
         state.images.image_cache.insert_or_assign(m.attachment_url, share_bytes(std::move(*attachment)));
     }
-    m.sent_at = state.now.wall_ms;
+    m.sent_at = sent_at;
     m.encrypted = true;
     m.sealed = true;
-    live.push_back(std::move(m));
+    m.copy_id = std::move(copy_id);
+    // In its place by its time: an entry read from the outbox may be older than what came live.
+    const auto at = std::ranges::upper_bound(live, m.sent_at, {}, &api::Message::sent_at);
+    live.insert(at, std::move(m));
     ++state.conversations.scroll_to_latest;
+}
+
+// The echoes of one message: a photo or voice note first, then its caption.
+void append_echoes(AppState& state, const std::string& peer_id, const std::string& text,
+                   const std::vector<std::uint8_t>* attachment, const std::string& mime, std::int64_t sent_at,
+                   const std::optional<std::string>& copy_id) {
+    // The echo of a voice note carries the marker, so it shows as a voice note too.
+    const bool voice = attachment && mime == voice_note_mime;
+    if (attachment)
+        append_live_echo(state, peer_id, voice ? std::string(voice_note_marker) : std::string(), *attachment, sent_at, copy_id);
+    // A caption travels too, after its photo; a voice note's marker stands for no typed text.
+    if (!text.empty() && !(attachment && text == voice_note_marker))
+        append_live_echo(state, peer_id, text, std::nullopt, sent_at, copy_id);
 }
 
 }  // namespace
@@ -88,18 +106,23 @@ Effect submit_direct(AppState& state, const std::string& text) {
     c.mention_suggestions.clear();
     c.reply_target.reset();
     c.chat_line.reset();
-    if (attachment) {
-        peer::send_peer_command(handle->second, peer::cmd::SendPhoto{attachment->bytes, attachment->mime, 0, 0});
-        // The echo of a voice note carries the marker, so it shows as a voice note too.
-        append_live_echo(state, peer_id, attachment->mime == voice_note_mime ? std::string(voice_note_marker) : std::string(),
-                         attachment->bytes);
-    }
-    // A caption travels too, after its photo; a voice note's marker stands for no typed text.
-    if (!text.empty() && !(attachment && text == voice_note_marker)) {
+    if (attachment) peer::send_peer_command(handle->second, peer::cmd::SendPhoto{attachment->bytes, attachment->mime, 0, 0});
+    if (!text.empty() && !(attachment && text == voice_note_marker))
         peer::send_peer_command(handle->second, peer::cmd::SendText{text});
-        append_live_echo(state, peer_id, text, std::nullopt);
-    }
-    return history_copy_effect(state, text, attachment);
+    const auto& outbox = c.outbox;
+    const std::size_t waiting = outbox.size();
+    Effect copy = history_copy_effect(state, text, attachment);
+    std::optional<std::string> copy_id;
+    if (outbox.size() > waiting) copy_id = outbox.back().id;
+    append_echoes(state, peer_id, text, attachment ? &attachment->bytes : nullptr, attachment ? attachment->mime : std::string(),
+                  state.now.wall_ms, copy_id);
+    return copy;
+}
+
+void show_outbox_entries(AppState& state, std::span<const crypto::OutboxEntry> entries) {
+    if (!state.connection.session) return;
+    for (const auto& e : entries)
+        append_echoes(state, e.peer_user_id, e.text, e.attachment.get(), e.attachment_mime, e.sent_at, e.id);
 }
 
 Effect history_copy_effect(AppState& state, const std::string& text, const std::optional<ComposerAttachment>& attachment) {

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "records/rules/setting_cycles.hpp"
-#include "records/value/convex_parse.hpp"
 #include "state/image_effects.hpp"
 #include "state/jobs/call.hpp"
 #include "state/jobs/friends.hpp"
 #include "state/jobs/prefs.hpp"
 #include "state/msg/friends.hpp"
+#include "state/panel_lines.hpp"
 #include "state/update/area.hpp"
 #include "state/update/profile_card.hpp"
 #include "util/text.hpp"
@@ -40,6 +40,7 @@ Effect for_user(const AppState& state, FriendTask task, Fill fill) {
 }
 
 using Call = job::Call<FriendTask>;
+using Cause = FriendsCause;
 
 struct FriendsHandlers {
     AppState& s;
@@ -73,7 +74,7 @@ struct FriendsHandlers {
         const std::string current = bare_name(f.people_search);
         if (m.query != current || text::scalar_count(current) < 2) return Effect::none();
         if (!m.result) {
-            f.friends_notice = std::move(m.result.error());
+            f.friends_notice = FriendsLine{Cause::SearchFailed, std::move(m.result.error())};
             return Effect::none();
         }
         f.people_results = std::move(*m.result);
@@ -90,12 +91,12 @@ struct FriendsHandlers {
     Effect operator()(msg::SendFriendRequestDone& m) {
         f.friend_request_sending = false;
         if (m.error) {
-            f.friends_notice = convex_parse::clean_error(*m.error);
+            f.friends_notice = FriendsLine{Cause::RequestFailed, std::move(*m.error)};
             return Effect::none();
         }
         f.people_search.clear();
         f.friend_request_note.clear();
-        f.friends_notice = "Request sent";
+        f.friends_notice = FriendsLine{Cause::RequestSent};
         s.set_toast("Friend request sent");
         return Effect::none();
     }
@@ -112,7 +113,7 @@ struct FriendsHandlers {
     Effect operator()(msg::SendFriendRequestToDone& m) {
         f.friend_request_sending = false;
         if (!m.error) f.friend_request_note.clear();
-        s.set_toast(m.error ? std::move(*m.error) : std::string("Friend request sent"));
+        s.set_toast(m.error ? status::friends_text({Cause::RequestFailed, std::move(*m.error)}) : "Friend request sent");
         return Effect::none();
     }
 
@@ -122,12 +123,12 @@ struct FriendsHandlers {
             job::with(c, "accept", m.accept);
         });
     }
-    Effect operator()(msg::RespondFriendRequestDone& m) { return notice_or_toast(m.error, "Friend request updated"); }
+    Effect operator()(msg::RespondFriendRequestDone& m) { return notice_or_toast(Cause::RespondFailed, m.error, "Friend request updated"); }
     Effect operator()(msg::RespondAllIncoming& m) {
         return for_user(s, FriendTask::RespondAllIncoming, [&](Call& c) { job::with(c, "accept", m.accept); });
     }
     Effect operator()(msg::RespondAllIncomingDone& m) {
-        if (!m.result) return notice_or_toast(std::move(m.result.error()), "");
+        if (!m.result) return notice_or_toast(Cause::RespondAllFailed, std::move(m.result.error()), "");
         s.set_toast("Updated " + std::to_string(*m.result) + " request(s)");
         return Effect::none();
     }
@@ -135,12 +136,12 @@ struct FriendsHandlers {
         return for_user(s, FriendTask::CancelFriendRequest,
                         [&](Call& c) { job::with(c, "requestId", std::move(m.request_id)); });
     }
-    Effect operator()(msg::CancelFriendRequestDone& m) { return notice_or_toast(m.error, "Request cancelled"); }
+    Effect operator()(msg::CancelFriendRequestDone& m) { return notice_or_toast(Cause::CancelFailed, m.error, "Request cancelled"); }
     Effect operator()(msg::RemoveFriend& m) {
         return for_user(s, FriendTask::RemoveFriend,
                         [&](Call& c) { job::with(c, "friendUserId", std::move(m.user_id)); });
     }
-    Effect operator()(msg::RemoveFriendDone& m) { return notice_or_toast(m.error, {}); }
+    Effect operator()(msg::RemoveFriendDone& m) { return notice_or_toast(Cause::RemoveFailed, m.error, {}); }
 
     Effect operator()(msg::AskBlockUser& m) {
         // An empty id names no one: held, it would read as "no confirmation open".
@@ -164,14 +165,14 @@ struct FriendsHandlers {
         return task;
     }
     Effect operator()(msg::BlockUserDone& m) {
-        s.set_toast(m.error ? std::move(*m.error) : std::string("User blocked"));
+        s.set_toast(m.error ? status::friends_text({Cause::BlockFailed, std::move(*m.error)}) : "User blocked");
         return Effect::none();
     }
     Effect operator()(msg::UnblockUser& m) {
         return for_user(s, FriendTask::UnblockUser, [&](Call& c) { job::with(c, "userId", std::move(m.user_id)); });
     }
     // A refused unblock is reported as the other friend actions are; success says nothing.
-    Effect operator()(msg::UnblockUserDone& m) { return notice_or_toast(m.error, {}); }
+    Effect operator()(msg::UnblockUserDone& m) { return notice_or_toast(Cause::UnblockFailed, m.error, {}); }
 
     Effect operator()(msg::ToggleFavorite& m) {
         return for_user(s, FriendTask::ToggleFavorite, [&](Call& c) {
@@ -180,7 +181,7 @@ struct FriendsHandlers {
         });
     }
     Effect operator()(msg::ToggleFavoriteDone& m) {
-        if (!m.result) return notice_or_toast(std::move(m.result.error()), "");
+        if (!m.result) return notice_or_toast(Cause::FavoriteFailed, std::move(m.result.error()), "");
         const auto& [user_id, favorite] = *m.result;
         auto it = std::ranges::find(f.friends, user_id, &api::Friend::user_id);
         if (it != f.friends.end()) it->favorite = favorite;
@@ -202,11 +203,11 @@ struct FriendsHandlers {
     Effect operator()(msg::DataVariant& m) { return profile_loaded(s, std::move(m)); }
     Effect operator()(msg::ProfileCardAction&) { return close_profile(s); }
 
-    // A failure goes to the notice line; a success shows `toast` when there is one. A success
-    // never clears an earlier error in the notice line.
-    Effect notice_or_toast(std::optional<std::string> error, std::string_view toast) {
+    // A failure goes to the notice line as `failed`; a success shows `toast` when there is one.
+    // A success never clears an earlier error in the notice line.
+    Effect notice_or_toast(Cause failed, std::optional<client::Failure> error, std::string_view toast) {
         if (error) {
-            f.friends_notice = std::move(*error);
+            f.friends_notice = FriendsLine{failed, std::move(*error)};
         } else if (!toast.empty()) {
             s.set_toast(toast);
         }
@@ -219,18 +220,18 @@ struct FriendsHandlers {
         if (!can_call(s) || f.friend_request_sending) return Effect::none();
         std::string target = bare_name(f.people_search);
         if (target.empty()) {
-            f.friends_notice = "Enter a username";
+            f.friends_notice = FriendsLine{Cause::EnterUsername};
             return Effect::none();
         }
         if (std::ranges::any_of(f.friends, [&](const api::Friend& fr) { return same_ascii_name(fr.username, target); })) {
-            f.friends_notice = "You're already friends";
+            f.friends_notice = FriendsLine{Cause::AlreadyFriends};
             return Effect::none();
         }
         if (same_ascii_name(target, c.session->username)) {
-            f.friends_notice = "You can't add yourself";
+            f.friends_notice = FriendsLine{Cause::CannotAddSelf};
             return Effect::none();
         }
-        f.friends_notice = "Sending\u2026";
+        f.friends_notice = FriendsLine{Cause::Sending};
         f.friend_request_sending = true;
         f.people_search = target;  // the box shows the cleaned name
         auto call = job::session_call(FriendTask::SendFriendRequest, c.client, c.session->token);

@@ -1,6 +1,7 @@
 #include "state/update/friends_lists.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/desktop_notification.hpp"
 #include "records/rules/presence.hpp"
@@ -8,6 +9,7 @@
 #include "state/image_effects.hpp"
 #include "state/jobs/friends.hpp"
 #include "state/msg/results.hpp"
+#include "state/update/call_area.hpp"
 #include "state/update/member_presence.hpp"
 #include "state/update/outbox.hpp"
 #include "state/update/people_presence.hpp"
@@ -96,13 +98,15 @@ Effect friends_loaded(AppState& state, msg::FriendsLoaded m) {
         if (was != old.end() && (was->display_name != f.display_name || was->avatar_image_url != f.avatar_image_url))
             renamed.push_back({f.user_id, {}, 0, f.display_name, f.avatar_image_url});
     }
-    state.friends.friends = std::move(m.friends);
+    const auto before = std::exchange(state.friends.friends, std::move(m.friends));
     take_member_profiles(state, renamed);
     retitle_direct_conversations(state.conversations, renamed);
     follow_author_names(state, state.conversations.messages);
     for (auto& ask : ensure_direct_conversations(state)) batch.push_back(std::move(ask));
     for (const auto& id : gone) batch.push_back(peer_went_offline(state, id));
+    clear_stale_end_line(state);
     prune_peer_links(state);
+    follow_published_keys(state, before);
     check_published_keys(state);
     batch.push_back(outbox_flush(state));
     return Effect::batch(std::move(batch));

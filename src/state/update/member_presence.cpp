@@ -150,13 +150,17 @@ Effect member_presence_noticed(AppState& state, const msg::MemberPresenceNoticed
 Effect member_presence_looked(AppState& state, msg::MemberPresenceLooked m) {
     auto& s = state.servers;
     std::vector<std::string> again;
-    for (const auto& [id, seen] : m.seen) {
+    std::vector<std::string> asked;
+    asked.reserve(m.seen.size() + m.unanswered.size());
+    for (const auto& [id, seen] : m.seen) asked.push_back(id);
+    asked.insert(asked.end(), m.unanswered.begin(), m.unanswered.end());
+    for (const auto& id : asked) {
         s.presence_asked.erase(id);
         if (s.presence_asked_again.erase(id) != 0) again.push_back(id);
     }
     std::vector<Effect> followed{follow_looked_people(state, m.users)};
     // A copy waiting for its friend's key goes once the friend row took what came.
-    for (const auto& [id, seen] : m.seen) followed.push_back(outbox_peer_looked_up(state, id));
+    for (const auto& id : asked) followed.push_back(outbox_peer_looked_up(state, id));
     Effect people = Effect::batch(std::move(followed));
     if (s.selected_server_id.value_or("") != m.server_id) return people;
     if (!s.selected_server_id) return Effect::batch({std::move(people), look_up_presence(state, std::move(again))});

@@ -1,6 +1,8 @@
 #pragma once
 // The handlers of the messages area, by concern: the composer and sending, the actions on
 // messages and on the chat.
+#include <span>
+
 #include "state/app_state.hpp"
 #include "state/effect.hpp"
 #include "state/msg/crypto.hpp"
@@ -31,6 +33,9 @@ Effect message_edited(AppState& state, std::optional<std::string> error);
 //! saved, and the copy sent when none is ahead of it (`direct_body_sealed` stores what the job
 //! sealed); none when history is not stored.
 Effect history_copy_effect(AppState& state, const std::string& text, const std::optional<ComposerAttachment>& attachment);
+//! Entries a stopped run left in the outbox, shown in their places as the messages the user
+//! wrote, until their copies are stored.
+void show_outbox_entries(AppState& state, std::span<const crypto::OutboxEntry> entries);
 
 //! Voice notes: the record press (once while recording), the start's outcome, the stop that
 //! asks for the recording, the recording as the composer's attachment (at most 5 MiB), and

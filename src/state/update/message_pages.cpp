@@ -151,7 +151,7 @@ Effect messages_page_failed(AppState& state, msg::MessagesPageFailed m) {
     // A refresh that fails under a page already shown leaves it as it is: the next one comes.
     if (c.selected_conversation_id != m.conversation_id || !c.messages_loading) return Effect::none();
     c.page_failed = true;
-    c.chat_line = ChatLine{ChatCause::PageFailed, std::move(m.detail)};
+    c.chat_line = ChatLine{m.why};
     return Effect::none();
 }
 

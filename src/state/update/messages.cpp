@@ -109,8 +109,13 @@ struct MessagesHandlers {
     }
     Effect operator()(msg::SubmitComposer&) { return submit_composer(state); }
     Effect operator()(msg::MessageSent& m) { return message_sent(state, std::move(m.error), m.maybe_sent); }
-    Effect operator()(msg::HistoryCopySent& m) { return outbox_settled(state, m.copy_id, !m.error); }
+    Effect operator()(msg::HistoryCopySent& m) {
+        if (m.error && m.refused) return outbox_refused(state, m.copy_id, std::move(*m.error));
+        return outbox_settled(state, m.copy_id, !m.error);
+    }
     Effect operator()(msg::RetryOutbox&) { return outbox_retry(state); }
+    Effect operator()(msg::RetryOutboxCopy& m) { return outbox_retry_copy(state, m.copy_id); }
+    Effect operator()(msg::RemoveOutboxCopy& m) { return outbox_remove(state, m.copy_id); }
     Effect operator()(msg::SentChecked& m) { return sent_checked(state, std::move(m)); }
     Effect operator()(msg::LoadOlderMessages&) { return load_older_messages(state); }
     Effect operator()(msg::RetryMessagesPage&) { return retry_messages_page(state); }

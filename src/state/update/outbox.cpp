@@ -67,6 +67,40 @@ Effect outbox_settled(AppState& state, const std::string& id, bool stored) {
     return Effect::batch({save_outbox(state), outbox_flush(state)});
 }
 
+Effect outbox_refused(AppState& state, const std::string& id, std::string words) {
+    auto& c = state.conversations;
+    if (c.outbox_in_flight != id) return Effect::none();
+    c.outbox_in_flight.reset();
+    c.outbox_untried.erase(id);
+    // The backend answered: what it refused says nothing of the copies behind it.
+    c.outbox_failures = 0;
+    const auto entry = std::ranges::find(c.outbox, id, &crypto::OutboxEntry::id);
+    if (entry == c.outbox.end()) return outbox_flush(state);
+    entry->refusal = std::move(words);
+    // Its row says what the server said; a line that it is tried again would be untrue now.
+    if (is_cause(c.chat_line, ChatCause::CopyNotTaken)) c.chat_line.reset();
+    return Effect::batch({save_outbox(state), outbox_flush(state)});
+}
+
+Effect outbox_retry_copy(AppState& state, const std::string& id) {
+    auto& c = state.conversations;
+    const auto entry = std::ranges::find(c.outbox, id, &crypto::OutboxEntry::id);
+    if (entry == c.outbox.end() || !entry->refusal) return Effect::none();
+    entry->refusal.reset();
+    return Effect::batch({save_outbox(state), outbox_flush(state)});
+}
+
+Effect outbox_remove(AppState& state, const std::string& id) {
+    auto& c = state.conversations;
+    const auto entry = std::ranges::find(c.outbox, id, &crypto::OutboxEntry::id);
+    if (entry == c.outbox.end() || c.outbox_in_flight == id) return Effect::none();
+    if (const auto live = state.peer.live_messages.find(entry->peer_user_id); live != state.peer.live_messages.end())
+        std::erase_if(live->second, [&](const api::Message& m) { return m.copy_id == id; });
+    c.outbox.erase(entry);
+    c.outbox_untried.erase(id);
+    return Effect::batch({save_outbox(state), outbox_flush(state)});
+}
+
 Effect outbox_unsealed(AppState& state, const std::string& id, crypto::SealFailure failure) {
     auto& c = state.conversations;
     if (c.outbox_in_flight != id) return Effect::none();
@@ -119,8 +153,9 @@ Effect outbox_flush(AppState& state) {
     // The copy is sealed for the peer's published key: it waits for the friends list, and a copy
     // for a friend not listed lets the others by.
     const auto& friends = state.friends.friends;
+    // A refused copy waits for the user, and lets the others by too.
     const auto next = std::ranges::find_if(c.outbox, [&](const crypto::OutboxEntry& e) {
-        return std::ranges::find(friends, e.peer_user_id, &api::Friend::user_id) != friends.end();
+        return !e.refusal && std::ranges::find(friends, e.peer_user_id, &api::Friend::user_id) != friends.end();
     });
     if (next == c.outbox.end()) return Effect::none();
     const crypto::OutboxEntry& entry = *next;

@@ -25,6 +25,13 @@ Effect outbox_add(AppState& state, std::string id, const std::string& text, std:
 //! answer: `stored` false). A stored copy's entry goes and the next copy follows; one not
 //! taken stays, in its place, and is tried again after the back-off or at the next start.
 Effect outbox_settled(AppState& state, const std::string& id, bool stored);
+//! The backend refused the copy of entry `id` for good, in `words`: the entry stays with them,
+//! is not sent again until the user asks, and the entries behind it go on.
+Effect outbox_refused(AppState& state, const std::string& id, std::string words);
+//! The user asks for the refused copy of entry `id` to be sent again.
+Effect outbox_retry_copy(AppState& state, const std::string& id);
+//! The user gives up entry `id`: it leaves the outbox and the chat (not while its copy is on its way).
+Effect outbox_remove(AppState& state, const std::string& id);
 //! The copy of entry `id` could not be sealed (`failure`): a copy of this run not tried before goes
 //! with its line, as the live message it was; one tried before stays for the back-off.
 Effect outbox_unsealed(AppState& state, const std::string& id, crypto::SealFailure failure);

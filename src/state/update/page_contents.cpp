@@ -21,6 +21,8 @@ constexpr std::int64_t live_match_window_ms = 120'000;
 }  // namespace
 
 bool page_covers_live(const api::Message& stored, const api::Message& live) {
+    // The stored copy of an outbox entry covers each echo of it, whenever it was stored.
+    if (live.copy_id && stored.copy_id == live.copy_id) return true;
     if (stored.author_id != live.author_id || std::llabs(stored.sent_at - live.sent_at) >= live_match_window_ms)
         return false;
     const bool stored_photo = !stored.attachment_url.empty(), live_photo = !live.attachment_url.empty();

@@ -24,9 +24,8 @@ const peer::PeerLinkHandle* running_link(const AppState& state, std::string_view
     return it == links.end() ? nullptr : &it->second;
 }
 
-}  // namespace
-
-void refuse_link(AppState& state, const std::string& peer_id) {
+// The peer's link ends, and what its session showed (the code, the key id) goes with it.
+void end_link(AppState& state, const std::string& peer_id) {
     auto& p = state.peer;
     if (auto it = p.peer_links.find(peer_id); it != p.peer_links.end()) {
         peer::send_peer_command(it->second, peer::cmd::Shutdown{});
@@ -36,7 +35,22 @@ void refuse_link(AppState& state, const std::string& peer_id) {
     p.peer_emoji_fingerprint.erase(peer_id);
     p.peer_key_id.erase(peer_id);
     p.peer_link_up[peer_id] = false;
-    auto& said = p.peer_link_said[peer_id];
+}
+
+// As `end_link`, and nothing the ended link said stays: the next link says its own.
+void end_link_afresh(AppState& state, const std::string& peer_id) {
+    end_link(state, peer_id);
+    auto& p = state.peer;
+    p.peer_transport.erase(peer_id);
+    p.peer_link_said.erase(peer_id);
+    if (p.comparing_code && p.comparing_code->peer_user_id == peer_id) p.comparing_code.reset();
+}
+
+}  // namespace
+
+void refuse_link(AppState& state, const std::string& peer_id) {
+    end_link(state, peer_id);
+    auto& said = state.peer.peer_link_said[peer_id];
     said.kind = LinkSaid::Kind::Step;
     said.failed = peer::LinkFault{peer::LinkFailure::KeyChanged};
 }
@@ -73,6 +87,64 @@ void check_published_keys(AppState& state) {
             state.peer.peer_link_said.erase(f.user_id);
         }
     }
+}
+
+namespace {
+
+// The link is up with the peer's key `public_key` (one started before the key was known
+// accepted the one it met).
+bool linked_with(const AppState& state, const std::string& peer_id, const std::string& public_key) {
+    const auto& p = state.peer;
+    const auto up = p.peer_link_up.find(peer_id);
+    const auto id = p.peer_key_id.find(peer_id);
+    return up != p.peer_link_up.end() && up->second && id != p.peer_key_id.end() &&
+           id->second == crypto::key_fingerprint(public_key);
+}
+
+}  // namespace
+
+void follow_published_keys(AppState& state, const std::vector<api::Friend>& before) {
+    auto& news = state.peer.key_news;
+    for (const auto& f : state.friends.friends) {
+        const auto was = std::ranges::find(before, f.user_id, &api::Friend::user_id);
+        if (was == before.end() || was->public_key == f.public_key) continue;
+        // A link started before the friend's key was known takes the key it meets, as before:
+        // only a key that replaces another one starts the link again.
+        if (was->public_key.empty()) continue;
+        if (!linked_with(state, f.user_id, f.public_key)) {
+            end_link_afresh(state, f.user_id);
+            ++state.peer.key_turns[f.user_id];
+        }
+        // A verified friend's key is checked against the verified one (check_published_keys).
+        if (state.crypto.verified_peers.entries.contains(f.user_id) || was->public_key.empty()) continue;
+        const auto known = news.find(f.user_id);
+        if (known == news.end()) news.emplace(f.user_id, was->public_key);
+        else if (known->second == f.public_key) news.erase(known);
+    }
+}
+
+void own_published_key_seen(AppState& state, const std::string& published) {
+    auto& c = state.crypto;
+    if (!c.own_public_key || !c.key_published || published.empty()) return;
+    if (published == *c.own_public_key) {
+        c.key_doubted = false;
+        c.key_elsewhere = false;
+        return;
+    }
+    if (c.key_elsewhere) return;
+    if (!c.key_doubted) {
+        c.key_doubted = true;
+        ++c.own_key_asks;
+        return;
+    }
+    c.key_elsewhere = true;
+    // No friend takes this computer's key any more: its links would only wait, and their
+    // invites would take the other computer's place on the backend.
+    const auto& p = state.peer;
+    std::set<std::string, std::less<>> peers;
+    for (const auto& [id, handle] : p.peer_links) peers.insert(id);
+    for (const auto& [id, up] : p.peer_link_up) peers.insert(id);
+    for (const auto& id : peers) end_link_afresh(state, id);
 }
 
 namespace {

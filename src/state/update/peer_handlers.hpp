@@ -38,6 +38,15 @@ void refuse_link(AppState& state, const std::string& peer_id);
 //! the published key is the verified one. Run after every friends delivery.
 void check_published_keys(AppState& state);
 
+//! After a friends delivery, against the list before it: a friend whose published key changed
+//! loses the link that ran with the key before (the next one starts with the new key), and an
+//! unverified friend's chat says the key changed (`key_news`) until it changes back.
+void follow_published_keys(AppState& state, const std::vector<api::Friend>& before);
+
+//! The key the backend publishes for the signed-in account, from its account list: once it is
+//! seen twice to be another computer's (`CryptoState::key_elsewhere`), every live link ends.
+void own_published_key_seen(AppState& state, const std::string& published);
+
 //! The invite a link made, published on the backend in the direct conversation with the peer
 //! (`InvitePublished` reports the outcome back to the link). Before the conversation list holds
 //! that conversation the invite waits for it.

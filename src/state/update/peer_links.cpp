@@ -49,7 +49,10 @@ void connected(AppState& state, const std::string& peer_id, peer::ev::Connected 
     p.peer_transport[peer_id] = std::move(c.mode);
     p.peer_key_id[peer_id] = std::move(c.peer_fingerprint);
     p.peer_link_said[peer_id] = LinkSaid{LinkSaid::Kind::Ready};
-    if (is_open(state, peer_id)) state.conversations.chat_line.reset();
+    // A call's end stays: it is news of the call, not of the link.
+    auto& line = state.conversations.chat_line;
+    if (is_open(state, peer_id) && !is_cause(line, ChatCause::CallEnded)) line.reset();
+    clear_stale_end_line(state);
 }
 
 // The link's line, in the header and, for the open conversation, above the composer.
@@ -140,6 +143,7 @@ Effect reduce_peer(AppState& state, PeerMsg msg) {
                     p.pending_publish_results.erase(it);
                 }
                 p.peer_links.insert_or_assign(m.peer_user_id, std::move(m.handle));
+                p.link_started_at.insert_or_assign(m.peer_user_id, state.now.mono);
                 return Effect::none();
             } else if constexpr (std::is_same_v<M, msg::PeerLinkEvent>) {
                 return link_event(state, m.peer_user_id, std::move(m.event));

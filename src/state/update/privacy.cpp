@@ -2,6 +2,7 @@
 // for activity sharing and message padding, and the sign-out of the other sessions.
 #include "records/rules/setting_cycles.hpp"
 #include "state/conversation_opening.hpp"
+#include "state/failure_lines.hpp"
 #include "state/jobs/settings.hpp"
 #include "state/msg/admin.hpp"
 #include "state/msg/settings.hpp"
@@ -14,7 +15,9 @@ namespace quorvane::update {
 
 namespace {
 
-Notice privacy_error_notice(std::string text) { return Notice{std::move(text), true}; }
+Notice privacy_error_notice(SettingsCause cause, client::Failure failure) {
+    return Notice{{}, true, SettingsFailure{cause, std::move(failure)}};
+}
 
 // The three flag switches by number; 4 is the friend-request text.
 bool* flag_of(api::OwnUser& account, std::uint8_t flag) {
@@ -61,7 +64,8 @@ Effect privacy_flags_set(AppState& s, msg::PrivacyFlagsSet m) {
         return Effect::none();
     }
     if (m.change && s.connection.session) undo(*s.connection.session, *m.change);
-    s.settings_window.privacy_notice = privacy_error_notice(std::move(*m.error));
+    const auto cause = m.change ? SettingsCause::PrivacyFailed : SettingsCause::PresenceFailed;
+    s.settings_window.privacy_notice = privacy_error_notice(cause, std::move(*m.error));
     return Effect::none();
 }
 
@@ -76,7 +80,7 @@ Effect toggle_store_chat_history(AppState& s) {
 
 Effect store_chat_history_set(AppState& s, msg::StoreChatHistorySet m) {
     if (!m.result) {
-        s.settings_window.privacy_notice = privacy_error_notice(std::move(m.result.error()));
+        s.settings_window.privacy_notice = privacy_error_notice(SettingsCause::HistoryFailed, std::move(m.result.error()));
         return Effect::none();
     }
     if (auto& account = s.connection.session) account->store_chat_history = *m.result;
@@ -108,7 +112,7 @@ Effect sign_out_other_sessions(AppState& s) {
 
 Effect other_sessions_signed_out(AppState& s, msg::OtherSessionsSignedOut m) {
     if (!m.result) {
-        s.settings_window.privacy_notice = privacy_error_notice(std::move(m.result.error()));
+        s.settings_window.privacy_notice = privacy_error_notice(SettingsCause::SessionsFailed, std::move(m.result.error()));
         return Effect::none();
     }
     s.set_toast("Signed out " + std::to_string(*m.result) + " other session(s)");
@@ -154,7 +158,7 @@ Effect toggle_conversation_store(AppState& s) {
 Effect conversation_store_set(AppState& s, msg::ConversationStoreSet m) {
     if (!m.result) {
         // The switch stays as it was: the backend did not take the change.
-        s.conversations.chat_line = ChatLine{ChatCause::HistorySettingFailed, std::move(m.result.error())};
+        s.conversations.chat_line = ChatLine{ChatCause::HistorySettingFailed, status::failure_detail(m.result.error())};
         return Effect::none();
     }
     s.conversations.conversation_store = *m.result;

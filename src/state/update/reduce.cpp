@@ -3,6 +3,7 @@
 
 #include "state/msg/state_msg.hpp"
 #include "state/update/area_reducers.hpp"
+#include "state/update/call_area.hpp"
 
 namespace quorvane::update {
 
@@ -30,9 +31,15 @@ Effect reduce_by_area(AppState& state, StateMsg& msg, Effect (*... reducer)(AppS
 }  // namespace
 
 Effect reduce(AppState& state, StateMsg msg) {
-    return reduce_by_area(state, msg, &reduce_connection, &reduce_window, &reduce_links, &reduce_results,
-                          &reduce_conversations, &reduce_messages, &reduce_friends, &reduce_calls, &reduce_settings,
-                          &reduce_crypto, &reduce_admin, &reduce_servers, &reduce_roles, &reduce_peer);
+    const bool rang = call_rings_here(state.calls);
+    Effect effect = reduce_by_area(state, msg, &reduce_connection, &reduce_window, &reduce_links, &reduce_results,
+                                   &reduce_conversations, &reduce_messages, &reduce_friends, &reduce_calls,
+                                   &reduce_settings, &reduce_crypto, &reduce_admin, &reduce_servers, &reduce_roles,
+                                   &reduce_peer);
+    // The incoming call's notification lasts as long as its ringing, whatever ended that: an
+    // answer, a decline, the caller's cancel, the call's end or a sign-out.
+    if (rang && !call_rings_here(state.calls)) return Effect::batch({std::move(effect), withdraw_call_notice()});
+    return effect;
 }
 
 }  // namespace quorvane::update

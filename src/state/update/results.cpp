@@ -148,6 +148,7 @@ struct ResultsHandlers {
         session->role = std::move(m.user.role);
         session->is_admin = m.user.is_admin;
         session->is_staff = m.user.is_staff;
+        own_published_key_seen(state, m.user.public_key);
         const bool staff = session->is_staff || session->is_admin || api::is_staff_role(session->role);
         if (!staff && state.navigation.section == SectionAdmin)
             state.navigation.section = SectionDirect;

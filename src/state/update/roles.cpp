@@ -4,6 +4,7 @@
 #include "state/jobs/call.hpp"
 #include "state/jobs/servers.hpp"
 #include "state/msg/roles.hpp"
+#include "state/panel_lines.hpp"
 #include "state/update/area.hpp"
 #include "state/update/overwrite_handlers.hpp"
 #include "state/update/server_area.hpp"
@@ -34,7 +35,7 @@ struct RolesHandlers {
         return start(with(call, "name", BackendValue(std::move(name))));
     }
     Effect operator()(msg::RoleCreated& m) {
-        if (m.error) return refuse(*m.error);
+        if (m.error) return refuse(status::roles_text(status::RolesCause::RoleNotCreated, *m.error));
         s.new_role_name.clear();
         state.set_toast("Role created");
         return Effect::none();
@@ -86,7 +87,8 @@ struct RolesHandlers {
         if (!m.error) return Effect::none();
         // A refused change is not coming: the next flip starts from the delivered mask again.
         if (m.permission_role_id) s.pending_role_permissions.erase(*m.permission_role_id);
-        return refuse(*m.error);
+        using C = status::RolesCause;
+        return refuse(status::roles_text(m.deletion ? C::RoleNotDeleted : C::RoleNotChanged, *m.error));
     }
     Effect operator()(msg::AskDeleteRole& m) {
         s.confirm_delete_role_id = std::move(m.role_id);
@@ -123,7 +125,7 @@ struct RolesHandlers {
     }
     Effect operator()(msg::MemberRoleToggled& m) {
         s.pending_role_toggles.erase(role_toggle_key(m.user_id, m.role_id));
-        if (m.error) return refuse(*m.error);
+        if (m.error) return refuse(status::roles_text(status::RolesCause::MemberRoleNotChanged, *m.error));
         state.set_toast("Role updated");
         return Effect::none();
     }

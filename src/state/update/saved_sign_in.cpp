@@ -121,7 +121,7 @@ Effect current_user_loaded(AppState& state, msg::CurrentUserLoaded m) {
         c.restore_retrying = c.saved_session.has_value();
     }
     c.line = ConnectionState::Line::RestoreFailed;
-    state.auth.auth_error = auth_form::failure_line(failure.text, failure.cause);
+    state.auth.auth_error = auth_form::failure_line(failure);
     return Effect::none();
 }
 

@@ -15,9 +15,14 @@ using Line = ConnectionState::Line;
 
 bool is_cause(const std::optional<AuthLine>& line, AuthCause cause) { return line && line->cause == cause; }
 
-// The lines that tell of a failed action, which the connection's return makes stale.
+// The lines that tell of a failed action, which the connection's return makes stale. A call's
+// end is news of what happened, not a failed action: it stays until the next call, but for a
+// request the cut kept from the backend.
 void clear_failure_lines(AppState& state) {
-    state.conversations.chat_line.reset();
+    const auto& end = state.calls.end_line;
+    const bool call_end = is_cause(state.conversations.chat_line, ChatCause::CallEnded) && end &&
+                          end->cause != CallCause::RequestUnreachable;
+    if (!call_end) state.conversations.chat_line.reset();
     state.conversations.group_error.reset();
     state.servers.server_error.reset();
 }
@@ -104,6 +109,7 @@ Effect link_changed(AppState& state, msg::LinkChanged m) {
     if (!m.open) {
         if (!c.link_lost) c.link_lost_at_ms = state.now.wall_ms;
         c.link_lost = true;
+        if (state.calls.active_call) state.calls.own_link_lost = true;
         c.line = Line::Reconnecting;
         return Effect::none();
     }

@@ -1,5 +1,4 @@
 // Settings: the message list of the area, and the password section of the user settings window.
-#include "records/value/convex_parse.hpp"
 #include "state/jobs/settings.hpp"
 #include "state/msg/settings.hpp"
 #include "state/update/settings_area.hpp"
@@ -38,7 +37,7 @@ Effect change_password(AppState& state) {
 Effect password_changed(AppState& state, msg::PasswordChanged m) {
     auto& u = state.user_settings;
     if (m.error) {
-        u.password_notice = error_notice(convex_parse::clean_error(*m.error));
+        u.password_notice = Notice{{}, true, SettingsFailure{SettingsCause::PasswordFailed, std::move(*m.error)}};
         return Effect::none();
     }
     u.current_password_input.clear();

@@ -110,8 +110,8 @@ Effect signed_in(AppState& state, msg::SignedIn m) {
     auto& f = state.auth;
     f.auth_busy = false;
     if (!m.result) {
-        f.auth_error = auth_form::failure_line(m.result.error(), m.network);
-        note_failure(state.connection, m.network);
+        f.auth_error = auth_form::failure_line(m.result.error());
+        note_failure(state.connection, m.result.error().cause);
         return Effect::none();
     }
     api::AuthSession session = std::move(*m.result);
@@ -142,8 +142,8 @@ Effect signed_in(AppState& state, msg::SignedIn m) {
 Effect reset_request_done(AuthFormState& f, AppState& state, msg::PasswordResetRequestDone m) {
     f.auth_busy = false;
     if (m.error) {
-        f.auth_error = auth_form::failure_line(*m.error, m.network);
-        note_failure(state.connection, m.network);
+        f.auth_error = auth_form::failure_line(*m.error);
+        note_failure(state.connection, m.error->cause);
         return Effect::none();
     }
     f.reset_code_sent = true;
@@ -155,8 +155,8 @@ Effect reset_request_done(AuthFormState& f, AppState& state, msg::PasswordResetR
 Effect reset_done(AuthFormState& f, AppState& state, msg::PasswordResetDone m) {
     f.auth_busy = false;
     if (m.error) {
-        f.auth_error = auth_form::failure_line(*m.error, m.network);
-        note_failure(state.connection, m.network);
+        f.auth_error = auth_form::failure_line(*m.error);
+        note_failure(state.connection, m.error->cause);
         return Effect::none();
     }
     f.auth_password.clear();

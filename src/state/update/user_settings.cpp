@@ -18,6 +18,9 @@ namespace {
 constexpr std::uint8_t kBotsPage = 3;
 
 Notice user_settings_error_notice(std::string text) { return Notice{std::move(text), true}; }
+Notice failed_notice(SettingsCause cause, client::Failure failure) {
+    return Notice{{}, true, SettingsFailure{cause, std::move(failure)}};
+}
 Effect reload_bots() { return emit_message(AdminMsg{msg::LoadMyBots{}}); }
 
 }  // namespace
@@ -82,7 +85,7 @@ Effect profile_saved(AppState& s, msg::ProfileSaved m) {
     auto& w = s.settings_window;
     w.profile_saving = false;
     if (m.error) {
-        w.settings_notice = user_settings_error_notice(std::move(*m.error));
+        w.settings_notice = failed_notice(SettingsCause::ProfileFailed, std::move(*m.error));
         return Effect::none();
     }
     // What was sent is what the backend stored; later typing in the fields is not.
@@ -127,7 +130,8 @@ Effect avatar_image_set(AppState& s, msg::AvatarImageSet m) {
     auto& w = s.settings_window;
     w.avatar_busy = false;
     if (!m.result) {
-        w.settings_notice = user_settings_error_notice(std::move(m.result.error()));
+        AvatarFailure& failed = m.result.error();
+        w.settings_notice = Notice{{}, true, SettingsFailure{SettingsCause::AvatarFailed, failed.failure, std::move(failed)}};
         return Effect::none();
     }
     w.settings_notice = Notice{"Photo updated", false};
@@ -148,7 +152,7 @@ Effect remove_avatar_image(AppState& s) {
 Effect avatar_image_removed(AppState& s, msg::AvatarImageRemoved m) {
     auto& w = s.settings_window;
     if (m.error) {
-        w.settings_notice = user_settings_error_notice(std::move(*m.error));
+        w.settings_notice = failed_notice(SettingsCause::AvatarRemoveFailed, std::move(*m.error));
         return Effect::none();
     }
     if (auto& account = s.connection.session) account->avatar_image_url.clear();

@@ -8,6 +8,7 @@
 #include "state/jobs/update.hpp"
 #include "state/msg/window.hpp"
 #include "state/update/area.hpp"
+#include "state/update/call_area.hpp"
 #include "state/update/message_handlers.hpp"
 #include "state/update/window_area.hpp"
 
@@ -39,6 +40,7 @@ void refresh_activity(AppState& state) {
 Effect tick(AppState& state) {
     auto& t = state.toast;
     if (t.toast && state.now.mono - t.toast_at >= toast_lifetime) state.next_toast();
+    clear_stale_end_line(state);
     refresh_activity(state);
     // The presence heartbeat: every tick while signed in, whether or not the last one answered.
     if (!can_call(state)) return Effect::none();

@@ -5,6 +5,7 @@
 
 #include "crypto/stores/trust_store.hpp"
 #include "state/rules/auth_form.hpp"
+#include "state/panel_lines.hpp"
 #include "state/status_lines.hpp"
 #include "util/program_version.hpp"
 
@@ -125,7 +126,7 @@ void copy_friends(const AppState& s, HomeSnapshot& h) {
     h.blocked_users = s.friends.blocked_users;
     h.social_stats = s.friends.social_stats;
     h.friends_tab = s.friends.friends_tab;
-    h.friend_request_status = s.friends.friends_notice;
+    h.friend_request_status = status::friends_text(s);
     h.block_confirm_user = s.friends.block_confirm_user;
     h.friend_request_pending = s.friends.friend_request_sending;
     h.group_pick.insert(s.conversations.group_members.begin(), s.conversations.group_members.end());
@@ -154,6 +155,7 @@ void copy_conversation(const AppState& s, const SharedFromLast& last, HomeSnapsh
     h.pinned_messages = c.pinned_messages;
     h.typing_users = c.typing_users;
     h.chat_error = status::chat_text(s);
+    h.outbox_marks = status::outbox_marks(s);
     h.link_pill = status::link_pill(s);
     h.link_warning = status::link_warning(s);
     h.messages_loading = c.messages_loading && !c.page_failed;
@@ -198,8 +200,8 @@ void copy_admin(const AppState& s, HomeSnapshot& h) {
     h.admin_report_status = a.admin_report_filter;
     h.admin_stats = a.admin_stats;
     h.admin_user_detail = a.admin_user_detail;
-    if (a.admin_notice) h.admin_action_status = a.admin_notice->text;
-    h.admin_reports_error = a.admin_reports_error;
+    if (a.admin_notice) h.admin_action_status = status::admin_notice_text(*a.admin_notice);
+    if (a.admin_reports_error) h.admin_reports_error = status::reports_text(*a.admin_reports_error);
 }
 
 HomeSnapshot home_of(const AppState& s, const api::OwnUser& me, const api::Server* server, const SharedFromLast& last) {
@@ -227,21 +229,21 @@ AccountSnapshot account_of(const AppState& s, const api::OwnUser& me) {
     a.user_settings_tab = w.user_settings_tab;
     a.profile_edit_color = w.profile_color_input;
     a.avatar_busy = w.avatar_busy;
-    a.profile_save_status = w.settings_notice;
+    a.profile_save_status = status::shown(w.settings_notice);
     a.profile_saving = w.profile_saving;
-    a.privacy_status = w.privacy_notice;
+    a.privacy_status = status::shown(w.privacy_notice);
     a.update_busy = s.window.update_checking || s.window.update_installing;
     a.input_devices = w.input_devices;
     a.output_devices = w.output_devices;
     a.bots = s.bots.my_bots;
     a.bot_token = s.bots.new_bot_token;
-    a.bot_status = s.bots.bots_notice;
+    a.bot_status = status::shown(s.bots.bots_notice);
     a.ping_status = s.window.ping_status;
     a.update_status = s.window.update_status;
     a.update_ready = s.window.pending_update.has_value();
     a.input_device = s.settings.input_device;
     a.output_device = s.settings.output_device;
-    a.password_status = s.user_settings.password_notice;
+    a.password_status = status::shown(s.user_settings.password_notice);
     a.current_activity = s.activity.name;
     a.noise_gate = s.settings.noise_gate->load();
     a.ui_scale = s.settings.ui_scale;
@@ -286,7 +288,7 @@ void fill_from_member(api::UserProfile& p, const api::Member& m) {
 }
 
 ProfileSnapshot profile_of(const AppState& s, const api::OwnUser& me, const api::Server* server) {
-    ProfileSnapshot p{.profile = s.profile.profile_card, .error = s.profile.profile_error,
+    ProfileSnapshot p{.profile = s.profile.profile_card, .error = status::profile_error_text(s),
                       .loading = s.profile.profile_requested.has_value() && !s.profile.profile_card && !s.profile.profile_error,
                       .own_user_id = me.user_id,
                       .blocked_users = s.friends.blocked_users, .block_confirm_user = s.friends.block_confirm_user,

@@ -114,6 +114,7 @@ struct HomeSnapshot {
     std::optional<std::string> selected_conversation_id, selected_conversation_kind, dm_peer_id, conversation_title;
     MessageList messages = empty_message_list();  // the previous snapshot's list while unchanged
     std::map<std::string, std::vector<api::Message>, std::less<>> live_messages;
+    std::map<std::string, status::OutboxMark, std::less<>> outbox_marks;  // by outbox entry id
     std::vector<api::Message> pinned_messages;
     std::vector<std::string> typing_users;
     std::optional<std::string> chat_error, message_menu_id, editing_message_id;

@@ -139,6 +139,7 @@ void WindowSync::sync_messages(const HomeSnapshot& h, const StorePtr& store) {
     std::vector<MessageItem> rows;
     rows.reserve(built.rows.size());
     for (const auto& r : built.rows) rows.push_back(with_images(r));
+    mark_waiting_rows(rows, live, h.outbox_marks);
     model.apply(std::move(rows));
 }
 

@@ -1,6 +1,8 @@
 #include "ui/rows/message_rows.hpp"
 
 #include <algorithm>
+#include <ranges>
+#include <set>
 
 #include "ui/rows/row_builders.hpp"
 #include "ui/rows/row_text.hpp"
@@ -350,6 +352,24 @@ void MessageRowCache::lay_out_again(Pass& pass) {
     Walk w = walk_from(days_, pass.walk.day, pass.walk.author);
     add_rows(rows, pass.live, pass.viewer, pass.names, w, pass.now_ms);
     rows_ = std::move(rows);
+}
+
+void mark_waiting_rows(std::vector<MessageItem>& rows, std::span<const api::Message> live,
+                       const std::map<std::string, status::OutboxMark, std::less<>>& marks) {
+    if (marks.empty()) return;
+    // A photo and its caption are one entry: its last row (the caption) carries the mark.
+    std::set<std::string_view> marked;
+    for (const auto& m : std::views::reverse(live)) {
+        if (!m.copy_id || !marked.insert(*m.copy_id).second) continue;
+        const auto mark = marks.find(*m.copy_id);
+        if (mark == marks.end()) continue;
+        const QString id = qs(m.id);
+        const auto row = std::ranges::find(rows, id, &MessageItem::id);
+        if (row == rows.end()) continue;
+        row->outbox_id = qs(*m.copy_id);
+        row->outbox_mark = qs(mark->second.text);
+        row->outbox_refused = mark->second.refused;
+    }
 }
 
 std::vector<ImageRequest> message_image_requests(std::span<const api::Message> messages) {

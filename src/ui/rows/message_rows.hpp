@@ -1,6 +1,7 @@
 #pragma once
 // The rows of the open conversation: one per message, with day separators and call events.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "records/message_records.hpp"
+#include "state/status_lines.hpp"
 #include "ui/window/main_window_rows.hpp"
 
 namespace quorvane::ui {
@@ -29,6 +31,11 @@ inline constexpr std::string_view voice_note_marker = "\x01QUORVANE_VOICE_NOTE\x
 //! live message older than the newest stored one goes in its place by its time.
 std::vector<MessageItem> build_message_items(std::span<const api::Message> stored, std::span<const api::Message> live,
                                              const MessageViewer& viewer, std::int64_t now_ms);
+
+//! Marks the rows of the live messages whose outbox entry has a mark (`status::outbox_marks`):
+//! the stored copy of one shows as the backend has it.
+void mark_waiting_rows(std::vector<MessageItem>& rows, std::span<const api::Message> live,
+                       const std::map<std::string, status::OutboxMark, std::less<>>& marks);
 
 //! A message shared between snapshots: the publisher copies only the messages that changed.
 using MessagePtr = std::shared_ptr<const api::Message>;

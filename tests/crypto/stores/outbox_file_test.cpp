@@ -24,6 +24,8 @@ TEST(OutboxFile, KeepsItsEntries) {
                                      {"out-2", "c-1", "u-bob", "second", 1700000000500}};
     entries[1].seen_at = 1699999999000;
     entries[1].seen_mark = "0123456789abcdef";
+    // A refusal stays with its entry: after a start it is still not sent again unasked.
+    entries[0].refusal = "Your account is muted";
     ASSERT_TRUE(save_outbox(dir.path, "u-ann", entries));
     const auto loaded = load_outbox(dir.path, "u-ann");
     EXPECT_EQ(loaded.entries, entries);

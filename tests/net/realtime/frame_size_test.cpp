@@ -7,11 +7,13 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "net/backend_harness.hpp"
@@ -88,6 +90,24 @@ double resident_megabytes() {
     for (std::string line; std::getline(status, line);)
         if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1000.0;
     return 0;
+}
+
+//! Whether freed blocks stay resident for a while before they are reused: under AddressSanitizer
+//! they wait in its quarantine (256 MB by default; a flood of the longest frames then holds about
+//! 520 MB resident against 130 MB without it), unless ASAN_OPTIONS sets quarantine_size_mb=0, as
+//! the sanitizer build's CTest does for the resident bound (tests/net/realtime/CMakeLists.txt).
+bool freed_memory_quarantined() {
+#if defined(__SANITIZE_ADDRESS__)
+    const char* set = std::getenv("ASAN_OPTIONS");
+    const std::string_view options = set ? set : "";
+    const std::string_view name = "quarantine_size_mb=";
+    const auto at = options.rfind(name);
+    if (at == std::string_view::npos) return true;
+    const std::string_view value = options.substr(at + name.size());
+    return !(value.starts_with('0') && (value.size() == 1 || value[1] == ':' || value[1] == ' '));
+#else
+    return false;
+#endif
 }
 
 // `head`, then items joined by "," up to about `size` bytes, then `tail`.
@@ -203,7 +223,8 @@ TEST_F(LargeFrames, AFrameOfUpTo16MBCostsAtMost40MB) {
 // A flood of the longest frames, each pushed as soon as the one two before it arrived, so the
 // next is always waiting: each is read and let go before the next, so the client holds no more
 // than one frame costs, and the program's resident memory stays under 150 MB (the backend sending
-// them and the test pushing them included).
+// them and the test pushing them included; under AddressSanitizer its shadow memory and redzones
+// too, without its quarantine).
 TEST_F(LargeFrames, AFloodOfTheLongestFramesHoldsNoMoreThanOne) {
     constexpr int frames_sent = 8;
     auto rx = events.subscribe();
@@ -259,7 +280,10 @@ TEST_F(LargeFrames, AFloodOfTheLongestFramesHoldsNoMoreThanOne) {
                 static_cast<double>(ws::frame_limit) / 1e6, static_cast<double>(peak) / 1e6, resident);
     EXPECT_EQ(arrived_now(), frames_sent);
     EXPECT_LE(peak, frame_peak_goal);
-    EXPECT_LT(resident, 150.0);
+    EXPECT_LT(resident, 150.0) << (freed_memory_quarantined()
+                                        ? "AddressSanitizer's quarantine keeps freed frames resident: "
+                                          "run with ASAN_OPTIONS=quarantine_size_mb=0"
+                                        : "");
     EXPECT_EQ(backend.socket_tokens().size(), 1u);
 }
 

@@ -142,6 +142,31 @@ TEST(PeerLink, ALinkWhoseKeepaliveGoesUnansweredEnds) {
     }
 }
 
+// The worst moment for a cut: just after each side's ping was answered, so the next ping goes a
+// whole period later and its answer is waited for in full. Each side says its session lost at
+// that answer's deadline, 20 s after the peer's last word on the shipped periods, not at a later
+// ping's tick (30 s). The bound below leaves half a period for a loaded machine.
+TEST(PeerLink, ACutJustAfterAnAnsweredPingIsSaidAtTheAnswersDeadline) {
+    LinkWorld world;
+    auto [alice_key, bob_key, host, guest] = alice_hosts_bob(world);
+    ASSERT_TRUE(host.log->wait_for<ev::Connected>());
+    ASSERT_TRUE(guest.log->wait_for<ev::Connected>());
+    // The first pings go as the session starts and are answered at once over loopback.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto cut = std::chrono::steady_clock::now();
+    world.relay().stop_forwarding();
+    const auto& t = shipped_peer_timing;
+    for (auto* log : {host.log.get(), guest.log.get()}) {
+        ASSERT_TRUE(log->wait_for<ev::Closed>(std::chrono::seconds(90)));
+        const auto said = std::chrono::steady_clock::now() - cut;
+        EXPECT_LT(said, t.keepalive + t.keepalive_answer + t.keepalive / 2)
+            << std::chrono::duration_cast<std::chrono::milliseconds>(said).count() << " ms after the cut";
+        const auto errors = all_of<ev::Error>(*log);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].fault.failure, LinkFailure::SessionEnded) << errors[0].fault.detail;
+    }
+}
+
 // Both sides send a run of texts at once, so the peer's texts arrive while commands wait: a turn
 // in which a command and a message are ready together takes one and must leave the other for the
 // next turn. Every text arrives, in order, well before the keepalive's next tick (here a minute;

@@ -20,6 +20,9 @@ TEST(LinkFaults, KindsDecideWhatIsTriedAgain) {
         {K::Timeout, LinkFailure::Dropped, true},
         {K::Relay, LinkFailure::Dropped, true},
         {K::ConnectionFailed, LinkFailure::Dropped, true},
+        // A relay whose certificate does not verify is no network's fault: the link ends, and
+        // starts again on its back-off.
+        {K::UntrustedCertificate, LinkFailure::RelayUntrusted, false},
         {K::Identity, LinkFailure::KeyChanged, false},
         {K::InvalidInvite, LinkFailure::OfferUnreadable, false},
         {K::InviteExpired, LinkFailure::OfferUnreadable, false},

@@ -233,6 +233,21 @@ Item {
             harness.kill_second();
             tryCompare(band(ann), "height", 0, 9000);
             tryCompare(harness.bridge.conversation, "chat_error", "ben went offline", 9000);
+            // Ben is back, on his phone: he did not go, the call's connection did, and the line
+            // says so until the next call.
+            harness.backend_call("ben", "presence:heartbeat", {});
+            tryCompare(harness.bridge.conversation, "chat_error", "The call ended: ben's connection dropped", 9000);
+        }
+
+        // Ann's call rings at Ben's when his program dies: the line says he went, until the
+        // backend says he is back.
+        function test_the_callees_program_dies_while_it_rings() {
+            call_ben();
+            harness.kill_second();
+            tryCompare(band(two.first), "height", 0, 15000);
+            tryCompare(harness.bridge.conversation, "chat_error", "ben went offline", 9000);
+            harness.backend_call("ben", "presence:heartbeat", {});
+            tryCompare(harness.bridge.conversation, "chat_error", "", 9000);
         }
 
         function test_the_callers_program_dies_mid_call() {

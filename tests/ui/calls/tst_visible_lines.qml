@@ -172,7 +172,9 @@ Item {
             const w = linked_to_bens_program();
             const a = harness.bridge;
             harness.kill_program("ben");
-            tryCompare(a.conversation, "chat_error", "ben went offline", backend_grace + 2000);
+            // The backend's grace, then its presence word and the step that shows it: a busy
+            // machine (the whole suite at once) has taken more than two seconds for the latter.
+            tryCompare(a.conversation, "chat_error", "ben went offline", backend_grace + 8000);
             check_for(w, "peer gone", 2000);
             compare(harness.row_values(a.home.friends, "online").join(), "false");
         }

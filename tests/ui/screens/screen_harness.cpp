@@ -257,11 +257,14 @@ struct ScreenHarness::Core {
     }
 };
 
-// The second client's home: its data folder is its own, handed to its core; the environment
-// (the key file of the protected files) is this home's while both run, and its end puts the
-// first home's variables back.
+// The second client's home: its data folder is its own, handed to its core, and its end puts the
+// first home's variables back. The key file of the protected files stays the first home's: the
+// environment is the process's, and a client that sealed its files under the key file of a home
+// that has gone could open none of them again (a link that starts anew reads the identity again).
 struct ScreenHarness::Second {
+    std::string keyring_home = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
     PrivateHome home;
+    EnvGuard keyring{"XDG_DATA_HOME", keyring_home.empty() ? nullptr : keyring_home.c_str()};
     Client client;
     Second(const std::string& api_url, const subscriptions::LiveTiming& timing) : client(api_url, home.data_dir(), timing) {}
 };
@@ -323,12 +326,16 @@ QString ScreenHarness::window_icon(QObject* target) const {
 struct ScreenHarness::Notified {
     mutable std::mutex mutex;
     std::vector<platform::DesktopNotification> shown;
+    std::vector<std::string> withdrawn;  // the tags taken back, in order
 };
 
 ScreenHarness::ScreenHarness(QQmlEngine* engine) : engine_(engine), notified_(std::make_shared<Notified>()) {
     platform::set_notification_sink([notified = notified_](platform::DesktopNotification n) {
         std::lock_guard lock(notified->mutex);
-        notified->shown.push_back(std::move(n));
+        if (n.withdraw)
+            notified->withdrawn.push_back(std::move(n.tag));
+        else
+            notified->shown.push_back(std::move(n));
     });
     // Qt's device layer binds to the sound server it finds first: the private one must be up
     // before the first client brings that layer up.
@@ -421,6 +428,7 @@ void ScreenHarness::start_core(const QVariantMap& files, bool pair_links, bool u
     {
         std::lock_guard lock(notified_->mutex);
         notified_->shown.clear();
+        notified_->withdrawn.clear();
     }
     core_->client->desktop->use_devices(devices_);
     install_image_provider();
@@ -1041,6 +1049,20 @@ QStringList ScreenHarness::notifications() const {
     std::lock_guard lock(notified_->mutex);
     QStringList list;
     for (const auto& n : notified_->shown) list.push_back(QString::fromStdString(n.summary + ": " + n.body));
+    return list;
+}
+
+QStringList ScreenHarness::withdrawn_notifications() const {
+    std::lock_guard lock(notified_->mutex);
+    QStringList list;
+    for (const auto& tag : notified_->withdrawn) list.push_back(QString::fromStdString(tag));
+    return list;
+}
+
+QStringList ScreenHarness::notification_tags() const {
+    std::lock_guard lock(notified_->mutex);
+    QStringList list;
+    for (const auto& n : notified_->shown) list.push_back(QString::fromStdString(n.tag));
     return list;
 }
 

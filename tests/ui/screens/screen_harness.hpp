@@ -223,6 +223,10 @@ public:
     //! The desktop notifications the clients asked for since the last restart, in order, each
     //! as "summary: body".
     Q_INVOKABLE QStringList notifications() const;
+    //! The tags of those notifications, in the same order ("call" for a call ringing in).
+    Q_INVOKABLE QStringList notification_tags() const;
+    //! The tags of the notifications the clients took back since the last restart, in order.
+    Q_INVOKABLE QStringList withdrawn_notifications() const;
     //! The user clicks notification `index` (of notifications()): the first client hears it as
     //! the program hears the desktop's notification service.
     Q_INVOKABLE void click_notification(int index);

@@ -161,7 +161,7 @@ Item {
             harness.answer("POST", "/admin/reports/{}/resolve", 409, '{"error":"Report already resolved"}');
             mouseClick(button_in(cards(c)[0], "ReportBanButton"));
             tryVerify(() => Tree.part(c, "ReportNotice") !== null, 10000, "the report notice shows");
-            compare(Tree.part(c, "ReportNotice").text, "Report already resolved");
+            compare(Tree.part(c, "ReportNotice").text, "Could not resolve the report: Report already resolved");
             compare(cards(c).length, 2);
         }
 

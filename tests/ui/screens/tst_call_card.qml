@@ -83,6 +83,29 @@ Item {
             compare(harness.second_bridge.call.call_present, false);
         }
 
+        // The desktop notification of a call ringing in is taken back once it rings no more: it
+        // is declined here, answered on the callee's other device, or cancelled by the caller.
+        function test_the_incoming_call_notification_goes_with_the_ringing_data() {
+            return [
+                {tag: "declined here", end: (id) => button(two.second, "DeclineCallButton").activate()},
+                {tag: "answered elsewhere",
+                 end: (id) => harness.backend_call("ben", "calls:respond", {callId: id, accept: true, answerSdp: "answer"})},
+                {tag: "cancelled by the caller", end: (id) => harness.backend_call("ann", "calls:endCall", {callId: id})},
+            ];
+        }
+        function test_the_incoming_call_notification_goes_with_the_ringing(data) {
+            two.open(main_window, root, "ann", "ben");
+            const id = ring("ann", "ben", harness.second_bridge);
+            wait_labels(two.second, ["ACCEPT", "DECLINE"]);
+            tryVerify(() => harness.notification_tags().indexOf("call") >= 0, 10000, harness.notifications().join("\n"));
+            verify(harness.notifications().indexOf("Incoming call: ann is calling you") >= 0, harness.notifications().join("\n"));
+            compare(harness.withdrawn_notifications().length, 0, "nothing is taken back while it rings");
+            data.end(id);
+            tryCompare(harness.second_bridge.call, "call_present", data.tag === "answered elsewhere", 10000);
+            tryVerify(() => harness.withdrawn_notifications().indexOf("call") >= 0, 10000, "the notification is taken back");
+            compare(harness.withdrawn_notifications().length, 1);
+        }
+
         function test_a_call_in_progress_mutes_sets_the_peer_volume_and_hangs_up() {
             // Ben's client is the first here: its settings file is the one the harness reads.
             two.open(main_window, root, "ben", "ann");

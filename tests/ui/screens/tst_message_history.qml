@@ -407,7 +407,7 @@ Item {
         }
 
         // The page refused: the line above the composer says so with a Retry button, the list no
-        // longer says "Loading…", and Retry, clicked once the backend answers, brings the page.
+        // longer says "Loading…" and never that the chat is empty, and Retry, clicked once the backend answers, brings the page.
         function test_a_page_that_does_not_come_is_said_with_retry() {
             harness.add_friends("reader", "ada");
             const group = harness.add_group("Refused", ["reader", "ada"]);
@@ -423,6 +423,8 @@ Item {
             b.home.open_conversation(group);
             tryCompare(b.conversation, "chat_error", "Could not load the messages: the server refused them", 10000);
             verify(!b.conversation.chat_messages_loading);
+            wait(200);  // a frame for the list's texts to follow the failed page
+            verify(!ui.shown("NoMessagesText"), "a chat whose page did not come is not said to be empty");
             const retry = ui.part("RetryButton");
             verify(retry && retry.visible, "Retry shows");
             compare(retry.Accessible.name, "Retry");

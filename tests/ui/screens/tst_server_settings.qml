@@ -329,7 +329,7 @@ Item {
             // A save the backend refuses takes the segment back to what the backend keeps.
             harness.answer("PUT", "/channels/{}/overwrites", 403, "{\"error\": \"Missing permission\"}");
             drive.click_found(() => segment("Send messages", "Deny"), "Send messages \u2715");
-            tryCompare(a.server_settings, "server_settings_status", "Missing permission", 10000);
+            tryCompare(a.server_settings, "server_settings_status", "Could not change the channel's permission: Missing permission", 10000);
             verify(a.server_settings.server_settings_status_is_error);
             tryVerify(() => state_of("Send messages") === "0", 10000, "the refused Deny is rolled back");
             harness.clear_answers();

@@ -148,6 +148,33 @@ Item {
             compare(told("New message \u00b7 news"), 1);
         }
 
+        // Ann writes in a group from another session of her account (her phone): her window, which
+        // shows another conversation, announces nothing of it; ben's message there is announced.
+        // Ben writes through the backend, so every notification is ann's client's.
+        property ScreenDriver ui: ScreenDriver { test: test }
+        function test_the_users_own_message_from_another_session_is_not_announced() {
+            harness.restart();
+            harness.add_friends("ann", "ben");
+            const ours = harness.add_group("Ours", ["ann", "ben"]);
+            const reading = harness.add_group("Reading", ["ann", "ben"]);
+            ui.open(main_window, root);
+            const a = harness.bridge;
+            a.auth_username_edited("ann");
+            a.auth_password_edited("secret-pass-1");
+            a.submit_auth_form();
+            tryCompare(a, "app_screen", 2, 10000);
+            tryVerify(() => harness.row_values(a.home.conversations, "id").indexOf(reading) >= 0, 10000);
+            a.home.open_conversation(reading);
+            tryCompare(a.conversation, "chat_conversation_id", reading, 10000);
+            harness.backend_call("ann", "messages:send", {"conversationId": ours, "body": "from my phone"});
+            tryVerify(() => harness.stored_messages(ours) > 0, 10000, "the other session's message is stored");
+            lists_hold("After mine");
+            all_told();
+            compare(told("New message \u00b7 Ours"), 0, harness.notifications().join("\n"));
+            harness.backend_call("ben", "messages:send", {"conversationId": ours, "body": "from ben"});
+            tryVerify(() => told("New message \u00b7 Ours") === 1, 10000, harness.notifications().join("\n"));
+        }
+
         //! Ann's conversation list has held everything the backend stored until now: a group
         //! `title` made now shows in it.
         function lists_hold(title) {
@@ -222,6 +249,48 @@ Item {
             waitForRendering(two.first.contentItem);
             tryVerify(() => names().indexOf("No messages yet") >= 0, 10000);
             verify(names().indexOf("tide is in") < 0, names());
+        }
+
+        // Between any two conversations the tree holds only the rows shown: from a channel to a
+        // direct chat in the same server view's Home, and from one direct chat to another.
+        function test_the_accessible_tree_follows_every_move_between_conversations() {
+            two.open(main_window, root, "ann", "ben");
+            const a = harness.bridge, b = harness.second_bridge;
+            harness.add_user("cleo", "secret-pass-1", "cleo@example.org", true);
+            harness.add_friends("ann", "cleo");
+            harness.push_frame('{"type":"friend_request.updated"}');
+            const names = () => harness.accessible_names(two.first).join("\n");
+            const fjord = harness.add_server("ann", "Fjord Lab", "inv-fjord");
+            harness.add_member(fjord, "ben");
+            tryVerify(() => harness.row_values(a.home.servers, "id").indexOf(fjord) >= 0, 10000);
+            a.home.select_server(fjord);
+            const harbour = make_channel(a, "harbour");
+            both_open(fjord, harbour);
+            two.send(b, "tide is in");
+            two.send(b, "boats are out");
+            tryVerify(() => bodies(a).indexOf("boats are out") >= 0, 10000);
+            waitForRendering(two.first.contentItem);
+            tryVerify(() => names().indexOf("tide is in") >= 0, 10000, "the channel's message is found while shown");
+
+            // The channel, then a direct chat with history.
+            a.home.open_direct_message(harness.user_id("ben"));
+            tryCompare(a.conversation, "chat_title", "ben", 10000);
+            const with_ben = a.conversation.chat_conversation_id;
+            harness.add_old_message(with_ben, "ben", "ferry at noon", 60000);
+            tryVerify(() => bodies(a).indexOf("ferry at noon") >= 0, 10000);
+            waitForRendering(two.first.contentItem);
+            tryVerify(() => names().indexOf("ferry at noon") >= 0, 10000, "the direct chat's message is found");
+            verify(names().indexOf("tide is in") < 0 && names().indexOf("boats are out") < 0,
+                   "the channel's rows are gone: " + names());
+
+            // One direct chat, then another.
+            tryVerify(() => harness.row_values(a.home.friends, "id").indexOf(harness.user_id("cleo")) >= 0, 10000);
+            a.home.open_direct_message(harness.user_id("cleo"));
+            tryCompare(a.conversation, "chat_title", "cleo", 10000);
+            tryVerify(() => two.part(two.first, "NoMessagesText") !== null, 10000);
+            waitForRendering(two.first.contentItem);
+            tryVerify(() => names().indexOf("No messages yet") >= 0, 10000);
+            verify(names().indexOf("ferry at noon") < 0, "the other direct chat's rows are gone: " + names());
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <openssl/err.h>
 #include <openssl/ssl.h>
 
 #include <mutex>
@@ -121,6 +122,12 @@ using TlsConnection = BeastConnection<ssl::stream<beast::tcp_stream>>;
 
 bool is_loopback(const tcp::endpoint& e) { return e.address().is_loopback(); }
 
+// The handshake failed because the relay's certificate did not verify, not because the network did.
+bool refused_certificate(const ErrorCode& ec) {
+  return ec.category() == asio::error::get_ssl_category() &&
+         ERR_GET_REASON(static_cast<unsigned long>(ec.value())) == SSL_R_CERTIFICATE_VERIFY_FAILED;
+}
+
 Task<Result<std::shared_ptr<WsConnection>>> open_websocket(const RoomAddress& room) {
   auto strand = asio::make_strand(co_await asio::this_coro::executor);
   tcp::resolver resolver(strand);
@@ -159,6 +166,7 @@ Task<Result<std::shared_ptr<WsConnection>>> open_websocket(const RoomAddress& ro
   auto [ec, ep] = co_await beast::get_lowest_layer(conn->ws()).async_connect(endpoints, relay_await);
   if (ec) co_return fail(TransportError::relay("websocket connect: " + ec.message()));
   auto [tec] = co_await tls.async_handshake(ssl::stream_base::client, relay_await);
+  if (refused_certificate(tec)) co_return fail(TransportError::untrusted_certificate("websocket connect: " + tec.message()));
   if (tec) co_return fail(TransportError::relay("websocket connect: " + tec.message()));
   ErrorCode hs = co_await handshake(conn->ws());
   if (hs) co_return fail(TransportError::relay("websocket connect: " + hs.message()));

@@ -1,0 +1,238 @@
+// One account on two computers: Alice signs in from a second home (its own data folder, so its
+// own key, published at its sign-in) while Bob's client runs on and is never started again. Bob's
+// link follows the key the backend publishes for Alice now, and each side says what it knows of
+// a key that changed. The backend runs on a core of its own that never signs in; the waits are
+// the shipped ones.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "crypto/stores/trust_store.hpp"
+#include "relay_server/test_relay.hpp"
+#include "runtime/runtime.hpp"
+#include "state/status_lines.hpp"
+#include "two_friends.hpp"
+#include "util/env_guard.hpp"
+#include "util/private_home.hpp"
+
+namespace q = quorvane;
+namespace msg = quorvane::msg;
+namespace fx = quorvane::fixtures;
+using quorvane::testing::LoopHarness;
+using namespace std::chrono_literals;
+
+namespace {
+
+using namespace q::testing::two_friends;
+
+LoopHarness::Options world_options() {
+    LoopHarness::Options o = alice_options();
+    o.announce_writes = true;
+    return o;
+}
+
+std::string own_key(LoopHarness& h) {
+    return h.read([](const q::AppState& s) { return s.crypto.own_public_key.value_or(""); });
+}
+
+class SecondComputer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sign_in_on_world(world, *alice, "alice", alice_id);
+        sign_in_on_world(world, *bob, "bob", bob_id);
+        open_direct(*alice, bob_id);
+        open_direct(*bob, alice_id);
+        ASSERT_TRUE(linked(*alice, 20s)) << what_bob_shows();
+    }
+
+    // Alice's second computer: a client in a home of its own, signed in as Alice. The keyring
+    // every client of the test uses stays the test's own while it runs (a home names it).
+    struct Computer {
+        std::unique_ptr<LoopHarness> core;
+        std::unique_ptr<EnvGuard> keyring;
+    };
+    Computer second_computer() {
+        Computer c{std::make_unique<LoopHarness>(bob_options(world)), nullptr};
+        c.keyring = std::make_unique<EnvGuard>("XDG_DATA_HOME", keyring_home.path().c_str());
+        sign_in_on_world(world, *c.core, "alice", alice_id);
+        open_direct(*c.core, bob_id);
+        return c;
+    }
+
+    // Bob's link is up with this computer of Alice's, both sides say so, and Bob's link runs
+    // with that computer's key.
+    bool linked(LoopHarness& computer, std::chrono::milliseconds limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        const std::string key = q::crypto::key_fingerprint(own_key(computer));
+        const auto left = [&] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        };
+        return bob->wait_for([&](const q::AppState& s) {
+                   const auto id = s.peer.peer_key_id.find(alice_id);
+                   return link_up(s, alice_id) && id != s.peer.peer_key_id.end() && id->second == key;
+               }, left()) &&
+               computer.wait_for([](const q::AppState& s) { return link_up(s, bob_id); }, left());
+    }
+
+    std::string what_bob_shows() {
+        return bob->read([](const q::AppState& s) {
+            const auto id = s.peer.peer_key_id.find(alice_id);
+            return "[" + q::status::chat_text(s).value_or("") + "] (" + q::status::link_text(s, alice_id) + ") key " +
+                   (id == s.peer.peer_key_id.end() ? std::string("none") : id->second);
+        });
+    }
+
+    void TearDown() override { shut_links(*alice, *bob); }
+
+    q::runtime::Runtime relay_rt{1};
+    std::unique_ptr<tessaloy::test::TestRelay> relay =
+        std::make_unique<tessaloy::test::TestRelay>(q::runtime::asio::make_strand(relay_rt.executor()));
+    EnvGuard relay_env{"TESSALOY_RELAY", relay->base_url().c_str()};
+    LoopHarness world{world_options()};
+    std::unique_ptr<LoopHarness> alice = std::make_unique<LoopHarness>(bob_options(world));
+    std::unique_ptr<LoopHarness> bob = std::make_unique<LoopHarness>(bob_options(world));
+    TempDir keyring_home;
+    EnvGuard keyring{"XDG_DATA_HOME", keyring_home.path().c_str()};
+};
+
+// Alice's computers take turns, in either order of one signing in and the other quitting: Bob's
+// link follows each computer's key as the backend publishes it, without Bob starting again. The
+// bound is the friends list's own period (the backend tells no one of a new key) and the link's
+// setup after it.
+TEST_F(SecondComputer, BobsLinkFollowsWhicheverComputerSignedInLast) {
+    constexpr auto bound = 45s;
+    // The first computer quits, the second signs in, quits, and the first starts again.
+    alice->restart_core([&](const std::filesystem::path&) {
+        auto second = second_computer();
+        EXPECT_TRUE(linked(*second.core, bound)) << "second computer, the first quit: " << what_bob_shows();
+    });
+    ASSERT_TRUE(alice->wait_for(session_ready, 10s));
+    open_direct(*alice, bob_id);
+    EXPECT_TRUE(linked(*alice, bound)) << "the first computer back: " << what_bob_shows();
+
+    // The second signs in while the first runs; then it quits, and the first signs in again.
+    {
+        auto second = second_computer();
+        EXPECT_TRUE(linked(*second.core, bound)) << "second computer beside the first: " << what_bob_shows();
+    }
+    ASSERT_TRUE(alice->disk_settled());
+    alice->restart_core();
+    ASSERT_TRUE(alice->wait_for(session_ready, 10s));
+    open_direct(*alice, bob_id);
+    EXPECT_TRUE(linked(*alice, bound)) << "the first computer signed in again: " << what_bob_shows();
+}
+
+// The first computer, still running when the second signs in, says once where the direct
+// messages go now, keeps no live link (its invites would take the second one's place) and
+// publishes nothing by itself; signed in again, it takes them back and the line goes.
+TEST_F(SecondComputer, TheFirstComputerSaysTheOtherOneSignedInLater) {
+    constexpr std::string_view elsewhere =
+        "Direct messages now go to this account's other computer, signed in later; sign in again here to take them back";
+    const auto says_elsewhere = [&](const q::AppState& s) { return q::status::chat_text(s) == elsewhere; };
+    const auto published = [&] {
+        std::string key;
+        world.backend().with_data([&](fx::BackendData& d) { key = d.world.users[alice_id].value("public_key", ""); });
+        return key;
+    };
+    EXPECT_FALSE(alice->read(says_elsewhere));
+    auto second = second_computer();
+    // The account's list is read on its period: the backend tells no one of the new key.
+    ASSERT_TRUE(alice->wait_for(says_elsewhere, 45s)) << alice->read([](const q::AppState& s) {
+        return q::status::chat_text(s).value_or("no line");
+    });
+    EXPECT_TRUE(alice->read([](const q::AppState& s) { return !link_up(s, bob_id) && s.peer.peer_links.empty(); }));
+    EXPECT_TRUE(linked(*second.core, 45s)) << what_bob_shows();
+    EXPECT_EQ(published(), own_key(*second.core));
+    // Another period of the account's list: still the second computer's key, and the line once.
+    const auto asked = world.backend().requests().size();
+    ASSERT_TRUE(alice->wait_for([&](const q::AppState&) {
+        const auto requests = world.backend().requests();
+        return std::ranges::count_if(requests.begin() + static_cast<std::ptrdiff_t>(asked), requests.end(),
+                                     [](const fx::RecordedRequest& r) { return r.target == "/auth/me"; }) > 0;
+    }, 45s));
+    EXPECT_EQ(published(), own_key(*second.core));
+    EXPECT_TRUE(alice->read(says_elsewhere));
+
+    ASSERT_TRUE(alice->disk_settled());
+    alice->restart_core();
+    ASSERT_TRUE(alice->wait_for(session_ready, 10s));
+    open_direct(*alice, bob_id);
+    const std::string first_key = own_key(*alice);
+    EXPECT_TRUE(alice->wait_for([&](const q::AppState&) { return published() == first_key; }, 10s));
+    EXPECT_FALSE(alice->read(says_elsewhere));
+}
+
+// Bob has not verified Alice: her new key is said in his chat with her, as one plain line, until
+// he opens the comparison of the new code or her key changes back; his link follows the key.
+TEST_F(SecondComputer, AnUnverifiedFriendsNewKeyIsSaidUntilComparedOrBack) {
+    constexpr std::string_view changed =
+        "alice's security key changed (a new computer or a reinstall): compare the safety code again";
+    const auto says_changed = [&](const q::AppState& s) { return q::status::chat_text(s) == changed; };
+    EXPECT_FALSE(bob->read(says_changed));
+    // The first computer quits, so Bob's link follows the second one's key.
+    alice->restart_core([&](const std::filesystem::path&) {
+        auto second = second_computer();
+        EXPECT_TRUE(bob->wait_for(says_changed, 45s)) << what_bob_shows();
+        ASSERT_TRUE(linked(*second.core, 45s)) << what_bob_shows();
+        EXPECT_TRUE(bob->read(says_changed)) << "the link came up with the new key";
+        EXPECT_EQ(second.core->read([](const q::AppState& s) { return q::status::link_pill(s).find("not checked"); }),
+                  std::string::npos);
+    });
+    // The first computer back: the key Bob knew before, so the line goes.
+    ASSERT_TRUE(alice->wait_for(session_ready, 10s));
+    open_direct(*alice, bob_id);
+    ASSERT_TRUE(linked(*alice, 45s)) << what_bob_shows();
+    EXPECT_FALSE(bob->read(says_changed)) << what_bob_shows();
+
+    // The second again: said again, until Bob opens the comparison of the new code.
+    auto second = second_computer();
+    ASSERT_TRUE(bob->wait_for(says_changed, 45s)) << what_bob_shows();
+    ASSERT_TRUE(linked(*second.core, 45s)) << what_bob_shows();
+    bob->post(conversation(msg::CompareVerifyCodes{}));
+    EXPECT_TRUE(bob->wait_for([](const q::AppState& s) { return s.peer.comparing_code.has_value(); }));
+    EXPECT_FALSE(bob->read(says_changed)) << what_bob_shows();
+}
+
+// Bob verified Alice's first computer: the second one's key shows as changed, and no link runs
+// with it until Bob compares it; the second computer says Bob has not checked its key. The
+// verified mark never stands beside the new code.
+TEST_F(SecondComputer, AVerifiedFriendsNewKeyGetsNothingUntilCompared) {
+    bob->post(conversation(msg::CompareVerifyCodes{}));
+    bob->post(conversation(msg::VerifyCodesMatch{}));
+    ASSERT_TRUE(bob->wait_for([](const q::AppState& s) {
+        const auto it = s.peer.peer_key_state.find(alice_id);
+        return it != s.peer.peer_key_state.end() && it->second.trust == q::crypto::PeerTrust::Verified;
+    }));
+    alice->restart_core([&](const std::filesystem::path&) {
+        auto second = second_computer();
+        const std::string new_key = q::crypto::key_fingerprint(own_key(*second.core));
+        EXPECT_TRUE(bob->wait_for([](const q::AppState& s) {
+            const auto it = s.peer.peer_key_state.find(alice_id);
+            return it != s.peer.peer_key_state.end() && it->second.trust == q::crypto::PeerTrust::Changed &&
+                   q::status::chat_text(s) == q::crypto::security_key_changed;
+        }, 45s)) << what_bob_shows();
+        // The second computer is told why no link comes.
+        constexpr std::string_view unchecked = "bob has not checked your new key yet: compare safety codes";
+        EXPECT_TRUE(second.core->wait_for([&](const q::AppState& s) { return q::status::link_pill(s) == unchecked; }, 30s))
+            << second.core->read([](const q::AppState& s) { return q::status::link_pill(s); });
+        EXPECT_EQ(second.core->read([](const q::AppState& s) { return q::status::link_warning(s); }), unchecked);
+        // The second computer offers its link; Bob runs none for its key.
+        EXPECT_TRUE(second.core->wait_for([&](const q::AppState& s) { return s.peer.peer_links.contains(bob_id); }));
+        EXPECT_FALSE(bob->read([&](const q::AppState& s) {
+            const auto id = s.peer.peer_key_id.find(alice_id);
+            return link_up(s, alice_id) || s.peer.peer_links.contains(alice_id) ||
+                   (id != s.peer.peer_key_id.end() && id->second == new_key);
+        })) << what_bob_shows();
+        EXPECT_FALSE(second.core->read([](const q::AppState& s) { return link_up(s, bob_id); }));
+    });
+    // The verified computer back: the verified key, and the link with it.
+    ASSERT_TRUE(alice->wait_for(session_ready, 10s));
+    open_direct(*alice, bob_id);
+    EXPECT_TRUE(linked(*alice, 45s)) << what_bob_shows();
+    EXPECT_EQ(bob->read([](const q::AppState& s) { return s.peer.peer_key_state.at(alice_id).trust; }),
+              q::crypto::PeerTrust::Verified);
+}
+
+}  // namespace
