@@ -77,6 +77,9 @@ struct LiveQuery {
     //! A notice `wakes` leaves out that concerns the list all the same (a friend's presence
     //! notice that does not say their name: it may have changed).
     std::function<bool(const api::ChangeNotice&)> concerned;
+    //! When set, a fetch that only `concerned` notices asked for is this one (the friends'
+    //! names read again, their presence left to the look-ups of them).
+    Fetch concerned_fetch;
     //! Frames that concern these lists tell `renew` (the peer may just have come online).
     api::Wakes renew_wakes = api::Wakes::None;
     std::function<void(const api::ChangeNotice&)> renew;

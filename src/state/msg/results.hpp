@@ -34,7 +34,12 @@ namespace msg {
 // for one server or conversation also names it, so a reply that arrives after the user chose
 // another is dropped rather than shown under the wrong one.
 struct PeerInviteLoaded { std::string peer_user_id; std::string invite; };
-struct FriendsLoaded { std::vector<api::Friend> friends; };
+struct FriendsLoaded {
+    std::vector<api::Friend> friends;
+    //! False for a read of names after a notice: the friends the state holds keep the presence
+    //! it holds (their look-ups bring it), whatever the list says of it.
+    bool presence_read = true;
+};
 struct IncomingRequestsLoaded { std::vector<api::IncomingFriendRequest> requests; };
 struct OutgoingRequestsLoaded { std::vector<api::OutgoingFriendRequest> requests; };
 struct SocialStatsLoaded { SocialStats stats; };

@@ -80,6 +80,15 @@ void play_message_sound(const AppState& state) {
 }
 
 Effect friends_loaded(AppState& state, msg::FriendsLoaded m) {
+    if (!m.presence_read) {
+        for (auto& f : m.friends) {
+            const auto& held = state.friends.friends;
+            const auto was = std::ranges::find(held, f.user_id, &api::Friend::user_id);
+            if (was == held.end()) continue;
+            f.presence = was->presence;
+            f.last_seen_at = was->last_seen_at;
+        }
+    }
     std::vector<Effect> batch;
     batch.push_back(fetch_missing_images(state, urls_of(m.friends, &api::Friend::avatar_image_url)));
     // The friends whose presence turned offline with this delivery: the backend says they left.
