@@ -170,6 +170,15 @@ TEST(PresenceNotices, AReadOfNamesAfterNoticesLooksUpOnlyTheFriendsItDidNotHold)
     EXPECT_EQ(asked_since(h, later, "/presence/u-dave"), 1);
     EXPECT_EQ(asked_since(h, later, "/presence/u-carol"), 0);
     EXPECT_EQ(h.read([](const q::AppState& s) { return friend_of(s, "u-bob")->presence; }), "online");
+
+    // A notice that names nobody, in the same burst, has the list read whole: Carol's new status,
+    // told by no look-up, comes with it.
+    h.backend().with_data([](fx::BackendData& d) { d.presence["u-carol"]["status"] = "idle"; });
+    const auto last = asked(h);
+    h.backend().push_socket_text(R"({"type":"presence","payload":{"user_id":"u-bob"}})");
+    h.backend().push_socket_text(R"({"type":"presence"})");
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return friend_of(s, "u-carol")->presence == "idle"; }));
+    EXPECT_EQ(asked_since(h, last, "/presence/u-carol"), 1);
 }
 
 // A notice that names nobody reads the friends list again, and still no list presence leaves as
