@@ -24,11 +24,6 @@ inline constexpr std::string_view package_stale =
     "This device's key for this chat is out of date. Ask another member to open this chat once — it'll refresh "
     "automatically the next time you open it too.";
 
-//! Shown in the conversation while its key has to come from another member's device; the
-//! client keeps asking on its own.
-inline constexpr std::string_view waiting_for_key =
-    "Waiting for this chat's key — a member who has it shares it when they are online";
-
 //! Why a conversation's group key could not be had. Some failures end only when someone else
 //! acts (a key sealed for this device, members' public keys to seal a first key for): those
 //! are waited for, the others shown.

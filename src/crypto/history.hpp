@@ -64,9 +64,6 @@ struct DirectHistory {
 HistoryContext history_context(const DirectHistory& direct, StoreNotices* notices);
 
 inline constexpr std::string_view unable_to_decrypt = "Unable to decrypt";
-inline constexpr std::string_view peer_has_no_key =
-    "Delivered live only: no copy was saved on the server, because the other side has no encryption key there yet "
-    "(they need to open Quorvane once).";
 
 //! The ratchet session with a friend who published a key; refused when the friend is verified
 //! with another key.

@@ -8,6 +8,7 @@
 #include "state/app_state_parts.hpp"
 #include "state/jobs/connection.hpp"
 #include "state/jobs/crypto.hpp"
+#include "state/toast_lines.hpp"
 
 namespace quorvane {
 
@@ -31,7 +32,8 @@ constexpr std::size_t toasts_waiting_at_most = 8;
 
 }  // namespace
 
-void AppState::set_toast(std::string text, bool important) {
+void AppState::set_toast(const Toast& raised, bool important) {
+    std::string text = status::toast_text(raised);
     auto& t = toast;
     if (t.toast == text) {
         t.toast_at = now.mono;

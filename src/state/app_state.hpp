@@ -30,6 +30,7 @@
 #include "state/areas/settings.hpp"
 #include "state/areas/settings_window.hpp"
 #include "state/areas/step_time.hpp"
+#include "state/areas/toast.hpp"
 #include "state/areas/window.hpp"
 #include "state/effect.hpp"
 
@@ -101,12 +102,10 @@ struct AppState {
     //! recording of one account is stopped and never attached for the next.
     std::shared_ptr<platform::VoiceNoteSlot> voice_note_recorder = std::make_shared<platform::VoiceNoteSlot>();
 
-    //! Shows `text` as the toast for 3 s, at once when none shows, else after the toasts before
-    //! it (an important one before every ordinary one). The text shown or waiting already is not
-    //! queued again; the one shown starts its 3 s again.
-    void set_toast(std::string text, bool important = false);
-    void set_toast(std::string_view text, bool important = false) { set_toast(std::string(text), important); }
-    void set_toast(const char* text, bool important = false) { set_toast(std::string(text), important); }
+    //! Shows the toast's words for 3 s, at once when none shows, else after the toasts before it
+    //! (an important one before every ordinary one). Words shown or waiting already are not
+    //! queued again; the ones shown start their 3 s again.
+    void set_toast(const Toast& raised, bool important = false);
     //! The toast shown goes (its time is up, or the user dismissed it) and the next one shows.
     void next_toast();
 

@@ -23,7 +23,7 @@ std::pair<AppState, Effect> AppState::create(std::string api_url, StartFiles fil
     state.panels.members_panel_target = widths.members;
     state.settings = settings_from(files.settings);
     state.settings.stored = files.settings;
-    for (const auto& notice : files.notices) state.set_toast(notice, true);
+    for (const auto& notice : files.notices) state.set_toast(said_toast(ToastCause::StoreNotice, notice), true);
     out.second = start_effect(std::move(connect_url), state.local);
     return out;
 }

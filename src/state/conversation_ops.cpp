@@ -22,7 +22,7 @@ void show_store_notices(AppState& state, const std::vector<std::string>& notices
         if (std::find(notices.begin(), notices.begin() + static_cast<std::ptrdiff_t>(i), notices[i]) ==
             notices.begin() + static_cast<std::ptrdiff_t>(i))
             text += (text.empty() ? "" : " ") + notices[i];
-    if (!text.empty()) state.set_toast(std::move(text), true);
+    if (!text.empty()) state.set_toast(said_toast(ToastCause::StoreNotice, std::move(text)), true);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
-// The one place that makes the status lines the window shows from the state's typed causes.
+// The status lines the window shows, made from the state's typed causes (one file per line:
+// chat_lines, link_lines, call_lines, room_lines, device_lines, server_lines).
 // Reducers set causes; they never write a text another area shows.
 #include <map>
 #include <optional>

@@ -9,8 +9,6 @@
 namespace quorvane::util {
 
 inline constexpr std::string_view invite_link_prefix = "ozmira://join/";
-//! What the user is told of a link whose code names no server (any more).
-inline constexpr std::string_view dead_link_text = "That server link is no longer valid";
 
 inline std::string invite_link(std::string_view code) {
     std::string link(invite_link_prefix);

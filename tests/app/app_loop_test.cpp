@@ -60,11 +60,11 @@ TEST(SnapshotRule, TicksPublishOnlyVisibleChanges) {
     EXPECT_TRUE(q::app::publish_after(tick, one_message, after));  // an expired message was hidden
     EXPECT_FALSE(q::app::publish_after(beat, firefox, after));
     EXPECT_TRUE(q::app::publish_after(other, quiet, after));
-    after.set_toast("x");
+    after.set_toast(q::said_toast(q::ToastCause::StoreNotice, "x"));
     EXPECT_TRUE(q::app::publish_after(beat, quiet, after));
     // The next toast of a queue is a change too, though a toast showed before and after.
     const auto first_toast = q::app::Shown::of(after);
-    after.set_toast("y");
+    after.set_toast(q::said_toast(q::ToastCause::StoreNotice, "y"));
     EXPECT_FALSE(q::app::publish_after(tick, first_toast, after));
     after.next_toast();
     EXPECT_TRUE(q::app::publish_after(tick, first_toast, after));

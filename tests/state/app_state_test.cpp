@@ -140,19 +140,19 @@ TEST(AppStateSettings, ASettingThatCouldNotBeSavedShowsItsStoredValueAgain) {
 // waiting is not queued twice (the one shown starts its time again).
 TEST(Toast, ToastsTakeTurnsTheImportantOnesFirst) {
     q::AppState s;
-    s.set_toast("first");
+    s.set_toast(q::said_toast(q::ToastCause::StoreNotice, "first"));
     const auto first_at = s.toast.toast_at;
     const auto shown = s.toast.shown;
     s.now.mono += std::chrono::seconds(2);
-    s.set_toast(std::string("first"));
+    s.set_toast(q::said_toast(q::ToastCause::StoreNotice, "first"));
     EXPECT_EQ(s.toast.toast_at, first_at + std::chrono::seconds(2));
     EXPECT_EQ(s.toast.shown, shown);
-    s.set_toast("Copied to clipboard");
-    s.set_toast("Could not read a.json: it was kept as a.json.unreadable", true);
-    s.set_toast("Joined server");
-    s.set_toast("Copied to clipboard");
-    s.set_toast("Could not save settings: disk full", true);
-    s.set_toast("Joined server", true);  // asked again as important: it moves up
+    s.set_toast(q::ToastCause::CopiedToClipboard);
+    s.set_toast(q::said_toast(q::ToastCause::StoreNotice, "Could not read a.json: it was kept as a.json.unreadable"), true);
+    s.set_toast(q::ToastCause::ServerJoined);
+    s.set_toast(q::ToastCause::CopiedToClipboard);
+    s.set_toast(q::said_toast(q::ToastCause::StoreNotice, "Could not save settings: disk full"), true);
+    s.set_toast(q::ToastCause::ServerJoined, true);  // asked again as important: it moves up
     EXPECT_EQ(s.toast.toast, "first");
     std::vector<std::string> seen;
     for (int turns = 0; s.toast.toast && turns < 10; ++turns) {
@@ -169,9 +169,9 @@ TEST(Toast, ToastsTakeTurnsTheImportantOnesFirst) {
 // A burst beyond what anyone could read loses its latest ordinary toasts, never an important one.
 TEST(Toast, ABurstKeepsEveryImportantToast) {
     q::AppState s;
-    s.set_toast("shown");
-    for (int i = 0; i < 6; ++i) s.set_toast("ordinary " + std::to_string(i));
-    for (int i = 0; i < 4; ++i) s.set_toast("important " + std::to_string(i), true);
+    s.set_toast(q::said_toast(q::ToastCause::StoreNotice, "shown"));
+    for (int i = 0; i < 6; ++i) s.set_toast(q::said_toast(q::ToastCause::StoreNotice, "ordinary " + std::to_string(i)));
+    for (int i = 0; i < 4; ++i) s.set_toast(q::said_toast(q::ToastCause::StoreNotice, "important " + std::to_string(i)), true);
     std::vector<std::string> waiting;
     for (const auto& w : s.toast.waiting) waiting.push_back(w.text);
     EXPECT_EQ(waiting, (std::vector<std::string>{"important 0", "important 1", "important 2", "important 3",

@@ -130,7 +130,8 @@ TEST(ChatLines, ACopyThatCouldNotBeSealedSaysWhyByItsKind) {
         std::string shown;
     } cases[] = {
         {{K::PeerHasNoKey, "the other side has no encryption key yet"}, q::ChatCause::CopyPeerHasNoKey,
-         std::string(q::crypto::peer_has_no_key)},
+         "Delivered live only: no copy was saved on the server, because the other side has no encryption key there yet "
+         "(they need to open Quorvane once)."},
         {{K::KeyChanged, "Security key changed"}, q::ChatCause::KeyChanged, std::string(q::crypto::security_key_changed)},
         {{K::Other, "Could not save your copy of this message: disk full"}, q::ChatCause::CopyNotSealed,
          "Sent, but its copy for the server's history could not be encrypted"},

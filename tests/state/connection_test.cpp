@@ -130,7 +130,7 @@ TEST(Connection, TheServerLinkTellsAnUntrustedCertificateByItsCause) {
 
 TEST(IgnoredMessages, ChangeNothingAndStartNothing) {
     q::AppState s;
-    s.set_toast("kept");
+    s.set_toast(q::said_toast(q::ToastCause::StoreNotice, "kept"));
     const q::StateMsg ignored[] = {q::ConnectionMsg{msg::PublicKeyPublished{}}, q::WindowMsg{msg::HeartbeatDone{}}};
     for (const auto& m : ignored) {
         EXPECT_TRUE(q::update::reduce(s, m).is_none());

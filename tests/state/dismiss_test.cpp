@@ -54,7 +54,7 @@ const std::vector<Layer>& layers() {
          [](auto& s) { return s.admin.admin_user_detail.has_value(); }},
         {"admin section", [](auto& s) { s.navigation.section = q::SectionAdmin; s.admin.admin_user_search = "bob"; },
          [](auto& s) { return s.navigation.section != q::SectionDirect || !s.admin.admin_user_search.empty(); }},
-        {"toast", [](auto& s) { s.set_toast("Saved"); }, [](auto& s) { return s.toast.toast.has_value(); }},
+        {"toast", [](auto& s) { s.set_toast(q::said_toast(q::ToastCause::StoreNotice, "Saved")); }, [](auto& s) { return s.toast.toast.has_value(); }},
         {"friends filter", [](auto& s) { s.friends.friends_filter = "al"; },
          [](auto& s) { return !s.friends.friends_filter.empty(); }},
         {"error line", [](auto& s) { s.conversations.chat_line = q::ChatLine{q::ChatCause::SendFailed, "x"}; },
@@ -87,7 +87,7 @@ TEST(Dismiss, EachLayerAloneIsClosedByOnePress) {
     // The admin section with no detail open goes back to direct messages and keeps the toast.
     q::AppState s;
     s.navigation.section = q::SectionAdmin;
-    s.set_toast("Saved");
+    s.set_toast(q::said_toast(q::ToastCause::StoreNotice, "Saved"));
     q::update::reduce(s, dismiss());
     EXPECT_EQ(s.navigation.section, q::SectionDirect);
     EXPECT_TRUE(s.toast.toast);

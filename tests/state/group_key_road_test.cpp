@@ -144,7 +144,7 @@ bool sends_sealed(LoopHarness& h, LoopHarness& backend_side, const std::string& 
     return record.value("encrypted", false) && record.value("body", "").find(text) == std::string::npos;
 }
 
-const std::string waiting(q::crypto::waiting_for_key);
+const std::string waiting = "Waiting for this chat's key \u2014 a member who has it shares it when they are online";
 
 // Friends online start live links; these find no relay here, so nothing leaves the machine.
 class GroupKeyRoad : public ::testing::Test {

@@ -1157,7 +1157,8 @@ TEST(DirectHistory, TheHistoryCopyGoesToTheBackendOnlyEncryptedAndOnlyWhenStored
     EXPECT_EQ(looked[0].user_ids, std::vector<std::string>{"u-bob"});
     EXPECT_FALSE(q::status::chat_text(s));
     EXPECT_TRUE(jobs_of<q::job::SendHistoryCopy>(q::testing::settle(s, looked_up_bob(s, ""))).empty());
-    EXPECT_EQ(q::status::chat_text(s), std::string(q::crypto::peer_has_no_key));
+    EXPECT_EQ(q::status::chat_text(s), "Delivered live only: no copy was saved on the server, because the other side has no "
+                                       "encryption key there yet (they need to open Quorvane once).");
     EXPECT_TRUE(s.conversations.outbox.empty());
     EXPECT_FALSE(s.conversations.outbox_in_flight);
 
@@ -1237,7 +1238,7 @@ TEST(GroupKeyResults, TheOpenConversationSaysItWaitsOrWhyItHasNoKey) {
         msg::GroupKeyFailed failed;
         std::optional<std::string> shown;
     };
-    const std::string waiting(q::crypto::waiting_for_key);
+    const std::string waiting = "Waiting for this chat's key \u2014 a member who has it shares it when they are online";
     const Case cases[] = {
         {"group", {"Group key publish failed"}, "Group encryption: Group key publish failed"},
         {"channel", {"Identity for group crypto: unreadable"}, "Group encryption: Identity for group crypto: unreadable"},

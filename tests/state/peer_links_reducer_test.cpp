@@ -622,7 +622,8 @@ TEST(PeerLinksReducer, EachEnterGoesOverTheLinkWhileACopyIsOnItsWay) {
     while (outbox.size() < q::crypto::outbox_entry_limit) outbox.push_back(outbox.back());
     t.s.conversations.composer_text = "one too many";
     q::update::reduce(t.s, q::StateMsg{q::MessagesMsg{msg::SubmitComposer{}}});
-    EXPECT_EQ(q::status::chat_text(t.s), q::update::outbox_full_notice);
+    EXPECT_EQ(q::status::chat_text(t.s), "The outbox is full: 100 messages or 50 MB wait for the server to store them. This "
+                                         "one was not sent; try again once they are stored.");
     EXPECT_EQ(t.s.conversations.composer_text, "one too many");
     EXPECT_TRUE(end.taken().empty());
 }

@@ -911,7 +911,8 @@ TEST_F(PeerRelink, AFullOutboxRefusesTheNextSend) {
         alice->post(message(msg::MainViewInput2Changed{"one too many"}));
         alice->post(message(msg::SubmitComposer{}));
         EXPECT_TRUE(alice->wait_for([](const q::AppState& s) {
-            return q::status::chat_text(s) == q::update::outbox_full_notice;
+            return q::status::chat_text(s) == "The outbox is full: 100 messages or 50 MB wait for the server to store "
+                                              "them. This one was not sent; try again once they are stored.";
         })) << c.name << ": " << rows(*alice, bob_id);
         EXPECT_EQ(alice->read([](const q::AppState& s) { return s.conversations.composer_text; }), "one too many") << c.name;
         say_stored(*bob, std::string("after ") + c.name);

@@ -312,7 +312,7 @@ TEST(ServersLoop, OnlyANotFoundJoinClosesTheConfirmation) {
     ASSERT_TRUE(sign_in(h, "ann", "pw-ann"));
     post(h, msg::OpenLink{"ozmira://join/inv-1"});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.links.join_confirm_open; }));
-    const std::string dead(q::util::dead_link_text);
+    const std::string dead = "That server link is no longer valid";
     h.backend().answer("POST", "/servers/join", fx::Reply::json({{"error", dead}}, 403));
     post(h, msg::ConfirmJoinServer{});
     ASSERT_TRUE(toast_is(h, dead));

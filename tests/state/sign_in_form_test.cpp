@@ -469,8 +469,8 @@ TEST(SmallHandlers, ToastDismissalAndFriendsFilter) {
     q::AppState s;
     EXPECT_TRUE(q::update::reduce(s, q::WindowMsg{msg::SettingsViewAction{}}).is_none());
     EXPECT_FALSE(s.toast.toast);
-    s.set_toast("Signed in");
-    s.set_toast("Copied to clipboard");
+    s.set_toast(q::ToastCause::SignedIn);
+    s.set_toast(q::ToastCause::CopiedToClipboard);
     q::update::reduce(s, q::WindowMsg{msg::SettingsViewAction{}});
     EXPECT_EQ(s.toast.toast, "Copied to clipboard");
     q::update::reduce(s, q::WindowMsg{msg::SettingsViewAction{}});

@@ -50,7 +50,7 @@ TEST(Toast, ExpiresOnTheTickAtLeastThreeSecondsAfterItWasSet) {
                  {std::chrono::milliseconds(60000), false}};
     for (const auto& c : cases) {
         q::AppState s;
-        s.set_toast("Saved");
+        s.set_toast(q::said_toast(q::ToastCause::StoreNotice, "Saved"));
         s.now.mono += c.age;
         EXPECT_TRUE(q::update::reduce(s, window(msg::Tick{})).is_none());
         EXPECT_EQ(s.toast.toast.has_value(), c.kept) << c.age.count();
@@ -61,10 +61,10 @@ TEST(Toast, ExpiresOnTheTickAtLeastThreeSecondsAfterItWasSet) {
 // own; the tick, and the user's dismissal, move the turns on too.
 TEST(Toast, TheNextToastShowsWhenTheTurnIsOver) {
     q::AppState s;
-    s.set_toast("Signed in");
+    s.set_toast(q::ToastCause::SignedIn);
     EXPECT_FALSE(wants(s, "toast-turn:" + std::to_string(s.toast.shown)));
-    s.set_toast("Could not save settings: disk full", true);
-    s.set_toast("Copied to clipboard");
+    s.set_toast(q::said_toast(q::ToastCause::StoreNotice, "Could not save settings: disk full"), true);
+    s.set_toast(q::ToastCause::CopiedToClipboard);
     const auto first = s.toast.shown;
     EXPECT_TRUE(wants(s, "toast-turn:" + std::to_string(first)));
     // A turn of another toast says nothing of this one's.
@@ -85,7 +85,7 @@ TEST(Toast, TheNextToastShowsWhenTheTurnIsOver) {
 TEST(Toast, TicksRunWhileAToastWaitsEvenSignedOut) {
     q::AppState s;
     EXPECT_FALSE(wants(s, "tick"));
-    s.set_toast("Tray icon unavailable");
+    s.set_toast(q::said_toast(q::ToastCause::StoreNotice, "Tray icon unavailable"));
     EXPECT_TRUE(wants(s, "tick"));
     s.toast.toast.reset();
     s.connection.session = q::api::AuthSession{};

@@ -1,6 +1,6 @@
 #pragma once
 // What the call band and the call's end say: the cause a reducer sets, never the text. The texts
-// are made in one place (state/status_lines.cpp).
+// are made in one place (state/call_lines.cpp).
 #include <cstdint>
 #include <string>
 #include <utility>

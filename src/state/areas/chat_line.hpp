@@ -1,6 +1,6 @@
 #pragma once
 // Why the open conversation's line speaks: the cause a reducer sets, never the text. The texts are
-// made in one place (state/status_lines.cpp), from the cause and what the state knows when shown.
+// made in one place (state/chat_lines.cpp), from the cause and what the state knows when shown.
 #include <cstdint>
 #include <optional>
 #include <string>

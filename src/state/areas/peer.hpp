@@ -41,7 +41,7 @@ struct LinkSaid {
 struct PeerLinksState {
     std::map<std::string, peer::PeerLinkHandle, std::less<>> peer_links;
     std::map<std::string, bool, std::less<>> peer_link_up;
-    //! What each peer's link said last; the window's lines are made from it (status_lines.cpp).
+    //! What each peer's link said last; the window's lines are made from it (state/link_lines.cpp).
     std::map<std::string, LinkSaid, std::less<>> peer_link_said;
     std::map<std::string, std::string, std::less<>> peer_emoji_fingerprint;
     std::map<std::string, std::string, std::less<>> peer_transport;  // "direct" or "relay"

@@ -1,6 +1,6 @@
 #pragma once
 // What the voice room's status line says: the cause a reducer sets, never the text. The texts are
-// made in one place (state/status_lines.cpp).
+// made in one place (state/room_lines.cpp).
 #include <cstddef>
 #include <cstdint>
 #include <optional>

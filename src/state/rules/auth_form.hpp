@@ -10,7 +10,6 @@
 
 namespace quorvane::auth_form {
 
-inline constexpr std::string_view still_connecting = "Still connecting\u2026 wait a second, or press Retry.";
 inline constexpr std::string_view enter_username = "Enter a username";
 inline constexpr std::string_view enter_password = "Enter a password";
 inline constexpr std::string_view username_too_short = "Username must be at least 3 characters";

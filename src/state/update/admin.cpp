@@ -96,7 +96,7 @@ void detail_loaded(AdminState& a, msg::AdminUserLoaded m) {
 // Marks an action as under way; false when the same one still is, and the repeat is dropped.
 bool begin(AdminState& a, std::string key) { return a.admin_running.insert(std::move(key)).second; }
 
-void report_result(AppState& s, AdminCause failed, const std::optional<client::Failure>& error, const char* success) {
+void report_result(AppState& s, AdminCause failed, const std::optional<client::Failure>& error, ToastCause success) {
     if (error)
         s.admin.admin_notice = AdminNotice{{}, AdminNotice::From::Action, failed, *error};
     else
@@ -166,7 +166,7 @@ struct AdminHandlers {
         }
         Effect operator()(msg::AdminRoleSet& m) {
             a.admin_running.erase("role:" + m.user_id);
-            report_result(s, AdminCause::RoleFailed, m.error, "Role updated");
+            report_result(s, AdminCause::RoleFailed, m.error, ToastCause::RoleUpdated);
             if (m.error) return Effect::none();
             // The rows show the rank the backend took; the STAFF counter follows it.
             for (auto& u : a.admin_users)
@@ -192,7 +192,7 @@ struct AdminHandlers {
             return admin_task(user_call(s, AdminTask::RevokeUserSessions, std::move(m.user_id)));
         }
         Effect operator()(msg::AdminSessionsRevoked& m) {
-            report_result(s, AdminCause::SessionsFailed, m.error, "Sessions revoked");
+            report_result(s, AdminCause::SessionsFailed, m.error, ToastCause::SessionsRevoked);
             return Effect::none();
         }
         // The bots page shares the area's message list.

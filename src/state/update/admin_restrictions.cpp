@@ -100,7 +100,7 @@ Effect restriction_done(AppState& s, const std::optional<client::Failure>& error
     }
     s.admin.admin_notice.reset();
     if (ban) s.admin.admin_reason.clear();
-    s.set_toast(ban ? "Ban updated" : "Mute updated");
+    s.set_toast(ban ? ToastCause::BanUpdated : ToastCause::MuteUpdated);
     // The console's BANNED counter follows a ban at once.
     if (ban) return Effect::batch({reload_admin_detail(s, user_id), emit_message(AdminMsg{msg::LoadAdminStats{}})});
     return reload_admin_detail(s, user_id);

@@ -61,7 +61,7 @@ Effect reduce_bots(AppState& s, msg::BotCreated m) {
     b.bot_name_input.clear();
     b.new_bot_token = std::move(m.result->token);
     b.bots_notice = Notice{"Created " + m.result->label + " \u2014 copy token now!", false};
-    s.set_toast("Bot created");
+    s.set_toast(ToastCause::BotCreated);
     return load_my_bots(s);
 }
 
@@ -100,7 +100,7 @@ Effect reduce_bots(AppState& s, msg::BotInvitedToServer m) {
         return Effect::none();
     }
     s.bots.bot_invite_username.clear();
-    s.set_toast("Bot invited to server");
+    s.set_toast(ToastCause::BotInvited);
     return Effect::none();
 }
 
@@ -133,7 +133,7 @@ Effect reduce_bots(AppState& s, msg::BotDestroyed m) {
         s.bots.bots_notice = bots_failed(SettingsCause::BotDeleteFailed, std::move(*m.error));
         return Effect::none();
     }
-    s.set_toast("Bot deleted");
+    s.set_toast(ToastCause::BotDeleted);
     return emit_message(AdminMsg{msg::LoadMyBots{}});
 }
 

@@ -458,7 +458,7 @@ Effect my_call_loaded(AppState& state, std::optional<api::MyCall> call) {
     // A call that rang here and went without the user answering or declining it: a missed call.
     if (was_ringing && calls.my_call->call_id != calls.silenced_call && !(call && call->call_id == calls.my_call->call_id)) {
         const std::string& name = calls.my_call->peer_display_name;
-        state.set_toast(name.empty() ? std::string("Missed call") : "Missed call from " + name, true);
+        state.set_toast(named_toast(ToastCause::MissedCall, name), true);
     }
     // The session of a call placed here is not the backend's report to end: it ends by its own
     // events or by hanging up.

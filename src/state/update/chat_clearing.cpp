@@ -35,7 +35,7 @@ Effect clear_chat(AppState& state) {
     const auto& kind = c.selected_conversation_kind;
     if (kind == "voice" || kind == "channel") {
         c.clear_chat_confirm = false;
-        state.set_toast("Server channels can't be wiped this way");
+        state.set_toast(ToastCause::ChannelsNotWiped);
         return Effect::none();
     }
     if (!can_call(state) || !c.selected_conversation_id || c.clearing_chat) return Effect::none();
@@ -65,12 +65,12 @@ Effect chat_cleared(AppState& state, msg::ChatCleared m) {
     if (!m.result) {
         // The error line belongs to the cleared chat; the toast says it wherever the user is.
         if (c.selected_conversation_id == m.conversation_id) c.chat_line = ChatLine{ChatCause::ClearHistoryFailed, m.result.error()};
-        state.set_toast("Local caches cleared");
+        state.set_toast(ToastCause::LocalCachesCleared);
         return Effect::none();
     }
     // What reached the cleared chat meanwhile goes too; whatever the user opened since stays.
     Effect forget = clear_local_chat(state, m.conversation_id);
-    state.set_toast(std::move(*m.result));
+    state.set_toast(said_toast(ToastCause::ChatCleared, std::move(*m.result)));
     return forget;
 }
 

@@ -130,7 +130,7 @@ Effect support_opened(AppState& state, msg::SupportDmOpened m) {
         state.conversations.chat_line = ChatLine{ChatCause::SupportNotOpened, std::move(m.result.error())};
         return Effect::none();
     }
-    state.set_toast("Support chat opened");
+    state.set_toast(ToastCause::SupportChatOpened);
     state.profile = {};
     auto& r = *m.result;
     ask_list_for(state.conversations, r.conversation_id);
@@ -248,7 +248,7 @@ struct ConversationsHandlers {
         if (!compared) return Effect::none();
         // A changed key the user refused keeps the lock: its link goes, and so does the review.
         if (state.peer.key_review.erase(compared->peer_user_id) > 0) refuse_link(state, compared->peer_user_id);
-        state.set_toast("Not verified — the codes don't match", true);
+        state.set_toast(ToastCause::NotVerified, true);
         return Effect::none();
     }
     Effect operator()(msg::VerifyCodesMatch&) {

@@ -129,7 +129,7 @@ Effect verification_saved(AppState& state, msg::PeerVerificationSaved& m) {
             is_cause(state.conversations.chat_line, ChatCause::KeyChanged))
             state.conversations.chat_line.reset();
     }
-    state.set_toast("Verified — the safety codes match");
+    state.set_toast(ToastCause::Verified);
     return Effect::none();
 }
 
@@ -141,7 +141,7 @@ Effect reduce_crypto(AppState& state, CryptoMsg msg) {
         Effect operator()(msg::GroupKeyReady& m) { return group_key_ready(s, m); }
         Effect operator()(msg::GroupKeyFailed& m) { return key_failed(s, m); }
         Effect operator()(msg::LocalFileSaved& m) {
-            if (m.notice) s.set_toast(std::move(*m.notice), true);
+            if (m.notice) s.set_toast(said_toast(ToastCause::StoreNotice, std::move(*m.notice)), true);
             return Effect::none();
         }
         Effect operator()(msg::SettingsSaved& m) {
@@ -149,7 +149,7 @@ Effect reduce_crypto(AppState& state, CryptoMsg msg) {
             if (!m.notice) {
                 s.settings.stored = std::move(m.written);
             } else {
-                s.set_toast(std::move(*m.notice), true);
+                s.set_toast(said_toast(ToastCause::StoreNotice, std::move(*m.notice)), true);
                 put_back_stored_settings(s.settings);
             }
             return Effect::none();

@@ -65,7 +65,7 @@ Effect verification_sent(AppState& state, msg::VerificationEmailSent m) {
         return Effect::none();
     }
     v.verify_code_sent = true;
-    state.set_toast("Verification code sent");
+    state.set_toast(ToastCause::VerificationCodeSent);
     return Effect::none();
 }
 
@@ -81,7 +81,7 @@ Effect email_verified(AppState& state, msg::EmailVerified m) {
         session->email = normalised_email(v.verify_email);
         session->email_verified = true;
     }
-    state.set_toast("Email verified");
+    state.set_toast(ToastCause::EmailVerified);
     return Effect::none();
 }
 

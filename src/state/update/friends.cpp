@@ -8,7 +8,7 @@
 #include "state/jobs/friends.hpp"
 #include "state/jobs/prefs.hpp"
 #include "state/msg/friends.hpp"
-#include "state/panel_lines.hpp"
+#include "state/failure_lines.hpp"
 #include "state/update/area.hpp"
 #include "state/update/profile_card.hpp"
 #include "util/text.hpp"
@@ -97,7 +97,7 @@ struct FriendsHandlers {
         f.people_search.clear();
         f.friend_request_note.clear();
         f.friends_notice = FriendsLine{Cause::RequestSent};
-        s.set_toast("Friend request sent");
+        s.set_toast(ToastCause::FriendRequestSent);
         return Effect::none();
     }
     Effect operator()(msg::SendFriendRequestTo& m) {
@@ -113,7 +113,8 @@ struct FriendsHandlers {
     Effect operator()(msg::SendFriendRequestToDone& m) {
         f.friend_request_sending = false;
         if (!m.error) f.friend_request_note.clear();
-        s.set_toast(m.error ? status::friends_text({Cause::RequestFailed, std::move(*m.error)}) : "Friend request sent");
+        s.set_toast(m.error ? said_toast(ToastCause::FriendRequestFailed, status::failure_detail(*m.error))
+                             : Toast{ToastCause::FriendRequestSent});
         return Effect::none();
     }
 
@@ -123,25 +124,25 @@ struct FriendsHandlers {
             job::with(c, "accept", m.accept);
         });
     }
-    Effect operator()(msg::RespondFriendRequestDone& m) { return notice_or_toast(Cause::RespondFailed, m.error, "Friend request updated"); }
+    Effect operator()(msg::RespondFriendRequestDone& m) { return notice_or_toast(Cause::RespondFailed, m.error, ToastCause::FriendRequestUpdated); }
     Effect operator()(msg::RespondAllIncoming& m) {
         return for_user(s, FriendTask::RespondAllIncoming, [&](Call& c) { job::with(c, "accept", m.accept); });
     }
     Effect operator()(msg::RespondAllIncomingDone& m) {
-        if (!m.result) return notice_or_toast(Cause::RespondAllFailed, std::move(m.result.error()), "");
-        s.set_toast("Updated " + std::to_string(*m.result) + " request(s)");
+        if (!m.result) return notice_or_toast(Cause::RespondAllFailed, std::move(m.result.error()), std::nullopt);
+        s.set_toast(counted_toast(ToastCause::RequestsUpdated, static_cast<std::uint64_t>(*m.result)));
         return Effect::none();
     }
     Effect operator()(msg::CancelFriendRequest& m) {
         return for_user(s, FriendTask::CancelFriendRequest,
                         [&](Call& c) { job::with(c, "requestId", std::move(m.request_id)); });
     }
-    Effect operator()(msg::CancelFriendRequestDone& m) { return notice_or_toast(Cause::CancelFailed, m.error, "Request cancelled"); }
+    Effect operator()(msg::CancelFriendRequestDone& m) { return notice_or_toast(Cause::CancelFailed, m.error, ToastCause::RequestCancelled); }
     Effect operator()(msg::RemoveFriend& m) {
         return for_user(s, FriendTask::RemoveFriend,
                         [&](Call& c) { job::with(c, "friendUserId", std::move(m.user_id)); });
     }
-    Effect operator()(msg::RemoveFriendDone& m) { return notice_or_toast(Cause::RemoveFailed, m.error, {}); }
+    Effect operator()(msg::RemoveFriendDone& m) { return notice_or_toast(Cause::RemoveFailed, m.error, std::nullopt); }
 
     Effect operator()(msg::AskBlockUser& m) {
         // An empty id names no one: held, it would read as "no confirmation open".
@@ -165,14 +166,14 @@ struct FriendsHandlers {
         return task;
     }
     Effect operator()(msg::BlockUserDone& m) {
-        s.set_toast(m.error ? status::friends_text({Cause::BlockFailed, std::move(*m.error)}) : "User blocked");
+        s.set_toast(m.error ? said_toast(ToastCause::BlockFailed, status::failure_detail(*m.error)) : Toast{ToastCause::UserBlocked});
         return Effect::none();
     }
     Effect operator()(msg::UnblockUser& m) {
         return for_user(s, FriendTask::UnblockUser, [&](Call& c) { job::with(c, "userId", std::move(m.user_id)); });
     }
     // A refused unblock is reported as the other friend actions are; success says nothing.
-    Effect operator()(msg::UnblockUserDone& m) { return notice_or_toast(Cause::UnblockFailed, m.error, {}); }
+    Effect operator()(msg::UnblockUserDone& m) { return notice_or_toast(Cause::UnblockFailed, m.error, std::nullopt); }
 
     Effect operator()(msg::ToggleFavorite& m) {
         return for_user(s, FriendTask::ToggleFavorite, [&](Call& c) {
@@ -181,11 +182,11 @@ struct FriendsHandlers {
         });
     }
     Effect operator()(msg::ToggleFavoriteDone& m) {
-        if (!m.result) return notice_or_toast(Cause::FavoriteFailed, std::move(m.result.error()), "");
+        if (!m.result) return notice_or_toast(Cause::FavoriteFailed, std::move(m.result.error()), std::nullopt);
         const auto& [user_id, favorite] = *m.result;
         auto it = std::ranges::find(f.friends, user_id, &api::Friend::user_id);
         if (it != f.friends.end()) it->favorite = favorite;
-        s.set_toast(favorite ? "Added to favorites" : "Removed from favorites");
+        s.set_toast(favorite ? ToastCause::AddedToFavorites : ToastCause::RemovedFromFavorites);
         return Effect::none();
     }
 
@@ -205,11 +206,11 @@ struct FriendsHandlers {
 
     // A failure goes to the notice line as `failed`; a success shows `toast` when there is one.
     // A success never clears an earlier error in the notice line.
-    Effect notice_or_toast(Cause failed, std::optional<client::Failure> error, std::string_view toast) {
+    Effect notice_or_toast(Cause failed, std::optional<client::Failure> error, std::optional<ToastCause> toast) {
         if (error) {
             f.friends_notice = FriendsLine{failed, std::move(*error)};
-        } else if (!toast.empty()) {
-            s.set_toast(toast);
+        } else if (toast) {
+            s.set_toast(*toast);
         }
         return Effect::none();
     }

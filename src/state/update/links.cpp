@@ -52,12 +52,12 @@ struct LinksHandlers {
     }
     Effect operator()(msg::CustomSlugResolved& m) {
         if (m.error) {
-            state.set_toast(std::move(*m.error));
+            state.set_toast(said_toast(ToastCause::Failed, std::move(*m.error)));
             return Effect::none();
         }
         // No question about a server the link does not name.
         if (!m.server) {
-            state.set_toast(std::string(util::dead_link_text));
+            state.set_toast(ToastCause::DeadLink);
             return Effect::none();
         }
         // A server the user is already in needs no question: it opens.
@@ -79,15 +79,15 @@ struct LinksHandlers {
         // A dead link is not worth another try: the confirmation goes with the news.
         if (m.dead_link) {
             close_confirmation(l);
-            state.set_toast(std::string(util::dead_link_text));
+            state.set_toast(ToastCause::DeadLink);
             return Effect::none();
         }
         if (m.error) {
-            state.set_toast(std::move(*m.error));
+            state.set_toast(said_toast(ToastCause::Failed, std::move(*m.error)));
             return Effect::none();
         }
         close_confirmation(l);
-        state.set_toast("Joined server");
+        state.set_toast(ToastCause::ServerJoined);
         return open_server(state, std::move(m.server_id));
     }
     Effect operator()(msg::CancelJoinServer&) {

@@ -80,7 +80,7 @@ struct MessagesHandlers {
         if (m.error)
             c.chat_line = ChatLine{ChatCause::ReportFailed, std::move(*m.error)};
         else
-            state.set_toast("Reported to staff");
+            state.set_toast(ToastCause::ReportedToStaff);
         return Effect::none();
     }
     Effect operator()(msg::MainViewInput4Changed& m) {
@@ -95,7 +95,7 @@ struct MessagesHandlers {
     Effect operator()(msg::UnpinMessage& m) { return pin(std::move(m.message_id), false); }
     // The pinned list follows through its live query; only a failure is shown.
     Effect operator()(msg::PinChangeDone& m) {
-        if (m.error) state.set_toast(std::move(*m.error), true);
+        if (m.error) state.set_toast(said_toast(ToastCause::Failed, std::move(*m.error)), true);
         return Effect::none();
     }
 
@@ -150,7 +150,7 @@ struct MessagesHandlers {
     Effect operator()(msg::MessageDeleted& m) { return show_error(ChatCause::DeleteFailed, std::move(m.error)); }
     Effect operator()(msg::MessagePurged& m) { return show_error(ChatCause::PurgeFailed, std::move(m.error)); }
     Effect operator()(msg::CopyText& m) {
-        state.set_toast("Copied to clipboard");
+        state.set_toast(ToastCause::CopiedToClipboard);
         state.window.ui_requests.emplace_back(CopyTextRequest{std::move(m.text)});
         return Effect::none();
     }

@@ -43,9 +43,6 @@ Effect outbox_flush(AppState& state);
 Effect outbox_peer_looked_up(AppState& state, std::string_view user_id);
 //! The back-off ran out: the oldest copy is tried again.
 Effect outbox_retry(AppState& state);
-inline constexpr std::string_view outbox_full_notice =
-    "The outbox is full: 100 messages or 50 MB wait for the server to store them. This one was not sent; try "
-    "again once they are stored.";
 //! Whether a send of `text` and `attachment` would go beyond the outbox's bound: its history copy
 //! could then not wait there, so it is not sent at all.
 bool outbox_full(const AppState& state, const std::string& text, const std::optional<ComposerAttachment>& attachment);

@@ -83,7 +83,7 @@ Effect peer_text_received(AppState& state, const std::string& peer_id, std::stri
         const auto& open = state.conversations.selected_conversation_id;
         if (!peer_chat_open(state, peer_id) || !open) return Effect::none();
         Effect forget = clear_local_chat(state, *open);
-        state.set_toast("Peer cleared this chat");
+        state.set_toast(ToastCause::PeerClearedChat);
         return forget;
     }
     auto m = peer_received_message(state, peer_id,

@@ -60,7 +60,7 @@ Effect set_privacy_flag(AppState& s, std::uint8_t flag) {
 
 Effect privacy_flags_set(AppState& s, msg::PrivacyFlagsSet m) {
     if (!m.error) {
-        s.set_toast("Privacy updated");
+        s.set_toast(ToastCause::PrivacyUpdated);
         return Effect::none();
     }
     if (m.change && s.connection.session) undo(*s.connection.session, *m.change);
@@ -84,7 +84,7 @@ Effect store_chat_history_set(AppState& s, msg::StoreChatHistorySet m) {
         return Effect::none();
     }
     if (auto& account = s.connection.session) account->store_chat_history = *m.result;
-    s.set_toast(*m.result ? "Chat history storage: ON" : "Chat history storage: OFF (ephemeral)");
+    s.set_toast(*m.result ? ToastCause::HistoryStorageOn : ToastCause::HistoryStorageOff);
     return Effect::none();
 }
 
@@ -92,15 +92,14 @@ Effect toggle_activity_sharing(AppState& s) {
     auto& settings = s.settings;
     settings.share_activity = !settings.share_activity;
     if (!settings.share_activity) s.activity = {};  // the own card stops showing it at once
-    s.set_toast(settings.share_activity ? "App activity sharing on" : "App activity sharing off");
+    s.set_toast(settings.share_activity ? ToastCause::ActivitySharingOn : ToastCause::ActivitySharingOff);
     return s.persist_settings();
 }
 
 Effect toggle_message_padding(AppState& s) {
     auto& settings = s.settings;
     settings.e2ee_pad_messages = !settings.e2ee_pad_messages;
-    s.set_toast(settings.e2ee_pad_messages ? "Message padding on \u2014 lengths hidden"
-                                           : "Message padding off \u2014 the server can see lengths");
+    s.set_toast(settings.e2ee_pad_messages ? ToastCause::PaddingOn : ToastCause::PaddingOff);
     return s.persist_settings();
 }
 
@@ -115,7 +114,7 @@ Effect other_sessions_signed_out(AppState& s, msg::OtherSessionsSignedOut m) {
         s.settings_window.privacy_notice = privacy_error_notice(SettingsCause::SessionsFailed, std::move(m.result.error()));
         return Effect::none();
     }
-    s.set_toast("Signed out " + std::to_string(*m.result) + " other session(s)");
+    s.set_toast(counted_toast(ToastCause::SessionsSignedOut, static_cast<std::uint64_t>(*m.result)));
     return Effect::none();
 }
 
@@ -162,7 +161,7 @@ Effect conversation_store_set(AppState& s, msg::ConversationStoreSet m) {
         return Effect::none();
     }
     s.conversations.conversation_store = *m.result;
-    s.set_toast(*m.result ? "This chat: history ON" : "This chat: history OFF");
+    s.set_toast(*m.result ? ToastCause::ChatHistoryOn : ToastCause::ChatHistoryOff);
     // The backend may weigh the chat's own rule against the account's: show what it stores.
     return conversation_store_effect(s);
 }

@@ -53,11 +53,11 @@ Effect my_servers_loaded(AppState& state, msg::MyServersLoaded m) {
         }
         if (found == m.servers.end()) {
             const api::Server* gone = find_server(s, *s.selected_server_id);
-            const std::string name = gone ? "\"" + gone->name + "\"" : std::string("the server");
+            std::string name = gone ? gone->name : std::string();
             // The user's own deletion is told in its own words, whichever of the two comes first.
             const bool own_deletion = s.deleting_server_id == s.selected_server_id;
-            left = leave_gone_server(state, own_deletion ? std::string("Deleted " + name)
-                                                         : "You are no longer a member of " + name);
+            left = leave_gone_server(state, named_toast(own_deletion ? ToastCause::ServerDeleted : ToastCause::NoLongerMember,
+                                                        std::move(name)));
         }
     }
     s.servers = std::move(m.servers);

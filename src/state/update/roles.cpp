@@ -37,7 +37,7 @@ struct RolesHandlers {
     Effect operator()(msg::RoleCreated& m) {
         if (m.error) return refuse(status::roles_text(status::RolesCause::RoleNotCreated, *m.error));
         s.new_role_name.clear();
-        state.set_toast("Role created");
+        state.set_toast(ToastCause::RoleCreated);
         return Effect::none();
     }
     Effect operator()(msg::EditRole& m) {
@@ -126,7 +126,7 @@ struct RolesHandlers {
     Effect operator()(msg::MemberRoleToggled& m) {
         s.pending_role_toggles.erase(role_toggle_key(m.user_id, m.role_id));
         if (m.error) return refuse(status::roles_text(status::RolesCause::MemberRoleNotChanged, *m.error));
-        state.set_toast("Role updated");
+        state.set_toast(ToastCause::RoleUpdated);
         return Effect::none();
     }
 

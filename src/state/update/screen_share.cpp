@@ -34,7 +34,7 @@ Effect toggle_share_picker(AppState& state) {
 void share_sources_loaded(AppState& state, msg::ShareSourcesLoaded& loaded) {
     state.calls.share.share_sources = std::move(loaded.sources);
     // A kind of source that cannot be offered here is said, not left out in silence.
-    if (!loaded.notice.empty()) state.set_toast(std::move(loaded.notice));
+    if (!loaded.notice.empty()) state.set_toast(said_toast(ToastCause::ShareSourcesNotice, std::move(loaded.notice)));
 }
 
 void pick_share_source(AppState& state, const std::string& source_id) {

@@ -57,7 +57,7 @@ Effect message_search_result(AppState& state, msg::MessageSearchResult m) {
     // closed since) would replace what the current text found.
     if (!s.message_search_open || m.query != s.message_search_query) return Effect::none();
     if (!m.result)
-        state.set_toast(std::move(m.result.error()));
+        state.set_toast(said_toast(ToastCause::Failed, std::move(m.result.error())));
     else
         s.message_search_results = std::move(*m.result);
     return Effect::none();

@@ -142,7 +142,7 @@ Effect message_edited(AppState& state, std::optional<std::string> error) {
         return Effect::none();
     }
     c.chat_line.reset();
-    state.set_toast("Message updated");
+    state.set_toast(ToastCause::MessageUpdated);
     return Effect::none();
 }
 

@@ -40,7 +40,7 @@ inline std::string trimmed(std::string_view s) { return std::string(text::trim(s
 //! The selected server is gone for the user (deleted, left, removed): its lists and settings
 //! window close, and so do its open channel and joined voice room; the home view goes back to
 //! direct messages, and `why` is the toast.
-Effect leave_gone_server(AppState& state, std::string why);
+Effect leave_gone_server(AppState& state, const Toast& why);
 
 //! What the server area's handlers share: the state, and the answers a handler gives (the
 //! area's error line, a prompt on it, a toast) and the calls about the selected server.
@@ -63,8 +63,9 @@ struct ServerAreaHandlers {
         s.server_error_is_prompt = true;
         return Effect::none();
     }
+    //! A failed request in its failure's words.
     Effect toast(std::string text) {
-        state.set_toast(std::move(text));
+        state.set_toast(said_toast(ToastCause::Failed, std::move(text)));
         return Effect::none();
     }
     Effect error_line(std::optional<std::string>& error) {
@@ -72,15 +73,15 @@ struct ServerAreaHandlers {
         s.server_error_is_prompt = false;
         return Effect::none();
     }
-    Effect copy(const char* toast_text, std::string text) {
-        state.set_toast(toast_text);
+    Effect copy(ToastCause copied, std::string text) {
+        state.set_toast(copied);
         state.window.ui_requests.emplace_back(CopyTextRequest{std::move(text)});
         return Effect::none();
     }
     //! The selected server when a task may start for it.
     const api::Server* admin_target() const { return can_call(state) ? selected_server(state) : nullptr; }
     //! The selected server for an owner's switch that is not already under way.
-    const api::Server* owner_action(bool& busy, const char* refusal) {
+    const api::Server* owner_action(bool& busy, ToastCause refusal) {
         const api::Server* server = admin_target();
         if (!server || busy) return nullptr;
         if (!server->is_owner) {

@@ -109,7 +109,7 @@ Effect ServerChannelsHandlers::operator()(msg::RenameChannel&) {
 }
 Effect ServerChannelsHandlers::operator()(msg::ChannelRenamed& m) {
     if (m.error) return refuse(*m.error);
-    state.set_toast("Channel renamed");
+    state.set_toast(ToastCause::ChannelRenamed);
     s.renaming_channel_id.reset();
     s.channel_rename_input.clear();
     s.server_error.reset();
@@ -168,7 +168,7 @@ Effect ServerChannelsHandlers::operator()(msg::ChannelMuteSet& m) {
         state.conversations.chat_line =
             ChatLine{m.muting ? ChatCause::MuteFailed : ChatCause::UnmuteFailed, std::move(m.result.error())};
     else
-        state.set_toast(*m.result ? "Channel muted for 1h" : "Channel unmuted");
+        state.set_toast(*m.result ? ToastCause::ChannelMuted : ToastCause::ChannelUnmuted);
     return Effect::none();
 }
 

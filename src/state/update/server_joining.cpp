@@ -37,7 +37,7 @@ Effect ServerJoiningHandlers::operator()(msg::ServerCreated& m) {
     s.new_server_name.clear();
     s.server_error.reset();
     s.add_server_open = false;
-    state.set_toast("Server created");
+    state.set_toast(ToastCause::ServerCreated);
     return open_server(state, std::move(m.server_id));
 }
 Effect ServerJoiningHandlers::operator()(msg::JoinServer&) {
@@ -52,7 +52,7 @@ Effect ServerJoiningHandlers::operator()(msg::JoinServerDone& m) {
     s.join_code.clear();
     s.server_error.reset();
     s.add_server_open = false;
-    state.set_toast("Joined server");
+    state.set_toast(ToastCause::ServerJoined);
     return open_server(state, std::move(m.server_id));
 }
 

@@ -57,7 +57,7 @@ Effect ServerSettingsHandlers::operator()(msg::ServerRenamed& m) {
     s.server_error.reset();
     // The name that was sent, on the server it was sent for: the field may have changed since.
     if (api::Server* server = find_server(s, m.server_id)) server->name = m.name;
-    state.set_toast("Server name updated");
+    state.set_toast(ToastCause::ServerNameUpdated);
     return Effect::none();
 }
 Effect ServerSettingsHandlers::operator()(msg::RegenerateInviteCode&) {
@@ -67,7 +67,7 @@ Effect ServerSettingsHandlers::operator()(msg::RegenerateInviteCode&) {
 Effect ServerSettingsHandlers::operator()(msg::InviteCodeRegenerated& m) {
     if (m.error) return refuse(*m.error);
     s.server_error.reset();
-    state.set_toast("Invite code regenerated");
+    state.set_toast(ToastCause::InviteCodeRegenerated);
     return Effect::none();
 }
 Effect ServerSettingsHandlers::operator()(msg::KickMember& m) {
@@ -101,17 +101,18 @@ Effect ServerSettingsHandlers::operator()(msg::ServerDeleted& m) {
         s.confirm_delete_server = false;
         return refuse("Could not delete " + quoted + ": " + *m.error);
     }
-    state.set_toast("Deleted " + quoted);
+    const Toast deleted = named_toast(ToastCause::ServerDeleted, name);
+    state.set_toast(deleted);
     s.server_error.reset();
     // Only when the deleted server is still the one shown; another selected since stays.
     if (s.selected_server_id != m.server_id) return Effect::none();
-    return leave_gone_server(state, "Deleted " + quoted);
+    return leave_gone_server(state, deleted);
 }
 
 // The four owner switches without a reducer of their own: each runs one task at a time
 // (its busy flag), writes what it sent into its server on success and toasts a failure.
 Effect ServerSettingsHandlers::operator()(msg::SetServerDescription&) {
-    const api::Server* server = owner_action(s.description_busy, "Only the server owner can edit the description");
+    const api::Server* server = owner_action(s.description_busy, ToastCause::OwnerOnlyDescription);
     if (!server) return Effect::none();
     auto call = on_selected(ServerTask::SetServerDescription);
     call.value = trimmed(s.server_description_input);
@@ -124,7 +125,7 @@ Effect ServerSettingsHandlers::operator()(msg::ServerDescriptionSet& m) {
     return Effect::none();
 }
 Effect ServerSettingsHandlers::operator()(msg::TransferOwnership& m) {
-    const api::Server* server = owner_action(s.ownership_busy, "Only the owner can transfer the server");
+    const api::Server* server = owner_action(s.ownership_busy, ToastCause::OwnerOnlyTransfer);
     if (!server) return Effect::none();
     auto call = on_selected(ServerTask::TransferOwnership);
     return start(with(call, "newOwnerId", BackendValue(std::move(m.user_id))));
@@ -136,7 +137,7 @@ Effect ServerSettingsHandlers::operator()(msg::OwnershipTransferred& m) {
     return Effect::none();
 }
 Effect ServerSettingsHandlers::operator()(msg::SetWelcomeChannel& m) {
-    const api::Server* server = owner_action(s.welcome_channel_busy, "Only the server owner can change this");
+    const api::Server* server = owner_action(s.welcome_channel_busy, ToastCause::OwnerOnlySetting);
     if (!server) return Effect::none();
     // Choosing the current welcome channel again clears it.
     std::string channel = m.channel_id == server->welcome_channel_id ? std::string() : std::move(m.channel_id);
@@ -151,7 +152,7 @@ Effect ServerSettingsHandlers::operator()(msg::WelcomeChannelSet& m) {
     return Effect::none();
 }
 Effect ServerSettingsHandlers::operator()(msg::SetInvitesPaused&) {
-    const api::Server* server = owner_action(s.invites_paused_busy, "Only the server owner can change this");
+    const api::Server* server = owner_action(s.invites_paused_busy, ToastCause::OwnerOnlySetting);
     if (!server) return Effect::none();
     auto call = on_selected(ServerTask::SetInvitesPaused);
     call.flag = !server->invites_paused;
@@ -196,7 +197,7 @@ Effect ServerSettingsHandlers::operator()(msg::ServerIconSet& m) {
     if (m.error) return refuse(*m.error);
     s.server_error.reset();
     if (api::Server* server = find_server(s, m.server_id)) server->icon_url = m.icon_url;
-    state.set_toast("Server icon updated");
+    state.set_toast(ToastCause::ServerIconUpdated);
     if (m.icon_url.empty()) return Effect::none();
     // The new picture at once; an icon uploaded again under the same address replaces the old.
     state.images.image_cache.erase(m.icon_url);
@@ -214,7 +215,7 @@ Effect ServerSettingsHandlers::operator()(msg::ServerIconRemoved& m) {
     if (m.error) return refuse(*m.error);
     s.server_error.reset();
     if (api::Server* server = find_server(s, m.server_id)) server->icon_url.clear();
-    state.set_toast("Server icon removed");
+    state.set_toast(ToastCause::ServerIconRemoved);
     return Effect::none();
 }
 Effect ServerSettingsHandlers::operator()(msg::CustomSlugChanged& m) { return store(s.custom_slug_input, m.text); }
@@ -234,7 +235,7 @@ Effect ServerSettingsHandlers::operator()(msg::CustomSlugDone& m) {
     if (api::Server* server = find_server(s, m.server_id)) server->custom_slug = m.slug;
     // The field shows the answer only while it still edits the server the answer is for.
     if (s.selected_server_id == m.server_id) s.custom_slug_input = m.slug;
-    state.set_toast(m.slug.empty() ? std::string("Custom URL cleared") : "URL set: /" + m.slug);
+    state.set_toast(m.slug.empty() ? Toast{ToastCause::UrlCleared} : named_toast(ToastCause::UrlSet, m.slug));
     return Effect::none();
 }
 

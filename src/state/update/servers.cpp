@@ -72,9 +72,9 @@ struct ServersHandlers : ServerAreaHandlers {
         state.navigation.section = SectionDirect;
         return mark_shown_conversation_read(state);
     }
-    Effect operator()(msg::CopyInviteCode& m) { return copy("Invite code copied", std::move(m.code)); }
+    Effect operator()(msg::CopyInviteCode& m) { return copy(ToastCause::InviteCodeCopied, std::move(m.code)); }
     Effect operator()(msg::CopyInviteLink& m) {
-        return copy("Invite link copied", util::invite_link(m.code));
+        return copy(ToastCause::InviteLinkCopied, util::invite_link(m.code));
     }
 
     // --- Member mutes.
@@ -94,7 +94,7 @@ struct ServersHandlers : ServerAreaHandlers {
     }
     Effect operator()(msg::MemberMuteDone& m) {
         if (m.error) return refuse(*m.error);
-        state.set_toast(m.text);
+        state.set_toast(said_toast(ToastCause::MemberMuted, m.text));
         s.server_error.reset();
         return Effect::none();
     }
@@ -118,7 +118,7 @@ struct AllServerHandlers : ServersHandlers, ServerJoiningHandlers, ServerSetting
 
 }  // namespace
 
-Effect leave_gone_server(AppState& state, std::string why) {
+Effect leave_gone_server(AppState& state, const Toast& why) {
     auto& s = state.servers;
     const auto of_server = [&](const std::optional<std::string>& id) {
         return id && std::ranges::find(s.channels, *id, &api::Channel::conversation_id) != s.channels.end();
@@ -140,7 +140,7 @@ Effect leave_gone_server(AppState& state, std::string why) {
     s.overwrite_saves_waiting.clear();
     s.renaming_channel_id.reset();
     state.navigation.section = SectionDirect;
-    state.set_toast(std::move(why));
+    state.set_toast(why);
     return in_room ? emit_message(CallsMsg{msg::LeaveVoice{}}) : Effect::none();
 }
 

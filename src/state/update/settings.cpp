@@ -44,7 +44,7 @@ Effect password_changed(AppState& state, msg::PasswordChanged m) {
     u.new_password_input.clear();
     u.confirm_password_input.clear();
     u.password_notice = Notice{"Password changed", false};
-    state.set_toast("Password changed");
+    state.set_toast(ToastCause::PasswordChanged);
     return Effect::none();
 }
 

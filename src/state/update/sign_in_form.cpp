@@ -128,7 +128,7 @@ Effect signed_in(AppState& state, msg::SignedIn m) {
     const std::string token = session.token;
     take_session(state, std::move(session));
     const auto& client = state.connection.client;
-    state.set_toast("Signed in");
+    state.set_toast(ToastCause::SignedIn);
     if (!client) return save;
     client::set_session_token(*client, token);
     client::start_connection_once(client);
@@ -148,7 +148,7 @@ Effect reset_request_done(AuthFormState& f, AppState& state, msg::PasswordResetR
     }
     f.reset_code_sent = true;
     f.auth_error.reset();
-    state.set_toast("If that email is registered, a code is on its way");
+    state.set_toast(ToastCause::ResetCodeSent);
     return Effect::none();
 }
 
@@ -165,7 +165,7 @@ Effect reset_done(AuthFormState& f, AppState& state, msg::PasswordResetDone m) {
     f.reset_code_sent = false;
     f.auth_mode = 0;
     f.auth_error.reset();
-    state.set_toast("Password updated \u2014 sign in with the new one");
+    state.set_toast(ToastCause::PasswordReset);
     return Effect::none();
 }
 

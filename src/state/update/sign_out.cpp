@@ -40,7 +40,7 @@ Effect signed_out(AppState& state, msg::SignedOut m) {
     if (state.connection.client) client::set_session_token(*state.connection.client, std::nullopt);
     state.reset_for_sign_out();
     // Signed out here either way; the user must know the session may still be valid there.
-    if (m.error) state.set_toast("Signed out here, but the server could not end the session: " + *m.error, true);
+    if (m.error) state.set_toast(said_toast(ToastCause::SignedOutHereOnly, std::move(*m.error)), true);
     return Effect::none();
 }
 

@@ -88,7 +88,7 @@ Effect voice_join_leave_done(AppState& state, msg::VoiceJoinLeaveDone& done) {
         // The line of the room the user is still in stays that room's.
         if (done.join_asked) {
             voice.join_refused = VoiceState::Refusal{*done.join_asked, std::move(refusal)};
-            state.set_toast(text);
+            state.set_toast(said_toast(ToastCause::VoiceRefused, text));
         } else {
             voice.room_line.reset();
         }
@@ -98,7 +98,7 @@ Effect voice_join_leave_done(AppState& state, msg::VoiceJoinLeaveDone& done) {
     }
     if (!*done.result) {
         voice.room_line.reset();
-        state.set_toast("Left voice");
+        state.set_toast(ToastCause::LeftVoice);
         return Effect::none();
     }
     // Another room's session stops with its key: no leave is sent for it.
@@ -117,7 +117,7 @@ Effect voice_join_leave_done(AppState& state, msg::VoiceJoinLeaveDone& done) {
     // (the room's own again, should a call have held new ones).
     give_back_room_switches(calls);
     unmute_in_place(calls);
-    state.set_toast("Joined voice — mesh connecting");
+    state.set_toast(ToastCause::JoinedVoice);
     return Effect::none();
 }
 

@@ -87,7 +87,7 @@ Effect update_downloaded(AppState& state, UpdateCheckResult result) {
         void operator()(update_result::Downloaded& d) {
             w.update_status = "Update to v" + d.version + " downloaded \u2014 installs next time Quorvane restarts.";
             w.pending_update = PendingUpdate{std::move(d.path), d.word};
-            state.set_toast("Update ready (v" + d.version + ") \u2014 installs on next restart");
+            state.set_toast(named_toast(ToastCause::UpdateReady, d.version));
         }
     };
     std::visit(WindowHandlers{state, w}, result);
@@ -189,7 +189,7 @@ Effect tray_event_received(AppState& state, TrayEvent event) {
         void operator()(tray_event::Ready&) { w.tray_ready = true; }
         void operator()(tray_event::Failed& f) {
             w.tray_ready = false;
-            state.set_toast("Tray icon unavailable (" + f.error + ") \u2014 closing will quit");
+            state.set_toast(said_toast(ToastCause::TrayUnavailable, f.error));
         }
     };
     std::visit(WindowHandlers{state, w}, event);

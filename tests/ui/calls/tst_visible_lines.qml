@@ -52,7 +52,7 @@ Item {
             const c = w.bridge.conversation;
             const shown = [[c.chat_error, "any"], [c.chat_security_line, "link"], [c.composer_link_status, "link"],
                            [w.bridge.call.call_banner_text, "call"], [c.voice_status, "room"],
-                           [w.bridge.connection_status, "server"]];
+                           [w.bridge.connection_status, "server"], [w.bridge.toast_text, "toast"]];
             for (const [line, catalogue] of shown)
                 verify(line === "" || made_by_the_client(line, catalogue),
                        when + ": \"" + line + "\" is a line of the " + catalogue + " catalogue");
@@ -73,6 +73,11 @@ Item {
             tryVerify(() => harness.bridge.conversation.chat_error !== "", 40000, "the call fails");
             check(ann, "backend gone");
             check(two.second, "backend gone, at the friend's");
+            // A toast is the client's words too: the padding switched off, then on again.
+            ann.bridge.user_settings.toggle_e2ee_padding();
+            tryCompare(ann.bridge, "toast_text", "Message padding off \u2014 the server can see lengths", 5000);
+            check(ann, "backend gone, a toast");
+            ann.bridge.user_settings.toggle_e2ee_padding();
             verify(harness.bridge.conversation.chat_error.indexOf("went offline") < 0,
                    harness.bridge.conversation.chat_error);
 

@@ -54,7 +54,9 @@
 #include "real_program.hpp"
 #include "relay_server/test_relay.hpp"
 #include "runtime/runtime.hpp"
+#include "state/failure_lines.hpp"
 #include "state/status_lines.hpp"
+#include "state/toast_lines.hpp"
 #include "ui/bridge/ui_bridge.hpp"
 #include "ui/desktop_qt.hpp"
 #include "ui/fonts.hpp"
@@ -865,6 +867,11 @@ QStringList ScreenHarness::status_patterns(const QString& line) const {
         for (const auto text : status::share_catalogue()) out.push_back(pattern(text));
     if (wanted("server"))
         for (const auto text : status::server_catalogue()) out.push_back(pattern(text));
+    // A toast's own words, or a failure's fixed ones; asked for by name only.
+    if (line == QLatin1String("toast")) {
+        for (const auto text : status::toast_catalogue()) out.push_back(pattern(text));
+        for (const auto text : status::failure_catalogue()) out.push_back(pattern(text));
+    }
     return out;
 }
 

@@ -100,7 +100,8 @@ public:
     Q_INVOKABLE QStringList first_screen_fonts() const;
     //! The texts the one place makes the status lines from, as whole-line regular expressions: a
     //! placeholder ("{name}", "{detail}", a number) stands for any text. One line's catalogue
-    //! ("chat", "link", "call", "room", "share", "server"), or every line's without a name.
+    //! ("chat", "link", "call", "room", "share", "server"), or every line's without a name; the
+    //! toast's ("toast": its own words and a failure's fixed ones) by its name only.
     Q_INVOKABLE QStringList status_patterns(const QString& line = {}) const;
     //! The values of one role (by name) of every row of a list model, in order, as texts.
     Q_INVOKABLE QStringList row_values(QObject* model, const QString& role) const;
