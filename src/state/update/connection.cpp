@@ -16,11 +16,12 @@ Effect reduce_connection(AppState& state, ConnectionMsg msg) {
         VerifyState& v = s.verify;
         Effect operator()(msg::ServerConnected& m) { return server_connected(s, std::move(m)); }
         // The outcome is not shown; from now on the account's key on the backend is this one's.
-        // An open group still without its key asks again now: its first key can be sealed for
-        // this device at last, and the backend need not tell of a key published.
+        // An open group that waits for its key, its last ask over, asks again now: its first key
+        // can be sealed for this device at last, and the backend need not tell of a key published.
         Effect operator()(msg::PublicKeyPublished&) {
             s.crypto.key_published = true;
-            return group_key_effect(s);
+            const auto& line = s.conversations.chat_line;
+            return line && line->cause == ChatCause::WaitingForKey ? group_key_effect(s) : Effect::none();
         }
         Effect operator()(msg::SetAuthMode& m) { return set_auth_mode(f, m.mode); }
         Effect operator()(msg::AuthInput1Changed& m) {

@@ -84,7 +84,7 @@ Effect friends_loaded(AppState& state, msg::FriendsLoaded m) {
         for (auto& f : m.friends) {
             const auto& held = state.friends.friends;
             const auto was = std::ranges::find(held, f.user_id, &api::Friend::user_id);
-            if (was == held.end()) continue;
+            if (was == held.end() || !f.presence.empty()) continue;
             f.presence = was->presence;
             f.last_seen_at = was->last_seen_at;
         }
