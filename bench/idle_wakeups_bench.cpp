@@ -5,7 +5,9 @@
 // the goal: resting at the welcome pane (offscreen, goal 20), and, on a private X server, resting in
 // a text channel of a server that the pointer opened (goal 20) and with its window closed into the
 // tray (goal 10): an X notification area's, and a StatusNotifier watcher's on a private session bus.
-//   bench_idle_wakeups [--client=PATH] [--seconds=N] [--threads=yes] [--only=welcome|channel|tray]
+// Then three clients of one world side by side, each idle in one of those places while the
+// backend tells them one another's changes (goal 20 each).
+//   bench_idle_wakeups [--client=PATH] [--seconds=N] [--threads=yes] [--only=welcome|channel|tray|together]
 //     --threads=yes: each thread's figure too, and the requests the client made meanwhile.
 //     --only: that place alone.
 #include <fcntl.h>
@@ -56,6 +58,7 @@ constexpr std::string_view token = "token-bench-ada";
 constexpr double welcome_goal = 20;
 constexpr double channel_goal = 20;
 constexpr double tray_goal = 10;
+constexpr double side_by_side_goal = 20;  // each of three clients of one world
 
 //! Every context switch of one thread of the process so far, by its name and id.
 struct ThreadSwitches {
@@ -95,8 +98,9 @@ bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit) {
 //! a file there; ended when it goes.
 class Client {
 public:
-    Client(const std::string& program, std::uint16_t port, const std::function<void(std::vector<std::string>&)>& adjust) {
-        auto texts = quorvane::bench::signed_in_client_env(home_, port, token);
+    Client(const std::string& program, std::uint16_t port, const std::function<void(std::vector<std::string>&)>& adjust,
+           std::string_view session = token) {
+        auto texts = quorvane::bench::signed_in_client_env(home_, port, session);
         if (!texts) return;
         adjust(*texts);
         auto env = quorvane::bench::env_block(*texts);
@@ -158,6 +162,24 @@ double wakeups_per_second(pid_t pid, SignedInBackend& backend, int seconds, bool
         for (const auto& [what, times] : asked) std::printf("    asked %s: %d times\n", what.c_str(), times);
     }
     return static_cast<double>(total) / span;
+}
+
+//! The wake-ups a second of each of `pids` over the same `seconds`, after `settle`.
+std::vector<double> wakeups_side_by_side(const std::vector<pid_t>& pids, int seconds, std::chrono::seconds settle) {
+    std::this_thread::sleep_for(settle);
+    const auto total = [](pid_t pid) {
+        long long n = 0;
+        for (const auto& [id, t] : switches_by_thread(pid)) n += t.switches;
+        return n;
+    };
+    std::vector<long long> before;
+    for (const pid_t pid : pids) before.push_back(total(pid));
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double span = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::vector<double> out;
+    for (std::size_t i = 0; i < pids.size(); ++i) out.push_back(static_cast<double>(total(pids[i]) - before[i]) / span);
+    return out;
 }
 
 void print_figure(const char* where, double per_second, int seconds, double goal) {
@@ -466,6 +488,71 @@ std::optional<double> in_a_channel(const std::string& program, SignedInBackend& 
     // Idle: the composer, which has the keyboard, stops blinking its cursor 10 s after it moved.
     return wakeups_per_second(client.pid(), backend, seconds, by_thread, 15s);
 }
+
+//! Three clients of one world side by side on one private X server, each signed in as another
+//! member of the same server, friends of each other, the backend telling them one another's
+//! changes: Ada resting at the welcome pane (offscreen), Hal in the server's text channel (opened
+//! with the pointer), Eve with her window closed into the X notification area. Their figures, in
+//! that order, or none when one never got there.
+std::optional<std::vector<double>> side_by_side(const std::string& program, SignedInBackend& backend, int seconds) {
+    quorvane::testing::XServer x;
+    if (!x.started()) {
+        std::fprintf(stderr, "bench_idle_wakeups: no X server could be started (Xvfb)\n");
+        return std::nullopt;
+    }
+    quorvane::testing::TrayHost area(x.display());
+    if (!area.holding()) {
+        std::fprintf(stderr, "bench_idle_wakeups: the notification area could not be taken\n");
+        return std::nullopt;
+    }
+    backend.with_data([](quorvane::fixtures::BackendData& data) {
+        data.world.befriend("u-ada", "u-hal");
+        data.world.befriend("u-ada", "u-eve");
+        data.world.befriend("u-hal", "u-eve");
+    });
+    XLook look(x.display());
+    const auto on_x = [&](std::vector<std::string>& env) {
+        set_env(env, "QT_QPA_PLATFORM", "xcb");
+        set_env(env, "DISPLAY", x.display());
+        set_env(env, "DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    };
+    Client ada(program, backend.port(), [](std::vector<std::string>&) {});
+    Client hal(program, backend.port(), on_x, "token-bench-hal");
+    Client eve(program, backend.port(), on_x, "token-bench-eve");
+    std::optional<xcb_window_t> hal_window, eve_window;
+    const bool up = wait_for(
+        [&] {
+            if (!hal_window) hal_window = look.shown_window_of(hal.pid());
+            if (!eve_window) eve_window = look.shown_window_of(eve.pid());
+            return hal_window && eve_window && area.docked().size() >= 2 && eve.said("[tray] Ready sent") &&
+                   backend.open_sockets() >= 3;
+        },
+        90s);
+    if (!up) {
+        std::fprintf(stderr, "bench_idle_wakeups: the three clients never all came to their home views\n");
+        return std::nullopt;
+    }
+    std::this_thread::sleep_for(2s);
+    look.send_delete(*eve_window);
+    if (!wait_for([&] { return !look.viewable(*eve_window); }, 10s) || !eve.running()) {
+        std::fprintf(stderr, "bench_idle_wakeups: closing Eve's window did not hide it into the tray\n");
+        return std::nullopt;
+    }
+    backend.clear_requests();
+    const std::string channel_messages = "/conversations/" + std::string(bench_channel) + "/messages";
+    if (!click_down_until(x.display(), *hal_window, 36, 60, 240, [&] { return asked_for(backend, bench_server); }) ||
+        !click_down_until(x.display(), *hal_window, 72 + 120, 60, 420, [&] { return asked_for(backend, channel_messages); })) {
+        std::fprintf(stderr, "bench_idle_wakeups: the pointer could not open Hal's channel\n");
+        return std::nullopt;
+    }
+    xdotool(x.display(), {"mousemove", "1270", "1010"});
+    auto figures = wakeups_side_by_side({ada.pid(), hal.pid(), eve.pid()}, seconds, 15s);
+    if (!ada.running() || !hal.running() || !eve.running() || look.viewable(*eve_window)) {
+        std::fprintf(stderr, "bench_idle_wakeups: a client ended or left its place while measured\n");
+        return std::nullopt;
+    }
+    return figures;
+}
 #endif
 
 }  // namespace
@@ -478,11 +565,9 @@ int main(int argc, char** argv) {
     const std::string only = option(argc, argv, "only").value_or("");
     const auto measured = [&](std::string_view place) { return only.empty() || only == place; };
 
-    // The backend announces no writes: an idle client's only write is its presence heartbeat,
-    // which the loopback backend's blanket announcement would tell as a change of every server
-    // and channel, every 5 s, and the client would fetch both lists again each time. The
-    // heartbeat's own presence notice still goes out when the status changes.
-    SignedInBackend backend(token, SignedInBackend::Writes::Unannounced);
+    // The backend announces writes as the backend does: an idle client's only write is its
+    // presence heartbeat, which tells nothing while the status stays as it was.
+    SignedInBackend backend(token);
 
     int result = 0;
     if (!measured("welcome")) {
@@ -508,6 +593,14 @@ int main(int argc, char** argv) {
     if (!measured("channel")) {
     } else if (const auto figure = in_a_channel(client, backend, seconds, by_thread)) {
         print_figure("idle in a text channel (X window)", *figure, seconds, channel_goal);
+    } else {
+        result = 1;
+    }
+    if (!measured("together")) {
+    } else if (const auto figures = side_by_side(client, backend, seconds)) {
+        const char* places[] = {"side by side: Ada idle at the welcome pane", "side by side: Hal idle in a text channel",
+                                "side by side: Eve idle in the tray"};
+        for (std::size_t i = 0; i < figures->size(); ++i) print_figure(places[i], (*figures)[i], seconds, side_by_side_goal);
     } else {
         result = 1;
     }

@@ -10,8 +10,9 @@
 // Measured per notice: the requests the client made, the bytes it read (the backend's replies,
 // heads included) and the client process's CPU, each less the same time idle before the notices,
 // with the paths asked most while they came; and the client's resident peak once signed in, and
-// once the server's members came. Goals: at most 1 request, 64 KB and 5 ms of CPU a notice; a
-// resident peak at sign-in of at most 100 MB.
+// once the server's members came; and what the client read idle with the server open, before the
+// notices. Goals: at most 1 request, 64 KB and 5 ms of CPU a notice; a resident peak at sign-in of
+// at most 100 MB; idle, at most 100 KB read a minute.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -201,7 +202,11 @@ bool start_client(Client& c, const std::string& url, int members) {
 }
 
 std::optional<int> run(int members) {
-    fx::LoopbackBackend backend;
+    // Writes are told as the backend tells them: the client's heartbeats, of an unchanged
+    // status, tell nothing.
+    fx::LoopbackBackend::Options announced;
+    announced.announce_writes = true;
+    fx::LoopbackBackend backend(announced);
     fx::add_misc_routes(backend);
     fx::add_social_routes(backend);
     fx::add_conv_routes(backend);
@@ -252,6 +257,10 @@ std::optional<int> run(int members) {
                 "%.1f KB read (goal 64: ratio %.2f), %.2f ms CPU (goal 5: ratio %.2f; idle %.2f ms over the same "
                 "time, taken off)\n",
                 members, notices, requests, requests, kb, kb / 64, cpu, cpu / 5, idle_cpu);
+    const double idle_minutes = std::chrono::duration<double>(between_notices * notices).count() / 60;
+    const double idle_kb_a_minute = static_cast<double>(idle.bytes) / 1024 / idle_minutes;
+    std::printf("idle with the server open: %.1f KB read a minute (goal 100: ratio %.2f), %.2f requests a minute\n",
+                idle_kb_a_minute, idle_kb_a_minute / 100, static_cast<double>(idle.requests) / idle_minutes);
     std::printf("resident peak: %.1f MB signed in (goal 100: ratio %.2f), %.1f MB with the server's members\n",
                 *signed_in_peak, *signed_in_peak / 100, *opened_peak);
     std::printf("asked most while told:");
@@ -259,7 +268,7 @@ std::optional<int> run(int members) {
     for (std::size_t i = 0; i < std::min<std::size_t>(asked.size(), 6); ++i)
         std::printf(" %s %d;", asked[i].second.c_str(), asked[i].first);
     std::printf("\n");
-    return requests <= 1 && kb <= 64 && cpu <= 5 && *signed_in_peak <= 100 ? 0 : 2;
+    return requests <= 1 && kb <= 64 && cpu <= 5 && *signed_in_peak <= 100 && idle_kb_a_minute <= 100 ? 0 : 2;
 }
 
 }  // namespace

@@ -141,6 +141,12 @@ public:
 
     BroadcastReceiver<T> subscribe() const { return BroadcastReceiver<T>(s_); }
 
+    //! How many values have been published to receivers so far.
+    std::uint64_t published() const {
+        std::lock_guard lock(s_->m);
+        return s_->tail;
+    }
+
     std::size_t receiver_count() const {
         std::lock_guard lock(s_->m);
         return s_->receivers;

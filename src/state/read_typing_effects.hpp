@@ -8,7 +8,9 @@
 
 namespace quorvane {
 
-Effect mark_read_effect(const AppState& state, std::string conversation_id);
+//! Marks the conversation read on the backend, and shows it read at once: the backend need not
+//! announce a read mark, so the list would say unread until its next read.
+Effect mark_read_effect(AppState& state, std::string conversation_id);
 Effect set_typing_effect(const AppState& state, std::string conversation_id, bool typing);
 
 }  // namespace quorvane

@@ -1298,6 +1298,24 @@ TEST(GroupKeyResults, TheOpenGroupShowsAFailureAndReadsItsPageWhenTheKeyComes) {
     EXPECT_FALSE(q::status::chat_text(s));
 }
 
+// A group opened at sign-in before the account's public key reached the backend waits for a key
+// none could seal for this device yet. Once the key is published it asks again at once, not only
+// when its wait comes round or a frame happens to tell of a change; a direct chat asks nothing.
+TEST(GroupKeyResults, TheOwnKeyPublishedHasAWaitingGroupAskForItsKeyAgain) {
+    PrivateHome home;
+    q::AppState s = signed_in();
+    q::open_conversation_view(s, {"g", "group", std::nullopt, "Crew"});
+    q::update::reduce(s, q::CryptoMsg{msg::GroupKeyFailed{std::string(q::crypto::no_public_keys), true}});
+    ASSERT_TRUE(s.conversations.chat_line);
+    auto e = q::update::reduce(s, q::ConnectionMsg{msg::PublicKeyPublished{}});
+    EXPECT_TRUE(s.crypto.key_published);
+    EXPECT_EQ(jobs_of<q::job::EnsureGroupKey>(e).size(), 1u);
+
+    q::open_conversation_view(s, {"d", "direct", std::string("u-bo"), "Bo"});
+    e = q::update::reduce(s, q::ConnectionMsg{msg::PublicKeyPublished{}});
+    EXPECT_TRUE(jobs_of<q::job::EnsureGroupKey>(e).empty());
+}
+
 // Right after sign-in the vault (and with it the group keys held) is still being loaded by its
 // job: a group page that comes meanwhile waits for it instead of showing its messages as
 // unreadable, then reads with the key the vault held.

@@ -182,7 +182,16 @@ TEST_F(PeerRoad, LinkUpTextsBothWaysAndAPhotoWithItsCaption) {
 // A direct chat opened before either client knows it: the host's first offer waits for the
 // conversation list to hold the chat instead of failing, so the header never says the offer
 // could not go out, and the link comes up with that first offer.
-TEST_F(PeerRoad, AChatOpenedBeforeItIsKnownOffersItsLinkOnceItIs) {
+// The conversation lists' answers wait from the start: a chat opened is known to neither list.
+class PeerRoadUnlisted : public PeerRoad {
+protected:
+    void SetUp() override {
+        backend().hold_until_released("GET", "/conversations");
+        PeerRoad::SetUp();
+    }
+};
+
+TEST_F(PeerRoadUnlisted, AChatOpenedBeforeItIsKnownOffersItsLinkOnceItIs) {
     const bool alice_hosts = q::peer::peer_role(alice_id, bob_id) == q::peer::PeerRole::Host;
     LoopHarness& host = alice_hosts ? alice : bob;
     const std::string guest_id = alice_hosts ? bob_id : alice_id;
@@ -211,7 +220,8 @@ TEST_F(PeerRoad, AChatOpenedBeforeItIsKnownOffersItsLinkOnceItIs) {
         return std::ranges::any_of(s.conversations.conversations,
                                    [&](const q::api::Conversation& c) { return c.conversation_id == id; });
     }));
-    // A realtime frame brings the chat into both lists; the waiting offer goes out.
+    // The lists' answers, and a realtime frame, bring the chat into both lists; the waiting offer goes out.
+    backend().clear_answers();
     backend().push_socket_text(fx::Json{{"type", "message.new"}, {"channel", id}}.dump());
     ASSERT_TRUE(host.wait_for(noting(link_up(guest_id)), std::chrono::seconds(60)));
     ASSERT_TRUE((alice_hosts ? bob : alice).wait_for(link_up(alice_hosts ? alice_id : bob_id), std::chrono::seconds(60)));

@@ -1,9 +1,12 @@
 // What a presence notice costs and what it changes: the real loop, runtime and tasks against the
-// loopback backend. A notice that names a user refreshes the rows that show them with one look-up
-// of them; no list that presence does not change is read for any notice; the suggestions keep a
-// page and are read when the friends page opens.
+// loopback backend. A notice that names a user refreshes the rows that show them with a look-up
+// of them, and a friend's with one read of the friends list; no list that presence does not
+// change is read for any notice; the suggestions keep a page and are read when the friends page
+// opens.
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "crypto/stores/local_settings.hpp"
 #include "routes_conv.hpp"
@@ -77,9 +80,10 @@ void signed_in_with_lists(LoopHarness& h) {
 
 }  // namespace
 
-// A friend who comes online, goes idle, then invisible: each notice that names them is one
-// look-up of them, and their row follows it; no friend list is read for it.
-TEST(PresenceNotices, ANoticeNamingAFriendIsOneLookUpOfThem) {
+// A friend who comes online, goes idle, then invisible: each notice that names them without a
+// name is a look-up of them and one read of the friends list (their name or picture may be what
+// changed), and their row follows it; a burst of such notices reads the list once.
+TEST(PresenceNotices, ANoticeNamingAFriendLooksThemUpAndReadsTheFriendsListOnce) {
     LoopHarness h(alice_with_friends());
     signed_in_with_lists(h);
     const auto before = asked(h);
@@ -89,28 +93,92 @@ TEST(PresenceNotices, ANoticeNamingAFriendIsOneLookUpOfThem) {
     };
     // Invisible reads as offline to others, as the backend answers it.
     const Step steps[] = {{"online", "online"}, {"idle", "idle"}, {"invisible", "offline"}};
-    int looked = 0;
+    int read = 0;
     for (const auto& step : steps) {
         h.backend().with_data([&](fx::BackendData& d) {
             d.presence["u-bob"] = {{"user_id", "u-bob"}, {"status", step.status}, {"last_seen_at", 2'000}};
         });
         h.backend().push_socket_text(R"({"type":"presence","payload":{"user_id":"u-bob"}})");
+        ++read;
         ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
             const auto* bob = friend_of(s, "u-bob");
-            return bob && bob->presence == step.shown && s.servers.presence_asked.empty();
+            return bob && bob->presence == step.shown && s.servers.presence_asked.empty() &&
+                   asked_since(h, before, "/friends") == read;
         })) << step.status;
-        EXPECT_EQ(asked_since(h, before, "/presence/u-bob"), ++looked) << step.status;
+        EXPECT_GE(asked_since(h, before, "/presence/u-bob"), read) << step.status;
     }
-    EXPECT_EQ(h.read([](const q::AppState& s) { return friend_of(s, "u-carol")->presence; }), "offline");
-    EXPECT_EQ(asked_since(h, before, "/presence/u-carol"), 0);
-    EXPECT_EQ(asked_since(h, before, "/friends"), 0);
     for (const char* list : presence_free_lists) EXPECT_EQ(asked_since(h, before, list), 0) << list;
 
+    // A burst of notices of one friend reads the list once.
+    for (int i = 0; i < 3; ++i) h.backend().push_socket_text(R"({"type":"presence","payload":{"user_id":"u-bob"}})");
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return asked_since(h, before, "/friends") == read + 1; }));
+
     // A notice of someone no row shows asks for nothing.
+    const auto quiet = asked(h);
     h.backend().push_socket_text(R"({"type":"presence","payload":{"user_id":"u-nobody"}})");
     h.backend().push_socket_text(R"({"type":"presence","payload":{"user_id":"u-carol"}})");
-    ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return asked_since(h, before, "/presence/u-carol") == 1; }));
+    ASSERT_TRUE(h.wait_for([&](const q::AppState&) {
+        return asked_since(h, quiet, "/presence/u-carol") >= 1 && asked_since(h, quiet, "/friends") == 1;
+    }));
     EXPECT_EQ(asked_since(h, before, "/presence/u-nobody"), 0);
+    EXPECT_EQ(asked_since(h, before, "/friends"), read + 2) << "the first notice's burst";
+}
+
+// Notices that name friends without a name, in a burst: each named friend is looked up, and the
+// friends list is read for their names once, or twice when the burst outlasts the read under
+// way; that read looks none of the friends it held up again (their look-ups bring their
+// presence), so the rows keep what the look-ups said. A friend new to the list is looked up.
+TEST(PresenceNotices, AReadOfNamesAfterNoticesLooksUpOnlyTheFriendsItDidNotHold) {
+    auto options = alice_with_friends();
+    options.timing.period = std::chrono::minutes(10);  // no periodic read among those counted
+    LoopHarness h(options);
+    signed_in_with_lists(h);
+    const auto before = asked(h);
+    h.backend().with_data([](fx::BackendData& d) {
+        d.presence["u-bob"] = {{"user_id", "u-bob"}, {"status", "online"}, {"last_seen_at", 2'000}};
+        d.presence["u-carol"] = {{"user_id", "u-carol"}, {"status", "dnd"}, {"last_seen_at", 2'000}};
+    });
+    for (const char* id : {"u-bob", "u-carol", "u-bob"})
+        h.backend().push_socket_text(fx::Json{{"type", "presence"}, {"payload", {{"user_id", id}}}}.dump());
+    ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
+        return friend_of(s, "u-bob")->presence == "online" && friend_of(s, "u-carol")->presence == "dnd" &&
+               s.servers.presence_asked.empty() && asked_since(h, before, "/friends") >= 1;
+    }));
+    // Whatever read of names was still to come has come.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const int reads = asked_since(h, before, "/friends");
+    EXPECT_LE(reads, 2);
+    EXPECT_GE(asked_since(h, before, "/presence/u-bob"), 1);
+    EXPECT_LE(asked_since(h, before, "/presence/u-bob"), 2) << "once more at most, after the look-up on its way";
+    EXPECT_EQ(asked_since(h, before, "/presence/u-carol"), 1);
+    EXPECT_EQ(h.read([](const q::AppState& s) { return friend_of(s, "u-bob")->presence; }), "online");
+    EXPECT_EQ(h.read([](const q::AppState& s) { return friend_of(s, "u-carol")->presence; }), "dnd");
+
+    // Dave became a friend; a notice of Bob brings him into the list with his presence looked up.
+    h.backend().with_data([](fx::BackendData& d) {
+        d.world.add_user("u-dave", "dave");
+        d.world.befriend("u-alice", "u-dave");
+        d.presence["u-dave"] = {{"user_id", "u-dave"}, {"status", "idle"}, {"last_seen_at", 2'000}};
+    });
+    const auto later = asked(h);
+    h.backend().push_socket_text(R"({"type":"presence","payload":{"user_id":"u-bob"}})");
+    ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
+        const auto* dave = friend_of(s, "u-dave");
+        return dave && dave->presence == "idle" && s.servers.presence_asked.empty();
+    }));
+    EXPECT_EQ(asked_since(h, later, "/friends"), 1);
+    EXPECT_EQ(asked_since(h, later, "/presence/u-dave"), 1);
+    EXPECT_EQ(asked_since(h, later, "/presence/u-carol"), 0);
+    EXPECT_EQ(h.read([](const q::AppState& s) { return friend_of(s, "u-bob")->presence; }), "online");
+
+    // A notice that names nobody, in the same burst, has the list read whole: Carol's new status,
+    // told by no look-up, comes with it.
+    h.backend().with_data([](fx::BackendData& d) { d.presence["u-carol"]["status"] = "idle"; });
+    const auto last = asked(h);
+    h.backend().push_socket_text(R"({"type":"presence","payload":{"user_id":"u-bob"}})");
+    h.backend().push_socket_text(R"({"type":"presence"})");
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return friend_of(s, "u-carol")->presence == "idle"; }));
+    EXPECT_EQ(asked_since(h, last, "/presence/u-carol"), 1);
 }
 
 // A notice that names nobody reads the friends list again, and still no list presence leaves as

@@ -951,6 +951,55 @@ TEST(ServersLoop, ANoticeOfAMemberWhoseLookUpIsOnItsWayAsksAgainOnceItCame) {
     EXPECT_EQ(asked(), 2);
 }
 
+// A friend renames themselves on their own client: the backend tells it as a presence notice
+// naming them and nothing more, and their friend row, member row and direct conversation follow
+// from one read of the friends list, the member list not read for it. A co-member who is no
+// friend follows at the next member frame.
+TEST(ServersLoop, AFriendsNewNameReachesEveryRowFromOneReadOfTheFriendsList) {
+    LoopHarness ann(world_of({{{"u-ann", "ann", "pw-ann"}}, {{"u-ben", "ben", "pw-ben"}}, {{"u-cy", "cy", "pw-cy"}}}));
+    ann.backend().with_data([&](fx::BackendData& d) {
+        add_few_server(d);
+        for (const char* id : {"u-ben", "u-cy"})
+            d.world.server_store.members.push_back({{"server_id", "srv-few"}, {"user_id", id}, {"role_ids", Json::array()}});
+        d.world.befriend("u-ann", "u-ben");
+        d.world.conversations.push_back({"c-ann-ben", "direct", "", {"u-ann", "u-ben"}, 1.0, {}, 0});
+    });
+    LoopHarness ben(client_of(ann));
+    ASSERT_TRUE(open_few_server(ann, 3));
+    ASSERT_TRUE(sign_in(ben, "ben", "pw-ben"));
+    const auto name_in = [](const q::AppState& s, std::string_view id) {
+        const auto m = std::ranges::find(s.servers.members, id, &q::api::Member::user_id);
+        return m == s.servers.members.end() ? std::string() : m->display_name;
+    };
+    ASSERT_TRUE(ann.wait_for([&](const q::AppState& s) {
+        return s.friends.friends.size() == 1 && name_in(s, "u-ben") == "ben" && ann.backend().open_sockets() >= 2;
+    }));
+    const auto reads = [&](std::string_view target) {
+        return std::ranges::count_if(ann.backend().requests(),
+                                     [&](const fx::RecordedRequest& r) { return r.method == "GET" && r.target == target; });
+    };
+    const auto friends_before = reads("/friends"), members_before = reads("/servers/srv-few");
+
+    ben.post(q::SettingsMsg{msg::OpenUserSettings{}});
+    ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return s.settings_window.user_settings_open; }));
+    ben.post(q::SettingsMsg{msg::ProfileInput1Changed{"Ben Climber"}});
+    ben.post(q::SettingsMsg{msg::SaveProfile{}});
+    ASSERT_TRUE(ben.wait_for([](const q::AppState& s) { return s.settings_window.settings_notice == q::Notice{"Profile saved", false}; }));
+    ASSERT_TRUE(ann.wait_for([&](const q::AppState& s) {
+        const auto direct = std::ranges::find(s.conversations.conversations, "c-ann-ben", &q::api::Conversation::conversation_id);
+        return s.friends.friends.front().display_name == "Ben Climber" && name_in(s, "u-ben") == "Ben Climber" &&
+               direct != s.conversations.conversations.end() && direct->title == "Ben Climber";
+    }));
+    EXPECT_EQ(reads("/friends"), friends_before + 1);
+    EXPECT_EQ(reads("/servers/srv-few"), members_before);
+
+    // Cy is no friend of Ann's: her row follows the member frame her server's change brings.
+    ann.backend().with_data([](fx::BackendData& d) { d.world.users["u-cy"]["display_name"] = "Cy Belay"; });
+    ann.backend().push_socket_text(R"({"type":"member.updated","payload":{"server_id":"srv-few","user_id":"u-cy"}})");
+    ASSERT_TRUE(ann.wait_for([&](const q::AppState& s) { return name_in(s, "u-cy") == "Cy Belay"; }));
+    EXPECT_EQ(reads("/friends"), friends_before + 1);
+}
+
 namespace {
 
 //! A member list of `ids`, each with its own last-seen time.

@@ -128,8 +128,11 @@ Task<std::expected<std::string, RestFailure>> send_rest_text(ApiHandle client, M
         buffers.emplace_back(payload.data(), payload.size());
     }
     std::string url = client->base_url + path;
+    // A write that ended may have changed what a GET on its way reads (shared_gets.hpp).
+    const std::shared_ptr<SharedGets> gets = method == Method::Get ? nullptr : client->shared_gets;
     auto raw = co_await detail::send_raw(std::move(client), verb_of(method), std::move(url),
                                          body ? "application/json" : "", std::move(buffers), sign);
+    if (gets) ++gets->writes_ended;
     // The user reads a short text for these; the log keeps what actually happened. The query
     // (a search's words) stays out of it.
     const auto note = [&](std::string_view detail) {

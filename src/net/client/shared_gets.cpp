@@ -11,6 +11,7 @@ namespace quorvane::client {
 
 struct SharedGets::Pending {
     runtime::Watch<SharedReply> reply{nullptr};
+    SharedGets::Changes sent_after{};  // what had happened when the request went out
 
     // The one read of the reply its readers share. `reading` is the first one asked for; an asker
     // of another reads alone.
@@ -36,6 +37,8 @@ runtime::Task<void> send_shared(ApiHandle client, std::string path, std::shared_
             std::lock_guard closed(gets.lock);
             if (const auto at = gets.gathering.find(path); at != gets.gathering.end() && at->second == pending)
                 gets.gathering.erase(at);
+            pending->sent_after = changes_now(*client);
+            gets.on_way.insert_or_assign(path, pending);
         }
         auto sending = send_rest_text(client, Method::Get, path);
         reply = std::make_shared<const SharedText>(co_await std::move(sending));
@@ -43,6 +46,10 @@ runtime::Task<void> send_shared(ApiHandle client, std::string path, std::shared_
         reply = std::make_shared<const SharedText>(
             std::unexpected(RestFailure{0, std::string("request failed: ") + e.what(), {}, Failure::Kind::Network,
                                      Failure::Cause::Unreached}));
+    }
+    {
+        std::lock_guard answered(gets.lock);
+        if (const auto at = gets.on_way.find(path); at != gets.on_way.end() && at->second == pending) gets.on_way.erase(at);
     }
     pending->reply.set(std::move(reply));
 }
@@ -53,12 +60,23 @@ struct Joined {
     bool shares_read = false;  // takes the read the others of its reading make
 };
 
-// Joins the request of `path` still gathering, or starts one. A reader's wish is noted while the
-// request has not gone out, so the read that comes after the reply knows every one.
+// Joins the request of `path` still gathering, or the one on its way when nothing happened since
+// it went out, or starts one. A reader's wish is noted while the request has not gone out, so the
+// read that comes after the reply knows every one; one with a wish that joins later reads alone.
 Joined join(SharedGets& gets, const std::string& path, shared_reads::ErasedReading reading,
-            const std::optional<std::string>& wish) {
+            const std::optional<std::string>& wish, const SharedGets::Changes& now) {
     Joined out;
     std::lock_guard joined(gets.lock);
+    if (!gets.gathering.contains(path)) {
+        if (const auto sent = gets.on_way.find(path); sent != gets.on_way.end() && sent->second->sent_after == now) {
+            out.pending = sent->second;
+            if (reading != nullptr && !wish) {
+                std::lock_guard noted(out.pending->lock);
+                out.shares_read = out.pending->reading == reading;
+            }
+            return out;
+        }
+    }
     auto& slot = gets.gathering[path];
     if (!slot) {
         slot = std::make_shared<SharedGets::Pending>();
@@ -98,15 +116,19 @@ void publish(SharedGets::Pending& pending, shared_reads::Erased read) {
 
 }  // namespace
 
+SharedGets::Changes changes_now(const ApiClient& client) {
+    return {client.realtime_events.published(), client.shared_gets->writes_ended.load(), client.socket_openings.get()};
+}
+
 runtime::Task<SharedReply> shared_get_text(ApiHandle client, std::string path) {
-    const Joined joined = join(*client->shared_gets, path, nullptr, std::nullopt);
+    const Joined joined = join(*client->shared_gets, path, nullptr, std::nullopt, changes_now(*client));
     co_return co_await reply_of(std::move(client), std::move(path), joined);
 }
 
 namespace shared_reads {
 
 runtime::Task<Erased> get(ApiHandle client, std::string path, ErasedReading reading, std::optional<std::string> wish) {
-    const Joined joined = join(*client->shared_gets, path, reading, wish);
+    const Joined joined = join(*client->shared_gets, path, reading, wish, changes_now(*client));
     const SharedReply reply = co_await reply_of(std::move(client), std::move(path), joined);
     const auto alone = [&] {
         std::vector<std::string> own;

@@ -2,9 +2,14 @@
 // GET requests of one path that several tasks make at once: the lists of an opened server all
 // read its detail, which for a large server is megabytes that the backend writes and the client
 // reads. The tasks that ask for a path before its request goes out share that request and its
-// reply's text; one that asks after it went out makes a request of its own, since that reply may
-// be older than whatever made it ask. Those that read the text the same way share that read too.
+// reply's text; one that asks while it is on its way shares it too when nothing has changed since
+// it went out (no realtime frame came, no write of this client ended, the socket did not open
+// again), since whatever made it ask is then older than the request. Otherwise it makes a request
+// of its own. Those that read the text the same way share that read too.
+#include <array>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <map>
 #include <memory>
@@ -26,11 +31,21 @@ struct SharedGets {
     //! a step starts or a notice wakes ask within it.
     static constexpr std::chrono::milliseconds shipped_gather{1};
 
+    //! What has happened that a reply may not know of: the realtime frames published, the writes
+    //! of this client that ended, the socket's openings.
+    using Changes = std::array<std::uint64_t, 3>;
+
     struct Pending;
     std::chrono::steady_clock::duration gather = shipped_gather;
     std::mutex lock;
     std::map<std::string, std::shared_ptr<Pending>, std::less<>> gathering;  // by path, not sent yet
+    std::map<std::string, std::shared_ptr<Pending>, std::less<>> on_way;     // by path, sent, unanswered
+    //! Counted as each request but a GET of this client is answered or fails.
+    std::atomic<std::uint64_t> writes_ended{0};
 };
+
+//! What has happened so far that a reply may not know of.
+SharedGets::Changes changes_now(const ApiClient& client);
 
 //! The text of GET `path` (as send_rest_text gives it), shared with the other tasks of `client`
 //! that ask for the same path before its request goes out.

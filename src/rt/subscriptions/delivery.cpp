@@ -73,6 +73,11 @@ bool deliver_blocked_users(std::string_view f, BackendReply r, const AppSender& 
 bool deliver_friends(std::string_view f, BackendReply r, const AppSender& tx) {
     return list_handler<msg::FriendsLoaded, api::Friend>(f, std::move(r), tx, api::decode_friend);
 }
+bool deliver_friend_names(std::string_view f, BackendReply r, const AppSender& tx) {
+    auto value = value_or_log(f, std::move(r));
+    if (!value) return true;
+    return push(tx, msg::FriendsLoaded{decode_items<api::Friend>(std::move(*value), api::decode_friend), false});
+}
 bool deliver_members(std::vector<api::Member> members, const AppSender& tx, std::string_view scope) {
     return push(tx, msg::MembersLoaded{std::move(members), std::string(scope)});
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <set>
 
 #include "net/dispatch/friends/dispatch_friends.hpp"
 #include "net/dispatch/servers/dispatch_servers.hpp"
@@ -54,6 +55,33 @@ runtime::Task<std::expected<bool, client::Failure>> fetch_suggestions(client::Ap
     co_return delivery::deliver_suggestions(std::move(*suggestions), tx);
 }
 
+using FriendIds = std::set<std::string, std::less<>>;
+
+//! The ids of a delivered friends list, when the reply is one.
+void remember_friends(FriendIds& ids, const api::BackendReply& r) {
+    if (r.kind != api::BackendReply::Kind::Value) return;
+    ids.clear();
+    if (const auto* rows = r.value.as_array())
+        for (const auto& row : *rows)
+            if (const auto* id = row.find("userId"); id && id->as_string()) ids.insert(*id->as_string());
+}
+
+// The friends list read again after notices that name a friend without a name: one request for
+// their names and pictures; the friends of the list delivered last are not looked up again (the
+// notices' look-ups bring the presence of those they name), a new one is.
+runtime::Task<std::expected<bool, client::Failure>> fetch_friend_names(client::ApiHandle client, AppSender tx,
+                                                                       std::shared_ptr<FriendIds> ids) {
+    auto reading = dispatch_friends::list_friends_beside(std::move(client), *ids);
+    client::Outcome outcome = co_await std::move(reading);
+    if (is_rate_limited(outcome)) {
+        client::Failure limited{client::Failure::Kind::RateLimited, "429", 429};
+        co_return std::unexpected(std::move(limited));
+    }
+    if (!outcome) co_return std::unexpected(std::move(outcome.error()));
+    remember_friends(*ids, *outcome);
+    co_return delivery::deliver_friend_names("friends:listFriends", std::move(*outcome), tx);
+}
+
 constexpr auto members = std::to_array<Member>({
     {"friends-subscription", "friends:listFriends", "", W::FriendLists | W::Friends, own_list<delivery::deliver_friends>},
     {"requests-subscription", "friends:listIncomingRequests", "", W::FriendLists,
@@ -96,6 +124,21 @@ std::optional<LiveQuery> live_query(std::string_view key_prefix, std::string sco
         } else {
             q.deliver = [deliver = m.deliver, scope](std::string_view f, api::BackendReply r, const AppSender& tx) {
                 return deliver(f, std::move(r), tx, scope);
+            };
+        }
+        if (m.key == "friends-subscription") {
+            // The friends of the list delivered last: a notice naming one of them without a name
+            // has the list read again, since their name or picture may be what changed.
+            auto ids = std::make_shared<FriendIds>();
+            q.deliver = [ids](std::string_view f, api::BackendReply r, const AppSender& tx) {
+                remember_friends(*ids, r);
+                return delivery::deliver_friends(f, std::move(r), tx);
+            };
+            q.concerned = [ids](const api::ChangeNotice& notice) {
+                return !notice.user_id.empty() && !notice.display_name && ids->contains(notice.user_id);
+            };
+            q.concerned_fetch = [ids](client::ApiHandle client, AppSender tx) {
+                return fetch_friend_names(std::move(client), std::move(tx), ids);
             };
         }
         if (m.key == "messages-subscription") {

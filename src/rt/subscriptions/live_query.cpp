@@ -85,6 +85,7 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
     Clock::time_point fetched_at = next_tick;
     std::optional<Clock::time_point> first, last, paused_until;
     Clock::duration retry_in = Clock::duration::zero();  // the back-off after failed fetches
+    bool woken = false;  // a frame that `wakes` names asked for the coming fetch, not only `concerned` ones
     for (;;) {
         auto deadline = next_tick;
         if (first) deadline = std::min({deadline, *first + timing.cap, *last + timing.quiet});
@@ -107,9 +108,11 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
         while (auto event = inbox.try_recv()) {
             if (const auto* frame = std::get_if<api::RealtimeFrame>(&*event)) {
                 const auto* notice = std::get_if<api::ChangeNotice>(frame);
-                if (notice && api::wakes(*notice, query.wakes, query.scope)) {
+                const bool wakes = notice && api::wakes(*notice, query.wakes, query.scope);
+                if (wakes || (notice && query.concerned && query.concerned(*notice))) {
                     if (!first) first = now;
                     last = now;
+                    woken = woken || wakes;
                 }
                 if (notice && query.renew && (notice->wakes & query.renew_wakes) != api::Wakes::None) query.renew(*notice);
             } else if (const auto* lagged = std::get_if<runtime::Lagged>(&*event)) {
@@ -130,16 +133,21 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
             fetch = true;
             next_tick = runtime::next_tick_due(next_tick, now, period);
         }
-        if (first && now >= std::min(*first + timing.cap, *last + timing.quiet)) fetch = true;
         if (query.eager && now - fetched_at >= timing.eager_period && query.eager()) fetch = true;
+        // Only the list's own reasons ask for it whole.
+        const bool whole = fetch || woken;
+        if (first && now >= std::min(*first + timing.cap, *last + timing.quiet)) fetch = true;
         if (!fetch) continue;
 
         first.reset();
+        woken = false;
         if (paused_until && now < *paused_until) continue;
         paused_until.reset();
         fetched_at = now;
 
-        auto fetching = query.fetch ? query.fetch(client, tx) : fetch_reply(client, tx, query);
+        auto fetching = !whole && query.concerned_fetch ? query.concerned_fetch(client, tx)
+                        : query.fetch                   ? query.fetch(client, tx)
+                                                        : fetch_reply(client, tx, query);
         const std::expected<bool, client::Failure> fetched = co_await std::move(fetching);
         if (!fetched && fetched.error().kind == client::Failure::Kind::RateLimited) {
             log::line("[net] " + query.function + " rate-limited (429) — backing off " +

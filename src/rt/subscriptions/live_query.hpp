@@ -74,6 +74,12 @@ struct LiveQuery {
     //! While this holds, the list is fetched every `eager_period` as well (a guest link waiting
     //! for an invite the backend announces to no one).
     std::function<bool()> eager;
+    //! A notice `wakes` leaves out that concerns the list all the same (a friend's presence
+    //! notice that does not say their name: it may have changed).
+    std::function<bool(const api::ChangeNotice&)> concerned;
+    //! When set, a fetch that only `concerned` notices asked for is this one (the friends'
+    //! names read again, their presence left to the look-ups of them).
+    Fetch concerned_fetch;
     //! Frames that concern these lists tell `renew` (the peer may just have come online).
     api::Wakes renew_wakes = api::Wakes::None;
     std::function<void(const api::ChangeNotice&)> renew;

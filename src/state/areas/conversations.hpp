@@ -111,6 +111,9 @@ struct ConversationsState {
     bool page_failed = false;
     //! How often Retry asked for the page anew: the live query of each count is a new one.
     std::uint32_t page_asks = 0;
+    //! Counted up when a conversation the list does not hold yet was opened or made here (the
+    //! backend need not announce it): the list is read at once after each.
+    std::uint32_t list_asks = 0;
     //! A direct conversation's pages are decrypted by a job: the page delivered last waits here
     //! (`ticket` names its job) and is shown once decrypted; the list shows the previous page
     //! meanwhile. Only the newest waits: an older result is dropped. A group page that comes

@@ -35,7 +35,12 @@ namespace msg {
 // for one server or conversation also names it, so a reply that arrives after the user chose
 // another is dropped rather than shown under the wrong one.
 struct PeerInviteLoaded { std::string peer_user_id; std::string invite; };
-struct FriendsLoaded { std::vector<api::Friend> friends; };
+struct FriendsLoaded {
+    std::vector<api::Friend> friends;
+    //! False for a read of names after a notice: a friend the state holds whom the list gives
+    //! no presence keeps the presence it holds (their look-ups bring it).
+    bool presence_read = true;
+};
 struct IncomingRequestsLoaded { std::vector<api::IncomingFriendRequest> requests; };
 struct OutgoingRequestsLoaded { std::vector<api::OutgoingFriendRequest> requests; };
 struct SocialStatsLoaded { SocialStats stats; };

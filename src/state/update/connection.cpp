@@ -1,5 +1,6 @@
 // The connection area's reducer: it hands each message to the concept that holds it (the server
 // link, the saved sign-in, the sign-in view, the session's end, e-mail verification).
+#include "state/conversation_opening.hpp"
 #include "state/msg/connection.hpp"
 #include "state/rules/auth_form.hpp"
 #include "state/update/area.hpp"
@@ -15,9 +16,12 @@ Effect reduce_connection(AppState& state, ConnectionMsg msg) {
         VerifyState& v = s.verify;
         Effect operator()(msg::ServerConnected& m) { return server_connected(s, std::move(m)); }
         // The outcome is not shown; from now on the account's key on the backend is this one's.
+        // An open group that waits for its key, its last ask over, asks again now: its first key
+        // can be sealed for this device at last, and the backend need not tell of a key published.
         Effect operator()(msg::PublicKeyPublished&) {
             s.crypto.key_published = true;
-            return Effect::none();
+            const auto& line = s.conversations.chat_line;
+            return line && line->cause == ChatCause::WaitingForKey ? group_key_effect(s) : Effect::none();
         }
         Effect operator()(msg::SetAuthMode& m) { return set_auth_mode(f, m.mode); }
         Effect operator()(msg::AuthInput1Changed& m) {

@@ -95,6 +95,12 @@ Effect opened_effects(AppState& state, Effect withdraw) {
     return Effect::batch({std::move(withdraw), mark_read_effect(state, id), conversation_store_effect(state)});
 }
 
+// A conversation opened or made here that the list does not hold yet has the list read now.
+void ask_list_for(ConversationsState& c, std::string_view conversation_id) {
+    if (!std::ranges::any_of(c.conversations, [&](const api::Conversation& conv) { return conv.conversation_id == conversation_id; }))
+        ++c.list_asks;
+}
+
 Effect direct_opened(AppState& state, msg::DirectMessageOpened m) {
     if (!m.result) {
         state.conversations.messages_loading = false;
@@ -102,6 +108,7 @@ Effect direct_opened(AppState& state, msg::DirectMessageOpened m) {
         return Effect::none();
     }
     auto& r = *m.result;
+    ask_list_for(state.conversations, r.conversation_id);
     // Asked for from a profile page: the conversation is where the user goes.
     state.profile = {};
     Effect withdraw = open_conversation(state, {std::move(r.conversation_id), "direct", std::move(r.user_id), std::move(r.title)});
@@ -126,6 +133,7 @@ Effect support_opened(AppState& state, msg::SupportDmOpened m) {
     state.set_toast(ToastCause::SupportChatOpened);
     state.profile = {};
     auto& r = *m.result;
+    ask_list_for(state.conversations, r.conversation_id);
     const auto selected_server = state.servers.selected_server_id;
     const bool loading = state.conversations.messages_loading;
     Effect withdraw = open_conversation(state, {std::move(r.conversation_id), "direct", std::move(r.user_id), std::move(r.title)});
@@ -163,6 +171,7 @@ Effect group_created(AppState& state, msg::GroupCreated m) {
     c.group_name_input.clear();
     c.group_members.clear();
     c.group_error.reset();
+    ask_list_for(c, m.result->conversation_id);
     // Only part of an opening: the composer and the rest of the view stay as they were.
     c.selected_conversation_id = std::move(m.result->conversation_id);
     c.selected_conversation_kind = "group";
@@ -190,9 +199,13 @@ struct ConversationsHandlers {
     Effect operator()(msg::DirectMessageOpened& m) { return direct_opened(state, std::move(m)); }
     Effect operator()(msg::OpenSupportDm& m) { return open_support(state, std::move(m)); }
     Effect operator()(msg::SupportDmOpened& m) { return support_opened(state, std::move(m)); }
-    // The conversation arrives with the list; a failure lets the next friends delivery ask again.
+    // The conversation arrives with the list, read for it; a failure lets the next friends
+    // delivery ask again.
     Effect operator()(msg::DirectConversationEnsured& m) {
-        if (!m.result) state.friends.direct_conversation_asked.erase(m.friend_user_id);
+        if (!m.result)
+            state.friends.direct_conversation_asked.erase(m.friend_user_id);
+        else
+            ask_list_for(state.conversations, *m.result);
         return Effect::none();
     }
     Effect operator()(msg::ToggleGroupCreate&) {

@@ -10,7 +10,9 @@
 #include "state/jobs/friends.hpp"
 #include "state/msg/results.hpp"
 #include "state/update/call_area.hpp"
+#include "state/update/member_presence.hpp"
 #include "state/update/outbox.hpp"
+#include "state/update/people_presence.hpp"
 #include "state/update/peer_handlers.hpp"
 
 namespace quorvane::update {
@@ -87,6 +89,15 @@ void play_message_sound(const AppState& state) {
 }
 
 Effect friends_loaded(AppState& state, msg::FriendsLoaded m) {
+    if (!m.presence_read) {
+        for (auto& f : m.friends) {
+            const auto& held = state.friends.friends;
+            const auto was = std::ranges::find(held, f.user_id, &api::Friend::user_id);
+            if (was == held.end() || !f.presence.empty()) continue;
+            f.presence = was->presence;
+            f.last_seen_at = was->last_seen_at;
+        }
+    }
     std::vector<Effect> batch;
     batch.push_back(fetch_missing_images(state, urls_of(m.friends, &api::Friend::avatar_image_url)));
     // The friends whose presence turned offline with this delivery: the backend says they left,
@@ -100,8 +111,18 @@ Effect friends_loaded(AppState& state, msg::FriendsLoaded m) {
         // A friend who left during the settling time is said gone at the first delivery after it.
         if (!reported_offline(*was) || awaits_word_of_leaving(state, f.user_id)) gone.push_back(f.user_id);
     }
+    // A friend's new name or picture reaches their other rows at once: the member column, the
+    // direct conversation's title, the messages shown.
+    std::vector<msg::LookedUser> renamed;
+    for (const auto& f : m.friends) {
+        const auto& old = state.friends.friends;
+        const auto was = std::ranges::find(old, f.user_id, &api::Friend::user_id);
+        if (was != old.end() && (was->display_name != f.display_name || was->avatar_image_url != f.avatar_image_url))
+            renamed.push_back({f.user_id, {}, 0, f.display_name, f.avatar_image_url});
+    }
     const auto before = std::exchange(state.friends.friends, std::move(m.friends));
-    // A friend's new name reaches the messages shown at once.
+    take_member_profiles(state, renamed);
+    retitle_direct_conversations(state.conversations, renamed);
     follow_author_names(state, state.conversations.messages);
     for (auto& ask : ensure_direct_conversations(state)) batch.push_back(std::move(ask));
     for (const auto& id : gone) batch.push_back(peer_went_offline(state, id));

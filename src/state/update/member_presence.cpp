@@ -117,6 +117,15 @@ void take_member_profile(AppState& state, std::size_t place, const msg::LookedUs
 
 }  // namespace
 
+void take_member_profiles(AppState& state, const std::vector<msg::LookedUser>& users) {
+    auto& s = state.servers;
+    if (!s.selected_server_id || users.empty()) return;
+    follow_member_list(state);
+    for (const auto& u : users)
+        if (const auto at = find_member_place(s.member_places, s.members.rows(), u.user_id); at != no_member_place)
+            take_member_profile(state, at, u);
+}
+
 Effect member_presence_noticed(AppState& state, const msg::MemberPresenceNoticed& m) {
     auto& s = state.servers;
     if (s.selected_server_id.value_or("") != m.server_id) return Effect::none();

@@ -26,6 +26,9 @@ Effect member_presence_looked(AppState& state, msg::MemberPresenceLooked m);
 void follow_member_list(AppState& state);
 //! A member's presence as the column shows it (a time of 0 when unknown or not a member).
 MemberSeen member_seen(const ServersState& s, std::string_view user_id);
+//! What a delivery of the friends list told anew of these users (a name, a picture) goes to their
+//! rows in the member column.
+void take_member_profiles(AppState& state, const std::vector<msg::LookedUser>& users);
 //! Another server or none: the window names its rows again.
 void forget_rows_in_view(ServersState& s);
 

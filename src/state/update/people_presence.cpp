@@ -83,6 +83,10 @@ bool shows_person(const AppState& state, std::string_view user_id) {
            (c.selected_conversation_kind == "direct" && c.selected_peer_user_id == user_id);
 }
 
+void retitle_direct_conversations(ConversationsState& c, const std::vector<msg::LookedUser>& users) {
+    for (const auto& u : users) retitle_direct(c, u);
+}
+
 Effect follow_person(AppState& state, const msg::LookedUser& told) { return follow(state, {told}, false); }
 
 Effect follow_looked_people(AppState& state, const std::vector<msg::LookedUser>& users) {

@@ -21,4 +21,7 @@ Effect follow_person(AppState& state, const msg::LookedUser& told);
 //! the friends list does after), each search row's and suggestion's presence.
 Effect follow_looked_people(AppState& state, const std::vector<msg::LookedUser>& users);
 
+//! The titles of the direct conversations with these users, after their names.
+void retitle_direct_conversations(ConversationsState& c, const std::vector<msg::LookedUser>& users);
+
 }  // namespace quorvane::update

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <functional>
 #include <future>
 #include <span>
 #include <string>
@@ -116,6 +117,44 @@ TEST_F(SharedGets, TheAsksBeforeTheRequestShareItAndALaterOneSendsItsOwn) {
     EXPECT_NE(got["early0"].find("\"s1\""), std::string::npos) << got["early0"];
     EXPECT_NE(got["other"].find("\"s2\""), std::string::npos) << got["other"];
     EXPECT_NE(got["late"].find("\"reply\":3"), std::string::npos) << got["late"];
+}
+
+// A request on its way is shared with those that ask for it while nothing has changed since it
+// went out: whatever made them ask is older than it. After a write of this client has ended, or a
+// realtime frame has come, an asker sends its own.
+TEST_F(SharedGets, ARequestOnItsWayIsSharedUntilSomethingChanges) {
+    backend.hold_until_released("GET", "/servers/{}");
+    struct Case {
+        const char* what;
+        std::function<void()> between;  // what happens after the first request went out
+        int served;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 1},
+        {"a write ended", [&] { ASSERT_TRUE(run(client::send_rest(api, client::Method::Post, "/elsewhere"))); }, 2},
+        {"a frame came", [&] {
+             auto listening = api->realtime_events.subscribe();
+             api->realtime_events.send(api::ChangeNotice{api::Wakes::ServerLists, {}, std::string("s1")});
+         }, 2},
+    };
+    backend.route("POST", "/elsewhere", [](const fixtures::Request&, fixtures::BackendData&) { return Reply::json({}); });
+    for (const auto& c : cases) {
+        got.clear();
+        backend.clear_requests();
+        ask("first", "/servers/s1", 0ms);
+        ASSERT_TRUE(run_until(io, [&] { return backend.requests().size() == 1; }, std::chrono::seconds(20))) << c.what;
+        c.between();
+        ask("later", "/servers/s1", 0ms);
+        // Let a second request go out should it be sent, then answer.
+        run_until(io, [&] { return std::ranges::count_if(backend.requests(), [](const auto& r) { return r.method == "GET"; }) == 2; },
+                  std::chrono::milliseconds(300));
+        backend.release_held();
+        ASSERT_TRUE(run_until(io, [&] { backend.release_held(); return answered(2); }, std::chrono::seconds(20))) << c.what;
+        EXPECT_EQ(std::ranges::count_if(backend.requests(), [](const auto& r) { return r.method == "GET"; }), c.served) << c.what;
+        if (c.served == 1) {
+            EXPECT_EQ(got["later"], got["first"]) << c.what;
+        }
+    }
 }
 
 TEST_F(SharedGets, AFailureReachesEverySharer) {

@@ -82,6 +82,8 @@ Item {
             harness.bridge.home.open_direct_message(harness.user_id("ben"));
             tryCompare(harness.bridge.conversation, "chat_title", "ben", 10000);
             tryVerify(() => two.part(ann, "CallButton"), 10000, "Ann's header offers a call");
+            // The chat fades in as it opens: its colours are read once it is whole.
+            tryVerify(() => two.part(ann, "ConversationView").opacity === 1, 5000, "Ann's chat has come in");
             waitForRendering(ann.contentItem);
         }
 

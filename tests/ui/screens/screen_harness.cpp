@@ -579,12 +579,22 @@ void ScreenHarness::add_user(const QString& username, const QString& password, c
     });
 }
 
+namespace {
+// What a seeding step stands in for is told to the clients as the backend tells that change.
+void tell(fx::LoopbackBackend& backend, const std::string& type, const fx::Json& payload, const std::string& channel = {}) {
+    fx::Json frame{{"type", type}, {"payload", payload}};
+    if (!channel.empty()) frame["channel"] = channel;
+    backend.push_socket_text(frame.dump());
+}
+}  // namespace
+
 void ScreenHarness::befriend(const QString& username_a, const QString& username_b) {
     core_->backend.with_data([&](fx::BackendData& data) {
         auto* a = data.world.user_by_name(username_a.toStdString());
         auto* b = data.world.user_by_name(username_b.toStdString());
         if (a != nullptr && b != nullptr) data.world.befriend((*a)["id"].get<std::string>(), (*b)["id"].get<std::string>());
     });
+    tell(core_->backend, "friend_request.accepted", nullptr);
 }
 
 QString ScreenHarness::add_friend_request(const QString& from, const QString& to, const QString& note) {
@@ -609,6 +619,7 @@ QString ScreenHarness::add_group(const QString& title, const QStringList& userna
         const auto now = static_cast<double>(QDateTime::currentMSecsSinceEpoch());
         data.world.conversations.push_back({id, "group", title.toStdString(), std::move(members), now, {}, 0});
     });
+    tell(core_->backend, "channel.created", {{"conversation_id", id}}, id);
     return QString::fromStdString(id);
 }
 
@@ -624,11 +635,13 @@ QString ScreenHarness::add_server(const QString& owner, const QString& name, con
         store.members.push_back({{"server_id", id}, {"user_id", owner_id}, {"role_ids", fx::Json::array()},
                                  {"username", owner.toStdString()}, {"display_name", (*u).value("display_name", "")}});
     });
+    tell(core_->backend, "member.join", {{"server_id", id}});
     return QString::fromStdString(id);
 }
 
 void ScreenHarness::add_message(const QString& conversation_id, const QString& username, const QString& body) {
     store_message(conversation_id, username, body, QDateTime::currentMSecsSinceEpoch());
+    tell(core_->backend, "message.new", nullptr, conversation_id.toStdString());
 }
 
 void ScreenHarness::add_old_message(const QString& conversation_id, const QString& username, const QString& body,
@@ -684,6 +697,7 @@ void ScreenHarness::add_messages(const QString& conversation_id, const QString& 
             list.push_back(std::move(m));
         }
     });
+    tell(core_->backend, "message.new", nullptr, conversation_id.toStdString());
 }
 
 void ScreenHarness::pin_message(const QString& conversation_id, const QString& body) {
@@ -755,6 +769,7 @@ void ScreenHarness::add_member(const QString& server_id, const QString& username
         }
         data.world.server_store.members.push_back(std::move(entry));
     });
+    tell(core_->backend, "member.join", {{"server_id", server_id.toStdString()}});
 }
 
 QString ScreenHarness::add_role(const QString& server_id, const QString& name, const QString& color) {
@@ -810,6 +825,7 @@ void ScreenHarness::set_user_picture(const QString& username, const QString& key
         if (u == nullptr) return;
         (*u)[key.toStdString()] = store_picture(data, std::move(png));
     });
+    tell(core_->backend, "presence", {{"user_id", user_id(username).toStdString()}});
 }
 
 QString ScreenHarness::add_picture(int width, int height) {
@@ -826,6 +842,7 @@ void ScreenHarness::set_server_picture(const QString& server_id, int width, int 
             if (server.value("id", "") == server_id.toStdString())
                 server["icon_storage_key"] = store_picture(data, std::move(png));
     });
+    tell(core_->backend, "server.updated", {{"server_id", server_id.toStdString()}});
 }
 
 void ScreenHarness::open_link(const QString& link, bool second) {
@@ -962,6 +979,7 @@ void ScreenHarness::make_staff(const QString& username, const QString& role) {
         if (auto* u = data.world.user_by_name(username.toStdString()))
             data.world.make_staff((*u)["id"].get<std::string>(), role.toStdString());
     });
+    core_->backend.flush_user_frames();
 }
 
 void ScreenHarness::report_message(const QString& username, const QString& conversation_id, const QString& body,

@@ -34,18 +34,18 @@ Item {
 
         // The backend tells a new name as a presence notice that names ann and nothing more: ben's
         // member column, friend row and the header of their direct conversation follow it from
-        // one look-up of her, and no list is read again for it.
+        // one read of his friends list, and the member list is not read again for it.
         function test_a_notice_naming_only_the_user_brings_their_new_name_to_every_row() {
             two.open(main_window, root, "ann", "ben");
             const b = harness.second_bridge;
             const server = harness.add_server("ben", "Crag", "inv-crag");
             harness.add_member(server, "ann");
             two.open_direct();
+            tryVerify(() => harness.row_values(b.home.servers, "id").indexOf(server) >= 0, 10000, "ben's server is listed");
             b.home.select_server(server);
             tryVerify(() => members(b).indexOf("ann") >= 0, 10000, "ben's member column shows ann");
-            const read = (path) => harness.request_log().filter(r => r.startsWith("GET " + path)).length;
-            const before = {members: read("/servers/" + server), friends: read("/friends"),
-                            looked: read("/presence/" + harness.user_id("ann"))};
+            const read = (path) => harness.request_log().filter(r => r === "GET " + path).length;
+            const before = {members: read("/servers/" + server), friends: read("/friends")};
 
             harness.set_user_text("ann", "display_name", "Ann Climber");
             harness.push_frame(JSON.stringify({type: "presence", payload: {user_id: harness.user_id("ann")}}));
@@ -56,9 +56,8 @@ Item {
                       "ben's friends list");
             b.home.open_direct_message(harness.user_id("ann"));
             tryCompare(b.conversation, "chat_title", "Ann Climber", 10000);
-            verify(read("/presence/" + harness.user_id("ann")) > before.looked, "ann is looked up");
             compare(read("/servers/" + server), before.members, "the member list is not read again");
-            compare(read("/friends"), before.friends, "nor the friend lists");
+            compare(read("/friends") - before.friends, 1, "the friends list is read once");
         }
 
         function test_a_new_display_name_reaches_every_list_and_earlier_message() {

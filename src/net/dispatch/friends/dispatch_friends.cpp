@@ -1,6 +1,7 @@
 #include "net/dispatch/friends/dispatch_friends.hpp"
 
 #include <array>
+#include <set>
 
 #include "records/friend_records.hpp"
 #include "records/value/json_readers.hpp"
@@ -122,7 +123,9 @@ constexpr std::size_t all_looked_up = static_cast<std::size_t>(-1);
 
 // --- The functions.
 
-Task<Outcome> list_friends(Call& call) {
+//! The friends list; when an entry lacks presence, the presence of every friend not in `held`
+//! (all of them without it) is looked up to complete it.
+Task<Outcome> friends_completed(Call& call, const std::set<std::string, std::less<>>* held) {
     auto reply = co_await call.send(Method::Get, "/friends");
     if (!reply) co_return call.fail(std::move(reply.error()));
     std::vector<RestValue> entries = api::json_first_array_clone(*reply, friend_list_keys);
@@ -130,13 +133,19 @@ Task<Outcome> list_friends(Call& call) {
     if (api::any_friend_without_presence(entries)) {
         std::vector<std::string> ids;
         ids.reserve(entries.size());
-        for (const auto& e : entries) ids.push_back(api::friend_user_id(e));
+        // An empty id asks for nothing: a held friend is not looked up.
+        for (const auto& e : entries) {
+            std::string id = api::friend_user_id(e);
+            ids.push_back(held != nullptr && held->contains(id) ? std::string() : std::move(id));
+        }
         auto presences = co_await client::fetch_presences(call.client(), std::move(ids));
         for (std::size_t i = 0; i < entries.size(); ++i)
             if (presences[i]) complete_presence(entries[i], *presences[i]);
     }
     co_return BackendReply::ok(reshape_all(entries, call.base_url(), &api::reshape_friend));
 }
+
+Task<Outcome> list_friends(Call& call) { return friends_completed(call, nullptr); }
 
 Task<Outcome> list_blocked(Call& call) {
     return list(call, "/blocks", blocked_keys,
@@ -341,6 +350,12 @@ std::span<const dispatch::Row> rows() { return table; }
 
 Task<Outcome> dispatch(client::ApiHandle client, std::string module, std::string function, BackendObject args) {
     return dispatch::run(table, std::move(client), std::move(module), std::move(function), std::move(args));
+}
+
+runtime::Task<client::Outcome> list_friends_beside(client::ApiHandle client, std::set<std::string, std::less<>> held) {
+    const auto row = std::ranges::find_if(table, [](const Row& r) { return r.function == "listFriends"; });
+    Call call(*row, std::move(client), {});
+    co_return co_await friends_completed(call, &held);
 }
 
 }  // namespace quorvane::dispatch_friends

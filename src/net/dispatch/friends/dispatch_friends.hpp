@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <expected>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,5 +25,10 @@ std::span<const dispatch::Row> rows();
 //! in between, its reply read as it streams in.
 runtime::Task<std::expected<std::vector<api::FriendSuggestion>, client::RestFailure>> fetch_suggestions(
     client::ApiHandle client);
+
+//! `friends:listFriends` read again for the names and pictures of a list already held: the
+//! friends of `held` are not looked up for their presence (the entries of those the backend gives
+//! none come without), only the others.
+runtime::Task<client::Outcome> list_friends_beside(client::ApiHandle client, std::set<std::string, std::less<>> held);
 
 }  // namespace quorvane::dispatch_friends
