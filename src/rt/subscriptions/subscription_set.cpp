@@ -51,6 +51,9 @@ struct Builder {
         if (prefix == "friends-subscription") {
             // A link that met a new key of its peer wants the key the backend publishes now.
             query->eager = [waits = state.peer.invite_waits] { return waits->take_other_key(); };
+            query->eager_told = [waits = state.peer.invite_waits](std::function<void()> told) {
+                return waits->listen(std::move(told));
+            };
         }
         std::string key(prefix);
         if (!scope.empty()) key += ":" + scope;

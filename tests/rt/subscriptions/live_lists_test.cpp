@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
 #include <thread>
 
 #include "loopback_backend.hpp"
+#include "net/peer/invite_waits.hpp"
 #include "rt/subscription_registry.hpp"
 #include "rt/subscriptions/subscription_set.hpp"
 #include "runtime/runtime.hpp"
@@ -457,6 +459,99 @@ TEST_F(LiveLists, TypingNamesOthersForFiveSecondsAfterTheirLatestFrame) {
     state.conversations.selected_conversation_id = "c2";
     apply(q::ResultMsg{q::msg::SubscriptionSelectEvent{{"Ann"}, "c1"}});
     EXPECT_TRUE(state.conversations.typing_users.empty());
+}
+
+// A typist who comes after the line has been empty a while still goes at the expiry after their
+// latest frame: the ticks that drop names keep their schedule while the watch rests.
+TEST_F(LiveLists, TypingAfterAQuietSpellStillExpires) {
+    state.connection.session->email_verified = false;  // only the task started here watches the typing
+    const q::subscriptions::TypingTiming timing{.tick = 20ms, .expiry = 200ms};
+    auto task = q::runtime::spawn(runtime.executor(),
+                                  q::subscriptions::watch_typing(client, ends.first, "c1", "u-me", timing));
+    state.conversations.selected_conversation_id = "c1";
+    ASSERT_TRUE(socket_open());
+    for (const char* name : {"Ann", "Bea"}) {
+        push({{"type", "typing"}, {"channel", "c1"}, {"payload", {{"user_id", std::string("u-") + name}, {"display_name", name}}}});
+        ASSERT_TRUE(until([&](const q::AppState& s) { return s.conversations.typing_users == std::vector<std::string>{name}; }))
+            << name;
+        ASSERT_TRUE(until([](const q::AppState& s) { return s.conversations.typing_users.empty(); }, 2s)) << name;
+        std::this_thread::sleep_for(150ms);  // quiet: nobody on the line
+    }
+    task.abort();
+}
+
+TEST(TypingTicks, TheNextTickKeepsTheSchedule) {
+    using q::subscriptions::next_tick_after;
+    const auto t0 = q::runtime::Clock::now();
+    struct Case {
+        const char* name;
+        q::runtime::Clock::duration due, now, next;  // from t0
+    };
+    const Case cases[] = {
+        {"still to come", 1s, 300ms, 1s},
+        {"due now", 1s, 1s, 2s},
+        {"just past", 1s, 1001ms, 2s},
+        {"several passed while resting", 1s, 7500ms, 8s},
+        {"on a later tick exactly", 1s, 5s, 6s},
+    };
+    for (const auto& c : cases) EXPECT_EQ(next_tick_after(t0 + c.due, t0 + c.now, 1s) - t0, c.next) << c.name;
+}
+
+TEST(InviteWaits, ListenersAreToldWhatMayMakeAWaitFreshWhileTheyHoldOn) {
+    q::peer::InviteWaits waits;
+    int told = 0;
+    auto held = waits.listen([&] { ++told; });
+    waits.renew("u1");  // no wait of u1 to renew
+    waits.linked("u1");
+    EXPECT_EQ(told, 0);
+    waits.waiting("u1");
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(waits.fresh("u1"));
+    waits.renew("u1");
+    EXPECT_EQ(told, 2);
+    waits.met_other_key();
+    EXPECT_EQ(told, 3);
+    waits.linked("u1");  // nothing comes to hold by it
+    EXPECT_EQ(told, 3);
+    held.reset();
+    waits.waiting("u2");
+    waits.met_other_key();
+    EXPECT_EQ(told, 3);
+}
+
+// A guest's invite watch asks between its periods only while a wait of its host is fresh, and it
+// looks at the wait only once told that one began or was renewed: resting, it looks at nothing.
+TEST_F(LiveLists, AnInviteWatchLooksAtItsWaitOnlyOnceTold) {
+    backend.route("GET", "/conversations/{}/peer-invites", [](const q::fixtures::Request&, q::fixtures::BackendData&) {
+        return Reply::json({{"invites", Json::array()}});
+    });
+    auto waits = std::make_shared<q::peer::InviteWaits>();
+    auto query = q::subscriptions::peer_invite_query("c1", "u-host", waits);
+    auto looks = std::make_shared<std::atomic<int>>(0);
+    query.eager = [fresh = query.eager, looks] {
+        ++*looks;
+        return fresh();
+    };
+    LiveTiming timing = fast_lists;
+    timing.eager_period = 20ms;
+    auto task = q::runtime::spawn(runtime.executor(), q::subscriptions::watch_list(client, ends.first, std::move(query), timing));
+    const auto asked = [&] { return requests_to("/conversations/c1/peer-invites"); };
+    ASSERT_TRUE(until([&](const q::AppState&) { return asked() == 1; }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(asked(), 1u);
+    EXPECT_LE(looks->load(), 1);  // the first look, which found no wait
+
+    waits->waiting("u-host");
+    ASSERT_TRUE(until([&](const q::AppState&) { return asked() >= 3; }, 2s));
+
+    waits->linked("u-host");
+    std::this_thread::sleep_for(100ms);  // the look that finds it linked
+    const auto asked_linked = asked();
+    const int looked = looks->load();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(asked(), asked_linked);
+    EXPECT_EQ(looks->load(), looked);
+    task.abort();
 }
 
 // Decoded as the socket decodes them: the cases name the frames the backend sends.
