@@ -309,6 +309,71 @@ TEST_F(LiveLists, ServerListsFollowTheSelectedServerAndIgnoreOtherServersEvents)
     EXPECT_EQ(running.count("channels-subscription:s1"), 0u);
 }
 
+// A server's lists read its detail at once and soon after each frame naming the server (a
+// member who joins, a role given, a role renamed), but not on their period while the socket stays
+// open, since every change of the detail is told; with the socket away, the period reads it again.
+TEST_F(LiveLists, AServersDetailIsReadWhenAChangeIsToldNotOnThePeriod) {
+    auto member = [](const std::string& id, Json roles = Json::array()) {
+        return Json{{"user_id", id}, {"username", id}, {"display_name", id}, {"role_ids", std::move(roles)}};
+    };
+    auto detail = [&](Json members, const std::string& role_name) {
+        return Json{{"server", {{"id", "s1"}, {"name", "Hall"}, {"owner_id", "u-me"}}},
+                    {"members", std::move(members)},
+                    {"roles", Json::array({{{"id", "r1"}, {"server_id", "s1"}, {"name", role_name}, {"position", 1}}})}};
+    };
+    lists.set([&](Lists& l) { l.servers["s1"] = detail(Json::array({member("u-me")}), "mods"); });
+    state.connection.session->email_verified = false;  // only the tasks started here read the server
+    state.servers.selected_server_id = "s1";
+    LiveTiming timing = fast_lists;
+    timing.period = 100ms;
+    std::vector<q::runtime::TaskHandle> tasks;
+    for (const char* list : {"members-subscription", "roles-subscription"})
+        tasks.push_back(q::runtime::spawn(
+            runtime.executor(), q::subscriptions::watch_list(client, ends.first, *q::subscriptions::live_query(list, "s1"), timing)));
+    ASSERT_TRUE(until([](const q::AppState& s) { return s.servers.members.size() == 1 && s.servers.roles.size() == 1; }));
+    ASSERT_TRUE(socket_open());
+    // The first period after the socket opened reads once more (the first reads began without
+    // it); then nothing while nothing changes, over five periods.
+    std::this_thread::sleep_for(400ms);
+    const auto settled = requests_to("/servers/s1");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(requests_to("/servers/s1"), settled);
+
+    struct Step {
+        const char* name;
+        Json detail;
+        Json frame;
+        std::function<bool(const q::AppState&)> shown;
+    };
+    const Step steps[] = {
+        {"a member joins", detail(Json::array({member("u-me"), member("u-ann")}), "mods"),
+         {{"type", "member.join"}, {"payload", {{"server_id", "s1"}, {"user_id", "u-ann"}}}},
+         [](const q::AppState& s) { return s.servers.members.size() == 2; }},
+        {"a member is given a role", detail(Json::array({member("u-me"), member("u-ann", Json::array({"r1"}))}), "mods"),
+         {{"type", "member.updated"}, {"payload", {{"server_id", "s1"}, {"user_id", "u-ann"}}}},
+         [](const q::AppState& s) {
+             for (const auto& m : s.servers.members)
+                 if (m.user_id == "u-ann") return m.roles.size() == 1;
+             return false;
+         }},
+        {"a role is renamed", detail(Json::array({member("u-me"), member("u-ann", Json::array({"r1"}))}), "keepers"),
+         {{"type", "server.updated"}, {"payload", {{"server_id", "s1"}}}},
+         [](const q::AppState& s) { return s.servers.roles.size() == 1 && s.servers.roles[0].name == "keepers"; }},
+    };
+    for (const auto& step : steps) {
+        lists.set([&](Lists& l) { l.servers["s1"] = step.detail; });
+        push(step.frame);
+        EXPECT_TRUE(until(step.shown)) << step.name;
+    }
+
+    // The socket away: what it would have told is lost, and the period reads again.
+    std::this_thread::sleep_for(300ms);
+    const auto told = requests_to("/servers/s1");
+    backend.close_sockets();
+    EXPECT_TRUE(until([&](const q::AppState&) { return requests_to("/servers/s1") > told; }, 3s));
+    for (auto& t : tasks) t.abort();
+}
+
 TEST_F(LiveLists, ARateLimitPausesTheListForItsPeriod) {
     q::log::Capture log;
     backend.answer("GET", "/friends", Reply::text(429, "slow down"));
@@ -694,6 +759,13 @@ TEST(LiveListFilters, WhichFramesWakeWhichList) {
             << c.list << " " << static_cast<int>(notice.wakes) << " " << notice.conversation_id;
     }
     EXPECT_EQ(q::subscriptions::peer_invite_query("c1", "u1").wakes, q::api::Wakes::None);
+    // The lists that read a server's detail skip their period while the socket stays; the rest
+    // read on it as ever.
+    for (const char* list : {"channels-subscription", "members-subscription", "roles-subscription", "my-perms-subscription"})
+        EXPECT_TRUE(q::subscriptions::live_query(list, "s1")->told) << list;
+    for (const char* list : {"friends-subscription", "servers-subscription", "conversations-subscription",
+                             "messages-subscription", "suggestions-subscription", "voice-users-subscription"})
+        EXPECT_FALSE(q::subscriptions::live_query(list, "s1")->told) << list;
 }
 
 // The list pauses by what the failure is, not by what its text says.
