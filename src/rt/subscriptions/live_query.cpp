@@ -155,7 +155,8 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
             now = Clock::now();
         }
         if (now >= next_tick) {
-            fetch = fetch || !query.told || !linked_since(linked_from);
+            const bool untold = query.untold && query.untold();
+            fetch = fetch || !query.told || !linked_since(linked_from) || untold;
             next_tick = runtime::next_tick_due(next_tick, now, period);
         }
         if (first && now >= std::min(*first + timing.cap, *last + timing.quiet)) fetch = true;
@@ -172,6 +173,7 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
         paused_until.reset();
         fetched_at = now;
         linked_from = link_now();
+        if (query.untold) query.untold();  // this read takes it in
 
         auto fetching = query.fetch ? query.fetch(client, tx) : fetch_reply(client, tx, query);
         const std::expected<bool, client::Failure> fetched = co_await std::move(fetching);

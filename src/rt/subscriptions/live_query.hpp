@@ -72,6 +72,9 @@ struct LiveQuery {
     //! a large server): its period's tick fetches only when the socket was not open all the way
     //! since the last fetch began, when frames may have been missed.
     bool told = false;
+    //! Whether a change no frame tells may have come since it was last asked (it forgets what it
+    //! said): a told list's next period reads all the same.
+    std::function<bool()> untold;
     Deliver deliver;
     //! A list whose records come straight from its dispatcher, with no reply value between: when
     //! set, each fetch is this instead of `function` and `deliver`.

@@ -55,6 +55,8 @@ struct Builder {
                 return waits->listen(std::move(told));
             };
         }
+        if (prefix == "members-subscription")
+            query->untold = [marks = state.servers.untold_members, scope] { return marks->take(scope); };
         std::string key(prefix);
         if (!scope.empty()) key += ":" + scope;
         // Retry after a failed page starts the conversation's query anew, which asks at once.

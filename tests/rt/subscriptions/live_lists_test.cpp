@@ -374,6 +374,50 @@ TEST_F(LiveLists, AServersDetailIsReadWhenAChangeIsToldNotOnThePeriod) {
     for (auto& t : tasks) t.abort();
 }
 
+// A presence notice without a name may be a renaming, which no frame of the server tells: for a
+// member in view who is not a friend, the member list reads the detail again at its next period.
+// Out of view, or a friend (whose name comes with the friends list), it reads nothing.
+TEST_F(LiveLists, AMemberInViewNoticedWithoutANameIsReadAgainAtTheNextPeriod) {
+    auto detail = [](const std::string& ann, const std::string& bob, const std::string& cid) {
+        Json members = Json::array();
+        for (const auto& [id, name] : {std::pair{"u-me", std::string("me")}, {"u-ann", ann}, {"u-bob", bob}, {"u-cid", cid}})
+            members.push_back({{"user_id", id}, {"username", id}, {"display_name", name}, {"role_ids", Json::array()}});
+        return Json{{"server", {{"id", "s1"}, {"name", "Hall"}, {"owner_id", "u-me"}}}, {"members", std::move(members)}};
+    };
+    lists.set([&](Lists& l) {
+        l.friends = Json::array({{{"user_id", "u-bob"}, {"username", "bob"}, {"display_name", "bob"}}});
+        l.servers["s1"] = detail("ann", "bob", "cid");
+    });
+    state.servers.selected_server_id = "s1";
+    LiveTiming timing = fast_lists;
+    timing.period = 100ms;
+    q::rt::reconcile_subscriptions(running, q::app::subscriptions(state, ends.first, timing), runtime.executor(), restarts);
+    ASSERT_TRUE(until([](const q::AppState& s) { return s.servers.members.size() == 4 && s.friends.friends.size() == 1; }));
+    apply(q::ServersMsg{q::msg::MembersInView{{"u-me", "u-ann", "u-bob"}}});  // Cid is further down
+    ASSERT_TRUE(socket_open());
+    std::this_thread::sleep_for(400ms);
+    const auto settled = requests_to("/servers/s1");
+    const auto name_of = [](const q::AppState& s, std::string_view id) {
+        for (const auto& m : s.servers.members)
+            if (m.user_id == id) return m.display_name;
+        return std::string();
+    };
+
+    lists.set([&](Lists& l) { l.servers["s1"] = detail("ann", "Bobby", "Cidney"); });
+    push({{"type", "presence"}, {"payload", {{"user_id", "u-cid"}}}});
+    push({{"type", "presence"}, {"payload", {{"user_id", "u-bob"}}}});
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(requests_to("/servers/s1"), settled);
+    EXPECT_EQ(name_of(state, "u-cid"), "cid");
+
+    lists.set([&](Lists& l) { l.servers["s1"] = detail("Annie", "Bobby", "Cidney"); });
+    push({{"type", "presence"}, {"payload", {{"user_id", "u-ann"}}}});
+    EXPECT_TRUE(until([&](const q::AppState& s) { return name_of(s, "u-ann") == "Annie"; }));
+    EXPECT_EQ(name_of(state, "u-cid"), "Cidney");  // the read brings every row
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(requests_to("/servers/s1"), settled + 1);  // once: the mark is taken by the read
+}
+
 TEST_F(LiveLists, ARateLimitPausesTheListForItsPeriod) {
     q::log::Capture log;
     backend.answer("GET", "/friends", Reply::text(429, "slow down"));
