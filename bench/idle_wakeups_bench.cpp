@@ -6,9 +6,10 @@
 // a text channel of a server that the pointer opened (goal 20) and with its window closed into the
 // tray (goal 10): an X notification area's, and a StatusNotifier watcher's on a private session bus.
 // Then three clients of one world side by side, each idle in one of those places while the
-// backend tells them one another's changes (goal 20 each).
+// backend tells them one another's changes (goal 20 each). The live links between friends meet
+// through a relay the benchmark serves, as a world's clients meet through its relay.
 //   bench_idle_wakeups [--client=PATH] [--seconds=N] [--threads=yes] [--only=welcome|channel|tray|together]
-//     --threads=yes: each thread's figure too, and the requests the client made meanwhile.
+//     --threads=yes: each thread's figure too, and the requests each client made meanwhile.
 //     --only: that place alone.
 #include <fcntl.h>
 #include <signal.h>
