@@ -6,9 +6,10 @@
 // a text channel of a server that the pointer opened (goal 20) and with its window closed into the
 // tray (goal 10): an X notification area's, and a StatusNotifier watcher's on a private session bus.
 // Then three clients of one world side by side, each idle in one of those places while the
-// backend tells them one another's changes (goal 20 each).
+// backend tells them one another's changes (goal 20 each). The live links between friends meet
+// through a relay the benchmark serves, as a world's clients meet through its relay.
 //   bench_idle_wakeups [--client=PATH] [--seconds=N] [--threads=yes] [--only=welcome|channel|tray|together]
-//     --threads=yes: each thread's figure too, and the requests the client made meanwhile.
+//     --threads=yes: each thread's figure too, and the requests each client made meanwhile.
 //     --only: that place alone.
 #include <fcntl.h>
 #include <signal.h>
@@ -32,6 +33,8 @@
 #include <utility>
 #include <vector>
 
+#include "relay_server/test_relay.hpp"
+#include "runtime/runtime.hpp"
 #include "signed_in_client.hpp"
 #ifdef QUORVANE_BENCH_X_DESKTOP
 #include <xcb/xcb.h>
@@ -94,14 +97,21 @@ bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit) {
     return done();
 }
 
+//! The world the clients live in: the backend and the relay their live links meet through.
+struct World {
+    SignedInBackend& backend;
+    std::string relay_url;
+};
+
 //! The client, started signed in from a private home of its own with its standard error kept in
 //! a file there; ended when it goes.
 class Client {
 public:
-    Client(const std::string& program, std::uint16_t port, const std::function<void(std::vector<std::string>&)>& adjust,
+    Client(const std::string& program, const World& world, const std::function<void(std::vector<std::string>&)>& adjust,
            std::string_view session = token) {
-        auto texts = quorvane::bench::signed_in_client_env(home_, port, session);
+        auto texts = quorvane::bench::signed_in_client_env(home_, world.backend.port(), session);
         if (!texts) return;
+        texts->push_back("TESSALOY_RELAY=" + world.relay_url);
         adjust(*texts);
         auto env = quorvane::bench::env_block(*texts);
         err_ = home_.path() / "stderr.txt";
@@ -164,21 +174,42 @@ double wakeups_per_second(pid_t pid, SignedInBackend& backend, int seconds, bool
     return static_cast<double>(total) / span;
 }
 
-//! The wake-ups a second of each of `pids` over the same `seconds`, after `settle`.
-std::vector<double> wakeups_side_by_side(const std::vector<pid_t>& pids, int seconds, std::chrono::seconds settle) {
+//! The wake-ups a second of each of `clients` (a name and a process, with the session token its
+//! requests carry) over the same `seconds`, after `settle`; with `by_thread`, each one's threads
+//! that woke and the requests it made meanwhile.
+struct Measured {
+    std::string_view name;
+    pid_t pid;
+    std::string_view token;
+};
+std::vector<double> wakeups_side_by_side(const std::vector<Measured>& clients, SignedInBackend& backend, int seconds,
+                                         bool by_thread, std::chrono::seconds settle) {
     std::this_thread::sleep_for(settle);
-    const auto total = [](pid_t pid) {
-        long long n = 0;
-        for (const auto& [id, t] : switches_by_thread(pid)) n += t.switches;
-        return n;
-    };
-    std::vector<long long> before;
-    for (const pid_t pid : pids) before.push_back(total(pid));
+    backend.clear_requests();
+    std::vector<std::map<std::string, ThreadSwitches>> before;
+    for (const Measured& c : clients) before.push_back(switches_by_thread(c.pid));
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const double span = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::vector<double> out;
-    for (std::size_t i = 0; i < pids.size(); ++i) out.push_back(static_cast<double>(total(pids[i]) - before[i]) / span);
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        long long total = 0;
+        if (by_thread) std::printf("  %.*s:\n", static_cast<int>(clients[i].name.size()), clients[i].name.data());
+        for (const auto& [id, t] : switches_by_thread(clients[i].pid)) {
+            const auto was = before[i].find(id);
+            const long long woke = t.switches - (was == before[i].end() ? 0 : was->second.switches);
+            total += woke;
+            if (by_thread && woke > 0)
+                std::printf("    thread %s (%s): %.1f a second\n", id.c_str(), t.name.c_str(), static_cast<double>(woke) / span);
+        }
+        out.push_back(static_cast<double>(total) / span);
+        if (!by_thread) continue;
+        std::map<std::string, int> asked;
+        const std::string bearer = "Bearer " + std::string(clients[i].token);
+        for (const auto& r : backend.requests())
+            if (r.header("authorization") == bearer) ++asked[r.method + " " + r.target];
+        for (const auto& [what, times] : asked) std::printf("    asked %s: %d times\n", what.c_str(), times);
+    }
     return out;
 }
 
@@ -188,9 +219,10 @@ void print_figure(const char* where, double per_second, int seconds, double goal
 }
 
 //! Resting at the welcome pane, offscreen: its figure, or none when it never got there.
-std::optional<double> at_the_welcome_pane(const std::string& program, SignedInBackend& backend, int seconds, bool by_thread) {
+std::optional<double> at_the_welcome_pane(const std::string& program, const World& world, int seconds, bool by_thread) {
+    SignedInBackend& backend = world.backend;
     backend.clear_requests();
-    Client client(program, backend.port(), [](std::vector<std::string>&) {});
+    Client client(program, world, [](std::vector<std::string>&) {});
     if (!wait_for([&] { return backend.home_view_asked(); }, 60s)) {
         std::fprintf(stderr, "bench_idle_wakeups: the client never reached the home view\n");
         return std::nullopt;
@@ -294,8 +326,9 @@ enum class TrayRoad { NotificationArea, StatusNotifier };
 //! On a private X server whose tray holds the client's icon (an X notification area, or a
 //! StatusNotifier watcher with a host on a private session bus), with the window closed into the
 //! tray: its figure, or none when it never got there.
-std::optional<double> hidden_in_the_tray(const std::string& program, SignedInBackend& backend, int seconds, bool by_thread,
+std::optional<double> hidden_in_the_tray(const std::string& program, const World& world, int seconds, bool by_thread,
                                          TrayRoad road) {
+    SignedInBackend& backend = world.backend;
     quorvane::testing::XServer x;
     if (!x.started()) {
         std::fprintf(stderr, "bench_idle_wakeups: no X server could be started (Xvfb)\n");
@@ -343,7 +376,7 @@ std::optional<double> hidden_in_the_tray(const std::string& program, SignedInBac
     XLook look(x.display());
     backend.clear_requests();
     // Without a session bus the tray takes the X road; with the private one, the watcher's.
-    Client client(program, backend.port(), [&](std::vector<std::string>& env) {
+    Client client(program, world, [&](std::vector<std::string>& env) {
         set_env(env, "QT_QPA_PLATFORM", "xcb");
         set_env(env, "DISPLAY", x.display());
         set_env(env, "DBUS_SESSION_BUS_ADDRESS", bus ? std::optional(bus->address()) : std::nullopt);
@@ -453,7 +486,8 @@ bool click_down_until(const std::string& display, xcb_window_t window, int x, in
 
 //! On a private X server (no tray), the server and its text channel opened with the pointer,
 //! the pointer then put aside off the window: its figure, or none when it never got there.
-std::optional<double> in_a_channel(const std::string& program, SignedInBackend& backend, int seconds, bool by_thread) {
+std::optional<double> in_a_channel(const std::string& program, const World& world, int seconds, bool by_thread) {
+    SignedInBackend& backend = world.backend;
     quorvane::testing::XServer x;
     if (!x.started()) {
         std::fprintf(stderr, "bench_idle_wakeups: no X server could be started (Xvfb)\n");
@@ -461,7 +495,7 @@ std::optional<double> in_a_channel(const std::string& program, SignedInBackend& 
     }
     XLook look(x.display());
     backend.clear_requests();
-    Client client(program, backend.port(), [&](std::vector<std::string>& env) {
+    Client client(program, world, [&](std::vector<std::string>& env) {
         set_env(env, "QT_QPA_PLATFORM", "xcb");
         set_env(env, "DISPLAY", x.display());
         set_env(env, "DBUS_SESSION_BUS_ADDRESS", std::nullopt);
@@ -494,7 +528,9 @@ std::optional<double> in_a_channel(const std::string& program, SignedInBackend& 
 //! changes: Ada resting at the welcome pane (offscreen), Hal in the server's text channel (opened
 //! with the pointer), Eve with her window closed into the X notification area. Their figures, in
 //! that order, or none when one never got there.
-std::optional<std::vector<double>> side_by_side(const std::string& program, SignedInBackend& backend, int seconds) {
+std::optional<std::vector<double>> side_by_side(const std::string& program, const World& world, int seconds,
+                                                bool by_thread) {
+    SignedInBackend& backend = world.backend;
     quorvane::testing::XServer x;
     if (!x.started()) {
         std::fprintf(stderr, "bench_idle_wakeups: no X server could be started (Xvfb)\n");
@@ -516,9 +552,9 @@ std::optional<std::vector<double>> side_by_side(const std::string& program, Sign
         set_env(env, "DISPLAY", x.display());
         set_env(env, "DBUS_SESSION_BUS_ADDRESS", std::nullopt);
     };
-    Client ada(program, backend.port(), [](std::vector<std::string>&) {});
-    Client hal(program, backend.port(), on_x, "token-bench-hal");
-    Client eve(program, backend.port(), on_x, "token-bench-eve");
+    Client ada(program, world, [](std::vector<std::string>&) {});
+    Client hal(program, world, on_x, "token-bench-hal");
+    Client eve(program, world, on_x, "token-bench-eve");
     std::optional<xcb_window_t> hal_window, eve_window;
     const bool up = wait_for(
         [&] {
@@ -546,7 +582,9 @@ std::optional<std::vector<double>> side_by_side(const std::string& program, Sign
         return std::nullopt;
     }
     xdotool(x.display(), {"mousemove", "1270", "1010"});
-    auto figures = wakeups_side_by_side({ada.pid(), hal.pid(), eve.pid()}, seconds, 15s);
+    auto figures = wakeups_side_by_side(
+        {{"Ada", ada.pid(), token}, {"Hal", hal.pid(), "token-bench-hal"}, {"Eve", eve.pid(), "token-bench-eve"}}, backend,
+        seconds, by_thread, 15s);
     if (!ada.running() || !hal.running() || !eve.running() || look.viewable(*eve_window)) {
         std::fprintf(stderr, "bench_idle_wakeups: a client ended or left its place while measured\n");
         return std::nullopt;
@@ -568,10 +606,15 @@ int main(int argc, char** argv) {
     // The backend announces writes as the backend does: an idle client's only write is its
     // presence heartbeat, which tells nothing while the status stays as it was.
     SignedInBackend backend(token);
+    // The live links between friends meet through a relay of the world's own, as they would
+    // through the backend's relay: nothing leaves the machine.
+    quorvane::runtime::Runtime relay_runtime(1);
+    tessaloy::test::TestRelay relay(quorvane::runtime::asio::make_strand(relay_runtime.executor()));
+    const World world{backend, relay.base_url()};
 
     int result = 0;
     if (!measured("welcome")) {
-    } else if (const auto figure = at_the_welcome_pane(client, backend, seconds, by_thread)) {
+    } else if (const auto figure = at_the_welcome_pane(client, world, seconds, by_thread)) {
         print_figure("idle at the welcome pane", *figure, seconds, welcome_goal);
     } else {
         result = 1;
@@ -584,20 +627,20 @@ int main(int argc, char** argv) {
     };
     for (const auto& [road, where] : roads) {
         if (!measured("tray")) continue;
-        if (const auto figure = hidden_in_the_tray(client, backend, seconds, by_thread, road))
+        if (const auto figure = hidden_in_the_tray(client, world, seconds, by_thread, road))
             print_figure(where, *figure, seconds, tray_goal);
         else
             result = 1;
     }
     add_the_server(backend);
     if (!measured("channel")) {
-    } else if (const auto figure = in_a_channel(client, backend, seconds, by_thread)) {
+    } else if (const auto figure = in_a_channel(client, world, seconds, by_thread)) {
         print_figure("idle in a text channel (X window)", *figure, seconds, channel_goal);
     } else {
         result = 1;
     }
     if (!measured("together")) {
-    } else if (const auto figures = side_by_side(client, backend, seconds)) {
+    } else if (const auto figures = side_by_side(client, world, seconds, by_thread)) {
         const char* places[] = {"side by side: Ada idle at the welcome pane", "side by side: Hal idle in a text channel",
                                 "side by side: Eve idle in the tray"};
         for (std::size_t i = 0; i < figures->size(); ++i) print_figure(places[i], (*figures)[i], seconds, side_by_side_goal);

@@ -1305,7 +1305,7 @@ TEST(GroupKeyResults, TheOwnKeyPublishedHasAWaitingGroupAskForItsKeyAgain) {
     PrivateHome home;
     q::AppState s = signed_in();
     q::open_conversation_view(s, {"g", "group", std::nullopt, "Crew"});
-    q::update::reduce(s, q::CryptoMsg{msg::GroupKeyFailed{std::string(q::crypto::no_public_keys), true}});
+    q::update::reduce(s, q::CryptoMsg{msg::GroupKeyFailed{q::crypto::GroupKeyFailure{std::string(q::crypto::no_public_keys), q::crypto::GroupKeyFailure::Kind::AwaitsAMember}}});
     ASSERT_TRUE(s.conversations.chat_line);
     auto e = q::update::reduce(s, q::ConnectionMsg{msg::PublicKeyPublished{}});
     EXPECT_TRUE(s.crypto.key_published);

@@ -3,11 +3,15 @@
 // peer while the link is not connected; the peer's invite watcher fetches often while the mark is
 // fresh, since the backend announces no invite: a host that starts or starts again is found within
 // seconds, not at the watcher's next period. Shared by the tasks of both; safe across threads.
+// Those who fetch by it are told when a wait may have become fresh, so that none has to look.
 #include <chrono>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvane::peer {
 
@@ -33,8 +37,17 @@ public:
     //! Whether a link met another key since the last call.
     bool take_other_key();
 
+    //! Calls `told` after every change that may make a wait fresh or a key met (a wait begun or
+    //! renewed, another key met), from the thread that made it, for as long as the returned
+    //! handle is held. Nothing else makes `fresh` or `take_other_key` true.
+    [[nodiscard]] std::shared_ptr<const void> listen(std::function<void()> told);
+
 private:
+    //! Tells every listener still held; called without the lock.
+    void tell() const;
+
     mutable std::mutex mutex_;
+    mutable std::vector<std::weak_ptr<const std::function<void()>>> listeners_;
     bool other_key_ = false;
     std::map<std::string, Clock::time_point, std::less<>> since_;
 };

@@ -32,6 +32,7 @@ struct Member {
     Handler deliver;
     Fetcher fetch = nullptr;  // set: fetched by it instead of through `function` and `deliver`
     bool slow = false;        // refreshed on the slow period
+    bool told = false;        // every change comes told: no period's read while the socket stays
 };
 
 // A server's members, read as the reply streams in. Their presence is the state's, looked up for
@@ -96,10 +97,15 @@ constexpr auto members = std::to_array<Member>({
     {"servers-subscription", "servers:listMyServers", "", W::MyServers, own_list<delivery::deliver_my_servers>},
     {"account-subscription", "auth:me", "", W::Account, own_list<delivery::deliver_own_account>},
     {"admin-users-subscription", "admin:listUsers", "", W::None, own_list<delivery::deliver_admin_users>},
-    {"channels-subscription", "servers:listChannels", "serverId", W::ServerLists, delivery::deliver_channels},
-    {"members-subscription", "servers:listMembers", "serverId", W::MemberList | W::ServerLists, nullptr, fetch_members},
-    {"roles-subscription", "roles:listRoles", "serverId", W::ServerLists, delivery::deliver_roles},
-    {"my-perms-subscription", "roles:myPermissions", "serverId", W::ServerLists, delivery::deliver_my_permissions},
+    // A server's lists read its detail, which holds every member: the backend tells each change of
+    // them by a frame naming the server, so the period reads them only when frames may be lost.
+    {"channels-subscription", "servers:listChannels", "serverId", W::ServerLists, delivery::deliver_channels, nullptr,
+     false, true},
+    {"members-subscription", "servers:listMembers", "serverId", W::MemberList | W::ServerLists, nullptr, fetch_members,
+     false, true},
+    {"roles-subscription", "roles:listRoles", "serverId", W::ServerLists, delivery::deliver_roles, nullptr, false, true},
+    {"my-perms-subscription", "roles:myPermissions", "serverId", W::ServerLists, delivery::deliver_my_permissions,
+     nullptr, false, true},
     {"voice-users-subscription", "voice:listInChannel", "conversationId", W::VoiceRoom,
      delivery::deliver_voice_participants},
     {"messages-subscription", "messages:list", "conversationId", W::Messages, delivery::deliver_messages},
@@ -117,6 +123,7 @@ std::optional<LiveQuery> live_query(std::string_view key_prefix, std::string sco
         if (!m.scope_arg.empty()) q.args.emplace(std::string(m.scope_arg), api::BackendValue(scope));
         q.wakes = m.wakes;
         q.slow = m.slow;
+        q.told = m.told;
         if (m.fetch != nullptr) {
             q.fetch = [fetch = m.fetch, scope](client::ApiHandle client, AppSender tx) {
                 return fetch(std::move(client), std::move(tx), scope);
@@ -163,6 +170,7 @@ LiveQuery peer_invite_query(std::string conversation_id, std::string peer_user_i
     LiveQuery q;
     if (waits) {
         q.eager = [waits, peer_user_id] { return waits->fresh(peer_user_id); };
+        q.eager_told = [waits](std::function<void()> told) { return waits->listen(std::move(told)); };
         // A presence change may be the host coming online, with a new invite on its way.
         q.renew_wakes = api::Wakes::Friends | api::Wakes::MemberPresence;
         q.renew = [waits, peer_user_id](const api::ChangeNotice& notice) {

@@ -9,6 +9,7 @@
 #include "runtime/broadcast.hpp"
 #include "runtime/channel.hpp"
 #include "runtime/select.hpp"
+#include "runtime/watch.hpp"
 #include "util/log.hpp"
 
 namespace quorvane::subscriptions {
@@ -80,6 +81,24 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
     std::uint64_t opened = openings.get_and_mark_seen();
     runtime::asio::steady_timer timer(ex);
 
+    // A list whose wish is told looks at it only once told, and while it holds; one that is not
+    // told looks once an eager period, whatever it was before.
+    runtime::Watch<std::uint64_t> wished;
+    auto wish = wished.subscribe();
+    std::shared_ptr<const void> listening;
+    if (query.eager && query.eager_told) listening = query.eager_told([wished] { wished.set(0); });
+    bool may_wish = static_cast<bool>(query.eager);
+
+    // The socket's opening the last fetch began under, none when it began with the socket away:
+    // while that opening lasts, every change since was told.
+    const auto link_now = [&client]() -> std::optional<std::uint64_t> {
+        const auto opening = client->socket_openings.get();
+        if (!client->socket_open.get()) return std::nullopt;
+        return opening;
+    };
+    const auto linked_since = [&](std::optional<std::uint64_t> from) { return from && link_now() == from; };
+    std::optional<std::uint64_t> linked_from;
+
     const Clock::duration period = query.slow ? timing.slow_period : timing.period;
     Clock::time_point next_tick = Clock::now();  // the first fetch is immediate
     Clock::time_point fetched_at = next_tick;
@@ -89,11 +108,20 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
     for (;;) {
         auto deadline = next_tick;
         if (first) deadline = std::min({deadline, *first + timing.cap, *last + timing.quiet});
-        // A list that may be hurried looks at its wish once a period, whatever it was before.
-        if (query.eager) deadline = std::min(deadline, Clock::now() + timing.eager_period);
+        if (may_wish) deadline = std::min(deadline, Clock::now() + timing.eager_period);
         timer.expires_at(deadline);
-        auto waiting = runtime::on_strand(inbox.wait_ready() || timer.async_wait(runtime::use_awaitable));
-        co_await std::move(waiting);
+        if (listening) {
+            auto waiting = runtime::on_strand(inbox.wait_ready() || timer.async_wait(runtime::use_awaitable) ||
+                                              wish.wait_changed());
+            co_await std::move(waiting);
+            if (wish.has_changed()) {
+                wish.get_and_mark_seen();
+                may_wish = true;
+            }
+        } else {
+            auto waiting = runtime::on_strand(inbox.wait_ready() || timer.async_wait(runtime::use_awaitable));
+            co_await std::move(waiting);
+        }
 
         bool fetch = false;
         if (openings.has_changed()) {
@@ -130,10 +158,16 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
             now = Clock::now();
         }
         if (now >= next_tick) {
-            fetch = true;
+            const bool untold = query.untold && query.untold();
+            fetch = fetch || !query.told || !linked_since(linked_from) || untold;
             next_tick = runtime::next_tick_due(next_tick, now, period);
         }
-        if (query.eager && now - fetched_at >= timing.eager_period && query.eager()) fetch = true;
+        if (may_wish && now - fetched_at >= timing.eager_period) {
+            const bool wishes = query.eager();
+            if (wishes) fetch = true;
+            // Untold, it is looked at again after the next eager period all the same.
+            if (listening) may_wish = wishes;
+        }
         // Only the list's own reasons ask for it whole.
         const bool whole = fetch || woken;
         if (first && now >= std::min(*first + timing.cap, *last + timing.quiet)) fetch = true;
@@ -144,6 +178,8 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
         if (paused_until && now < *paused_until) continue;
         paused_until.reset();
         fetched_at = now;
+        linked_from = link_now();
+        if (query.untold) query.untold();  // this read takes it in
 
         auto fetching = !whole && query.concerned_fetch ? query.concerned_fetch(client, tx)
                         : query.fetch                   ? query.fetch(client, tx)

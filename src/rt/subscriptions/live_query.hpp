@@ -6,6 +6,7 @@
 #include <chrono>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,13 @@ struct LiveQuery {
     api::Wakes wakes = api::Wakes::None;  // the change notices that concern the list; None: no frame wakes it
     std::string scope;           // the key's id, "" for the user's own lists
     bool slow = false;           // refreshed on `LiveTiming::slow_period` instead of `period`
+    //! The backend tells every change of the list on the socket (a server's detail, megabytes in
+    //! a large server): its period's tick fetches only when the socket was not open all the way
+    //! since the last fetch began, when frames may have been missed.
+    bool told = false;
+    //! Whether a change no frame tells may have come since it was last asked (it forgets what it
+    //! said): a told list's next period reads all the same.
+    std::function<bool()> untold;
     Deliver deliver;
     //! A list whose records come straight from its dispatcher, with no reply value between: when
     //! set, each fetch is this instead of `function` and `deliver`.
@@ -74,6 +82,10 @@ struct LiveQuery {
     //! While this holds, the list is fetched every `eager_period` as well (a guest link waiting
     //! for an invite the backend announces to no one).
     std::function<bool()> eager;
+    //! Tells when `eager` may have come to hold: given a call to make then, returns a handle to
+    //! keep for as long as the calls are wanted. With it, `eager` is looked at only after such a
+    //! call and while it holds; without it, once every `eager_period`.
+    std::function<std::shared_ptr<const void>(std::function<void()>)> eager_told;
     //! A notice `wakes` leaves out that concerns the list all the same (a friend's presence
     //! notice that does not say their name: it may have changed).
     std::function<bool(const api::ChangeNotice&)> concerned;

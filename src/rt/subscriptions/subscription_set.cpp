@@ -51,7 +51,12 @@ struct Builder {
         if (prefix == "friends-subscription") {
             // A link that met a new key of its peer wants the key the backend publishes now.
             query->eager = [waits = state.peer.invite_waits] { return waits->take_other_key(); };
+            query->eager_told = [waits = state.peer.invite_waits](std::function<void()> told) {
+                return waits->listen(std::move(told));
+            };
         }
+        if (prefix == "members-subscription")
+            query->untold = [marks = state.servers.untold_members, scope] { return marks->take(scope); };
         std::string key(prefix);
         if (!scope.empty()) key += ":" + scope;
         // Retry after a failed page starts the conversation's query anew, which asks at once.

@@ -22,6 +22,14 @@ bool TypingTable::expire(runtime::Clock::time_point now, runtime::Clock::duratio
     return std::erase_if(typists_, [&](const auto& t) { return now - t.second.second >= expiry; }) > 0;
 }
 
+bool TypingTable::empty() const { return typists_.empty(); }
+
+runtime::Clock::time_point next_tick_after(runtime::Clock::time_point due, runtime::Clock::time_point now,
+                                           runtime::Clock::duration tick) {
+    if (due > now) return due;
+    return due + ((now - due) / tick + 1) * tick;
+}
+
 std::vector<std::string> TypingTable::names() const {
     std::vector<std::string> out;
     for (const auto& [id, entry] : typists_) out.push_back(entry.first);
@@ -36,15 +44,25 @@ runtime::Task<void> watch_typing(client::ApiHandle client, AppSender tx, std::st
     const runtime::Executor ex = co_await runtime::asio::this_coro::executor;
     client::start_connection_once(client);
     auto inbox = subscribe_frames(client, ex);
-    runtime::Interval interval(ex, timing.tick);
+    // The ticks keep one schedule from the start, but the timer is waited on only while someone
+    // is on the line: with no one to drop, a tick would wake the client for nothing.
+    runtime::asio::steady_timer timer(ex);
+    auto due = runtime::Clock::now();
     TypingTable table(conversation_id, std::move(own_user_id));
     std::vector<std::string> posted;
 
     for (;;) {
-        auto waiting = runtime::on_strand(inbox.wait_ready() || interval.tick());
-        auto ready = co_await std::move(waiting);
+        bool ticked = false;
+        if (table.empty()) {
+            co_await inbox.wait_ready();
+        } else {
+            due = next_tick_after(due, runtime::Clock::now(), timing.tick);
+            timer.expires_at(due);
+            auto waiting = runtime::on_strand(inbox.wait_ready() || timer.async_wait(runtime::use_awaitable));
+            ticked = (co_await std::move(waiting)).index() == 1;
+        }
         const auto now = runtime::Clock::now();
-        bool changed = ready.index() == 1 && table.expire(now, timing.expiry);
+        bool changed = ticked && table.expire(now, timing.expiry);
         while (auto event = inbox.try_recv()) {
             if (const auto* frame = std::get_if<api::RealtimeFrame>(&*event)) {
                 const auto* notice = std::get_if<api::TypingNotice>(frame);

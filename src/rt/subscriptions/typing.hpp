@@ -22,12 +22,18 @@ public:
     bool expire(runtime::Clock::time_point now, runtime::Clock::duration expiry);
     //! The names in byte order, each once.
     std::vector<std::string> names() const;
+    bool empty() const;
 
 private:
     std::string conversation_id_;
     std::string own_user_id_;
     std::map<std::string, std::pair<std::string, runtime::Clock::time_point>> typists_;
 };
+
+//! The first tick of the schedule that `due` is on (one every `tick`) that is later than `now`;
+//! `due` itself while it is still to come.
+runtime::Clock::time_point next_tick_after(runtime::Clock::time_point due, runtime::Clock::time_point now,
+                                           runtime::Clock::duration tick);
 
 runtime::Task<void> watch_typing(client::ApiHandle client, AppSender tx, std::string conversation_id,
                                  std::string own_user_id, TypingTiming timing = shipped_typing_timing,

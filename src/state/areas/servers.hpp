@@ -20,6 +20,7 @@
 #include "records/server_records.hpp"
 #include "platform/invite_camera.hpp"
 #include "state/areas/mono_clock.hpp"
+#include "state/member_list_marks.hpp"
 #include "state/areas/server_line.hpp"
 #include "state/member_places.hpp"
 #include "state/member_seen.hpp"
@@ -93,6 +94,9 @@ struct ServersState {
     std::deque<std::string> presence_order;
     //! The member column's rows in view (and a margin), as the window last said.
     std::vector<std::string> members_in_view;
+    //! The shown server's member list is to be read again at its next period: a change of a row in
+    //! view may have come untold (the list's task holds it too).
+    std::shared_ptr<MemberListMarks> untold_members = std::make_shared<MemberListMarks>();
     //! Looked up now, and since when: not asked again meanwhile, unless no answer came within
     //! `AppState::presence_refresh` (a look-up lost on the way holds no row for good).
     std::map<std::string, MonoClock::time_point, std::less<>> presence_asked;

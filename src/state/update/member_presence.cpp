@@ -139,6 +139,11 @@ Effect member_presence_noticed(AppState& state, const msg::MemberPresenceNoticed
     }
     const bool shown = shows_person(state, m.user_id);
     if (place == no_member_place && !shown) return Effect::none();
+    // A notice without a name may be a renaming, which no frame of the server tells: a row in
+    // view has the list read again at its next period (a friend's name comes with their list).
+    const bool in_view = std::ranges::find(s.members_in_view, m.user_id) != s.members_in_view.end();
+    const bool a_friend = std::ranges::any_of(state.friends.friends, [&](const auto& f) { return f.user_id == m.user_id; });
+    if (!m.display_name && place != no_member_place && in_view && !a_friend) s.untold_members->mark(m.server_id);
     // A name or picture the notice brings goes to the user's rows at once.
     const msg::LookedUser told{m.user_id, {}, 0, m.display_name, m.avatar_key};
     if (place != no_member_place) take_member_profile(state, place, told);

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
 #include <thread>
 
 #include "loopback_backend.hpp"
+#include "net/peer/invite_waits.hpp"
 #include "rt/subscription_registry.hpp"
 #include "rt/subscriptions/subscription_set.hpp"
 #include "runtime/runtime.hpp"
@@ -307,6 +309,115 @@ TEST_F(LiveLists, ServerListsFollowTheSelectedServerAndIgnoreOtherServersEvents)
     EXPECT_EQ(running.count("channels-subscription:s1"), 0u);
 }
 
+// A server's lists read its detail at once and soon after each frame naming the server (a
+// member who joins, a role given, a role renamed), but not on their period while the socket stays
+// open, since every change of the detail is told; with the socket away, the period reads it again.
+TEST_F(LiveLists, AServersDetailIsReadWhenAChangeIsToldNotOnThePeriod) {
+    auto member = [](const std::string& id, Json roles = Json::array()) {
+        return Json{{"user_id", id}, {"username", id}, {"display_name", id}, {"role_ids", std::move(roles)}};
+    };
+    auto detail = [&](Json members, const std::string& role_name) {
+        return Json{{"server", {{"id", "s1"}, {"name", "Hall"}, {"owner_id", "u-me"}}},
+                    {"members", std::move(members)},
+                    {"roles", Json::array({{{"id", "r1"}, {"server_id", "s1"}, {"name", role_name}, {"position", 1}}})}};
+    };
+    lists.set([&](Lists& l) { l.servers["s1"] = detail(Json::array({member("u-me")}), "mods"); });
+    state.connection.session->email_verified = false;  // only the tasks started here read the server
+    state.servers.selected_server_id = "s1";
+    LiveTiming timing = fast_lists;
+    timing.period = 100ms;
+    std::vector<q::runtime::TaskHandle> tasks;
+    for (const char* list : {"members-subscription", "roles-subscription"})
+        tasks.push_back(q::runtime::spawn(
+            runtime.executor(), q::subscriptions::watch_list(client, ends.first, *q::subscriptions::live_query(list, "s1"), timing)));
+    ASSERT_TRUE(until([](const q::AppState& s) { return s.servers.members.size() == 1 && s.servers.roles.size() == 1; }));
+    ASSERT_TRUE(socket_open());
+    // The first period after the socket opened reads once more (the first reads began without
+    // it); then nothing while nothing changes, over five periods.
+    std::this_thread::sleep_for(400ms);
+    const auto settled = requests_to("/servers/s1");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(requests_to("/servers/s1"), settled);
+
+    struct Step {
+        const char* name;
+        Json detail;
+        Json frame;
+        std::function<bool(const q::AppState&)> shown;
+    };
+    const Step steps[] = {
+        {"a member joins", detail(Json::array({member("u-me"), member("u-ann")}), "mods"),
+         {{"type", "member.join"}, {"payload", {{"server_id", "s1"}, {"user_id", "u-ann"}}}},
+         [](const q::AppState& s) { return s.servers.members.size() == 2; }},
+        {"a member is given a role", detail(Json::array({member("u-me"), member("u-ann", Json::array({"r1"}))}), "mods"),
+         {{"type", "member.updated"}, {"payload", {{"server_id", "s1"}, {"user_id", "u-ann"}}}},
+         [](const q::AppState& s) {
+             for (const auto& m : s.servers.members)
+                 if (m.user_id == "u-ann") return m.roles.size() == 1;
+             return false;
+         }},
+        {"a role is renamed", detail(Json::array({member("u-me"), member("u-ann", Json::array({"r1"}))}), "keepers"),
+         {{"type", "server.updated"}, {"payload", {{"server_id", "s1"}}}},
+         [](const q::AppState& s) { return s.servers.roles.size() == 1 && s.servers.roles[0].name == "keepers"; }},
+    };
+    for (const auto& step : steps) {
+        lists.set([&](Lists& l) { l.servers["s1"] = step.detail; });
+        push(step.frame);
+        EXPECT_TRUE(until(step.shown)) << step.name;
+    }
+
+    // The socket away: what it would have told is lost, and the period reads again.
+    std::this_thread::sleep_for(300ms);
+    const auto told = requests_to("/servers/s1");
+    backend.close_sockets();
+    EXPECT_TRUE(until([&](const q::AppState&) { return requests_to("/servers/s1") > told; }, 3s));
+    for (auto& t : tasks) t.abort();
+}
+
+// A presence notice without a name may be a renaming, which no frame of the server tells: for a
+// member in view who is not a friend, the member list reads the detail again at its next period.
+// Out of view, or a friend (whose name comes with the friends list), it reads nothing.
+TEST_F(LiveLists, AMemberInViewNoticedWithoutANameIsReadAgainAtTheNextPeriod) {
+    auto detail = [](const std::string& ann, const std::string& bob, const std::string& cid) {
+        Json members = Json::array();
+        for (const auto& [id, name] : {std::pair{"u-me", std::string("me")}, {"u-ann", ann}, {"u-bob", bob}, {"u-cid", cid}})
+            members.push_back({{"user_id", id}, {"username", id}, {"display_name", name}, {"role_ids", Json::array()}});
+        return Json{{"server", {{"id", "s1"}, {"name", "Hall"}, {"owner_id", "u-me"}}}, {"members", std::move(members)}};
+    };
+    lists.set([&](Lists& l) {
+        l.friends = Json::array({{{"user_id", "u-bob"}, {"username", "bob"}, {"display_name", "bob"}}});
+        l.servers["s1"] = detail("ann", "bob", "cid");
+    });
+    state.servers.selected_server_id = "s1";
+    LiveTiming timing = fast_lists;
+    timing.period = 100ms;
+    q::rt::reconcile_subscriptions(running, q::app::subscriptions(state, ends.first, timing), runtime.executor(), restarts);
+    ASSERT_TRUE(until([](const q::AppState& s) { return s.servers.members.size() == 4 && s.friends.friends.size() == 1; }));
+    apply(q::ServersMsg{q::msg::MembersInView{{"u-me", "u-ann", "u-bob"}}});  // Cid is further down
+    ASSERT_TRUE(socket_open());
+    std::this_thread::sleep_for(400ms);
+    const auto settled = requests_to("/servers/s1");
+    const auto name_of = [](const q::AppState& s, std::string_view id) {
+        for (const auto& m : s.servers.members)
+            if (m.user_id == id) return m.display_name;
+        return std::string();
+    };
+
+    lists.set([&](Lists& l) { l.servers["s1"] = detail("ann", "Bobby", "Cidney"); });
+    push({{"type", "presence"}, {"payload", {{"user_id", "u-cid"}}}});
+    push({{"type", "presence"}, {"payload", {{"user_id", "u-bob"}}}});
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(requests_to("/servers/s1"), settled);
+    EXPECT_EQ(name_of(state, "u-cid"), "cid");
+
+    lists.set([&](Lists& l) { l.servers["s1"] = detail("Annie", "Bobby", "Cidney"); });
+    push({{"type", "presence"}, {"payload", {{"user_id", "u-ann"}}}});
+    EXPECT_TRUE(until([&](const q::AppState& s) { return name_of(s, "u-ann") == "Annie"; }));
+    EXPECT_EQ(name_of(state, "u-cid"), "Cidney");  // the read brings every row
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(requests_to("/servers/s1"), settled + 1);  // once: the mark is taken by the read
+}
+
 TEST_F(LiveLists, ARateLimitPausesTheListForItsPeriod) {
     q::log::Capture log;
     backend.answer("GET", "/friends", Reply::text(429, "slow down"));
@@ -459,6 +570,99 @@ TEST_F(LiveLists, TypingNamesOthersForFiveSecondsAfterTheirLatestFrame) {
     EXPECT_TRUE(state.conversations.typing_users.empty());
 }
 
+// A typist who comes after the line has been empty a while still goes at the expiry after their
+// latest frame: the ticks that drop names keep their schedule while the watch rests.
+TEST_F(LiveLists, TypingAfterAQuietSpellStillExpires) {
+    state.connection.session->email_verified = false;  // only the task started here watches the typing
+    const q::subscriptions::TypingTiming timing{.tick = 20ms, .expiry = 200ms};
+    auto task = q::runtime::spawn(runtime.executor(),
+                                  q::subscriptions::watch_typing(client, ends.first, "c1", "u-me", timing));
+    state.conversations.selected_conversation_id = "c1";
+    ASSERT_TRUE(socket_open());
+    for (const char* name : {"Ann", "Bea"}) {
+        push({{"type", "typing"}, {"channel", "c1"}, {"payload", {{"user_id", std::string("u-") + name}, {"display_name", name}}}});
+        ASSERT_TRUE(until([&](const q::AppState& s) { return s.conversations.typing_users == std::vector<std::string>{name}; }))
+            << name;
+        ASSERT_TRUE(until([](const q::AppState& s) { return s.conversations.typing_users.empty(); }, 2s)) << name;
+        std::this_thread::sleep_for(150ms);  // quiet: nobody on the line
+    }
+    task.abort();
+}
+
+TEST(TypingTicks, TheNextTickKeepsTheSchedule) {
+    using q::subscriptions::next_tick_after;
+    const auto t0 = q::runtime::Clock::now();
+    struct Case {
+        const char* name;
+        q::runtime::Clock::duration due, now, next;  // from t0
+    };
+    const Case cases[] = {
+        {"still to come", 1s, 300ms, 1s},
+        {"due now", 1s, 1s, 2s},
+        {"just past", 1s, 1001ms, 2s},
+        {"several passed while resting", 1s, 7500ms, 8s},
+        {"on a later tick exactly", 1s, 5s, 6s},
+    };
+    for (const auto& c : cases) EXPECT_EQ(next_tick_after(t0 + c.due, t0 + c.now, 1s) - t0, c.next) << c.name;
+}
+
+TEST(InviteWaits, ListenersAreToldWhatMayMakeAWaitFreshWhileTheyHoldOn) {
+    q::peer::InviteWaits waits;
+    int told = 0;
+    auto held = waits.listen([&] { ++told; });
+    waits.renew("u1");  // no wait of u1 to renew
+    waits.linked("u1");
+    EXPECT_EQ(told, 0);
+    waits.waiting("u1");
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(waits.fresh("u1"));
+    waits.renew("u1");
+    EXPECT_EQ(told, 2);
+    waits.met_other_key();
+    EXPECT_EQ(told, 3);
+    waits.linked("u1");  // nothing comes to hold by it
+    EXPECT_EQ(told, 3);
+    held.reset();
+    waits.waiting("u2");
+    waits.met_other_key();
+    EXPECT_EQ(told, 3);
+}
+
+// A guest's invite watch asks between its periods only while a wait of its host is fresh, and it
+// looks at the wait only once told that one began or was renewed: resting, it looks at nothing.
+TEST_F(LiveLists, AnInviteWatchLooksAtItsWaitOnlyOnceTold) {
+    backend.route("GET", "/conversations/{}/peer-invites", [](const q::fixtures::Request&, q::fixtures::BackendData&) {
+        return Reply::json({{"invites", Json::array()}});
+    });
+    auto waits = std::make_shared<q::peer::InviteWaits>();
+    auto query = q::subscriptions::peer_invite_query("c1", "u-host", waits);
+    auto looks = std::make_shared<std::atomic<int>>(0);
+    query.eager = [fresh = query.eager, looks] {
+        ++*looks;
+        return fresh();
+    };
+    LiveTiming timing = fast_lists;
+    timing.eager_period = 20ms;
+    auto task = q::runtime::spawn(runtime.executor(), q::subscriptions::watch_list(client, ends.first, std::move(query), timing));
+    const auto asked = [&] { return requests_to("/conversations/c1/peer-invites"); };
+    ASSERT_TRUE(until([&](const q::AppState&) { return asked() == 1; }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(asked(), 1u);
+    EXPECT_LE(looks->load(), 1);  // the first look, which found no wait
+
+    waits->waiting("u-host");
+    ASSERT_TRUE(until([&](const q::AppState&) { return asked() >= 3; }, 2s));
+
+    waits->linked("u-host");
+    std::this_thread::sleep_for(100ms);  // the look that finds it linked
+    const auto asked_linked = asked();
+    const int looked = looks->load();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(asked(), asked_linked);
+    EXPECT_EQ(looks->load(), looked);
+    task.abort();
+}
+
 // Decoded as the socket decodes them: the cases name the frames the backend sends.
 std::optional<q::api::RealtimeFrame> decoded(const Json& frame) { return q::api::read_realtime_frame(frame.dump()); }
 
@@ -599,6 +803,13 @@ TEST(LiveListFilters, WhichFramesWakeWhichList) {
             << c.list << " " << static_cast<int>(notice.wakes) << " " << notice.conversation_id;
     }
     EXPECT_EQ(q::subscriptions::peer_invite_query("c1", "u1").wakes, q::api::Wakes::None);
+    // The lists that read a server's detail skip their period while the socket stays; the rest
+    // read on it as ever.
+    for (const char* list : {"channels-subscription", "members-subscription", "roles-subscription", "my-perms-subscription"})
+        EXPECT_TRUE(q::subscriptions::live_query(list, "s1")->told) << list;
+    for (const char* list : {"friends-subscription", "servers-subscription", "conversations-subscription",
+                             "messages-subscription", "suggestions-subscription", "voice-users-subscription"})
+        EXPECT_FALSE(q::subscriptions::live_query(list, "s1")->told) << list;
 }
 
 // The list pauses by what the failure is, not by what its text says.
