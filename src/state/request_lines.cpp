@@ -4,6 +4,7 @@
 
 #include "state/app_state.hpp"
 #include "state/failure_lines.hpp"
+#include "state/line_words.hpp"
 #include "util/count_text.hpp"
 
 namespace quorvane::status {
@@ -28,17 +29,11 @@ constexpr std::string_view links_pattern(LinksCause cause) {
     return {};
 }
 
-constexpr std::array<std::string_view, 10> fixed_texts{
+constexpr auto fixed_texts = std::to_array<std::string_view>({
     cleared_none, cleared_some, stopped, pin_failed, unpin_failed, group_incomplete, group_failed,
     links_pattern(LinksCause::LinkNotRead), links_pattern(LinksCause::JoinFailed),
     links_pattern(LinksCause::SearchFailed),
-};
-
-std::string filled(std::string_view pattern, std::string_view placeholder, std::string_view value) {
-    std::string out(pattern);
-    if (const auto at = out.find(placeholder); at != std::string::npos) out.replace(at, placeholder.size(), value);
-    return out;
-}
+});
 
 }  // namespace
 
