@@ -721,16 +721,21 @@ TEST_F(MessagesRoad, ALinkWhoseRelayCertificateIsRefusedStartsAgainOnItsBackOff)
     std::vector<Start> starts;
     std::string said;
     std::uint32_t most_attempts = 0;  // the highest attempt any step of a link named
+    // Counted from the first refusal on: a link may have started before the relay was set, on the
+    // fixture's unreachable one, and a refused connection is tried again inside its link.
+    bool refused_seen = false;
     const bool four = alice.wait_for([&](const q::AppState& s) {
-        if (const auto it = s.peer.link_started_at.find(bob_id);
-            it != s.peer.link_started_at.end() && (starts.empty() || starts.back().at != it->second))
-            starts.push_back({it->second, untrusted.broken_handshakes(), said});
-        if (const auto it = s.peer.peer_link_said.find(bob_id); it != s.peer.peer_link_said.end()) {
+        const auto it = s.peer.peer_link_said.find(bob_id);
+        if (it != s.peer.peer_link_said.end() && it->second.failed) said = q::status::link_text(s, bob_id);
+        refused_seen = refused_seen || said == refused;
+        if (!refused_seen) return false;
+        if (const auto at = s.peer.link_started_at.find(bob_id);
+            at != s.peer.link_started_at.end() && (starts.empty() || starts.back().at != at->second))
+            starts.push_back({at->second, untrusted.broken_handshakes(), said});
+        if (it != s.peer.peer_link_said.end())
             most_attempts = std::max(most_attempts, static_cast<std::uint32_t>(it->second.step.attempt));
-            if (it->second.failed) said = q::status::link_text(s, bob_id);
-        }
         return starts.size() >= 4;
-    }, std::chrono::seconds(90));
+    }, std::chrono::seconds(120));
     ASSERT_TRUE(four) << starts.size() << " starts, the line: " << said;
     // One attempt of each link: none was tried again inside the link, as a dropped one is.
     EXPECT_LE(most_attempts, 1u);
