@@ -1108,10 +1108,11 @@ TEST(DirectHistory, OlderPagesBeginAtTheBackendsOldestTimeNotAtALateCopysWritten
 namespace {
 
 // The backend's answer to a look-up of Bob, giving `public_key` as the key he published.
-q::Effect looked_up_bob(q::AppState& s, std::string public_key) {
-    msg::MemberPresenceLooked answer{"", {{"u-bob", q::MemberSeen{}}}};
-    answer.users.push_back({.user_id = "u-bob", .presence = "online", .public_key = std::move(public_key)});
-    return q::update::reduce(s, q::ResultMsg{std::move(answer)});
+// The friends list read again, Bob's row with `public_key`.
+q::Effect friends_read_with_bob(q::AppState& s, std::string public_key) {
+    auto friends = s.friends.friends;
+    friends[0].public_key = std::move(public_key);
+    return q::update::reduce(s, q::ResultMsg{msg::FriendsLoaded{std::move(friends)}});
 }
 
 }  // namespace
@@ -1152,28 +1153,27 @@ TEST(DirectHistory, TheHistoryCopyGoesToTheBackendOnlyEncryptedAndOnlyWhenStored
     s.connection.session->store_chat_history = false;
     EXPECT_TRUE(q::update::history_copy_effect(s, "hello", std::nullopt).is_none());
 
-    // A peer listed without a published key is looked up once, for one published since; the
-    // answer brings none: said, and nothing sent.
+    // A peer listed without a published key has the friends list read once at once (a presence
+    // look-up gives no key), for one published since; the list brings none: said, nothing sent.
     s.connection.session->store_chat_history = true;
     const std::string bobs_key = std::exchange(s.friends.friends[0].public_key, {});
+    const auto asks = s.friends.list_asks;
     const auto asked = q::testing::settle(s, q::update::history_copy_effect(s, "hello", std::nullopt));
     EXPECT_TRUE(jobs_of<q::job::SendHistoryCopy>(asked).empty());
-    const auto looked = jobs_of<q::job::LookUpPresence>(asked);
-    ASSERT_EQ(looked.size(), 1u);
-    EXPECT_EQ(looked[0].user_ids, std::vector<std::string>{"u-bob"});
+    EXPECT_EQ(s.friends.list_asks, asks + 1);
     EXPECT_FALSE(q::status::chat_text(s));
-    EXPECT_TRUE(jobs_of<q::job::SendHistoryCopy>(q::testing::settle(s, looked_up_bob(s, ""))).empty());
+    EXPECT_TRUE(jobs_of<q::job::SendHistoryCopy>(q::testing::settle(s, friends_read_with_bob(s, ""))).empty());
     EXPECT_EQ(q::status::chat_text(s), "Delivered live only: no copy was saved on the server, because the other side has no "
                                        "encryption key there yet (they need to open Quorvane once).");
     EXPECT_TRUE(s.conversations.outbox.empty());
     EXPECT_FALSE(s.conversations.outbox_in_flight);
 
-    // One who published a key since the friends list was read: the look-up brings it, and the
-    // copy goes sealed for it.
+    // One who published a key since the friends list was read: the list read again brings it,
+    // and the copy goes sealed for it.
     const auto waiting = q::testing::settle(s, q::update::history_copy_effect(s, "later", std::nullopt));
     EXPECT_TRUE(jobs_of<q::job::SendHistoryCopy>(waiting).empty());
-    ASSERT_EQ(jobs_of<q::job::LookUpPresence>(waiting).size(), 1u);
-    const auto sealed = jobs_of<q::job::SendHistoryCopy>(q::testing::settle(s, looked_up_bob(s, bobs_key)));
+    EXPECT_EQ(s.friends.list_asks, asks + 2);
+    const auto sealed = jobs_of<q::job::SendHistoryCopy>(q::testing::settle(s, friends_read_with_bob(s, bobs_key)));
     ASSERT_EQ(sealed.size(), 1u);
     EXPECT_TRUE(q::crypto::is_direct_ciphertext(sealed[0].body));
     EXPECT_EQ(s.friends.friends[0].public_key, bobs_key);
@@ -1214,11 +1214,11 @@ TEST(DirectHistory, ACopyNotTakenStaysInItsPlaceAndIsTriedAgainFirst) {
     for (const auto& e : s.conversations.outbox) ids.push_back(e.id);
     EXPECT_EQ(ids.size(), 3u);
 
-    // Tried again: the same copy first; unsealable this time (its friend looked up, with no key),
+    // Tried again: the same copy first; unsealable this time (the friends list read again, with no key),
     // it still stays.
     s.friends.friends[0].public_key.clear();
     EXPECT_TRUE(copies(q::update::reduce(s, q::MessagesMsg{msg::RetryOutbox{}})).empty());
-    EXPECT_TRUE(copies(looked_up_bob(s, "")).empty());
+    EXPECT_TRUE(copies(friends_read_with_bob(s, "")).empty());
     EXPECT_TRUE(s.conversations.outbox_waiting);
     EXPECT_EQ(on_disk(), (std::vector<std::string>{"one", "two", "three"}));
     s.friends.friends[0].public_key = bob_key;
@@ -1304,12 +1304,22 @@ TEST(GroupKeyResults, TheOpenGroupShowsAFailureAndReadsItsPageWhenTheKeyComes) {
 TEST(GroupKeyResults, TheOwnKeyPublishedHasAWaitingGroupAskForItsKeyAgain) {
     PrivateHome home;
     q::AppState s = signed_in();
+    const msg::GroupKeyFailed awaits{q::crypto::GroupKeyFailure{std::string(q::crypto::no_public_keys),
+                                                                q::crypto::GroupKeyFailure::Kind::AwaitsAMember}};
     q::open_conversation_view(s, {"g", "group", std::nullopt, "Crew"});
-    q::update::reduce(s, q::CryptoMsg{msg::GroupKeyFailed{q::crypto::GroupKeyFailure{std::string(q::crypto::no_public_keys), q::crypto::GroupKeyFailure::Kind::AwaitsAMember}}});
+    q::update::reduce(s, q::CryptoMsg{awaits});
     ASSERT_TRUE(s.conversations.chat_line);
     auto e = q::update::reduce(s, q::ConnectionMsg{msg::PublicKeyPublished{}});
     EXPECT_TRUE(s.crypto.key_published);
     EXPECT_EQ(jobs_of<q::job::EnsureGroupKey>(e).size(), 1u);
+
+    // Published while the ask is on its way: that ask may have been answered before the key was
+    // there, so its wait asks once more at once, and only once.
+    q::AppState t = signed_in();
+    q::open_conversation_view(t, {"g", "group", std::nullopt, "Crew"});
+    EXPECT_TRUE(jobs_of<q::job::EnsureGroupKey>(q::update::reduce(t, q::ConnectionMsg{msg::PublicKeyPublished{}})).empty());
+    EXPECT_EQ(jobs_of<q::job::EnsureGroupKey>(q::update::reduce(t, q::CryptoMsg{awaits})).size(), 1u);
+    EXPECT_TRUE(jobs_of<q::job::EnsureGroupKey>(q::update::reduce(t, q::CryptoMsg{awaits})).empty());
 
     q::open_conversation_view(s, {"d", "direct", std::string("u-bo"), "Bo"});
     e = q::update::reduce(s, q::ConnectionMsg{msg::PublicKeyPublished{}});

@@ -65,6 +65,8 @@ struct Builder {
         // So does a conversation opened here that the list does not hold yet.
         if (const auto asks = state.conversations.list_asks; prefix == "conversations-subscription" && asks > 0)
             key += "#" + std::to_string(asks);
+        if (const auto asks = state.friends.list_asks; prefix == "friends-subscription" && asks > 0)
+            key += "#" + std::to_string(asks);
         // The account's published key seen to be another one is asked again at once.
         if (const auto asks = state.crypto.own_key_asks; prefix == "account-subscription" && asks > 0)
             key += "#" + std::to_string(asks);

@@ -54,6 +54,9 @@ struct FriendsState {
     bool incoming_requests_seen = false;  // the first delivery after start announces nothing
     std::uint8_t friends_tab = 0;          // 0 all, 1 online, 2 favourites
     std::uint32_t friends_page_openings = 0;  // each opening of the friends page reads the suggestions
+    //! Reads of the friends list asked at once, beside its period: a history copy for a friend
+    //! listed without a key waits for the key they may have published since.
+    std::uint32_t list_asks = 0;
     std::optional<FriendsLine> friends_notice;  // the friends panel's one status or error line
     std::string people_search;             // the people search box, as typed
     std::vector<api::PeopleSearchResult> people_results;

@@ -130,7 +130,7 @@ Effect friends_loaded(AppState& state, msg::FriendsLoaded m) {
     prune_peer_links(state);
     follow_published_keys(state, before);
     check_published_keys(state);
-    batch.push_back(outbox_flush(state));
+    batch.push_back(outbox_friends_read(state));
     return Effect::batch(std::move(batch));
 }
 

@@ -163,10 +163,7 @@ Effect member_presence_looked(AppState& state, msg::MemberPresenceLooked m) {
         s.presence_asked.erase(id);
         if (s.presence_asked_again.erase(id) != 0) again.push_back(id);
     }
-    std::vector<Effect> followed{follow_looked_people(state, m.users)};
-    // A copy waiting for its friend's key goes once the friend row took what came.
-    for (const auto& id : asked) followed.push_back(outbox_peer_looked_up(state, id));
-    Effect people = Effect::batch(std::move(followed));
+    Effect people = follow_looked_people(state, m.users);
     if (s.selected_server_id.value_or("") != m.server_id) return people;
     if (!s.selected_server_id) return Effect::batch({std::move(people), look_up_presence(state, std::move(again))});
     follow_member_list(state);

@@ -7,7 +7,6 @@
 #include "state/conversation_ops.hpp"
 #include "state/jobs/crypto.hpp"
 #include "state/update/area.hpp"
-#include "state/update/presence_look_ups.hpp"
 #include "util/log.hpp"
 #include "util/shell_text.hpp"
 
@@ -128,12 +127,9 @@ Effect outbox_unsealed(AppState& state, const std::string& id, crypto::SealFailu
     return Effect::batch({save_outbox(state), outbox_flush(state)});
 }
 
-Effect outbox_peer_looked_up(AppState& state, std::string_view user_id) {
+Effect outbox_friends_read(AppState& state) {
     auto& c = state.conversations;
-    if (!c.outbox_in_flight || c.outbox_in_flight != c.outbox_key_asked) return Effect::none();
-    const auto entry = std::ranges::find(c.outbox, *c.outbox_in_flight, &crypto::OutboxEntry::id);
-    if (entry != c.outbox.end() && entry->peer_user_id != user_id) return Effect::none();
-    c.outbox_in_flight.reset();
+    if (c.outbox_in_flight && c.outbox_in_flight == c.outbox_key_asked) c.outbox_in_flight.reset();
     return outbox_flush(state);
 }
 
@@ -166,12 +162,14 @@ Effect outbox_flush(AppState& state) {
     if (next == c.outbox.end()) return Effect::none();
     const crypto::OutboxEntry& entry = *next;
     c.outbox_in_flight = entry.id;
-    // A friend listed without a key may have published one since (at their first start): they
-    // are looked up once before their copy is sealed, or given up as live only.
+    // A friend listed without a key may have published one since (at their first start): the
+    // friends list, where the backend gives a friend's key, is read once before their copy is
+    // sealed, or it is given up as live only.
     if (std::ranges::find(friends, entry.peer_user_id, &api::Friend::user_id)->public_key.empty() &&
         c.outbox_key_asked != entry.id) {
         c.outbox_key_asked = entry.id;
-        return look_up_user(state, entry.peer_user_id);
+        ++state.friends.list_asks;
+        return Effect::none();
     }
     // The copy says when it was written, so that one stored late (behind others, after a refusal,
     // at a later start) shows in its place on both sides. It carries the id of the message too,

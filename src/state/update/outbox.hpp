@@ -42,9 +42,9 @@ Effect outbox_unsealed(AppState& state, const std::string& id, crypto::SealFailu
 //! Sends the copy of the oldest entry whose friend is known, when no copy is on its way and no
 //! back-off runs.
 Effect outbox_flush(AppState& state);
-//! The look-up of `user_id` came (answered or not): the copy waiting for that friend's key is
-//! sealed now, with the key it brought or without.
-Effect outbox_peer_looked_up(AppState& state, std::string_view user_id);
+//! A friends list came: the copy waiting for its friend's key is sealed now, with the key the
+//! list gives or without; then the next copy goes.
+Effect outbox_friends_read(AppState& state);
 //! The back-off ran out: the oldest copy is tried again.
 Effect outbox_retry(AppState& state);
 //! Whether a send of `text` and `attachment` would go beyond the outbox's bound: its history copy

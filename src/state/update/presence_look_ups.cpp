@@ -34,6 +34,4 @@ Effect look_up_noticed(AppState& state, std::vector<std::string> ids) {
     return look_up_presence(state, std::move(ids));
 }
 
-Effect look_up_user(AppState& state, std::string user_id) { return look_up_noticed(state, {std::move(user_id)}); }
-
 }  // namespace quorvane::update

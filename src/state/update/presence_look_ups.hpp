@@ -15,7 +15,5 @@ namespace quorvane::update {
 Effect look_up_presence(AppState& state, std::vector<std::string> ids);
 //! News of the users of `ids`: those whose look-up is on its way are asked again once it came.
 Effect look_up_noticed(AppState& state, std::vector<std::string> ids);
-//! One look-up of a user some row or copy waits for (once more after an answer then on its way).
-Effect look_up_user(AppState& state, std::string user_id);
 
 }  // namespace quorvane::update
