@@ -26,6 +26,9 @@ struct CryptoState {
     //! This sign-in's `profile:setPublicKey` came back: the backend's key for the account is this
     //! computer's from then on, unless another computer of the account signs in later.
     bool key_published = false;
+    //! The account's key was published while the open group's ask for its key may have been on
+    //! its way: an ask that then waits for a member asks once more at once.
+    bool ask_key_again = false;
     //! The account's list showed another key once: it is asked again at once (`own_key_asks`
     //! starts it anew), since a reply sent before the publication may come after it.
     bool key_doubted = false;

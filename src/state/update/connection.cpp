@@ -21,7 +21,9 @@ Effect reduce_connection(AppState& state, ConnectionMsg msg) {
         Effect operator()(msg::PublicKeyPublished&) {
             s.crypto.key_published = true;
             const auto& line = s.conversations.chat_line;
-            return line && line->cause == ChatCause::WaitingForKey ? group_key_effect(s) : Effect::none();
+            if (line && line->cause == ChatCause::WaitingForKey) return group_key_effect(s);
+            s.crypto.ask_key_again = true;
+            return Effect::none();
         }
         Effect operator()(msg::SetAuthMode& m) { return set_auth_mode(f, m.mode); }
         Effect operator()(msg::AuthInput1Changed& m) {

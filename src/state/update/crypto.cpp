@@ -43,7 +43,10 @@ Effect key_failed(AppState& state, msg::GroupKeyFailed& m) {
     const auto& store = state.crypto.group_keys;
     const bool held = id && store && store->get(*id);
     if (kind && crypto::group_keyed_kind(*kind) && !held) {
+        const bool awaits = m.failure.kind == crypto::GroupKeyFailure::Kind::AwaitsAMember;
         group_key_failed(state, m);
+        // Asked before this device's key reached the backend: none could seal for it yet.
+        if (awaits && std::exchange(state.crypto.ask_key_again, false)) return group_key_effect(state);
         return Effect::none();
     }
     log::line("group key bootstrap skipped (kind=" + kind.value_or("") + "): " + m.failure.text);
