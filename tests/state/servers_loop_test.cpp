@@ -971,8 +971,11 @@ TEST(ServersLoop, AFriendsNewNameReachesEveryRowFromOneReadOfTheFriendsList) {
         const auto m = std::ranges::find(s.servers.members, id, &q::api::Member::user_id);
         return m == s.servers.members.end() ? std::string() : m->display_name;
     };
+    // Ben's sign-in publishes his key, which the backend tells Ann as a notice naming him: its read
+    // of the friends list is over once his key shows, before the rename is counted.
     ASSERT_TRUE(ann.wait_for([&](const q::AppState& s) {
-        return s.friends.friends.size() == 1 && name_in(s, "u-ben") == "ben" && ann.backend().open_sockets() >= 2;
+        return s.friends.friends.size() == 1 && name_in(s, "u-ben") == "ben" && ann.backend().open_sockets() >= 2 &&
+               !s.friends.friends.front().public_key.empty();
     }));
     const auto reads = [&](std::string_view target) {
         return std::ranges::count_if(ann.backend().requests(),
