@@ -3,14 +3,12 @@
 #include <boost/beast/http/status.hpp>
 #include <boost/url/parse.hpp>
 
-#include "tasks/task_frame.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::effects {
 
 namespace {
 
-using api::BackendValue;
 namespace http = boost::beast::http;
 
 Bytes text_bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
@@ -22,12 +20,6 @@ std::string status_line(unsigned code) {
     const std::string reason =
         status == http::status::unknown ? std::string("<unknown status code>") : std::string(http::obsolete_reason(status));
     return std::to_string(code) + " " + reason;
-}
-
-tasks::Args args_for(const std::string& token, std::initializer_list<std::pair<const char*, BackendValue>> members) {
-    auto args = tasks::session_args(token);
-    for (const auto& [k, v] : members) args[k] = v;
-    return args;
 }
 
 }  // namespace
@@ -68,14 +60,6 @@ runtime::Task<ImageFetched> fetch_image(ImageRequest request) {
         data = std::move(*plain);
     }
     co_return ImageFetched{std::move(data), std::move(request.url)};
-}
-
-runtime::Task<std::optional<std::string>> move_channel(client::ApiHandle client, std::string token,
-                                                       std::string channel_id, bool up) {
-    auto args = args_for(token, {{"conversationId", BackendValue(std::move(channel_id))},
-                                 {"direction", BackendValue(up ? "up" : "down")}});
-    const client::Outcome outcome = co_await tasks::mutation(std::move(client), "channels:moveChannel", std::move(args));
-    co_return tasks::outcome_error(outcome, tasks::Cleaning::Cleaned);
 }
 
 }  // namespace quorvane::effects

@@ -43,8 +43,4 @@ runtime::Task<ImageFetched> fetch_image(ImageRequest request);
 //! Whether the token may go with a request to `url`: same scheme, host and port as the backend.
 bool same_origin(std::string_view url, std::string_view backend_base_url);
 
-//! "channels:moveChannel" up or down; the cleaned error, if any.
-runtime::Task<std::optional<std::string>> move_channel(client::ApiHandle client, std::string token,
-                                                       std::string channel_id, bool up);
-
 }  // namespace quorvane::effects

@@ -42,14 +42,6 @@ Done with_new_server(O o) {
     return Done{std::nullopt, std::move(*id)};
 }
 
-//! A reply that is the id of the server made or joined: the id, or the refusal as it came.
-template <class Done>
-Done with_server_id(O o) {
-    auto id = outcome_text(std::move(o), Cleaning::AsIs);
-    if (!id) return Done{std::move(id.error()), {}};
-    return Done{std::nullopt, std::move(*id)};
-}
-
 StateMsg servers(auto m) { return ServersMsg{std::move(m)}; }
 StateMsg roles(auto m) { return RolesMsg{std::move(m)}; }
 StateMsg links(auto m) { return LinksMsg{std::move(m)}; }
