@@ -867,10 +867,9 @@ TEST(PeerLinksReducer, AFriendsNewKeyEndsTheOldLinkAndIsSaidUntilItChangesBack) 
     }
 }
 
-
-// A friend's published key, delivery after delivery, as the held group keys' share watches see
-// it: a new key, a first one included, starts every watch again, so that each seals its key for
-// it at once rather than at its next period; the same key again starts none.
+// A friend's published key as the next friends delivery shows it, seen by the share watch of a
+// group key held: a new key, a first one included, starts the watch again, so that it seals its
+// key for it at once rather than at its next period; the same key again starts none.
 TEST(PeerLinksReducer, AFriendsNewKeyHasEveryHeldGroupKeySealedForItAtOnce) {
     const std::string a(44, 'A'), b = std::string(43, 'B') + "=";
     const struct Case {
