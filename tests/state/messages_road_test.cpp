@@ -114,13 +114,19 @@ protected:
         return id;
     }
 
+    // A conversation opens from its row only: the list must show that one, not merely some other
+    // (the two friends' direct conversation often comes first).
+    static auto lists(const std::string& id) {
+        return [id](const q::AppState& s) {
+            return std::ranges::any_of(s.conversations.conversations,
+                                       [&](const q::api::Conversation& c) { return c.conversation_id == id; });
+        };
+    }
+
     // Bob opens a conversation once his list shows it.
     void bob_opens(const std::string& id) {
         announce(id);
-        ASSERT_TRUE(bob.wait_for([&](const q::AppState& s) {
-            return std::ranges::any_of(s.conversations.conversations,
-                                       [&](const q::api::Conversation& c) { return c.conversation_id == id; });
-        }));
+        ASSERT_TRUE(bob.wait_for(lists(id)));
         bob.post(conversation(msg::OpenConversation{id}));
     }
 
@@ -205,7 +211,7 @@ TEST_F(MessagesRoad, AChannelMessageWaitsForItsKeyAndGoesOutSealed) {
         d.world.conversations.push_back({channel, "channel", "general", {alice_id, bob_id}, 0, {}, 0});
     });
     announce(channel);
-    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return !s.conversations.conversations.empty(); }));
+    ASSERT_TRUE(alice.wait_for(lists(channel)));
     // Sent at once on opening, before the key can be there: the message waits for the key and
     // then goes out by itself, sealed, never in clear; Send is pressed once only.
     alice.post(conversation(msg::OpenConversation{channel}));
@@ -470,7 +476,7 @@ TEST_F(MessagesRoad, ClearingOneChatLeavesAnotherChatsMessagesAndFiles) {
         write_raw(chats / (q::crypto::reduced_conversation_id(id) + ".bin"), "history");
 
     announce(first);
-    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return !s.conversations.conversations.empty(); }));
+    ASSERT_TRUE(alice.wait_for(lists(first)));
     alice.post(conversation(msg::OpenConversation{first}));
     ASSERT_TRUE(alice.wait_for(shows("in the first")));
     alice.post(message(msg::ToggleClearChatConfirm{}));
@@ -520,7 +526,7 @@ TEST_F(MessagesRoad, AClearAnsweredAfterTheUserMovedOnClearsOnlyItsOwnChat) {
     });
 
     announce(first);
-    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return !s.conversations.conversations.empty(); }));
+    ASSERT_TRUE(alice.wait_for(lists(first)));
     alice.post(conversation(msg::OpenConversation{first}));
     ASSERT_TRUE(alice.wait_for(shows("in the first")));
     alice.post(message(msg::ToggleClearChatConfirm{}));

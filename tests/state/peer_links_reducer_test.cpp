@@ -867,4 +867,41 @@ TEST(PeerLinksReducer, AFriendsNewKeyEndsTheOldLinkAndIsSaidUntilItChangesBack) 
     }
 }
 
+// A friend's published key as the next friends delivery shows it, seen by the share watch of a
+// group key held: a new key, a first one included, starts the watch again, so that it seals its
+// key for it at once rather than at its next period; the same key again starts none.
+TEST(PeerLinksReducer, AFriendsNewKeyHasEveryHeldGroupKeySealedForItAtOnce) {
+    const std::string a(44, 'A'), b = std::string(43, 'B') + "=";
+    const struct Case {
+        const char* name;
+        std::string listed;     // the key the friends list showed so far
+        std::string delivered;  // the key the next delivery shows
+        const char* watch;      // the channel's share watch after it
+    } cases[] = {
+        {"first published", "", a, "group-key-share:ch#1"},
+        {"changed", a, b, "group-key-share:ch#1"},
+        {"the same", a, a, "group-key-share:ch"},
+        {"none yet", "", "", "group-key-share:ch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Signed t;
+        t.s.connection.session->email_verified = true;
+        t.s.crypto.group_keys.emplace();
+        t.s.crypto.group_keys->keys["ch"] = {1, {}};
+        t.s.friends.friends[0].public_key = c.listed;
+        auto [tx, rx] = q::runtime::make_channel<q::StateMsg>();
+        const auto share_watch = [&] {
+            for (const auto& sub : q::app::subscriptions(t.s, tx))
+                if (sub.key.starts_with("group-key-share:")) return sub.key;
+            return std::string("none");
+        };
+        ASSERT_EQ(share_watch(), "group-key-share:ch");
+        q::api::Friend f = t.s.friends.friends[0];
+        f.public_key = c.delivered;
+        q::update::reduce(t.s, q::StateMsg{q::ResultMsg{msg::FriendsLoaded{{f}}}});
+        EXPECT_EQ(share_watch(), c.watch);
+    }
+}
+
 }  // namespace

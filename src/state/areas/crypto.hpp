@@ -40,9 +40,10 @@ struct CryptoState {
     //! direct messages go there; this one keeps no live link and publishes nothing by itself
     //! until the user signs in here again.
     bool key_elsewhere = false;
-    //! How often a friend's published key, or this account's, was seen to replace another while
-    //! the program ran: part of the keys of the group-key share watches, so that each seals its
-    //! key for the new key at once, whether or not its conversation is open.
+    //! How often a friend's published key was seen new (a first one, or one in place of another),
+    //! or this account's seen to be another computer's, while the program ran: part of the keys
+    //! of the group-key share watches, so that each seals its key for the new key at once,
+    //! whether or not its conversation is open.
     std::uint32_t member_key_turns = 0;
 };
 

@@ -108,10 +108,12 @@ void follow_published_keys(AppState& state, const std::vector<api::Friend>& befo
     for (const auto& f : state.friends.friends) {
         const auto was = std::ranges::find(before, f.user_id, &api::Friend::user_id);
         if (was == before.end() || was->public_key == f.public_key) continue;
+        // Every group key held is sealed for the new key at once, a first one included: the
+        // holder's own pass may have run before the friend published it.
+        ++state.crypto.member_key_turns;
         // A link started before the friend's key was known takes the key it meets, as before:
         // only a key that replaces another one starts the link again.
         if (was->public_key.empty()) continue;
-        ++state.crypto.member_key_turns;
         if (!linked_with(state, f.user_id, f.public_key)) {
             end_link_afresh(state, f.user_id);
             ++state.peer.key_turns[f.user_id];
