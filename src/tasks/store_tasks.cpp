@@ -112,10 +112,10 @@ runtime::Task<StateMsg> task_note_key_publication(job::NoteKeyPublication job) {
                                 note = job.note]() -> StateMsg {
         crypto::StoreNotices notices;
         auto written = crypto::note_key_publication(dir, user, key, note, &notices);
-        auto line = failure_line(written, "Could not save when your key was published: ");
+        auto line = failure_line(written, "Could not save the record of your key's publication: ");
         if (!line && !notices.empty()) line = std::move(notices.front());
         return saved(std::move(line));
-    }, toast("Could not save when your key was published: "));
+    }, toast("Could not save the record of your key's publication: "));
 }
 
 runtime::Task<StateMsg> task_save_verification(job::SaveVerification job) {
