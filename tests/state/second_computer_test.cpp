@@ -48,7 +48,6 @@ struct PagesSeen {
         std::lock_guard held(lock);
         return unopened[id];
     }
-
 };
 
 LoopHarness::Options watching(LoopHarness::Options o, std::shared_ptr<PagesSeen> seen) {
