@@ -6,6 +6,7 @@
 #include "crypto/payload_view.hpp"
 #include "crypto/primitives.hpp"
 #include "crypto/stores/identity_file.hpp"
+#include "crypto/stores/key_publication.hpp"
 #include "util/text.hpp"
 
 namespace quorvane::crypto {
@@ -68,6 +69,11 @@ PageCiphertexts page_ciphertexts(const std::vector<api::Message>& messages) {
     ciphertext_keys(texts, keys);
     for (std::size_t k = 0; k < keys.size(); ++k) page.places[slots[k]]->key = keys[k];
     return page;
+}
+
+// Sent at or after `from`, when there is one.
+auto since(std::optional<std::int64_t> from) {
+    return [from](std::int64_t sent_at) { return from && sent_at >= *from; };
 }
 
 void tell(const HistoryContext& context, std::string line) {
@@ -211,6 +217,11 @@ std::expected<std::string, std::string> encrypt_group_payload(const GroupKeyStor
 
 bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cache, const SessionOpener& open_session,
                          std::string_view associated_data, std::optional<std::int64_t> key_elsewhere_since) {
+    return decrypt_dm_messages(messages, cache, open_session, associated_data, SentElsewhere(since(key_elsewhere_since)));
+}
+
+bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cache, const SessionOpener& open_session,
+                         std::string_view associated_data, const SentElsewhere& sent_elsewhere) {
     bool changed = false;
     bool asked = false;
     RatchetSession* session = nullptr;
@@ -272,7 +283,7 @@ bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cach
         if (const auto& body = page.places[2 * i + 1]; body && !read(m.id, *body, 2 * i + 1, true)) {
             // This computer's session refused it: sent while the account's key was another
             // computer's, it was sealed in that computer's session.
-            const bool elsewhere = session && key_elsewhere_since && m.sent_at >= *key_elsewhere_since;
+            const bool elsewhere = session && sent_elsewhere && sent_elsewhere(m.sent_at);
             mark_undecryptable(m, elsewhere ? api::Unopened::ForOtherComputer : api::Unopened::Unreadable);
         }
     }
@@ -289,7 +300,7 @@ bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cach
 bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cache, RatchetSession* session,
                          std::string_view associated_data, std::optional<std::int64_t> key_elsewhere_since) {
     return decrypt_dm_messages(messages, cache, SessionOpener([session] { return session; }), associated_data,
-                               key_elsewhere_since);
+                               SentElsewhere(since(key_elsewhere_since)));
 }
 
 void decrypt_group_messages(std::vector<api::Message>& messages, const std::optional<HeldGroupKey>& key,
@@ -335,15 +346,31 @@ void decrypt_conversation_page(const HistoryContext& context, std::vector<api::M
         // Opened at the first body the cache cannot answer: a page the cache answers in full
         // never opens the session nor touches the identity key.
         std::optional<RatchetSession> session;
+        std::string own_key;  // the identity the session was opened with
+        HistoryContext opening = context;
+        if (context.load_identity)
+            opening.load_identity = [&](std::string_view user_id) {
+                auto identity = context.load_identity(user_id);
+                if (identity) own_key = identity->public_b64;
+                return identity;
+            };
         auto open_session = [&]() -> RatchetSession* {
-            if (auto opened = open_dm_session_for(context, peer)) session = std::move(*opened);
+            if (auto opened = open_dm_session_for(opening, peer)) session = std::move(*opened);
             return session ? &*session : nullptr;
+        };
+        // Read at the first body the session refuses: the record is of the key it was opened with.
+        std::optional<KeyPublication> record;
+        const auto seen_elsewhere = since(context.key_elsewhere_since);
+        auto sent_elsewhere = [&](std::int64_t sent_at) {
+            if (seen_elsewhere(sent_at)) return true;
+            if (!record) record = load_key_publication(context.data_dir, context.my_user_id, own_key, context.notices);
+            return sent_for_another_key(*record, sent_at);
         };
         // Only what the session decrypted enters the cache, so a page that changed nothing in the
         // cache spent no key. The plaintexts go to disk before the session that spent their keys:
         // a crash between the two must leave each message readable from one of them. Without the
         // cache on disk the session file keeps the keys, and the page is decrypted again next time.
-        if (decrypt_dm_messages(messages, cache, SessionOpener(open_session), ad, context.key_elsewhere_since)) {
+        if (decrypt_dm_messages(messages, cache, SessionOpener(open_session), ad, SentElsewhere(sent_elsewhere))) {
             auto saved = save_decrypt_cache(cache, context.data_dir, context.my_user_id, peer);
             auto stored = saved && session ? session->save() : std::expected<void, std::string>{};
             if (!saved) tell(context, "Could not save decrypted messages: " + saved.error());

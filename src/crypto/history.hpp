@@ -98,16 +98,26 @@ std::expected<std::string, std::string> encrypt_group_payload(const GroupKeyStor
 void decrypt_group_page(const GroupKeyStore* store, std::string_view kind, std::string_view conversation_id,
                         std::vector<api::Message>& messages);
 
-//! Decrypts a page of the open conversation in place; order and length stay.
+//! Decrypts a page of the open conversation in place; order and length stay. A direct body the
+//! session refuses says it was written for the account's other computer when it was sent at or
+//! after `key_elsewhere_since`, or when the record beside this computer's key
+//! (crypto/stores/key_publication.hpp) says the account's key was not this one's then.
 void decrypt_conversation_page(const HistoryContext& context, std::vector<api::Message>& messages);
 //! Gives the session at the page's first body or quote the cache cannot answer (called at most
 //! once); nothing when there is none.
 using SessionOpener = std::function<RatchetSession*()>;
+//! Whether a body sent at this time (the backend's, ms) was sent while the account's published
+//! key was not this computer's; asked only of bodies the session refused.
+using SentElsewhere = std::function<bool(std::int64_t sent_at)>;
 //! Direct messages through the cache, then the session; true when the cache gained entries. The
 //! session changes in memory only: the caller saves the cache first, then the session. A page the
-//! cache answers in full never asks for the session. A body the session refuses that was sent at
-//! or after `key_elsewhere_since` was sealed for the account's other computer (its session is
-//! made with that computer's key) and says so; any other stays `Unopened::Unreadable`.
+//! cache answers in full never asks for the session. A body the session refuses that was sent
+//! while the account's key was another's (`sent_elsewhere`) was sealed for the account's other
+//! computer (its session is made with that computer's key) and says so; any other stays
+//! `Unopened::Unreadable`.
+bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cache, const SessionOpener& open_session,
+                         std::string_view associated_data, const SentElsewhere& sent_elsewhere);
+//! The same where the account's key is another computer's from `key_elsewhere_since` on.
 bool decrypt_dm_messages(std::vector<api::Message>& messages, DecryptCache& cache, const SessionOpener& open_session,
                          std::string_view associated_data, std::optional<std::int64_t> key_elsewhere_since = {});
 //! The same with the session at hand (or none).

@@ -17,6 +17,7 @@ list(APPEND QUORVANE_CORE_SOURCES
   src/crypto/stores/trust_store.cpp
   src/crypto/stores/local_settings.cpp
   src/crypto/stores/identity_file.cpp
+  src/crypto/stores/key_publication.cpp
   src/crypto/stores/outbox_file.cpp
 )
 # Units of the test build: files that parse the same OpenSSL, JSON and record headers.
@@ -31,4 +32,4 @@ quorvane_unit_sources(quorvane_core crypto_messages
 quorvane_unit_sources(quorvane_core crypto_stores
   src/crypto/stores/protected_file.cpp src/crypto/stores/store_file.cpp src/crypto/stores/group_key_store.cpp
   src/crypto/stores/trust_store.cpp src/crypto/stores/local_settings.cpp src/crypto/stores/identity_file.cpp
-  src/crypto/stores/outbox_file.cpp)
+  src/crypto/stores/key_publication.cpp src/crypto/stores/outbox_file.cpp)

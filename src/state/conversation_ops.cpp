@@ -15,6 +15,13 @@ Effect unlock_local_history_vault(AppState& state) {
     return Effect::task(CryptoJob{job::UnlockVault{state.local, conn.session->user_id}});
 }
 
+Effect note_own_key(const AppState& state, crypto::KeyNote note) {
+    const auto& session = state.connection.session;
+    const auto& key = state.crypto.own_public_key;
+    if (!session || !key) return Effect::none();
+    return Effect::task(CryptoJob{job::NoteKeyPublication{state.local, session->user_id, *key, note}});
+}
+
 void show_store_notices(AppState& state, const std::vector<std::string>& notices) {
     // One operation may meet the same trouble in several stores (a locked keyring): said once.
     std::string text;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "crypto/history.hpp"
+#include "crypto/stores/key_publication.hpp"
 #include "state/app_state.hpp"
 #include "state/conversation_opening.hpp"
 #include "state/effect.hpp"
@@ -18,6 +19,10 @@ namespace quorvane {
 //! (`VaultUnlocked` then publishes the public key, or shows the failure in the conversation
 //! view's error line).
 Effect unlock_local_history_vault(AppState& state);
+
+//! The note for the record beside the signed-in account's key (`job::NoteKeyPublication`); none
+//! before the account's key is known.
+Effect note_own_key(const AppState& state, crypto::KeyNote note);
 
 //! What the direct-history jobs read of the open direct conversation; none when no direct
 //! conversation with a peer is open or no one is signed in.

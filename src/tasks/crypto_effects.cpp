@@ -27,7 +27,9 @@ using CryptoCall = job::Call<CryptoTask>;
 
 constexpr auto crypto_rows = std::to_array<CallRow<CryptoTask>>({
     {CryptoTask::PublishPublicKey, "profile:setPublicKey",
-     [](const CryptoCall&, client::Outcome) -> StateMsg { return ConnectionMsg{msg::PublicKeyPublished{}}; }},
+     [](const CryptoCall&, client::Outcome outcome) -> StateMsg {
+         return ConnectionMsg{msg::PublicKeyPublished{!failure_in(outcome)}};
+     }},
 });
 static_assert(rows_in_order(crypto_rows, CryptoTask::PublishPublicKey));
 

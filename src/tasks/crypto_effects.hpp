@@ -16,7 +16,7 @@ runtime::Task<StateMsg> ensure_group_key_effect(crypto::GroupKeyRequest request)
 runtime::Task<StateMsg> ensure_group_key_job(job::EnsureGroupKey job);
 
 //! The call's function; the public key's publication ends with `PublicKeyPublished` whatever the
-//! call gives (it is not shown).
+//! call gives (it is not shown), saying whether the backend took it.
 runtime::Task<StateMsg> run_crypto_call(job::Call<CryptoTask> call);
 
 }  // namespace quorvane::tasks

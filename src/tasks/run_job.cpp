@@ -53,6 +53,7 @@ runtime::Task<StateMsg> run(job::SaveSettings j) { return task_save_settings(std
 runtime::Task<StateMsg> run(job::SavePanelSizes j) { return task_save_panel_sizes(std::move(j)); }
 runtime::Task<StateMsg> run(job::UnlockVault j) { return task_unlock_vault(std::move(j)); }
 runtime::Task<StateMsg> run(job::SaveGroupKeys j) { return task_save_group_keys(std::move(j)); }
+runtime::Task<StateMsg> run(job::NoteKeyPublication j) { return task_note_key_publication(std::move(j)); }
 runtime::Task<StateMsg> run(job::SaveVerification j) { return task_save_verification(std::move(j)); }
 runtime::Task<StateMsg> run(job::SaveOutbox j) { return task_save_outbox(std::move(j)); }
 runtime::Task<StateMsg> run(job::ForgetLocalChat j) { return task_forget_local_chat(std::move(j)); }

@@ -2,6 +2,7 @@
 
 #include "crypto/decrypt_cache.hpp"
 #include "crypto/stores/identity_file.hpp"
+#include "crypto/stores/key_publication.hpp"
 #include "crypto/stores/local_settings.hpp"
 #include "state/msg/vault_contents.hpp"
 #include "tasks/disk_work.hpp"
@@ -104,6 +105,17 @@ runtime::Task<StateMsg> task_save_outbox(job::SaveOutbox job) {
                                 entries = std::move(job.entries)]() -> StateMsg {
         return saved(failure_line(crypto::save_outbox(dir, user, entries), "Could not save the outbox: "));
     }, toast("Could not save the outbox: "));
+}
+
+runtime::Task<StateMsg> task_note_key_publication(job::NoteKeyPublication job) {
+    return on_disk(job.folder, [dir = job.folder.data_dir, user = std::move(job.user_id), key = std::move(job.public_key),
+                                note = job.note]() -> StateMsg {
+        crypto::StoreNotices notices;
+        auto written = crypto::note_key_publication(dir, user, key, note, &notices);
+        auto line = failure_line(written, "Could not save the record of your key's publication: ");
+        if (!line && !notices.empty()) line = std::move(notices.front());
+        return saved(std::move(line));
+    }, toast("Could not save the record of your key's publication: "));
 }
 
 runtime::Task<StateMsg> task_save_verification(job::SaveVerification job) {

@@ -22,6 +22,7 @@ runtime::Task<StateMsg> task_unlock_vault(job::UnlockVault job);
 //! `PeerVerificationSaved`.
 runtime::Task<StateMsg> task_save_verification(job::SaveVerification job);
 runtime::Task<StateMsg> task_save_outbox(job::SaveOutbox job);
+runtime::Task<StateMsg> task_note_key_publication(job::NoteKeyPublication job);
 //! `DirectPageDecrypted`.
 runtime::Task<StateMsg> task_decrypt_direct_page(job::DecryptDirectPage job);
 //! `DirectBodySealed`.

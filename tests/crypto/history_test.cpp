@@ -5,6 +5,7 @@
 #include "crypto/base64.hpp"
 #include "crypto/group_key.hpp"
 #include "crypto/history.hpp"
+#include "crypto/stores/key_publication.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "crypto/primitives.hpp"
 #include "account.hpp"
@@ -254,6 +255,55 @@ TEST_F(History, ABodyForTheAccountsOtherComputerSaysSoOnlyWhileItsKeyIsKnown) {
         EXPECT_EQ(page[2].unopened, c.third) << c.name;
         EXPECT_EQ(page[0].body, c.session ? "for this computer" : "Unable to decrypt") << c.name;
         EXPECT_EQ(page[2].body, "Unable to decrypt") << c.name;
+    }
+}
+
+// The same from the record beside this computer's key, as a page of the open chat reads it from
+// the data folder: a body refused before the key's first publication or while the account's key
+// was another computer's says it was written for that computer, also after a restart (nothing
+// held in memory); a record of another key (the key file made again) says nothing.
+TEST_F(History, APageReadsTheTimesTheAccountsKeyWasElsewhereFromTheRecordBesideTheKey) {
+    Account alice_elsewhere{alice.id};
+    auto sealed = [&](const Account& for_whom, const char* text) {
+        return *encrypt_history_copy(context_of(bob, for_whom), "c1", alice.id, MessagePayload{.text = text});
+    };
+    const std::vector<std::pair<std::int64_t, std::string>> sent = {
+        {1'000, sealed(alice_elsewhere, "before the first publication")},
+        {2'500, sealed(alice_elsewhere, "after it, a broken seal")},
+        {3'500, sealed(alice_elsewhere, "while the other computer's key was out")},
+        {4'500, sealed(alice_elsewhere, "after this one's went out again")},
+        {5'000, sealed(alice, "for this computer")},
+    };
+    using U = api::Unopened;
+    const KeyPublication kept{alice.public_b64(), 100, 2'000, {{3'000, 4'000}}};
+    const struct {
+        const char* name;
+        std::optional<KeyPublication> record;
+        std::optional<std::int64_t> since;
+        std::vector<U> unopened;
+    } cases[] = {
+        {"the record", kept, std::nullopt, {U::ForOtherComputer, U::Unreadable, U::ForOtherComputer, U::Unreadable, U::No}},
+        {"the record and the other key seen at 4500", kept, 4'500,
+         {U::ForOtherComputer, U::Unreadable, U::ForOtherComputer, U::ForOtherComputer, U::No}},
+        {"a record of another key", KeyPublication{bob.public_b64(), 100, 2'000, {{3'000, 4'000}}}, std::nullopt,
+         {U::Unreadable, U::Unreadable, U::Unreadable, U::Unreadable, U::No}},
+        {"no record", std::nullopt, std::nullopt, {U::Unreadable, U::Unreadable, U::Unreadable, U::Unreadable, U::No}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(key_publication_path(dir.path, alice.id));
+        if (c.record) {
+            ASSERT_TRUE(save_key_publication(dir.path, alice.id, *c.record));
+        }
+        std::vector<api::Message> page;
+        for (const auto& [at, body] : sent) {
+            page.push_back(message("m" + std::to_string(at), body));
+            page.back().sent_at = at;
+        }
+        auto context = context_of(alice, bob);
+        context.key_elsewhere_since = c.since;
+        decrypt_conversation_page(context, page);
+        for (std::size_t i = 0; i < page.size(); ++i) EXPECT_EQ(page[i].unopened, c.unopened[i]) << c.name << " " << page[i].id;
+        EXPECT_EQ(page.back().body, "for this computer") << c.name;
     }
 }
 

@@ -2,7 +2,10 @@
 // store (and, by a job, its file); failures are logged while no group conversation is open.
 #include "state/update/reduce.hpp"
 
+#include "crypto/base64.hpp"
 #include "crypto/primitives.hpp"
+#include "crypto/stores/key_publication.hpp"
+#include "net/client/client.hpp"
 #include "crypto/stores/group_key_store.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "platform/data_dir.hpp"
@@ -100,3 +103,55 @@ TEST(GroupKeys, AFailureWithNoGroupOpenIsOneLogLine) {
     EXPECT_TRUE(q::update::reduce(s, q::CryptoMsg{msg::GroupKeyFailed{"Group key publish failed"}}).is_none());
     EXPECT_EQ(capture.text(), "group key bootstrap skipped (kind=): Group key publish failed\n");
 }
+
+namespace {
+
+// The record beside the account's key as the reducer's notes leave it on disk: the publication
+// the backend took, at the time its call went out (one it refused is none, and a later one never
+// moves it), and the other computer's key from where the account's list first showed it, once it
+// showed it twice, until this computer's key goes out again.
+TEST(OwnKeyRecord, NotesThePublicationTheBackendTookAndSinceWhenTheOtherKeyIsOut) {
+    PrivateHome home;
+    q::AppState s = signed_in("me");
+    s.connection.client = std::make_shared<q::client::ApiClient>(q::runtime::Executor(), "http://127.0.0.1:1");
+    const auto at = [&](std::int64_t ms) { s.now.wall_ms = ms; };
+    const auto published = [&](bool taken) { step(s, q::ConnectionMsg{msg::PublicKeyPublished{taken}}); };
+    const auto listed = [&](std::string key) {
+        q::api::OwnUser user;
+        user.user_id = "me";
+        user.public_key = std::move(key);
+        step(s, q::ResultMsg{msg::OwnAccountLoaded{user}});
+    };
+    at(5'000);
+    unlock(s);
+    ASSERT_TRUE(s.crypto.own_public_key);
+    const std::string own = *s.crypto.own_public_key;
+    const auto record = [&] { return q::crypto::load_key_publication(s.local.data_dir, "me", own); };
+    at(6'000);
+    published(false);
+    EXPECT_FALSE(record().first_published_at);
+    published(true);
+    EXPECT_EQ(record().first_published_at, 5'000);
+    at(9'000);
+    unlock(s);
+    published(true);
+    EXPECT_EQ(record().first_published_at, 5'000);
+
+    const std::string other = q::crypto::base64_encode(q::crypto::random_array<32>());
+    at(10'000);
+    listed(other);
+    EXPECT_TRUE(record().elsewhere.empty());
+    at(11'000);
+    listed(other);
+    EXPECT_EQ(record().elsewhere, (std::vector<q::crypto::ElsewhereSpan>{{10'000, std::nullopt}}));
+    at(12'000);
+    listed(other);
+    EXPECT_EQ(record().elsewhere, (std::vector<q::crypto::ElsewhereSpan>{{10'000, std::nullopt}}));
+    at(13'000);
+    unlock(s);
+    published(true);
+    EXPECT_EQ(record().elsewhere, (std::vector<q::crypto::ElsewhereSpan>{{10'000, 13'000}}));
+    EXPECT_EQ(record().first_published_at, 5'000);
+}
+
+}  // namespace

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <map>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "crypto/base64.hpp"
@@ -36,6 +39,28 @@ LoopHarness::Options world_options() {
     return o;
 }
 
+// Every direct page a client's job decrypted, as it reaches the state: why each message of it,
+// by id, could not be opened, in every page that held it.
+struct PagesSeen {
+    std::mutex lock;
+    std::map<std::string, std::set<q::api::Unopened>> unopened;
+    std::set<q::api::Unopened> of(const std::string& id) {
+        std::lock_guard held(lock);
+        return unopened[id];
+    }
+};
+
+LoopHarness::Options watching(LoopHarness::Options o, std::shared_ptr<PagesSeen> seen) {
+    o.on_message = [seen](const q::StateMsg& m) {
+        const auto* crypto = std::get_if<q::CryptoMsg>(&m);
+        const auto* page = crypto ? std::get_if<msg::DirectPageDecrypted>(crypto) : nullptr;
+        if (!page) return;
+        std::lock_guard held(seen->lock);
+        for (const auto& row : page->messages) seen->unopened[row.id].insert(row.unopened);
+    };
+    return o;
+}
+
 std::string own_key(LoopHarness& h) {
     return h.read([](const q::AppState& s) { return s.crypto.own_public_key.value_or(""); });
 }
@@ -56,8 +81,8 @@ protected:
         std::unique_ptr<LoopHarness> core;
         std::unique_ptr<EnvGuard> keyring;
     };
-    Computer second_computer() {
-        Computer c{std::make_unique<LoopHarness>(bob_options(world)), nullptr};
+    Computer second_computer(std::shared_ptr<PagesSeen> seen = std::make_shared<PagesSeen>()) {
+        Computer c{std::make_unique<LoopHarness>(watching(bob_options(world), std::move(seen))), nullptr};
         c.keyring = std::make_unique<EnvGuard>("XDG_DATA_HOME", keyring_home.path().c_str());
         sign_in_on_world(world, *c.core, "alice", alice_id);
         open_direct(*c.core, bob_id);
@@ -87,6 +112,54 @@ protected:
         });
     }
 
+    // Each side's friends list has the other's key (the list is read on its period).
+    void keys_listed() {
+        for (auto* h : {alice.get(), bob.get()}) {
+            const std::string other = h == alice.get() ? bob_id : alice_id;
+            ASSERT_TRUE(h->wait_for([&](const q::AppState& s) {
+                return std::ranges::any_of(s.friends.friends, [&](const q::api::Friend& f) {
+                    return f.user_id == other && !f.public_key.empty();
+                });
+            }, 45s));
+        }
+    }
+
+    // Bob writes `text` in his open chat with Alice; the backend's id of the message.
+    std::string send(const std::string& text) {
+        const std::string chat = bob->read([](const q::AppState& s) { return *s.conversations.selected_conversation_id; });
+        const auto before = stored(world.backend(), chat).size();
+        bob->post(message(msg::MainViewInput2Changed{text}));
+        bob->post(message(msg::SubmitComposer{}));
+        EXPECT_TRUE(bob->wait_for([&](const q::AppState&) { return stored(world.backend(), chat).size() == before + 1; }))
+            << text;
+        return stored(world.backend(), chat).back().value("id", "");
+    }
+    std::string chat_id() {
+        return bob->read([](const q::AppState& s) { return *s.conversations.selected_conversation_id; });
+    }
+
+    static std::optional<q::api::Message> row_in(const q::AppState& s, const std::string& id) {
+        const auto& list = s.conversations.messages;
+        const auto m = std::ranges::find(list, id, &q::api::Message::id);
+        if (m == list.end()) return std::nullopt;
+        return *m;
+    }
+    static std::optional<q::api::Message> row(LoopHarness& h, const std::string& id) {
+        return h.read([&](const q::AppState& s) { return row_in(s, id); });
+    }
+    static std::string unopened(LoopHarness& h, const std::string& id) {
+        const auto m = row(h, id);
+        return m ? std::string(q::status::unopened_text(m->unopened)) : std::string("no row");
+    }
+    static std::string rows(LoopHarness& h) {
+        return h.read([](const q::AppState& s) {
+            std::string out;
+            for (const auto& m : s.conversations.messages)
+                out += m.id + "=" + m.body.substr(0, 40) + "/" + std::to_string(static_cast<int>(m.unopened)) + "; ";
+            return out;
+        });
+    }
+
     void TearDown() override { shut_links(*alice, *bob); }
 
     q::runtime::Runtime relay_rt{1};
@@ -94,7 +167,8 @@ protected:
         std::make_unique<tessaloy::test::TestRelay>(q::runtime::asio::make_strand(relay_rt.executor()));
     EnvGuard relay_env{"TESSALOY_RELAY", relay->base_url().c_str()};
     LoopHarness world{world_options()};
-    std::unique_ptr<LoopHarness> alice = std::make_unique<LoopHarness>(bob_options(world));
+    std::shared_ptr<PagesSeen> alice_pages = std::make_shared<PagesSeen>();
+    std::unique_ptr<LoopHarness> alice = std::make_unique<LoopHarness>(watching(bob_options(world), alice_pages));
     std::unique_ptr<LoopHarness> bob = std::make_unique<LoopHarness>(bob_options(world));
     TempDir keyring_home;
     EnvGuard keyring{"XDG_DATA_HOME", keyring_home.path().c_str()};
@@ -169,53 +243,18 @@ TEST_F(SecondComputer, TheFirstComputerSaysTheOtherOneSignedInLater) {
 
 // The first computer runs on after the second signed in: what Bob writes from then on is sealed
 // for the second computer's key, and the first says so in that message's row instead of "Unable
-// to decrypt". A message it cannot open from before it saw the other key, and the second
-// computer's own rows for what was written before it signed in, claim nothing of the kind.
+// to decrypt". A message it cannot open from before it saw the other key claims nothing of the
+// kind; the second computer's rows for what was written before it signed in say they were for
+// the other computer (its key was not published then).
 TEST_F(SecondComputer, TheFirstComputerSaysWhichMessagesWereWrittenForTheOtherOne) {
     using q::api::Unopened;
-    const auto send = [&](const std::string& text) {
-        const std::string chat = bob->read([](const q::AppState& s) { return *s.conversations.selected_conversation_id; });
-        const auto before = stored(world.backend(), chat).size();
-        bob->post(message(msg::MainViewInput2Changed{text}));
-        bob->post(message(msg::SubmitComposer{}));
-        EXPECT_TRUE(bob->wait_for([&](const q::AppState&) { return stored(world.backend(), chat).size() == before + 1; }))
-            << text;
-        return chat;
-    };
-    const auto row_in = [](const q::AppState& s, const std::string& id) -> std::optional<q::api::Message> {
-        const auto& list = s.conversations.messages;
-        const auto m = std::ranges::find(list, id, &q::api::Message::id);
-        if (m == list.end()) return std::nullopt;
-        return *m;
-    };
-    const auto row = [&](LoopHarness& h, const std::string& id) {
-        return h.read([&](const q::AppState& s) { return row_in(s, id); });
-    };
-    const auto unopened = [&](LoopHarness& h, const std::string& id) {
-        const auto m = row(h, id);
-        return m ? std::string(q::status::unopened_text(m->unopened)) : std::string("no row");
-    };
-
-    // Each side's friends list has the other's key (the list is read on its period).
-    for (auto* h : {alice.get(), bob.get()}) {
-        const std::string other = h == alice.get() ? bob_id : alice_id;
-        ASSERT_TRUE(h->wait_for([&](const q::AppState& s) {
-            return std::ranges::any_of(s.friends.friends, [&](const q::api::Friend& f) {
-                return f.user_id == other && !f.public_key.empty();
-            });
-        }, 45s));
-    }
-    const std::string chat = send("written for the first computer");
-    const std::string first_id = stored(world.backend(), chat).back().value("id", "");
+    keys_listed();
+    const std::string first_id = send("written for the first computer");
+    const std::string chat = chat_id();
     ASSERT_TRUE(alice->wait_for([&](const q::AppState& s) {
         const auto m = row_in(s, first_id);
         return m && m->body == "written for the first computer";
-    }, 45s)) << first_id << ": " << alice->read([](const q::AppState& s) {
-        std::string out;
-        for (const auto& m : s.conversations.messages)
-            out += m.id + "=" + m.body.substr(0, 40) + "/" + std::to_string(static_cast<int>(m.unopened)) + "; ";
-        return out;
-    });
+    }, 45s)) << first_id << ": " << rows(*alice);
     // A stored copy whose seal was broken on its way, from before the second computer came.
     const std::string broken_id = "m-broken";
     world.backend().with_data([&](fx::BackendData& d) {
@@ -233,8 +272,7 @@ TEST_F(SecondComputer, TheFirstComputerSaysWhichMessagesWereWrittenForTheOtherOn
         "Direct messages now go to this account's other computer, signed in later; sign in again here to take them back";
     ASSERT_TRUE(alice->wait_for([&](const q::AppState& s) { return q::status::chat_text(s) == elsewhere; }, 45s));
     ASSERT_TRUE(linked(*second.core, 45s)) << what_bob_shows();
-    send("written for the second computer");
-    const std::string second_id = stored(world.backend(), chat).back().value("id", "");
+    const std::string second_id = send("written for the second computer");
 
     ASSERT_TRUE(alice->wait_for([&](const q::AppState& s) { return row_in(s, second_id).has_value(); }));
     EXPECT_EQ(unopened(*alice, second_id), "Written for this account's other computer");
@@ -243,13 +281,95 @@ TEST_F(SecondComputer, TheFirstComputerSaysWhichMessagesWereWrittenForTheOtherOn
     EXPECT_EQ(row(*alice, first_id)->body, "written for the first computer");
     EXPECT_EQ(row(*alice, first_id)->unopened, Unopened::No);
 
-    // The second computer reads what was written for it; what came before it, it cannot tell.
+    // The second computer reads what was written for it; what came before it was for the other.
     EXPECT_TRUE(second.core->wait_for([&](const q::AppState& s) {
         const auto m = row_in(s, second_id);
         return m && m->body == "written for the second computer";
     }));
     EXPECT_TRUE(second.core->wait_for([&](const q::AppState& s) { return row_in(s, first_id).has_value(); }));
-    EXPECT_EQ(unopened(*second.core, first_id), q::crypto::unable_to_decrypt);
+    EXPECT_EQ(unopened(*second.core, first_id), "Written for this account's other computer");
+    EXPECT_EQ(unopened(*second.core, broken_id), "Written for this account's other computer");
+}
+
+// Bob wrote to Alice before her second computer signed in: sealed for the first computer's key,
+// since the second one's key was published only at its sign-in. The second computer says of each
+// that it was written for the other computer in every page it shows, never "Unable to decrypt",
+// also before its key's publication came back; what Bob writes once he has its key opens there.
+TEST_F(SecondComputer, TheSecondComputerSaysWhichMessagesWereWrittenForTheFirstOne) {
+    using q::api::Unopened;
+    keys_listed();
+    const std::vector<std::string> before = {send("the first one, for the first computer"),
+                                             send("the second one, for the first computer")};
+    ASSERT_TRUE(alice->wait_for([&](const q::AppState& s) { return row_in(s, before.back()).has_value(); }, 45s));
+
+    auto pages = std::make_shared<PagesSeen>();
+    auto second = second_computer(pages);
+    ASSERT_TRUE(second.core->wait_for([&](const q::AppState& s) {
+        return std::ranges::all_of(before, [&](const std::string& id) {
+            const auto m = row_in(s, id);
+            return m && m->unopened == Unopened::ForOtherComputer;
+        });
+    })) << rows(*second.core);
+    for (const auto& id : before) {
+        EXPECT_EQ(unopened(*second.core, id), "Written for this account's other computer") << id;
+        EXPECT_EQ(pages->of(id), std::set<Unopened>{Unopened::ForOtherComputer}) << id;
+    }
+
+    ASSERT_TRUE(linked(*second.core, 45s)) << what_bob_shows();
+    const std::string after = send("written after the second computer signed in");
+    EXPECT_TRUE(second.core->wait_for([&](const q::AppState& s) {
+        const auto m = row_in(s, after);
+        return m && m->body == "written after the second computer signed in" && m->unopened == Unopened::No;
+    }, 20s)) << rows(*second.core);
+    for (const auto& id : before) EXPECT_EQ(pages->of(id), std::set<Unopened>{Unopened::ForOtherComputer}) << id;
+}
+
+// The first computer saw the second one's key published and said which message was written for
+// it. Started again while the second runs on (its start publishes its own key once more), it
+// reads the same message from the record beside its key and says the same of it in every page,
+// also when started once more after its own key is the published one again.
+TEST_F(SecondComputer, TheFirstComputerKeepsItsLineAcrossARestart) {
+    using q::api::Unopened;
+    keys_listed();
+    const std::string first_id = send("written for the first computer");
+    ASSERT_TRUE(alice->wait_for([&](const q::AppState& s) { return row_in(s, first_id).has_value(); }, 45s));
+    auto second = second_computer();
+    constexpr std::string_view elsewhere =
+        "Direct messages now go to this account's other computer, signed in later; sign in again here to take them back";
+    ASSERT_TRUE(alice->wait_for([&](const q::AppState& s) { return q::status::chat_text(s) == elsewhere; }, 45s));
+    ASSERT_TRUE(linked(*second.core, 45s)) << what_bob_shows();
+    const std::string second_id = send("written for the second computer");
+    ASSERT_TRUE(alice->wait_for([&](const q::AppState& s) {
+        const auto m = row_in(s, second_id);
+        return m && m->unopened == Unopened::ForOtherComputer;
+    })) << rows(*alice);
+
+    ASSERT_TRUE(alice->disk_settled());
+    alice->restart_core();
+    ASSERT_TRUE(alice->wait_for(session_ready, 10s));
+    open_direct(*alice, bob_id);
+    const auto says_so = [&](const q::AppState& s) {
+        const auto m = row_in(s, second_id);
+        return m && m->unopened == Unopened::ForOtherComputer;
+    };
+    ASSERT_TRUE(alice->wait_for(says_so)) << rows(*alice);
+    EXPECT_EQ(unopened(*alice, second_id), "Written for this account's other computer");
+    EXPECT_EQ(row(*alice, first_id)->body, "written for the first computer");
+
+    // Its key is the published one again; the chat, opened anew, reads its page once more.
+    const std::string first_key = own_key(*alice);
+    ASSERT_TRUE(alice->wait_for([&](const q::AppState&) {
+        std::string key;
+        world.backend().with_data([&](fx::BackendData& d) { key = d.world.users[alice_id].value("public_key", ""); });
+        return key == first_key;
+    }, 10s));
+    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return s.crypto.key_published; }));
+    ASSERT_TRUE(alice->disk_settled());
+    alice->restart_core();
+    ASSERT_TRUE(alice->wait_for(session_ready, 10s));
+    open_direct(*alice, bob_id);
+    EXPECT_TRUE(alice->wait_for(says_so)) << rows(*alice);
+    EXPECT_EQ(alice_pages->of(second_id), std::set<Unopened>{Unopened::ForOtherComputer});
 }
 
 // Bob has not verified Alice: her new key is said in his chat with her, as one plain line, until

@@ -65,3 +65,32 @@ TEST(EnsureGroupKeyEffect, PostsTheKeyOrTheFailure) {
     EXPECT_EQ(failure->failure.call->status, 404u);
     EXPECT_EQ(failure->failure.call->message, "Conversation not found");
 }
+
+// The publication of the account's key says whether the backend took it: the record beside the
+// key notes only a publication that was taken.
+TEST(PublishPublicKeyCall, SaysWhetherTheBackendTookTheKey) {
+    GroupBackend b;
+    const std::string key = q::crypto::base64_encode(q::crypto::x25519_generate().public_key);
+    const struct {
+        const char* name;
+        std::string token;
+        bool published;
+    } cases[] = {{"the account's own token", "tok-u1", true}, {"a token the backend does not know", "tok-nobody", false}};
+    for (const auto& c : cases) {
+        auto client = std::make_shared<q::client::ApiClient>(b.rt.executor(), b.backend.base_url());
+        q::client::set_session_token(*client, c.token);
+        auto call = q::job::session_call(q::CryptoTask::PublishPublicKey, client, c.token);
+        q::job::with(call, "publicKey", key);
+        const q::StateMsg done = q::runtime::asio::co_spawn(b.rt.executor(), q::tasks::run_crypto_call(std::move(call)),
+                                                            q::runtime::asio::use_future)
+                                     .get();
+        const auto* connection = std::get_if<q::ConnectionMsg>(&done);
+        ASSERT_TRUE(connection) << c.name;
+        const auto* published = std::get_if<q::msg::PublicKeyPublished>(connection);
+        ASSERT_TRUE(published) << c.name;
+        EXPECT_EQ(published->published, c.published) << c.name;
+    }
+    std::string held;
+    b.backend.with_data([&](q::fixtures::BackendData& d) { held = d.world.users["u1"].value("public_key", ""); });
+    EXPECT_EQ(held, key);
+}

@@ -1,6 +1,7 @@
 #include "crypto/stores/identity_file.hpp"
 
 #include <array>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -8,6 +9,7 @@
 
 #include "crypto/base64.hpp"
 #include "crypto/primitives.hpp"
+#include "crypto/stores/key_publication.hpp"
 #include "crypto/stores/protected_file.hpp"
 #include "crypto/stores/store_file.hpp"
 #include "util/text.hpp"
@@ -116,6 +118,13 @@ std::expected<IdentityKeys, std::string> load_or_create_identity(const std::file
             wipe(stored.pair.secret);
             wipe(keys.secret);
             return std::unexpected(std::move(written.error()));
+        }
+        // A key made here starts its record: nothing sent before its first publication was
+        // sealed for it. Without the record the key only knows less (as one made before records).
+        if (!exists) {
+            const auto now = std::chrono::system_clock::now().time_since_epoch();
+            KeyPublication record{keys.public_b64, std::chrono::duration_cast<std::chrono::milliseconds>(now).count(), {}, {}};
+            (void)save_key_publication(data_dir, user_id, record);
         }
     }
     wipe(stored.pair.secret);

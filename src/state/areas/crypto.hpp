@@ -26,6 +26,9 @@ struct CryptoState {
     //! This sign-in's `profile:setPublicKey` came back: the backend's key for the account is this
     //! computer's from then on, unless another computer of the account signs in later.
     bool key_published = false;
+    //! When this sign-in's publication of the key went out (`AppState::now`, wall ms): once the
+    //! backend took it, the record beside the key notes that time (`job::NoteKeyPublication`).
+    std::optional<std::int64_t> key_sent_at;
     //! The account's key was published while the open group's ask for its key may have been on
     //! its way: an ask that then waits for a member asks once more at once.
     bool ask_key_again = false;

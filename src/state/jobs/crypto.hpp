@@ -11,6 +11,7 @@
 #include "crypto/group_key_request.hpp"
 #include "crypto/history.hpp"
 #include "crypto/stores/group_key_store.hpp"
+#include "crypto/stores/key_publication.hpp"
 #include "crypto/stores/local_folder.hpp"
 #include "crypto/stores/outbox_file.hpp"
 #include "crypto/stores/settings_record.hpp"
@@ -60,6 +61,15 @@ struct SavePanelSizes {
 struct UnlockVault {
     crypto::LocalFolder folder;
     std::string user_id;
+};
+//! Notes in the record beside the account's key (crypto/stores/key_publication.hpp) that
+//! `public_key` went out, or since when the account's key is another computer's; ends with
+//! `LocalFileSaved`.
+struct NoteKeyPublication {
+    crypto::LocalFolder folder;
+    std::string user_id;
+    std::string public_key;
+    crypto::KeyNote note;
 };
 //! Writes the group keys held; ends with `LocalFileSaved`.
 struct SaveGroupKeys {
@@ -111,7 +121,8 @@ struct SealDirectBody {
 using CryptoJobVariant = std::variant<job::EnsureGroupKey, job::Call<CryptoTask>, job::LoadSavedSession,
                                       job::SaveSession, job::SaveSettings, job::SavePanelSizes, job::UnlockVault,
                                       job::SaveGroupKeys, job::SaveVerification, job::ForgetLocalChat,
-                                      job::DecryptDirectPage, job::SealDirectBody, job::SaveOutbox>;
+                                      job::DecryptDirectPage, job::SealDirectBody, job::SaveOutbox,
+                                      job::NoteKeyPublication>;
 //! Its copies, moves and destruction are compiled once, in jobs/crypto.cpp and crypto_moves.cpp.
 using CryptoJob = AreaVariant<CryptoJobVariant>;
 

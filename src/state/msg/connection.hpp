@@ -18,8 +18,11 @@ namespace quorvane {
 namespace msg {
 //! The connect task made the shared backend client.
 struct ServerConnected { client::ApiHandle client; };
-//! The own public key was published; the outcome is not shown.
-struct PublicKeyPublished {};
+//! The own public key's publication ended: `published` when the backend took it. The outcome is
+//! not shown.
+struct PublicKeyPublished {
+    bool published = false;
+};
 
 //! The sign-in view's mode switch: 0 sign in, 1 sign up, 2 password reset.
 struct SetAuthMode { std::uint8_t mode = 0; };

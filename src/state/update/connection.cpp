@@ -1,6 +1,7 @@
 // The connection area's reducer: it hands each message to the concept that holds it (the server
 // link, the saved sign-in, the sign-in view, the session's end, e-mail verification).
 #include "state/conversation_opening.hpp"
+#include "state/conversation_ops.hpp"
 #include "state/msg/connection.hpp"
 #include "state/rules/auth_form.hpp"
 #include "state/update/area.hpp"
@@ -18,12 +19,16 @@ Effect reduce_connection(AppState& state, ConnectionMsg msg) {
         // The outcome is not shown; from now on the account's key on the backend is this one's.
         // An open group that waits for its key, its last ask over, asks again now: its first key
         // can be sealed for this device at last, and the backend need not tell of a key published.
-        Effect operator()(msg::PublicKeyPublished&) {
+        // One the backend took goes into the record beside the key, with when its call went out.
+        Effect operator()(msg::PublicKeyPublished& m) {
             s.crypto.key_published = true;
+            Effect noted = Effect::none();
+            if (const auto& at = s.crypto.key_sent_at; m.published && at)
+                noted = note_own_key(s, crypto::KeyNote{crypto::KeyNote::Kind::Published, *at});
             const auto& line = s.conversations.chat_line;
-            if (line && line->cause == ChatCause::WaitingForKey) return group_key_effect(s);
+            if (line && line->cause == ChatCause::WaitingForKey) return Effect::batch({std::move(noted), group_key_effect(s)});
             s.crypto.ask_key_again = true;
-            return Effect::none();
+            return noted;
         }
         Effect operator()(msg::SetAuthMode& m) { return set_auth_mode(f, m.mode); }
         Effect operator()(msg::AuthInput1Changed& m) {

@@ -99,6 +99,7 @@ Effect vault_unlocked(AppState& state, msg::VaultUnlocked& m) {
         if (conn.client) {
             auto publish = job::session_call(CryptoTask::PublishPublicKey, conn.client, conn.session->token);
             job::with(publish, "publicKey", read.vault->own_public_key);
+            crypto.key_sent_at = state.now.wall_ms;
             effects.push_back(Effect::task(CryptoJob{std::move(publish)}));
         }
     }

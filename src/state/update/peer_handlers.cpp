@@ -8,6 +8,7 @@
 
 #include "crypto/stores/trust_store.hpp"
 #include "records/rules/presence.hpp"
+#include "state/conversation_ops.hpp"
 #include "state/jobs/conversations.hpp"
 #include "state/rules/presence_clock.hpp"
 #include "state/msg/peer.hpp"
@@ -126,21 +127,21 @@ void follow_published_keys(AppState& state, const std::vector<api::Friend>& befo
     }
 }
 
-void own_published_key_seen(AppState& state, const std::string& published) {
+Effect own_published_key_seen(AppState& state, const std::string& published) {
     auto& c = state.crypto;
-    if (!c.own_public_key || !c.key_published || published.empty()) return;
+    if (!c.own_public_key || !c.key_published || published.empty()) return Effect::none();
     if (published == *c.own_public_key) {
         c.key_doubted = false;
         c.key_elsewhere = false;
         c.key_doubted_at.reset();
-        return;
+        return Effect::none();
     }
-    if (c.key_elsewhere) return;
+    if (c.key_elsewhere) return Effect::none();
     if (!c.key_doubted) {
         c.key_doubted = true;
         c.key_doubted_at = state.now.wall_ms;
         ++c.own_key_asks;
-        return;
+        return Effect::none();
     }
     c.key_elsewhere = true;
     // The group keys this computer holds go to the other computer's key too.
@@ -152,6 +153,8 @@ void own_published_key_seen(AppState& state, const std::string& published) {
     for (const auto& [id, handle] : p.peer_links) peers.insert(id);
     for (const auto& [id, up] : p.peer_link_up) peers.insert(id);
     for (const auto& id : peers) end_link_afresh(state, id);
+    // Kept beside the key, so that what was sealed for the other computer says so after a restart.
+    return note_own_key(state, crypto::KeyNote{crypto::KeyNote::Kind::Elsewhere, c.key_doubted_at.value_or(state.now.wall_ms)});
 }
 
 namespace {

@@ -45,8 +45,9 @@ void check_published_keys(AppState& state);
 void follow_published_keys(AppState& state, const std::vector<api::Friend>& before);
 
 //! The key the backend publishes for the signed-in account, from its account list: once it is
-//! seen twice to be another computer's (`CryptoState::key_elsewhere`), every live link ends.
-void own_published_key_seen(AppState& state, const std::string& published);
+//! seen twice to be another computer's (`CryptoState::key_elsewhere`), every live link ends and
+//! the record beside the key notes since when (the effect).
+Effect own_published_key_seen(AppState& state, const std::string& published);
 
 //! The invite a link made, published on the backend in the direct conversation with the peer
 //! (`InvitePublished` reports the outcome back to the link). Before the conversation list holds

@@ -142,16 +142,17 @@ struct ResultsHandlers {
     }
     // A staff role given or taken while signed in shows at once; a reply for another account
     // (one signed out since) is dropped. The rest of the account stays as this client keeps it.
-    void operator()(msg::OwnAccountLoaded& m) {
+    Effect operator()(msg::OwnAccountLoaded& m) {
         auto& session = state.connection.session;
-        if (!session || session->user_id != m.user.user_id) return;
+        if (!session || session->user_id != m.user.user_id) return Effect::none();
         session->role = std::move(m.user.role);
         session->is_admin = m.user.is_admin;
         session->is_staff = m.user.is_staff;
-        own_published_key_seen(state, m.user.public_key);
+        Effect noted = own_published_key_seen(state, m.user.public_key);
         const bool staff = session->is_staff || session->is_admin || api::is_staff_role(session->role);
         if (!staff && state.navigation.section == SectionAdmin)
             state.navigation.section = SectionDirect;
+        return noted;
     }
 };
 
