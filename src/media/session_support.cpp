@@ -1,6 +1,5 @@
 #include "media/session_support.hpp"
 
-#include "net/client/failure_words.hpp"
 #include "net/dispatch/router.hpp"
 #include "runtime/task.hpp"
 
@@ -29,15 +28,6 @@ runtime::Task<client::Outcome> backend_call(client::ApiHandle client, std::strin
     auto sent = client::call_backend(std::move(call));
     client::Outcome outcome = co_await std::move(sent);
     co_return outcome;
-}
-
-std::optional<std::string> error_text(const client::Outcome& outcome) {
-    if (!outcome) {
-        if (outcome.error().text.empty()) return std::nullopt;
-        return client::failure_words(outcome.error());
-    }
-    if (outcome->kind == api::BackendReply::Kind::ErrorMessage && !outcome->message.empty()) return outcome->message;
-    return std::nullopt;
 }
 
 }  // namespace quorvane::media

@@ -1,7 +1,6 @@
 #pragma once
 // What the call session and the voice session share: running a blocking device opener off the
-// runtime, the realtime frames as a channel a select can wait on, one backend call, and the
-// error text a failed call carries.
+// runtime, the realtime frames as a channel a select can wait on, and one backend call.
 #include <optional>
 #include <string>
 #include <thread>
@@ -35,8 +34,5 @@ runtime::Receiver<FrameEvent> subscribe_frames(const client::ApiHandle& client, 
 
 //! One backend function through the router.
 runtime::Task<client::Outcome> backend_call(client::ApiHandle client, std::string name, api::BackendObject args);
-
-//! The error text a failed backend call carries: an error reply's message or a failure's text.
-std::optional<std::string> error_text(const client::Outcome& outcome);
 
 }  // namespace quorvane::media

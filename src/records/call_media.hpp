@@ -56,7 +56,8 @@ struct Ended {
 //! Why the session could not go on: a kind with what it measured; the state says it in words.
 struct Failed {
     enum class Kind : std::uint8_t {
-        Refused,         // `text` the backend's answer, as it stands
+        Refused,         // the backend's answer: `status` its HTTP status and `text` its message, or
+                         // status 0 and `text` the client's own words (a reply it could not use)
         NoAnswer,        // nobody took the call (the transport's detail went to the log)
         Unreachable,     // the backend could not be reached; `text` the transport's words, for the log
         ConnectionLost,  // the peer connection failed
@@ -75,6 +76,7 @@ struct Failed {
     };
     Kind kind = Kind::Refused;
     std::string text{};
+    unsigned status = 0;  // Refused only
     IceState ice = IceState::Unspecified;
     std::uint32_t local_candidates = 0;
     std::uint32_t remote_candidates = 0;

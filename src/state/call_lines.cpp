@@ -75,9 +75,17 @@ std::string_view band_word(BandWord word) {
 
 constexpr Why last_why = Why::SourceGone;
 
+// The backend's answer worded as the failure it stands for: a refusal by its status and
+// message, else the client's own words.
+client::Failure refusal_of(const api::call_event::Failed& failure) {
+    if (failure.status == 0) return {client::Failure::Kind::Local, failure.text};
+    return {client::refusal_kind(failure.status), failure.text, failure.status, failure.text};
+}
+
 std::string call_failure_text(const api::call_event::Failed& failure) {
     const std::string_view pattern = call_failure_pattern(failure.kind);
     switch (failure.kind) {
+        case CallFailure::Refused: return framed(pattern, refusal_of(failure));
         case CallFailure::NoAnswer: return call_pattern(CallCause::NoAnswer);
         case CallFailure::Unreachable: return call_pattern(CallCause::Unreachable);
         case CallFailure::TimedOut:

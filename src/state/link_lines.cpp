@@ -5,6 +5,7 @@
 
 #include "records/rules/presence.hpp"
 #include "state/app_state.hpp"
+#include "state/failure_lines.hpp"
 #include "state/line_words.hpp"
 #include "state/status_lines.hpp"
 
@@ -74,6 +75,11 @@ std::string named(LinkWord w, const AppState& state, std::string_view peer_id) {
 constexpr std::string_view relay_untrusted_at =
     "The relay's certificate is not trusted \u2014 check the relay address ({address}) and your network";
 
+// A fault the backend's answer made is said by that failure's kind; any other by its own words.
+std::string fault_detail(const peer::LinkFault& fault) {
+    return fault.backend ? failure_detail(*fault.backend) : fault.detail;
+}
+
 std::string failure_text(const AppState& state, std::string_view peer_id, const peer::LinkFault& fault) {
     switch (fault.failure) {
         // The transport cannot tell the peer's leaving from the network's: the line names a
@@ -87,7 +93,7 @@ std::string failure_text(const AppState& state, std::string_view peer_id, const 
         case Failure::RelayUntrusted:
             if (!fault.relay.empty()) return filled(relay_untrusted_at, "{address}", fault.relay);
             [[fallthrough]];
-        default: return filled(link_failure_pattern(fault.failure), "{detail}", fault.detail);
+        default: return filled(link_failure_pattern(fault.failure), "{detail}", fault_detail(fault));
     }
 }
 
@@ -95,7 +101,7 @@ std::string step_text(const AppState& state, std::string_view peer_id, const pee
     switch (said.step) {
         case Step::OfferFailed:
             if (said.fault.failure == Failure::ServerUnreachable) return word(LinkWord::ServerWait);
-            return filled(link_failure_pattern(Failure::Refused), "{detail}", said.fault.detail);
+            return filled(link_failure_pattern(Failure::Refused), "{detail}", fault_detail(said.fault));
         case Step::TryFailed: return failure_text(state, peer_id, said.fault);
         case Step::Retrying:
             return filled(filled(step_pattern(said.step), "{n}", std::to_string(said.attempt)), "{of}",

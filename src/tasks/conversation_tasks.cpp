@@ -58,11 +58,14 @@ StateMsg store_loaded(const ConversationCall&, O o) {
 
 StateMsg invite_published(const ConversationCall& c, O o) {
     msg::InvitePublished published{c.target_id, {}};
-    // A request that never reached the backend is the server link's trouble, not the backend's word.
-    const bool unreached = !o && o.error().kind == client::Failure::Kind::Network;
-    if (auto error = outcome_error(o, Cleaning::AsIs))
-        published.result = std::unexpected(
-            peer::LinkFault{unreached ? peer::LinkFailure::ServerUnreachable : peer::LinkFailure::Refused, std::move(*error)});
+    if (auto failure = failure_in(o)) {
+        // A request that never reached the backend is the server link's trouble, not the backend's word.
+        const bool unreached = failure->kind == client::Failure::Kind::Network;
+        std::string for_the_log = failure->text;
+        published.result = std::unexpected(peer::LinkFault{
+            unreached ? peer::LinkFailure::ServerUnreachable : peer::LinkFailure::Refused, std::move(for_the_log), {},
+            std::move(*failure)});
+    }
     return PeerMsg{std::move(published)};
 }
 

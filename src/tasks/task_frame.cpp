@@ -1,24 +1,9 @@
 #include "tasks/task_frame.hpp"
 
-#include "net/client/failure_words.hpp"
 #include "net/client/outcome_failure.hpp"
 #include "net/dispatch/router.hpp"
-#include "records/value/reply_text.hpp"
-#include "records/value/convex_parse.hpp"
 
 namespace quorvane::tasks {
-
-// A failure of the network reads as its cause's line whatever its text, and a request that never
-// went out says why in its own words; even a text shown as it came never shows parser output or
-// markup.
-std::string failure_text(const client::Failure& failure, Cleaning cleaning) {
-    if (const auto line = client::network_line(failure)) return std::string(*line);
-    const std::string& raw = failure.text;
-    if (failure.cause == client::Failure::Cause::NotSent) return convex_parse::readable_error(raw);
-    return cleaning == Cleaning::Cleaned ? convex_parse::clean_error(raw) : convex_parse::readable_error(raw);
-}
-
-std::string cleaned_failure(const client::Failure& failure) { return failure_text(failure, Cleaning::Cleaned); }
 
 std::optional<client::Failure> failure_in(const client::Outcome& outcome) { return client::outcome_failure(outcome); }
 
@@ -56,22 +41,6 @@ runtime::Task<client::Outcome> mutation(client::ApiHandle client, std::string na
 
 runtime::Task<client::Outcome> action(client::ApiHandle client, std::string name, Args args) {
     return query(std::move(client), std::move(name), std::move(args));
-}
-
-std::optional<std::string> outcome_error(const client::Outcome& outcome, Cleaning cleaning) {
-    if (!outcome) return failure_text(outcome.error(), cleaning);
-    return api::api_error_text(*outcome);
-}
-
-std::optional<std::string> as_is(const client::Outcome& outcome) { return outcome_error(outcome, Cleaning::AsIs); }
-
-std::optional<std::string> cleaned(const client::Outcome& outcome) {
-    return outcome_error(outcome, Cleaning::Cleaned);
-}
-
-std::expected<std::string, std::string> outcome_text(client::Outcome outcome, Cleaning cleaning) {
-    if (!outcome) return std::unexpected(failure_text(outcome.error(), cleaning));
-    return api::api_reply_text(std::move(*outcome));
 }
 
 }  // namespace quorvane::tasks

@@ -1,9 +1,10 @@
 #pragma once
 // What every action task shares: its argument object, the three entry points to the backend,
-// the rules that turn a call's result into the text its result message carries, and the one
+// the rules that turn a call's result into the failure its result message carries, and the one
 // runner of the tasks that are a single call (`job::Call`).
 #include <array>
 #include <cstddef>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,23 +31,6 @@ Args with(Args args, const char* key, api::BackendValue value);
 runtime::Task<client::Outcome> query(client::ApiHandle client, std::string name, Args args);
 runtime::Task<client::Outcome> mutation(client::ApiHandle client, std::string name, Args args);
 runtime::Task<client::Outcome> action(client::ApiHandle client, std::string name, Args args);
-
-enum class Cleaning { AsIs, Cleaned };
-
-//! The outcome read as bare success (none) or an error text: a failure text (cleaned when
-//! asked, and never parser output or markup), an error message, or the debug text of error data.
-std::optional<std::string> outcome_error(const client::Outcome& outcome, Cleaning cleaning);
-//! What a user reads of a failed call: for a failure of the network its cause's line (the
-//! network line, the certificate line) whatever its text, or for one never sent its own words;
-//! else its text cleaned or as it came.
-std::string failure_text(const client::Failure& failure, Cleaning cleaning);
-std::string cleaned_failure(const client::Failure& failure);
-//! `outcome_error` as the rows read it: the failure text as it came, or cleaned.
-std::optional<std::string> as_is(const client::Outcome& outcome);
-std::optional<std::string> cleaned(const client::Outcome& outcome);
-//! The outcome read as a reply text: a String value, else "Unexpected server response" or
-//! the error texts above.
-std::expected<std::string, std::string> outcome_text(client::Outcome outcome, Cleaning cleaning);
 
 //! The outcome's failure, for a result message to carry: none for a Value; the call's failure;
 //! an error reply as the refusal it stands for (its status and the backend's words), or, when

@@ -422,6 +422,17 @@ const struct FailureWords {
 } failure_words[] = {
     {"no answer", {ev::Failed::Kind::NoAnswer}, "No answer"},
     {"the backend's refusal", {ev::Failed::Kind::Refused, "You cannot call this user"}, "Call failed: You cannot call this user"},
+    // The backend's answer in the words of the failure it stands for, by its status.
+    {"a refusal with its status", {.kind = ev::Failed::Kind::Refused, .text = " You cannot call this user\n", .status = 403},
+     "Call failed: You cannot call this user"},
+    {"a refusal without words", {.kind = ev::Failed::Kind::Refused, .text = "request failed", .status = 409},
+     "Call failed: Something went wrong"},
+    {"a server's failure in its words", {.kind = ev::Failed::Kind::Refused, .text = "Database locked", .status = 500},
+     "Call failed: Database locked"},
+    {"a server's failure saying nothing", {.kind = ev::Failed::Kind::Refused, .text = "Service Unavailable", .status = 503},
+     "Call failed: The server is not available right now \u2014 try again later"},
+    {"a reply the client could not read", {ev::Failed::Kind::Refused, "bad json: unexpected end"},
+     "Call failed: The server sent a reply that could not be read"},
     // The transport's own words go to the log, whatever they say.
     {"the backend out of reach", {ev::Failed::Kind::Unreachable, "request failed: Connection refused"},
      "Call failed: Network error \u2014 check your connection and try again"},

@@ -27,6 +27,9 @@ Failure network(Cause cause, std::string text) {
     return f;
 }
 
+// Trusted certificates that cannot be read, as the TLS layer says it: its library in parentheses.
+const char* const tls_words = "TLS setup failed: bad base64 decode (PEM routines)";
+
 Failure refused(unsigned status, std::string message) {
     return Failure{q::client::refusal_kind(status), std::to_string(status) + ": " + message, status, message};
 }
@@ -47,7 +50,15 @@ TEST(FailureLines, EachKindHasItsWords) {
          "Network error \u2014 check your connection and try again"},
         {"certificate", network(Cause::UntrustedCertificate, "TLS connection failed: certificate verify failed"),
          "The server's certificate is not trusted \u2014 check the server address and your network"},
+        // A failure of the network reads by its cause, whatever its words name.
+        {"certificate, its words naming the connection",
+         network(Cause::UntrustedCertificate, "request failed: TLS connection failed: x"),
+         "The server's certificate is not trusted \u2014 check the server address and your network"},
         {"never sent", network(Cause::NotSent, "Invalid server address: no host"), "Invalid server address: no host"},
+        {"never sent, its words naming the connection",
+         network(Cause::NotSent, "request failed: TLS connection failed: cannot set the server name"),
+         "request failed: TLS connection failed: cannot set the server name"},
+        {"never sent, the TLS layer's words whole", network(Cause::NotSent, tls_words), tls_words},
         {"blank network", network(Cause::None, "  "), "Something went wrong"},
         {"local", Failure{Kind::Local, "Invalid id"}, "Invalid id"},
         {"local parser output", Failure{Kind::Local, "bad json: [1"}, "The server sent a reply that could not be read"},

@@ -72,6 +72,35 @@ struct Signed {
     }
 };
 
+q::client::Failure refused(unsigned status, std::string message) {
+    return {q::client::refusal_kind(status), std::to_string(status) + ": " + message, status, message};
+}
+
+// A publication's fault as the task makes it: the backend call's failure, its text for the log.
+peer::LinkFault backend_fault(peer::LinkFailure failure, q::client::Failure backend) {
+    std::string text = backend.text;
+    return {failure, std::move(text), {}, std::move(backend)};
+}
+
+// The backend's refusal of the invite is said by the failure's kind, both while the link tries
+// again and once it gave up on it; the fault reaches the link whole.
+TEST(PeerLinksReducer, ARefusedPublicationIsSaidByTheFailure) {
+    const std::string shown = "Could not offer the link: The server is not available right now \u2014 try again later";
+    const peer::LinkFault fault = backend_fault(peer::LinkFailure::Refused, refused(503, "<html>Bad gateway</html>"));
+    Signed t;
+    t.open("p1");
+    FakeLinkEnd end;
+    t.step(msg::PeerLinkStarted{"p1", end.channel.first});
+    t.step(msg::InvitePublished{"p1", std::unexpected(fault)});
+    EXPECT_EQ(q::status::link_text(t.s, "p1"), shown);
+    const auto to_link = end.taken();
+    ASSERT_EQ(to_link.size(), 1u);
+    EXPECT_EQ(std::get<peer::cmd::InvitePublishFailed>(to_link[0]).fault, fault);
+    t.event("p1", peer::ev::Error{fault});
+    EXPECT_EQ(q::status::link_text(t.s, "p1"), shown);
+    EXPECT_EQ(q::status::chat_text(t.s), shown);
+}
+
 TEST(PeerLinksReducer, InvitesAndPublicationOutcomesWaitForTheLink) {
     Signed t;
     t.s.conversations.pending_peer_invites.clear();
@@ -229,6 +258,17 @@ TEST(PeerLinksReducer, StepsReadWithTheirNumbers) {
         {{S::Connecting, 3}, "Connecting to the other side (try 3)\u2026"},
         {{S::OfferFailed, 1, 8, {peer::LinkFailure::Refused, "refused"}}, "Could not offer the link: refused"},
         {{S::OfferFailed, 1, 8, {peer::LinkFailure::ServerUnreachable, "request failed: eof"}},
+         "Reconnecting to the server\u2026"},
+        // A publication the backend refused says the failure by its kind, never its text.
+        {{S::OfferFailed, 1, 8, backend_fault(peer::LinkFailure::Refused, refused(409, "  Invite taken "))},
+         "Could not offer the link: Invite taken"},
+        {{S::OfferFailed, 1, 8, backend_fault(peer::LinkFailure::Refused, refused(503, "Service Unavailable"))},
+         "Could not offer the link: The server is not available right now \u2014 try again later"},
+        {{S::OfferFailed, 1, 8, backend_fault(peer::LinkFailure::Refused, q::client::Failure{q::client::Failure::Kind::BadReply, "bad json: [1"})},
+         "Could not offer the link: The server sent a reply that could not be read"},
+        {{S::OfferFailed, 1, 8, backend_fault(peer::LinkFailure::Refused, q::client::Failure{q::client::Failure::Kind::Local, "Null"})},
+         "Could not offer the link: Null"},
+        {{S::OfferFailed, 1, 8, backend_fault(peer::LinkFailure::ServerUnreachable, q::client::Failure{q::client::Failure::Kind::Network, "request failed: eof"})},
          "Reconnecting to the server\u2026"},
         {{S::PhotoTooLarge}, "Photo not sent: larger than 25 MiB"},
     };

@@ -134,3 +134,51 @@ TEST(BackendEffects, CallTheirFunctionsAndReportAsTheirMessagesNeed) {
     EXPECT_EQ(published.peer_user_id, "peer-7");
     EXPECT_FALSE(published.result);
 }
+
+// The invite's publication hands the link the backend call's failure itself, whose kind the line
+// says; its text stays for the log. A backend out of reach is the server link's trouble.
+TEST(BackendEffects, APublicationThatFailedCarriesTheCallsFailure) {
+    EffectsBackend b;
+    using Kind = q::client::Failure::Kind;
+    using LinkFailure = q::peer::LinkFailure;
+    const auto unreachable = std::make_shared<q::client::ApiClient>(b.rt.executor(), "http://127.0.0.1:1");
+    const struct Case {
+        const char* what;
+        std::optional<Reply> reply;
+        q::client::ApiHandle client;
+        LinkFailure failure;
+        Kind kind;
+        unsigned status;
+        std::string message;
+        std::string detail;
+    } cases[] = {
+        {"a server failure", Reply::text(500, "down"), b.client, LinkFailure::Refused, Kind::Refused, 500, "down",
+         "500: down"},
+        {"a refusal", Reply::json({{"error", "Invite taken"}}, 409), b.client, LinkFailure::Refused, Kind::Refused, 409,
+         "Invite taken", "Invite taken"},
+        {"no server", std::nullopt, unreachable, LinkFailure::ServerUnreachable, Kind::Network, 0, "", "request failed: …"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        b.backend.clear_answers();
+        if (c.reply) b.backend.answer("POST", "/conversations/{}/peer-invites", *c.reply);
+        auto call = q::job::session_call(q::ConversationTask::PublishInvite, c.client, "tok");
+        for (auto& [key, v] : q::api::BackendObject{{"conversationId", "c1"}, {"invitePayload", "payload"}, {"expiresAt", 1.7e12}})
+            call.args.insert_or_assign(key, v);
+        call.target_id = "peer-7";
+        const auto msg = run_task(b.rt, q::tasks::run_conversation_call(std::move(call)));
+        const auto& published = std::get<q::msg::InvitePublished>(std::get<q::PeerMsg>(msg));
+        ASSERT_FALSE(published.result);
+        const auto& fault = published.result.error();
+        EXPECT_EQ(fault.failure, c.failure);
+        ASSERT_TRUE(fault.backend);
+        EXPECT_EQ(fault.backend->kind, c.kind);
+        EXPECT_EQ(fault.backend->status, c.status);
+        EXPECT_EQ(fault.backend->message, c.message);
+        EXPECT_EQ(fault.detail, fault.backend->text);
+        if (c.detail.ends_with("…"))
+            EXPECT_TRUE(fault.detail.starts_with(c.detail.substr(0, c.detail.size() - std::string("…").size()))) << fault.detail;
+        else
+            EXPECT_EQ(fault.detail, c.detail);
+    }
+}

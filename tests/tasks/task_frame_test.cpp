@@ -28,65 +28,45 @@ TEST(TaskFrame, ArgumentsKeepByteOrderAndTheLastValue) {
     EXPECT_EQ(args.at("sessionToken"), BackendValue("tok"));
 }
 
-TEST(TaskFrame, ResultTextsByOutcome) {
+// A result message carries the outcome's failure as it came, never words: an error reply is the
+// refusal it stands for, or the client's own words when no status came with it; a value of
+// another type than the task reads is a reply that could not be used.
+TEST(TaskFrame, AnOutcomeReadsAsItsFailure) {
     using Outcome = q::client::Outcome;
-    struct Case {
-        Outcome outcome;
-        tasks::Cleaning cleaning;
-        std::optional<std::string> error;
-    } cases[] = {
-        {BackendReply::ok(BackendValue(true)), tasks::Cleaning::AsIs, std::nullopt},
-        {BackendReply::ok(BackendValue()), tasks::Cleaning::Cleaned, std::nullopt},
-        {BackendReply::error_message("Uncaught Error: nope"), tasks::Cleaning::Cleaned, "Uncaught Error: nope"},
-        {BackendReply::error_data(BackendValue()), tasks::Cleaning::AsIs, "Null"},
-        {std::unexpected(q::client::Failure{q::client::Failure::Kind::Network, ""}), tasks::Cleaning::Cleaned,
-         "Something went wrong"},
-        {std::unexpected(q::client::Failure{q::client::Failure::Kind::Network, ""}), tasks::Cleaning::AsIs, ""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(tasks::outcome_error(c.outcome, c.cleaning), c.error);
-
-    EXPECT_EQ(tasks::outcome_text(BackendReply::ok(BackendValue("hello")), tasks::Cleaning::AsIs), "hello");
-    EXPECT_EQ(tasks::outcome_text(BackendReply::ok(BackendValue(true)), tasks::Cleaning::AsIs),
-              std::unexpected(std::string("Unexpected server response")));
-}
-
-// A failure of the network reads as its cause's line, cleaned or not, whatever its words say;
-// one that never went out says why in its own words.
-TEST(TaskFrame, AFailureOfTheNetworkReadsByItsCause) {
     using Failure = q::client::Failure;
-    const std::string network = "Network error \u2014 check your connection and try again";
-    const std::string untrusted = "The server's certificate is not trusted \u2014 check the server address and your network";
-    const auto failure = [](Failure::Kind kind, std::string text, Failure::Cause cause) {
-        Failure f{kind, std::move(text)};
-        f.cause = cause;
-        return f;
-    };
+    using Kind = Failure::Kind;
+    BackendReply refused = BackendReply::error_message("Not yours");
+    refused.refused_status = 403;
+    Failure unreached{Kind::Network, "request failed: connect: Connection refused"};
+    unreached.cause = Failure::Cause::Unreached;
+    Failure lost{Kind::Network, "read failed: end of stream"};
+    lost.cause = Failure::Cause::AnswerLost;
+    Failure not_sent{Kind::Network, "request failed: TLS connection failed: cannot set the server name"};
+    not_sent.cause = Failure::Cause::NotSent;
     struct Case {
         const char* what;
-        Failure failure;
-        std::string cleaned, as_is;
+        Outcome outcome;
+        std::optional<Failure> failure;
     } cases[] = {
-        {"unreached", failure(Failure::Kind::Network, "request failed: connect: Connection refused", Failure::Cause::Unreached),
-         network, network},
-        {"answer lost", failure(Failure::Kind::Network, "read failed: end of stream", Failure::Cause::AnswerLost), network,
-         network},
-        {"untrusted", failure(Failure::Kind::Network, "request failed: TLS connection failed: x", Failure::Cause::UntrustedCertificate),
-         untrusted, untrusted},
-        {"not sent", failure(Failure::Kind::Network, "request failed: unsupported URL scheme: ftp", Failure::Cause::NotSent),
-         "request failed: unsupported URL scheme: ftp", "request failed: unsupported URL scheme: ftp"},
-        // Its own words, even where they name the connection.
-        {"not sent for the TLS setup",
-         failure(Failure::Kind::Network, "request failed: TLS connection failed: cannot set the server name", Failure::Cause::NotSent),
-         "request failed: TLS connection failed: cannot set the server name",
-         "request failed: TLS connection failed: cannot set the server name"},
+        {"a value", BackendReply::ok(BackendValue(true)), std::nullopt},
+        {"null", BackendReply::ok(BackendValue()), std::nullopt},
+        {"the client's words", BackendReply::error_message("Uncaught Error: nope"), Failure{Kind::Local, "Uncaught Error: nope"}},
+        {"error data", BackendReply::error_data(BackendValue()), Failure{Kind::Local, "Null"}},
+        {"a refusal", refused, Failure{Kind::Refused, "Not yours", 403, "Not yours"}},
+        {"a blank failure", std::unexpected(Failure{Kind::Network, ""}), Failure{Kind::Network, ""}},
+        // The network's failures keep their cause, whatever their words.
+        {"unreached", std::unexpected(unreached), unreached},
+        {"answer lost", std::unexpected(lost), lost},
+        {"not sent", std::unexpected(not_sent), not_sent},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const q::client::Outcome outcome = std::unexpected(c.failure);
-        EXPECT_EQ(tasks::outcome_error(outcome, tasks::Cleaning::Cleaned), c.cleaned);
-        EXPECT_EQ(tasks::outcome_error(outcome, tasks::Cleaning::AsIs), c.as_is);
-        EXPECT_EQ(tasks::outcome_text(outcome, tasks::Cleaning::Cleaned), std::unexpected(c.cleaned));
-    }
+    for (const auto& c : cases) EXPECT_EQ(tasks::failure_in(c.outcome), c.failure) << c.what;
+
+    EXPECT_EQ(tasks::text_in(BackendReply::ok(BackendValue("hello"))), "hello");
+    EXPECT_EQ(tasks::text_in(BackendReply::ok(BackendValue(true))).error().kind, Kind::BadReply);
+    EXPECT_EQ(tasks::text_in(std::unexpected(unreached)).error(), unreached);
+    EXPECT_EQ(tasks::object_in(BackendReply::ok(q::api::BackendObject{})), q::api::BackendObject{});
+    EXPECT_EQ(tasks::object_in(BackendReply::ok(BackendValue("x"))).error().kind, Kind::BadReply);
+    EXPECT_EQ(tasks::object_in(refused).error(), (Failure{Kind::Refused, "Not yours", 403, "Not yours"}));
 }
 
 TEST(TaskFrame, CallsGoThroughTheRouterOverRealHttp) {

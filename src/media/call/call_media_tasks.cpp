@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "media/audio/adpcm.hpp"
+#include "net/client/outcome_failure.hpp"
 #include "net/dispatch/router.hpp"
 #include "records/value/rest_json.hpp"
 #include "records/voice_controls.hpp"
@@ -31,6 +32,18 @@ runtime::Task<void> post_call_failure(CallEventSender events, api::call_event::F
     api::CallEvent failed = std::move(failure);
     auto sent = events.send(std::move(failed));
     co_await std::move(sent);
+}
+
+api::call_event::Failed backend_failure(const client::Outcome& outcome, api::call_event::Failed::Kind otherwise) {
+    using Kind = api::call_event::Failed::Kind;
+    if (!outcome && outcome.error().kind == client::Failure::Kind::Network) return {Kind::Unreachable, outcome.error().text};
+    // An answer of error data, or a failure or error reply without words, says nothing of why.
+    const bool says_why = outcome ? outcome->kind == api::BackendReply::Kind::ErrorMessage && !outcome->message.empty()
+                                  : !outcome.error().text.empty();
+    const auto failure = says_why ? client::outcome_failure(outcome) : std::nullopt;
+    if (!failure) return {otherwise};
+    if (failure->status == 0) return {Kind::Refused, failure->text};
+    return {Kind::Refused, failure->message, failure->status};
 }
 
 // --- ICE servers

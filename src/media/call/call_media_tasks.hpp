@@ -21,6 +21,7 @@
 #include "media/call/call_stats.hpp"
 #include "media/call/call_session.hpp"
 #include "media/webrtc/peer_connection.hpp"
+#include "net/client/client.hpp"
 #include "records/voice_controls.hpp"
 #include "runtime/channel.hpp"
 #include "runtime/timer.hpp"
@@ -32,6 +33,12 @@ namespace quorvane::media {
 //! Waits for room, then queues the event; a channel without a receiver drops it silently.
 runtime::Task<void> post_call_event(CallEventSender events, api::CallEvent event);
 runtime::Task<void> post_call_failure(CallEventSender events, api::call_event::Failed failure);
+
+//! Why the backend took no call, as the session reports it: a backend out of reach is
+//! `Unreachable` (the transport's words only for the log); a failure or an error reply that says
+//! why is `Refused` with the refusal's status and the backend's message (or, with status 0, the
+//! client's own words); anything else is `otherwise`.
+api::call_event::Failed backend_failure(const client::Outcome& outcome, api::call_event::Failed::Kind otherwise);
 
 // --- ICE servers
 

@@ -74,16 +74,8 @@ struct Call {
 
 // --- signalling
 
-// Why the backend took no call: a backend out of reach is a kind of its own, the transport's
-// words only for the log; else what it answered, or `otherwise`.
 using Failed = api::call_event::Failed;
 using Kind = Failed::Kind;
-
-api::call_event::Failed backend_failure(const client::Outcome& outcome, Kind otherwise) {
-    if (!outcome && outcome.error().kind == client::Failure::Kind::Network) return {Kind::Unreachable, outcome.error().text};
-    if (auto said = error_text(outcome)) return {Kind::Refused, std::move(*said)};
-    return {otherwise};
-}
 
 // A step the media library refused: its words go to the log, the call says which step.
 Failed said_by_the_library(Kind step, const std::string& words) {

@@ -48,7 +48,7 @@ enum class Step { Lookup, Connect, Tls, Exchange };
 
 //! A transport failure's words for the log, the system's description after the step: "connection
 //! failed: Connection refused", "timed out waiting for the server". The user reads the cause's
-//! line instead (client::network_line).
+//! line instead (status::failure_detail).
 std::string transport_failure(Step step, const boost::system::error_code& ec);
 
 using Endpoints = boost::asio::ip::tcp::resolver::results_type;

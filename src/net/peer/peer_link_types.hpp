@@ -2,11 +2,13 @@
 // What the application and one live peer link say to each other: commands go in through an
 // unbounded channel, events come out through a bounded one.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "net/client/failure.hpp"
 #include "runtime/sender.hpp"
 
 namespace quorvane::peer {
@@ -24,7 +26,7 @@ enum class LinkStep : std::uint8_t {
     Preparing,        // the host's first attempt
     Retrying,         // the host's attempt `attempt` of `of`
     Offering,         // the host's invite goes to the backend
-    OfferFailed,      // the backend did not take it (`failure`, `detail`)
+    OfferFailed,      // the backend did not take it (`fault`, with the backend's failure)
     Waiting,          // for the other side to come
     StillWaiting,     // a command came meanwhile
     Connecting,       // the guest's try `attempt`
@@ -42,7 +44,7 @@ enum class LinkFailure : std::uint8_t {
     SessionEnded,       // a session that was up ended under the link
     OwnKey,             // this side's key for links could not be had (`detail` says why)
     ServerUnreachable,  // the backend could not be reached to carry the invite
-    Refused,            // the backend refused the invite (`detail` its words)
+    Refused,            // the backend refused the invite (`backend` why)
     RelayUntrusted,     // the relay's certificate is not trusted
 };
 
@@ -52,6 +54,9 @@ struct LinkFault {
     std::string detail{};
     //! The relay's address, for a fault of the relay's own (its certificate); empty otherwise.
     std::string relay{};
+    //! The backend call's failure, for a fault of the invite's publication: the line says it by
+    //! its kind, and `detail` keeps its text for the log.
+    std::optional<client::Failure> backend{};
     bool operator==(const LinkFault&) const = default;
 };
 

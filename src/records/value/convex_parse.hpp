@@ -2,7 +2,7 @@
 // Every error the user sees passes through here: backend wrappers, stack traces and request tags
 // are peeled off and words of the transport and expired sessions become two fixed texts. A
 // failure of the client's own network reads by its cause before it comes here
-// (client::network_line).
+// (status::failure_detail).
 #include <string>
 #include <string_view>
 

@@ -389,6 +389,43 @@ TEST(CallConnectionState, WhatEachStateReports) {
     EXPECT_EQ(webrtc::ice_state_name(webrtc::IceConnectionState::Checking), "checking");
 }
 
+// The backend's answer to a call it did not take reaches the state as the failure it stands
+// for: a refusal's status with the backend's message, the client's own words without a status,
+// and a backend out of reach as a kind of its own. The words are the state's to make.
+TEST(CallSignalling, ACallTheBackendDidNotTakeSaysWhyByItsFailure) {
+    using Failed = api::call_event::Failed;
+    using Kind = Failed::Kind;
+    testing::CallWorld w;
+    const api::BackendObject start{{"conversationId", std::string("d1")}, {"calleeId", std::string("u-bob")},
+                                   {"offerSdp", std::string(R"({"type":"offer","sdp":"v=0"})")}};
+    const struct Case {
+        const char* what;
+        fixtures::Reply reply;
+        Failed failed;
+    } cases[] = {
+        {"a refusal", fixtures::Reply::json({{"error", "You cannot call this user"}}, 403),
+         {.kind = Kind::Refused, .text = "You cannot call this user", .status = 403}},
+        // The client's stand-in for an empty body.
+        {"a refusal without words", fixtures::Reply::text(409, ""), {.kind = Kind::Refused, .text = "request failed", .status = 409}},
+        {"a server's failure", fixtures::Reply::text(503, "down"), {.kind = Kind::Refused, .text = "down", .status = 503}},
+        {"a reply naming no call", fixtures::Reply::json(fixtures::Json::object()), {Kind::Refused, "Could not start call"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.backend.answer("POST", "/calls", c.reply);
+        EXPECT_EQ(backend_failure(w.call("ann", "calls:startCall", start), Kind::CannotStart), c.failed);
+    }
+    // Error data says nothing of why: the step's own kind.
+    EXPECT_EQ(backend_failure(api::BackendReply::error_data(api::BackendValue()), Kind::CannotJoin), Failed{Kind::CannotJoin});
+
+    client::BackendCall unreached{"calls:startCall", start,
+                                  std::make_shared<client::ApiClient>(w.runtime.executor(), "http://127.0.0.1:1")};
+    const Failed out_of_reach = backend_failure(w.finish(client::call_backend(std::move(unreached))), Kind::CannotStart);
+    EXPECT_EQ(out_of_reach.kind, Kind::Unreachable);
+    EXPECT_EQ(out_of_reach.status, 0u);
+    EXPECT_TRUE(out_of_reach.text.starts_with("request failed: ")) << out_of_reach.text;  // for the log
+}
+
 // The candidates wait for the call id, then go to the backend in gathering order, where the other
 // member of the call reads them.
 TEST(CallIce, ForwarderSendsCandidatesOnceTheCallIdIsKnown) {

@@ -1,30 +1,35 @@
-// A server that cannot be reached reaches the user as the network error text: the client's
-// transport failures carry their cause, which gives the line, whatever their words.
+// A server that cannot be reached, or whose answer never comes, fails as the network with the
+// cause that gives the user's line (tests/state/failure_lines_test.cpp says its words), whatever
+// the transport's own words.
 #include <boost/asio/ip/tcp.hpp>
 #include <gtest/gtest.h>
 
 #include "net/backend_harness.hpp"
 #include "net/dispatch/router.hpp"
-#include "records/value/convex_parse.hpp"
-#include "tasks/task_frame.hpp"
 
 namespace quorvane::testing {
 namespace {
 
-const std::string network_error = "Network error \u2014 check your connection and try again";
+using Cause = client::Failure::Cause;
 
 class TransportFailure : public BackendHarness {
 protected:
-    //! The text a task shows for the call's failure.
-    std::string shown(client::ApiHandle c, std::string name) {
+    //! The failure of a call that must fail.
+    client::Failure failure_of(client::ApiHandle c, std::string name) {
         client::BackendCall call{std::move(name), {}, std::move(c)};
         const client::Outcome outcome = run(client::call_backend(std::move(call)));
         EXPECT_FALSE(outcome) << "the call succeeded";
-        return outcome ? std::string() : tasks::cleaned_failure(outcome.error());
+        return outcome ? client::Failure{} : outcome.error();
+    }
+    //! The cause of a call's failure of the network.
+    Cause cause_of(client::ApiHandle c, std::string name) {
+        const client::Failure failure = failure_of(std::move(c), std::move(name));
+        EXPECT_EQ(failure.kind, client::Failure::Kind::Network) << failure;
+        return failure.cause;
     }
 };
 
-TEST_F(TransportFailure, ARefusedConnectionShowsTheNetworkError) {
+TEST_F(TransportFailure, ARefusedConnectionIsUnreached) {
     // A port that was just free: nothing listens there. The client runs with its shipped limits.
     std::uint16_t port = 0;
     {
@@ -32,41 +37,39 @@ TEST_F(TransportFailure, ARefusedConnectionShowsTheNetworkError) {
         port = probe.local_endpoint().port();
     }
     auto closed = make_client("http://127.0.0.1:" + std::to_string(port));
-    EXPECT_EQ(shown(closed, "servers:listMyServers"), network_error);
+    EXPECT_EQ(cause_of(closed, "servers:listMyServers"), Cause::Unreached);
 }
 
-TEST_F(TransportFailure, ASilentServerShowsTheNetworkErrorAtTheTimeLimit) {
+// A request that went out whole and got no answer in time may have been acted on.
+TEST_F(TransportFailure, ASilentServerLosesTheAnswerAtTheTimeLimit) {
     client::HttpSettings quick;
     quick.request_timeout = std::chrono::milliseconds(200);
     auto impatient = make_client(backend.base_url(), quick);
     backend.answer("GET", "/servers", fixtures::Reply::with_mode(fixtures::Reply::Mode::NoReply));
-    EXPECT_EQ(shown(impatient, "servers:listMyServers"), network_error);
+    EXPECT_EQ(cause_of(impatient, "servers:listMyServers"), Cause::AnswerLost);
     backend.answer("GET", "/servers", fixtures::Reply::with_mode(fixtures::Reply::Mode::HeadThenStall));
-    EXPECT_EQ(shown(impatient, "servers:listMyServers"), network_error);
+    EXPECT_EQ(cause_of(impatient, "servers:listMyServers"), Cause::AnswerLost);
 }
 
-TEST_F(TransportFailure, AHandshakeThatNeverEndsShowsTheNetworkError) {
+TEST_F(TransportFailure, AHandshakeThatNeverEndsIsUnreached) {
     boost::asio::ip::tcp::acceptor mute(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
     client::HttpSettings quick;
     quick.connect_timeout = std::chrono::milliseconds(200);
     auto impatient = make_client("https://127.0.0.1:" + std::to_string(mute.local_endpoint().port()), quick);
-    EXPECT_EQ(shown(impatient, "servers:listMyServers"), network_error);
+    EXPECT_EQ(cause_of(impatient, "servers:listMyServers"), Cause::Unreached);
 }
 
 // A TLS failure that is no trouble of the network (trusted certificates that cannot be read)
-// reaches the user as the whole text the TLS layer gave, its closing parenthesis too.
-TEST_F(TransportFailure, ACertificateErrorReachesTheUserWhole) {
+// never went out, and keeps the whole text the TLS layer gave, its closing parenthesis too: the
+// user reads it as it is.
+TEST_F(TransportFailure, ACertificateErrorIsNotSentAndKeepsItsWholeText) {
     client::HttpSettings broken;
     broken.extra_ca_pem = "-----BEGIN CERTIFICATE-----\nnot a certificate\n-----END CERTIFICATE-----\n";
-    client::BackendCall call{"servers:listMyServers", {}, make_client("https://127.0.0.1:1", broken)};
-    const client::Outcome outcome = run(client::call_backend(std::move(call)));
-    ASSERT_FALSE(outcome);
-    const std::string raw = outcome.error().text;
-    ASSERT_NE(raw.find("TLS setup failed: "), std::string::npos) << raw;
-    ASSERT_TRUE(raw.ends_with(")")) << raw;  // the TLS layer names its library in parentheses
-    EXPECT_EQ(outcome.error().cause, client::Failure::Cause::NotSent);
-    EXPECT_EQ(tasks::cleaned_failure(outcome.error()), raw);
-    EXPECT_EQ(tasks::failure_text(outcome.error(), tasks::Cleaning::AsIs), raw);
+    const client::Failure failure = failure_of(make_client("https://127.0.0.1:1", broken), "servers:listMyServers");
+    EXPECT_EQ(failure.kind, client::Failure::Kind::Network) << failure;
+    EXPECT_EQ(failure.cause, Cause::NotSent);
+    EXPECT_NE(failure.text.find("TLS setup failed: "), std::string::npos) << failure.text;
+    EXPECT_TRUE(failure.text.ends_with(")")) << failure.text;  // the TLS layer names its library in parentheses
 }
 
 // A failure says what happened as its kind (a live list pauses on RateLimited) and, for one of
