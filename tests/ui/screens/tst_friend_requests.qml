@@ -196,7 +196,9 @@ Item {
             // Ben is signed in, cara is not.
             const suggestion = (name) => rows(wa, "SuggestionRow").filter(r => r.username === name)[0];
             tryVerify(() => suggestion("ben") !== undefined && suggestion("cara") !== undefined, 10000);
-            tryVerify(() => suggestion("ben").online, 15000, "ben shows online");
+            // Nobody tells Ann of a stranger's presence: it comes with the suggestions' next read,
+            // at the latest their 30 s period when the first read went out before Ben's heartbeat.
+            tryVerify(() => suggestion("ben").online, 35000, "ben shows online");
             verify(!suggestion("cara").online);
 
             two.activate(wa);
