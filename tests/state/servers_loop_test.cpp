@@ -993,6 +993,8 @@ TEST(ServersLoop, ThePeriodLeavesOutARowInViewWhomANoticeHadLookedUp) {
                    q::update::member_seen(s.servers, "m-told").said == shown;
         });
     };
+    // The rows' first look-ups, then a tick's.
+    ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return looked_up("m-still") > 0 && s.servers.presence_asked.empty(); }));
     ASSERT_TRUE(next_tick());
     const auto asked = looked_up("m-told");
     ASSERT_TRUE(told("online", q::MemberSaid::online));
