@@ -38,8 +38,9 @@ namespace msg {
 struct PeerInviteLoaded { std::string peer_user_id; std::string invite; };
 struct FriendsLoaded {
     std::vector<api::Friend> friends;
-    //! False for a read of names after a notice: a friend the state holds whom the list gives
-    //! no presence keeps the presence it holds (their look-ups bring it).
+    //! False for a read of names after a notice, or the period's that leaves out friends whom
+    //! notices had looked up: a friend the state holds whom the list gives no presence keeps the
+    //! presence it holds (their look-ups bring it).
     bool presence_read = true;
 };
 struct IncomingRequestsLoaded { std::vector<api::IncomingFriendRequest> requests; };
