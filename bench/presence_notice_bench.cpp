@@ -9,7 +9,8 @@
 // with time between them for whatever each wakes.
 // Measured per notice: the requests the client made, the bytes it read (the backend's replies,
 // heads included) and the client process's CPU, each less the same time idle before the notices,
-// with the paths asked most while they came; and the client's resident peak once signed in, and
+// with the paths asked most while they came and each kind of notice's own requests (a friend or
+// not, whose row is in view or not); and the client's resident peak once signed in, and
 // once the server's members came; and what the client read idle with the server open, before the
 // notices. Goals: at most 1 request, 64 KB and 5 ms of CPU a notice; a resident peak at sign-in of
 // at most 100 MB; idle, at most 100 KB read a minute.
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +97,9 @@ int client_side(const std::string& url, int members) {
     h.post(q::ServersMsg{msg::MembersInView{shown}});
     if (!h.wait_for([](const q::AppState& s) { return s.servers.presence_asked.empty(); }, 60s)) return 1;
     std::this_thread::sleep_for(3s);  // the sign-in's own notices and fetches die down
+    std::printf("IN_VIEW");
+    for (const auto& id : shown) std::printf(" %s", id.c_str());
+    std::printf("\n");
     std::printf("READY %.1f\n", own_peak_mb());
     std::fflush(stdout);
     char ignored[64];
@@ -135,6 +140,26 @@ std::vector<std::pair<int, std::string>> paths_after(fx::LoopbackBackend& b, std
     return out;
 }
 
+//! The requests of a span by what asked them: the notice's own user looked up, the friends list,
+//! others looked up, the rest.
+struct Asked {
+    double own = 0, friends_list = 0, others = 0, rest = 0;
+};
+
+Asked asked_between(fx::LoopbackBackend& b, std::size_t from, std::size_t to, const std::string& user) {
+    Asked out;
+    const auto all = b.requests();
+    for (std::size_t i = from; i < std::min(to, all.size()); ++i) {
+        const auto& r = all[i];
+        const std::string_view target = r.target;
+        if (r.method == "GET" && target == "/presence/" + user) ++out.own;
+        else if (r.method == "GET" && target.starts_with("/presence/")) ++out.others;
+        else if (r.method == "GET" && target == "/friends") ++out.friends_list;
+        else ++out.rest;
+    }
+    return out;
+}
+
 struct Spent {
     std::size_t requests = 0;
     std::uint64_t bytes = 0;
@@ -159,15 +184,30 @@ struct Client {
     int input = -1;
     FILE* output = nullptr;
 
-    //! The figure of the next line that starts with `word`; none when the client ended first.
-    std::optional<double> said(std::string_view word) const {
-        char line[256];
-        while (std::fgets(line, sizeof line, output) != nullptr) {
-            const std::string_view text(line);
-            if (text.starts_with(word) && text.size() > word.size())
-                return std::strtod(line + word.size() + 1, nullptr);
+    //! The words after `word` of the next line that starts with it; none when the client ended first.
+    std::optional<std::vector<std::string>> told(std::string_view word) const {
+        std::string line;
+        for (int c; (c = std::fgetc(output)) != EOF;) {
+            if (c != '\n') {
+                line.push_back(static_cast<char>(c));
+                continue;
+            }
+            std::istringstream words(line);
+            std::string first;
+            words >> first;
+            line.clear();
+            if (first != word) continue;
+            std::vector<std::string> out;
+            for (std::string w; words >> w;) out.push_back(std::move(w));
+            return out;
         }
         return std::nullopt;
+    }
+    //! The figure of the next line that starts with `word`; none when the client ended first.
+    std::optional<double> said(std::string_view word) const {
+        const auto words = told(word);
+        if (!words || words->empty()) return std::nullopt;
+        return std::strtod(words->front().c_str(), nullptr);
     }
     ~Client() {
         if (input >= 0) close(input);
@@ -222,19 +262,30 @@ std::optional<int> run(int members) {
     Client client;
     if (!start_client(client, backend.base_url(), members)) return std::nullopt;
     const auto signed_in_peak = client.said("SIGNED_IN");
-    const auto opened_peak = signed_in_peak ? client.said("READY") : std::nullopt;
+    const auto in_view = signed_in_peak ? client.told("IN_VIEW") : std::nullopt;
+    const auto opened_peak = in_view ? client.said("READY") : std::nullopt;
     if (!opened_peak) return std::nullopt;
 
     // As long idle as told, so that both hold the same periodic refreshes of the lists and the
     // rows in view.
+    const std::size_t first_idle = backend.requests().size();
     const Spent idle = spend(backend, client.pid, between_notices * notices, [] {});
     const std::size_t first_told = backend.requests().size();
+    const Asked idle_asked = asked_between(backend, first_idle, first_told, "");
+    // The notices by kind: a friend or not, whose row is in view or not.
+    constexpr std::array<const char*, 4> kinds = {"friend in view", "friend out of view", "member in view",
+                                                  "member out of view"};
+    std::array<int, kinds.size()> of_kind{};
+    std::array<Asked, kinds.size()> asked_of_kind{};
     Spent told;
     for (int n = 0; n < notices; ++n) {
-        // Every fifth a friend; the others spread over the server, the first few in view.
+        // Every fifth a friend; the others spread over the server.
         const bool a_friend = n % 5 == 0;
         const int member = a_friend ? (n / 5 % friends) * 5 : (n * 997 + 1) % members;
         const std::string id = q::bench::member_id(member);
+        const bool seen = std::ranges::find(*in_view, id) != in_view->end();
+        const std::size_t kind = (a_friend ? 0 : 2) + (seen ? 0 : 1);
+        const std::size_t first_asked = backend.requests().size();
         const Spent one = spend(backend, client.pid, between_notices, [&] {
             backend.with_data([&](fx::BackendData& d) {
                 auto& p = d.presence[id];
@@ -244,6 +295,13 @@ std::optional<int> run(int members) {
             });
             backend.push_socket_text(fx::Json{{"type", "presence"}, {"payload", {{"user_id", id}}}}.dump());
         });
+        const Asked asked = asked_between(backend, first_asked, backend.requests().size(), id);
+        ++of_kind[kind];
+        auto& sum = asked_of_kind[kind];
+        sum.own += asked.own;
+        sum.friends_list += asked.friends_list;
+        sum.others += asked.others;
+        sum.rest += asked.rest;
         told.requests += one.requests;
         told.bytes += one.bytes;
         told.cpu += one.cpu;
@@ -263,6 +321,24 @@ std::optional<int> run(int members) {
                 idle_kb_a_minute, idle_kb_a_minute / 100, static_cast<double>(idle.requests) / idle_minutes);
     std::printf("resident peak: %.1f MB signed in (goal 100: ratio %.2f), %.1f MB with the server's members\n",
                 *signed_in_peak, *signed_in_peak / 100, *opened_peak);
+    // Each kind's own requests a notice; what the periods ask falls into any notice's time, so the
+    // rest is told over all of them, less the same time idle.
+    std::printf("by kind of notice, requests a notice:");
+    Asked all_asked;
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        const Asked& a = asked_of_kind[k];
+        all_asked.own += a.own;
+        all_asked.friends_list += a.friends_list;
+        all_asked.others += a.others;
+        all_asked.rest += a.rest;
+        if (of_kind[k] == 0) continue;
+        const double n = of_kind[k];
+        std::printf(" %s (%d): its user looked up %.2f, GET /friends %.2f;", kinds[k], of_kind[k], a.own / n,
+                    a.friends_list / n);
+    }
+    std::printf(" the rest of all, less idle: others looked up %+.2f, GET /friends %+.2f, other paths %+.2f\n",
+                (all_asked.others - idle_asked.others) / notices, -idle_asked.friends_list / notices,
+                (all_asked.rest - idle_asked.rest) / notices);
     std::printf("asked most while told:");
     const auto asked = paths_after(backend, first_told);
     for (std::size_t i = 0; i < std::min<std::size_t>(asked.size(), 6); ++i)

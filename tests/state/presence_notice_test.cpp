@@ -1,8 +1,8 @@
 // What a presence notice costs and what it changes: the real loop, runtime and tasks against the
 // loopback backend. A notice that names a user refreshes the rows that show them with a look-up
-// of them, and a friend's with one read of the friends list; no list that presence does not
-// change is read for any notice; the suggestions keep a page and are read when the friends page
-// opens.
+// of them, and a friend's with one read of the friends list, whose period then leaves that
+// friend's presence out once; no list that presence does not change is read for any notice; the
+// suggestions keep a page and are read when the friends page opens.
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -179,6 +179,52 @@ TEST(PresenceNotices, AReadOfNamesAfterNoticesLooksUpOnlyTheFriendsItDidNotHold)
     h.backend().push_socket_text(R"({"type":"presence"})");
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return friend_of(s, "u-carol")->presence == "idle"; }));
     EXPECT_EQ(asked_since(h, last, "/presence/u-carol"), 1);
+}
+
+// The friends list's period reads every friend's presence again, but a friend whom a notice named
+// since the read before was looked up for it: the period's next read leaves them out, the one
+// after looks them up again, and so does the first read after the socket went, which notices may
+// have missed.
+TEST(PresenceNotices, ThePeriodsReadLeavesOutAFriendWhomANoticeHadLookedUp) {
+    auto options = alice_with_friends();
+    options.timing.period = std::chrono::seconds(2);
+    LoopHarness h(options);
+    signed_in_with_lists(h);
+    const auto looked_up = [&](const std::string& id) { return asked_since(h, {}, "/presence/" + id); };
+    // Carol is named by no notice: each read that looks her up is a read of every presence. Each
+    // step starts right after one is over, so none is under way when a notice comes.
+    const auto next_read = [&] {
+        const int carol = looked_up("u-carol");
+        const bool read = h.wait_for([&](const q::AppState&) { return looked_up("u-carol") > carol; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return read;
+    };
+    const auto bob_told = [&](const char* status) {
+        h.backend().with_data([&](fx::BackendData& d) {
+            d.presence["u-bob"] = {{"user_id", "u-bob"}, {"status", status}, {"last_seen_at", 2'000}};
+        });
+        h.backend().push_socket_text(R"({"type":"presence","payload":{"user_id":"u-bob"}})");
+        return h.wait_for([&](const q::AppState& s) {
+            return friend_of(s, "u-bob")->presence == status && s.servers.presence_asked.empty();
+        });
+    };
+    ASSERT_TRUE(next_read());
+    const int bob = looked_up("u-bob");
+    ASSERT_TRUE(bob_told("online"));
+    EXPECT_EQ(looked_up("u-bob"), bob + 1) << "the notice's own look-up";
+    ASSERT_TRUE(next_read());
+    EXPECT_EQ(looked_up("u-bob"), bob + 1) << "the period's read leaves Bob out";
+    ASSERT_TRUE(next_read());
+    EXPECT_EQ(looked_up("u-bob"), bob + 2) << "the one after looks him up";
+    EXPECT_EQ(h.read([](const q::AppState& s) { return friend_of(s, "u-bob")->presence; }), "online");
+
+    // The socket goes after a notice: the next read, the period's or the reconnection's, looks
+    // Bob up all the same.
+    ASSERT_TRUE(bob_told("idle"));
+    const int told = looked_up("u-bob");
+    h.backend().close_sockets();
+    ASSERT_TRUE(next_read());
+    EXPECT_GT(looked_up("u-bob"), told);
 }
 
 // A notice that names nobody reads the friends list again, and still no list presence leaves as

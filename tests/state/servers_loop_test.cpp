@@ -951,6 +951,67 @@ TEST(ServersLoop, ANoticeOfAMemberWhoseLookUpIsOnItsWayAsksAgainOnceItCame) {
     EXPECT_EQ(asked(), 2);
 }
 
+// The period asks the rows in view again, but a member whom a notice named since its last tick
+// was looked up for it: the next tick leaves them out, the one after asks again, and so does the
+// first tick after the socket went, which notices may have missed.
+TEST(ServersLoop, ThePeriodLeavesOutARowInViewWhomANoticeHadLookedUp) {
+    auto options = world_of({{"u-ann", "ann", "pw-ann"}});
+    options.timing.period = std::chrono::seconds(2);
+    LoopHarness h(options);
+    h.backend().with_data([&](fx::BackendData& d) {
+        add_few_server(d);
+        for (const char* id : {"m-told", "m-still"}) {
+            d.world.add_user(id, id, "", {});
+            d.world.server_store.members.push_back({{"server_id", "srv-few"}, {"user_id", id}, {"role_ids", Json::array()}});
+            d.presence[id] = {{"user_id", id}, {"status", "offline"}, {"last_seen_at", 1'000}};
+        }
+    });
+    // Every look-up counted is the column's (the friend suggestions look up on their own).
+    h.backend().answer("GET", "/friends/suggestions", fx::Reply::json({{"suggestions", Json::array()}}));
+    ASSERT_TRUE(open_few_server(h, 3));
+    h.post(q::ServersMsg{msg::MembersInView{{"m-told", "m-still"}}});
+    const auto looked_up = [&](const std::string& id) {
+        return std::ranges::count_if(h.backend().requests(), [&](const fx::RecordedRequest& r) { return r.target == "/presence/" + id; });
+    };
+    // No notice names the second row: each look-up of it is a tick's. Each step starts right after
+    // one, so no tick comes while a notice is taken in.
+    const auto next_tick = [&] {
+        const auto still = looked_up("m-still");
+        const bool ticked = h.wait_for([&](const q::AppState& s) {
+            return looked_up("m-still") > still && s.servers.presence_asked.empty();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return ticked;
+    };
+    // The member's status changes, told; returns once the look-up it asked for showed it.
+    const auto told = [&](const char* status, q::MemberSaid shown) {
+        const auto before = looked_up("m-told");
+        h.backend().with_data([&](fx::BackendData& d) { d.presence["m-told"]["status"] = status; });
+        h.backend().push_socket_text(R"({"type":"presence","payload":{"user_id":"m-told"}})");
+        return h.wait_for([&](const q::AppState& s) {
+            return looked_up("m-told") > before && s.servers.presence_asked.empty() &&
+                   q::update::member_seen(s.servers, "m-told").said == shown;
+        });
+    };
+    // The rows' first look-ups, then a tick's.
+    ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return looked_up("m-still") > 0 && s.servers.presence_asked.empty(); }));
+    ASSERT_TRUE(next_tick());
+    const auto asked = looked_up("m-told");
+    ASSERT_TRUE(told("online", q::MemberSaid::online));
+    EXPECT_EQ(looked_up("m-told"), asked + 1) << "the notice's own look-up";
+    ASSERT_TRUE(next_tick());
+    EXPECT_EQ(looked_up("m-told"), asked + 1) << "the tick leaves the member out";
+    ASSERT_TRUE(next_tick());
+    EXPECT_EQ(looked_up("m-told"), asked + 2) << "the one after asks again";
+
+    // The socket goes after a notice: the next tick asks for the member all the same.
+    ASSERT_TRUE(told("offline", q::MemberSaid::offline));
+    const auto before_gone = looked_up("m-told");
+    h.backend().close_sockets();
+    ASSERT_TRUE(next_tick());
+    EXPECT_GT(looked_up("m-told"), before_gone);
+}
+
 // A friend renames themselves on their own client: the backend tells it as a presence notice
 // naming them and nothing more, and their friend row, member row and direct conversation follow
 // from one read of the friends list, the member list not read for it. A co-member who is no

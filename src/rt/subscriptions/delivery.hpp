@@ -22,7 +22,8 @@ bool deliver_roles(std::string_view function, api::BackendReply reply, const App
                   std::string_view scope);
 bool deliver_blocked_users(std::string_view function, api::BackendReply reply, const AppSender& tx);
 bool deliver_friends(std::string_view function, api::BackendReply reply, const AppSender& tx);
-//! The friends list read again for its names and pictures (`msg::FriendsLoaded::presence_read` false).
+//! The friends list read with some friends' presence left out, for names after a notice or on the
+//! period (`msg::FriendsLoaded::presence_read` false).
 bool deliver_friend_names(std::string_view function, api::BackendReply reply, const AppSender& tx);
 //! The members come as records from their dispatcher, with no reply value between.
 bool deliver_members(std::vector<api::Member> members, const AppSender& tx, std::string_view scope);

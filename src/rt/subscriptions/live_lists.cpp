@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "net/dispatch/friends/dispatch_friends.hpp"
 #include "net/dispatch/servers/dispatch_servers.hpp"
@@ -67,12 +68,12 @@ void remember_friends(FriendIds& ids, const api::BackendReply& r) {
             if (const auto* id = row.find("userId"); id && id->as_string()) ids.insert(*id->as_string());
 }
 
-// The friends list read again after notices that name a friend without a name: one request for
-// their names and pictures; the friends of the list delivered last are not looked up again (the
-// notices' look-ups bring the presence of those they name), a new one is.
-runtime::Task<std::expected<bool, client::Failure>> fetch_friend_names(client::ApiHandle client, AppSender tx,
-                                                                       std::shared_ptr<FriendIds> ids) {
-    auto reading = dispatch_friends::list_friends_beside(std::move(client), *ids);
+// The friends list read again for the names and pictures, the friends of `kept` not looked up
+// (what the state holds of them stands), every other one, a new one too, looked up.
+runtime::Task<std::expected<bool, client::Failure>> fetch_friends_beside(client::ApiHandle client, AppSender tx,
+                                                                         std::shared_ptr<FriendIds> ids,
+                                                                         FriendIds kept) {
+    auto reading = dispatch_friends::list_friends_beside(std::move(client), std::move(kept));
     client::Outcome outcome = co_await std::move(reading);
     if (is_rate_limited(outcome)) {
         client::Failure limited{client::Failure::Kind::RateLimited, "429", 429};
@@ -135,17 +136,29 @@ std::optional<LiveQuery> live_query(std::string_view key_prefix, std::string sco
         }
         if (m.key == "friends-subscription") {
             // The friends of the list delivered last: a notice naming one of them without a name
-            // has the list read again, since their name or picture may be what changed.
+            // has the list read again, since their name or picture may be what changed. That read
+            // looks none of them up: the notices' look-ups bring the presence of those they name.
             auto ids = std::make_shared<FriendIds>();
-            q.deliver = [ids](std::string_view f, api::BackendReply r, const AppSender& tx) {
+            // The friends that notices named since the list's last read of every presence: each
+            // notice had them looked up, so the period's read leaves them out.
+            auto looked_up = std::make_shared<FriendIds>();
+            q.deliver = [ids, looked_up](std::string_view f, api::BackendReply r, const AppSender& tx) {
                 remember_friends(*ids, r);
+                looked_up->clear();
                 return delivery::deliver_friends(f, std::move(r), tx);
             };
             q.concerned = [ids](const api::ChangeNotice& notice) {
                 return !notice.user_id.empty() && !notice.display_name && ids->contains(notice.user_id);
             };
             q.concerned_fetch = [ids](client::ApiHandle client, AppSender tx) {
-                return fetch_friend_names(std::move(client), std::move(tx), ids);
+                return fetch_friends_beside(std::move(client), std::move(tx), ids, *ids);
+            };
+            q.renew_wakes = api::Wakes::MemberPresence;
+            q.renew = [ids, looked_up](const api::ChangeNotice& notice) {
+                if (ids->contains(notice.user_id)) looked_up->insert(notice.user_id);
+            };
+            q.period_fetch = [ids, looked_up](client::ApiHandle client, AppSender tx) {
+                return fetch_friends_beside(std::move(client), std::move(tx), ids, std::exchange(*looked_up, {}));
             };
         }
         if (m.key == "messages-subscription") {

@@ -124,6 +124,7 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
         }
 
         bool fetch = false;
+        bool ticked = false;  // the period is due; `fetch` then also holds for every other reason
         if (openings.has_changed()) {
             // A socket that opens again after having been open reconnected: the first wake after
             // it refreshes.
@@ -159,17 +160,21 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
         }
         if (now >= next_tick) {
             const bool untold = query.untold && query.untold();
+            ticked = !fetch && !untold && linked_since(linked_from) && retry_in == Clock::duration::zero();
             fetch = fetch || !query.told || !linked_since(linked_from) || untold;
             next_tick = runtime::next_tick_due(next_tick, now, period);
         }
         if (may_wish && now - fetched_at >= timing.eager_period) {
             const bool wishes = query.eager();
             if (wishes) fetch = true;
+            ticked = ticked && !wishes;
             // Untold, it is looked at again after the next eager period all the same.
             if (listening) may_wish = wishes;
         }
-        // Only the list's own reasons ask for it whole.
+        // Only the list's own reasons ask for it whole; the period alone, with nothing missed
+        // since the fetch before, may ask for less.
         const bool whole = fetch || woken;
+        const bool period_only = ticked && !woken;
         if (first && now >= std::min(*first + timing.cap, *last + timing.quiet)) fetch = true;
         if (!fetch) continue;
 
@@ -181,9 +186,10 @@ runtime::Task<void> watch_list(client::ApiHandle client, AppSender tx, LiveQuery
         linked_from = link_now();
         if (query.untold) query.untold();  // this read takes it in
 
-        auto fetching = !whole && query.concerned_fetch ? query.concerned_fetch(client, tx)
-                        : query.fetch                   ? query.fetch(client, tx)
-                                                        : fetch_reply(client, tx, query);
+        auto fetching = !whole && query.concerned_fetch    ? query.concerned_fetch(client, tx)
+                        : period_only && query.period_fetch ? query.period_fetch(client, tx)
+                        : query.fetch                       ? query.fetch(client, tx)
+                                                            : fetch_reply(client, tx, query);
         const std::expected<bool, client::Failure> fetched = co_await std::move(fetching);
         if (!fetched && fetched.error().kind == client::Failure::Kind::RateLimited) {
             log::line("[net] " + query.function + " rate-limited (429) — backing off " +

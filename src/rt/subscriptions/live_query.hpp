@@ -92,6 +92,10 @@ struct LiveQuery {
     //! When set, a fetch that only `concerned` notices asked for is this one (the friends'
     //! names read again, their presence left to the look-ups of them).
     Fetch concerned_fetch;
+    //! When set, a fetch that only the period asked for is this one, while the socket stayed open
+    //! since the fetch before and that one came (the friends read with the presence of those whose
+    //! notices were looked up since left out: those look-ups are as fresh).
+    Fetch period_fetch;
     //! Frames that concern these lists tell `renew` (the peer may just have come online).
     api::Wakes renew_wakes = api::Wakes::None;
     std::function<void(const api::ChangeNotice&)> renew;

@@ -1,5 +1,9 @@
 #include "rt/subscriptions/member_presence.hpp"
 
+#include <optional>
+#include <set>
+#include <utility>
+
 #include "records/value/file_url.hpp"
 #include "runtime/select.hpp"
 
@@ -13,20 +17,36 @@ runtime::Task<void> watch_member_presence(client::ApiHandle client, AppSender tx
     client::start_connection_once(client);
     auto inbox = subscribe_frames(client, ex);
     runtime::Interval interval(ex, period);
-    const auto noticed = [&](std::string user_id) {
-        return tx.send(StateMsg(ResultMsg(msg::MemberPresenceNoticed{server_id, std::move(user_id)})));
+    // The users notices named since the last tick, each looked up for it, and the socket's opening
+    // at that tick (none when it was away): while that opening lasts, their look-ups are as fresh
+    // as the period's would be.
+    std::set<std::string, std::less<>> looked_up;
+    const auto link_now = [&client]() -> std::optional<std::uint64_t> {
+        if (!client->socket_open.get()) return std::nullopt;
+        return client->socket_openings.get();
+    };
+    std::optional<std::uint64_t> linked_from = link_now();
+    const auto rows_in_view = [&](std::set<std::string, std::less<>> fresh) {
+        msg::MemberPresenceNoticed m{server_id, {}};
+        m.looked_up = std::move(fresh);
+        return tx.send(StateMsg(ResultMsg(std::move(m))));
     };
     // A picture's key names a file of this backend, as a member record's does.
     const auto told = [&](const api::ChangeNotice& notice) {
         msg::MemberPresenceNoticed m{server_id, notice.user_id, notice.display_name, std::nullopt};
         if (notice.avatar_key) m.avatar_key = notice.avatar_key->empty() ? std::string() : api::file_url(client->base_url, *notice.avatar_key);
+        if (!notice.user_id.empty()) looked_up.insert(notice.user_id);
         return tx.send(StateMsg(ResultMsg(std::move(m))));
     };
     for (;;) {
         auto waiting = runtime::on_strand(inbox.wait_ready() || interval.tick());
         auto ready = co_await std::move(waiting);
         if (ready.index() == 1) {
-            if (!noticed({})) co_return;
+            const auto now = link_now();
+            auto fresh = std::exchange(looked_up, {});
+            if (!linked_from || now != linked_from) fresh.clear();
+            linked_from = now;
+            if (!rows_in_view(std::move(fresh))) co_return;
             continue;
         }
         while (auto event = inbox.try_recv()) {
@@ -37,8 +57,9 @@ runtime::Task<void> watch_member_presence(client::ApiHandle client, AppSender tx
             } else if (std::holds_alternative<runtime::Closed>(*event)) {
                 inbox = co_await resubscribe_frames(client, ex, reconnect_delay);
                 break;
-            } else if (!noticed({})) {  // frames were lost: whatever they told, the rows in view ask again
-                co_return;
+            } else {  // frames were lost: whatever they told, the rows in view ask again
+                looked_up.clear();
+                if (!rows_in_view({})) co_return;
             }
         }
     }

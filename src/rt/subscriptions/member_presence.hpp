@@ -1,7 +1,8 @@
 #pragma once
 // The member column's presence: a presence notice, and every period, tell the state which
 // members to look up again. A notice that names its user asks for that one member; one that
-// names nobody, lost frames and the period ask for the rows in view.
+// names nobody, lost frames and the period ask for the rows in view, the period all but those
+// that notices had looked up since its last tick while the socket stayed open.
 #include <string>
 
 #include "rt/subscriptions/live_query.hpp"

@@ -4,6 +4,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <utility>
@@ -37,8 +38,9 @@ namespace msg {
 struct PeerInviteLoaded { std::string peer_user_id; std::string invite; };
 struct FriendsLoaded {
     std::vector<api::Friend> friends;
-    //! False for a read of names after a notice: a friend the state holds whom the list gives
-    //! no presence keeps the presence it holds (their look-ups bring it).
+    //! False for a read of names after a notice, or the period's that leaves out friends whom
+    //! notices had looked up: a friend the state holds whom the list gives no presence keeps the
+    //! presence it holds (their look-ups bring it).
     bool presence_read = true;
 };
 struct IncomingRequestsLoaded { std::vector<api::IncomingFriendRequest> requests; };
@@ -71,12 +73,15 @@ struct ChannelsLoaded { std::vector<api::Channel> channels; std::string server_i
 struct MembersLoaded { std::vector<api::Member> members; std::string server_id; };
 //! The member column's presence is worth asking again: for `user_id` (a presence notice that
 //! named them), or for the rows in view when it is empty (the period, a notice naming nobody).
-//! A notice may bring the member's name and picture as they are now.
+//! A notice may bring the member's name and picture as they are now. The period leaves out the
+//! users of `looked_up`: notices named them since its last tick, with the socket open all along,
+//! and had them looked up.
 struct MemberPresenceNoticed {
     std::string server_id;
     std::string user_id;
     std::optional<std::string> display_name{};
     std::optional<std::string> avatar_key{};
+    std::set<std::string, std::less<>> looked_up{};
 };
 //! What a presence look-up answered of one user beside the time: the backend's presence text as
 //! it said it ("" for none), and the name, picture and status line where the answer gave them.

@@ -129,7 +129,11 @@ void take_member_profiles(AppState& state, const std::vector<msg::LookedUser>& u
 Effect member_presence_noticed(AppState& state, const msg::MemberPresenceNoticed& m) {
     auto& s = state.servers;
     if (s.selected_server_id.value_or("") != m.server_id) return Effect::none();
-    if (m.user_id.empty()) return look_up_noticed(state, s.members_in_view);
+    if (m.user_id.empty()) {
+        std::vector<std::string> ids = s.members_in_view;
+        std::erase_if(ids, [&](const std::string& id) { return m.looked_up.contains(id); });
+        return look_up_noticed(state, std::move(ids));
+    }
     // Only a user some row shows is worth a request; a member out of view is looked up again,
     // since the column would show what it holds of them when they come into view.
     std::size_t place = no_member_place;
