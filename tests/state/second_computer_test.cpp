@@ -31,6 +31,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The first computer's line once another computer of its account signed in later.
+constexpr std::string_view elsewhere =
+    "Direct messages now go to this account's other computer, signed in later; sign in again here to take them back";
+
 using namespace q::testing::two_friends;
 
 LoopHarness::Options world_options() {
@@ -205,8 +209,6 @@ TEST_F(SecondComputer, BobsLinkFollowsWhicheverComputerSignedInLast) {
 // messages go now, keeps no live link (its invites would take the second one's place) and
 // publishes nothing by itself; signed in again, it takes them back and the line goes.
 TEST_F(SecondComputer, TheFirstComputerSaysTheOtherOneSignedInLater) {
-    constexpr std::string_view elsewhere =
-        "Direct messages now go to this account's other computer, signed in later; sign in again here to take them back";
     const auto says_elsewhere = [&](const q::AppState& s) { return q::status::chat_text(s) == elsewhere; };
     const auto published = [&] {
         std::string key;
@@ -268,8 +270,6 @@ TEST_F(SecondComputer, TheFirstComputerSaysWhichMessagesWereWrittenForTheOtherOn
     });
 
     auto second = second_computer();
-    constexpr std::string_view elsewhere =
-        "Direct messages now go to this account's other computer, signed in later; sign in again here to take them back";
     ASSERT_TRUE(alice->wait_for([&](const q::AppState& s) { return q::status::chat_text(s) == elsewhere; }, 45s));
     ASSERT_TRUE(linked(*second.core, 45s)) << what_bob_shows();
     const std::string second_id = send("written for the second computer");
@@ -334,8 +334,6 @@ TEST_F(SecondComputer, TheFirstComputerKeepsItsLineAcrossARestart) {
     const std::string first_id = send("written for the first computer");
     ASSERT_TRUE(alice->wait_for([&](const q::AppState& s) { return row_in(s, first_id).has_value(); }, 45s));
     auto second = second_computer();
-    constexpr std::string_view elsewhere =
-        "Direct messages now go to this account's other computer, signed in later; sign in again here to take them back";
     ASSERT_TRUE(alice->wait_for([&](const q::AppState& s) { return q::status::chat_text(s) == elsewhere; }, 45s));
     ASSERT_TRUE(linked(*second.core, 45s)) << what_bob_shows();
     const std::string second_id = send("written for the second computer");
