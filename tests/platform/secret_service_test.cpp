@@ -172,6 +172,9 @@ TEST_F(Keyring, StoresLeaveFilesSealedUnderALockedKeyAlone) {
     const fs::path identity_file = crypto::identity_file_path(data_dir, "me");
     const std::string keys_before = read_raw(keys_file), session_before = read_raw(session_file);
     const std::string identity_before = read_raw(identity_file);
+    // The stores' files and the record the new key started beside it: nothing is added while locked.
+    const auto files = [&] { return std::distance(fs::directory_iterator(data_dir), fs::directory_iterator()); };
+    const auto files_before = files();
 
     ASSERT_TRUE(platform::secret_service_lock());
     auto locked = crypto::load_group_key_store(data_dir, "me");
@@ -187,7 +190,7 @@ TEST_F(Keyring, StoresLeaveFilesSealedUnderALockedKeyAlone) {
     EXPECT_EQ(read_raw(keys_file), keys_before);
     EXPECT_EQ(read_raw(session_file), session_before);
     EXPECT_EQ(read_raw(identity_file), identity_before);
-    EXPECT_EQ(std::distance(fs::directory_iterator(data_dir), fs::directory_iterator()), 3);
+    EXPECT_EQ(files(), files_before);
 
     ASSERT_TRUE(unlock_keyring());
     ASSERT_TRUE(locked.put("c2", 1, k2));
