@@ -192,13 +192,17 @@ Item {
             add_people(["ann", "ben", "cara"]);
             const [wa, wb] = open_pair("ann", "ben");
             const a = harness.bridge, b = harness.second_bridge;
+            // Ben is online at the backend once a heartbeat of his is in. Nobody tells Ann of a
+            // stranger's presence: a suggestions read before it would show him offline until the
+            // list's next read, minutes later. Two more heartbeats once both are signed in hold
+            // one of his (each client beats every 5 s).
+            const beats = harness.requests_to("POST", "/presence/heartbeat");
+            tryVerify(() => harness.requests_to("POST", "/presence/heartbeat") >= beats + 2, 15000, "both heartbeat");
             open_section(wa, "RailFriendsButton", "FriendsPanel");
             // Ben is signed in, cara is not.
             const suggestion = (name) => rows(wa, "SuggestionRow").filter(r => r.username === name)[0];
             tryVerify(() => suggestion("ben") !== undefined && suggestion("cara") !== undefined, 10000);
-            // Nobody tells Ann of a stranger's presence: it comes with the suggestions' next read,
-            // at the latest their 30 s period when the first read went out before Ben's heartbeat.
-            tryVerify(() => suggestion("ben").online, 35000, "ben shows online");
+            tryVerify(() => suggestion("ben").online, 15000, "ben shows online");
             verify(!suggestion("cara").online);
 
             two.activate(wa);
