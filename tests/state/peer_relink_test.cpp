@@ -30,8 +30,6 @@ namespace {
 
 using namespace q::testing::two_friends;
 
-bool up(const q::AppState& s, const std::string& peer) { return link_up(s, peer); }
-
 q::crypto::PeerTrust trust_of(const q::AppState& s, const std::string& peer) {
     const auto it = s.peer.peer_key_state.find(peer);
     return it == s.peer.peer_key_state.end() ? q::crypto::PeerTrust::NotVerified : it->second.trust;
@@ -88,13 +86,6 @@ std::string joined(const std::vector<std::string>& texts) {
 
 LoopHarness::Options client_on(LoopHarness& world) { return bob_options(world); }
 
-LoopHarness::Options world_options() {
-    LoopHarness::Options o = alice_options();
-    // Each write reaches the other client's lists at once, as the backend tells its sockets.
-    o.announce_writes = true;
-    return o;
-}
-
 class PeerRelink : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -118,8 +109,8 @@ protected:
     // Both sides connected within `limit`.
     bool linked_within(std::chrono::milliseconds limit) {
         const auto until = std::chrono::steady_clock::now() + limit;
-        return alice->wait_for([](const q::AppState& s) { return up(s, bob_id); }, left_until(until)) &&
-               bob->wait_for([](const q::AppState& s) { return up(s, alice_id); }, left_until(until));
+        return alice->wait_for([](const q::AppState& s) { return link_up(s, bob_id); }, left_until(until)) &&
+               bob->wait_for([](const q::AppState& s) { return link_up(s, alice_id); }, left_until(until));
     }
     // Both sides up on a session after the one whose safety code was `before`, by `until`. The
     // side that has not yet noticed the old session's end still says it is up.
@@ -127,7 +118,7 @@ protected:
         const auto new_session = [&](const std::string& peer) {
             return [&, peer](const q::AppState& s) {
                 const auto code = s.peer.peer_emoji_fingerprint.find(peer);
-                return up(s, peer) && code != s.peer.peer_emoji_fingerprint.end() && code->second != before;
+                return link_up(s, peer) && code != s.peer.peer_emoji_fingerprint.end() && code->second != before;
             };
         };
         return alice->wait_for(new_session(bob_id), left_until(until)) &&
@@ -143,9 +134,9 @@ protected:
     // Both sides up by `until` on a session the host offered after it had published
     // `invites_before` invites: the safety code no longer tells one session from the next.
     bool linked_again_by(std::size_t invites_before, std::chrono::steady_clock::time_point until) {
-        const auto offered = [&](const q::AppState& s) { return invites_published() > invites_before && up(s, bob_id); };
+        const auto offered = [&](const q::AppState& s) { return invites_published() > invites_before && link_up(s, bob_id); };
         return alice->wait_for(offered, left_until(until)) &&
-               bob->wait_for([](const q::AppState& s) { return up(s, alice_id); }, left_until(until));
+               bob->wait_for([](const q::AppState& s) { return link_up(s, alice_id); }, left_until(until));
     }
     q::crypto::PeerTrust trust_in(LoopHarness& h) {
         const std::string peer = &h == alice.get() ? bob_id : alice_id;
@@ -156,7 +147,7 @@ protected:
     // send is taken only then), and taken by the composer.
     void say(LoopHarness& h, const std::string& text) {
         const std::string peer = &h == alice.get() ? bob_id : alice_id;
-        ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return !s.conversations.sending && up(s, peer); })) << text;
+        ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return !s.conversations.sending && link_up(s, peer); })) << text;
         // Typed first: a wait may pass on the state from before the loop takes what was posted.
         h.post(message(msg::MainViewInput2Changed{text}));
         ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return s.conversations.composer_text == text; })) << text;
@@ -248,7 +239,7 @@ protected:
     // What the conversation shows, for a failure's message: stored rows, then live ones.
     std::string rows(LoopHarness& h, const std::string& peer) {
         return h.read([&](const q::AppState& s) {
-            std::string out = "[" + q::status::chat_text(s).value_or("") + "] composer \"" + s.conversations.composer_text + "\"" + (s.conversations.sending ? " sending " : " ") + (up(s, peer) ? "up: " : "down: ");
+            std::string out = "[" + q::status::chat_text(s).value_or("") + "] composer \"" + s.conversations.composer_text + "\"" + (s.conversations.sending ? " sending " : " ") + (link_up(s, peer) ? "up: " : "down: ");
             if (s.peer.peer_link_said.contains(peer)) out += "(" + q::status::link_text(s, peer) + ") ";
             out += s.conversations.selected_conversation_id.value_or("no conversation") + " ";
             for (const auto& m : s.conversations.messages) out += m.body + " | ";
@@ -594,7 +585,7 @@ TEST_F(PeerRelink, APhotoCutOffBeforeItsStoredCopyReachesTheHistoryInItsPlace) {
     say_stored(*alice, "written before");
     std::vector<std::uint8_t> photo(40'000);
     for (std::size_t i = 0; i < photo.size(); ++i) photo[i] = static_cast<std::uint8_t>(i * 13);
-    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return !s.conversations.sending && up(s, bob_id); }));
+    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return !s.conversations.sending && link_up(s, bob_id); }));
     cut_off([&] {
         alice->post(message(msg::AttachmentImagePicked{q::PickedImage{q::PickedImage::Kind::Picked, photo, "image/png"}}));
         alice->post(message(msg::MainViewInput2Changed{"look"}));
@@ -644,7 +635,7 @@ TEST_F(PeerRelink, AnEditedCaptionKeepsItsPhotoOpeningOnBothSides) {
     ASSERT_TRUE(linked_within(20s));
     std::vector<std::uint8_t> photo(30'000);
     for (std::size_t i = 0; i < photo.size(); ++i) photo[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return !s.conversations.sending && up(s, bob_id); }));
+    ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return !s.conversations.sending && link_up(s, bob_id); }));
     const auto before = stored_count();
     alice->post(message(msg::AttachmentImagePicked{q::PickedImage{q::PickedImage::Kind::Picked, photo, "image/png"}}));
     alice->post(message(msg::MainViewInput2Changed{"look"}));

@@ -21,7 +21,7 @@ namespace {
 
 using namespace q::testing::two_friends;
 
-auto link_up(const std::string& peer) {
+auto link_up_with(const std::string& peer) {
     return [peer](const q::AppState& s) {
         const auto it = s.peer.peer_link_up.find(peer);
         return it != s.peer.peer_link_up.end() && it->second;
@@ -122,8 +122,8 @@ protected:
 
 TEST_F(PeerRoad, LinkUpTextsBothWaysAndAPhotoWithItsCaption) {
     open_direct();
-    ASSERT_TRUE(alice.wait_for(link_up(bob_id), std::chrono::seconds(60)));
-    ASSERT_TRUE(bob.wait_for(link_up(alice_id), std::chrono::seconds(60)));
+    ASSERT_TRUE(alice.wait_for(link_up_with(bob_id), std::chrono::seconds(60)));
+    ASSERT_TRUE(bob.wait_for(link_up_with(alice_id), std::chrono::seconds(60)));
     const auto direct = alice.read([](const q::AppState& s) { return *s.conversations.selected_conversation_id; });
 
     // Both sides see each other's key.
@@ -223,8 +223,8 @@ TEST_F(PeerRoadUnlisted, AChatOpenedBeforeItIsKnownOffersItsLinkOnceItIs) {
     // The lists' answers, and a realtime frame, bring the chat into both lists; the waiting offer goes out.
     backend().clear_answers();
     backend().push_socket_text(fx::Json{{"type", "message.new"}, {"channel", id}}.dump());
-    ASSERT_TRUE(host.wait_for(noting(link_up(guest_id)), std::chrono::seconds(60)));
-    ASSERT_TRUE((alice_hosts ? bob : alice).wait_for(link_up(alice_hosts ? alice_id : bob_id), std::chrono::seconds(60)));
+    ASSERT_TRUE(host.wait_for(noting(link_up_with(guest_id)), std::chrono::seconds(60)));
+    ASSERT_TRUE((alice_hosts ? bob : alice).wait_for(link_up_with(alice_hosts ? alice_id : bob_id), std::chrono::seconds(60)));
     for (const auto& text : said) EXPECT_FALSE(text.starts_with("Could not offer the link")) << text;
     EXPECT_EQ(std::ranges::count(said, std::string("Trying the secure link again (2 of 8)…")), 0)
         << "the first offer brought the link up";
@@ -233,15 +233,15 @@ TEST_F(PeerRoadUnlisted, AChatOpenedBeforeItIsKnownOffersItsLinkOnceItIs) {
 
 TEST_F(PeerRoad, ALinkThatEndsClosesTheOtherSideAndTheLinksMeetAgain) {
     open_direct();
-    ASSERT_TRUE(alice.wait_for(link_up(bob_id), std::chrono::seconds(60)));
-    ASSERT_TRUE(bob.wait_for(link_up(alice_id), std::chrono::seconds(60)));
+    ASSERT_TRUE(alice.wait_for(link_up_with(bob_id), std::chrono::seconds(60)));
+    ASSERT_TRUE(bob.wait_for(link_up_with(alice_id), std::chrono::seconds(60)));
 
     // Bob's link ends; the relay closes Alice's side, which her keepalive notices.
     {
         auto handle = bob.read([](const q::AppState& s) { return s.peer.peer_links.at(alice_id); });
         q::peer::send_peer_command(handle, q::peer::cmd::Shutdown{});
     }
-    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return !link_up(bob_id)(s); }, std::chrono::seconds(40)));
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return !link_up_with(bob_id)(s); }, std::chrono::seconds(40)));
     const auto closed = alice.read([](const q::AppState& s) { return q::status::link_text(s, bob_id); });
     EXPECT_NE(closed, "Secure channel ready");
     // Sending meanwhile fails with the link's own status, never with the stale "ready".
@@ -253,8 +253,8 @@ TEST_F(PeerRoad, ALinkThatEndsClosesTheOtherSideAndTheLinksMeetAgain) {
     EXPECT_NE(error, "");
 
     // Both links start again: a new invite, and the two meet again.
-    ASSERT_TRUE(alice.wait_for(link_up(bob_id), std::chrono::seconds(60)));
-    ASSERT_TRUE(bob.wait_for(link_up(alice_id), std::chrono::seconds(60)));
+    ASSERT_TRUE(alice.wait_for(link_up_with(bob_id), std::chrono::seconds(60)));
+    ASSERT_TRUE(bob.wait_for(link_up_with(alice_id), std::chrono::seconds(60)));
     bob.post(message(msg::MainViewInput2Changed{"back again"}));
     bob.post(message(msg::SubmitComposer{}));
     ASSERT_TRUE(alice.wait_for(live_has(bob_id, "back again")));
@@ -263,8 +263,8 @@ TEST_F(PeerRoad, ALinkThatEndsClosesTheOtherSideAndTheLinksMeetAgain) {
 // Clearing a direct chat tells the peer over the link: its copy of the chat goes too.
 TEST_F(PeerRoad, ClearingADirectChatClearsThePeersCopy) {
     open_direct();
-    ASSERT_TRUE(alice.wait_for(link_up(bob_id), std::chrono::seconds(60)));
-    ASSERT_TRUE(bob.wait_for(link_up(alice_id), std::chrono::seconds(60)));
+    ASSERT_TRUE(alice.wait_for(link_up_with(bob_id), std::chrono::seconds(60)));
+    ASSERT_TRUE(bob.wait_for(link_up_with(alice_id), std::chrono::seconds(60)));
     alice.post(message(msg::MainViewInput2Changed{"soon gone"}));
     alice.post(message(msg::SubmitComposer{}));
     ASSERT_TRUE(bob.wait_for(live_has(alice_id, "soon gone")));
@@ -292,8 +292,8 @@ TEST_F(PeerRoad, ClearingADirectChatClearsThePeersCopy) {
 // her texts go nowhere live.
 TEST_F(PeerRoad, AVerifiedPeerWhosePublishedKeyChangesGetsNoLink) {
     open_direct();
-    ASSERT_TRUE(alice.wait_for(link_up(bob_id), std::chrono::seconds(60)));
-    ASSERT_TRUE(bob.wait_for(link_up(alice_id), std::chrono::seconds(60)));
+    ASSERT_TRUE(alice.wait_for(link_up_with(bob_id), std::chrono::seconds(60)));
+    ASSERT_TRUE(bob.wait_for(link_up_with(alice_id), std::chrono::seconds(60)));
     // "Verify", and the answer that Bob sees the same code.
     alice.post(conversation(msg::CompareVerifyCodes{}));
     alice.post(conversation(msg::VerifyCodesMatch{}));
@@ -308,7 +308,7 @@ TEST_F(PeerRoad, AVerifiedPeerWhosePublishedKeyChangesGetsNoLink) {
     ASSERT_TRUE(alice.wait_for([](const q::AppState& s) {
         const auto state = s.peer.peer_key_state.find(bob_id);
         return state != s.peer.peer_key_state.end() && state->second.trust == q::crypto::PeerTrust::Changed &&
-               !link_up(bob_id)(s) && !s.peer.peer_links.contains(bob_id);
+               !link_up_with(bob_id)(s) && !s.peer.peer_links.contains(bob_id);
     }, std::chrono::seconds(20)));
     EXPECT_EQ(alice.read([](const q::AppState& s) { return q::status::link_text(s, bob_id); }),
               "Security key changed");
@@ -319,7 +319,7 @@ TEST_F(PeerRoad, AVerifiedPeerWhosePublishedKeyChangesGetsNoLink) {
         return q::status::chat_text(s) == "Security key changed";
     }));
     // No new link starts while the key shows as changed, and nothing reached Bob.
-    EXPECT_FALSE(alice.wait_for(link_up(bob_id), std::chrono::seconds(3)));
+    EXPECT_FALSE(alice.wait_for(link_up_with(bob_id), std::chrono::seconds(3)));
     EXPECT_FALSE(alice.read([](const q::AppState& s) { return s.peer.peer_links.contains(bob_id); }));
     EXPECT_FALSE(bob.read(live_has(alice_id, "for bob only")));
     EXPECT_EQ(alice.read([](const q::AppState& s) { return s.conversations.composer_text; }), "for bob only");
@@ -330,7 +330,7 @@ TEST_F(PeerRoad, AVerifiedPeerWhosePublishedKeyChangesGetsNoLink) {
 // Quitting during a live conversation: each client stops with its link connected.
 TEST_F(PeerRoad, ClientsStopCleanlyWithTheirLinksUp) {
     open_direct();
-    ASSERT_TRUE(alice.wait_for(link_up(bob_id), std::chrono::seconds(60)));
-    ASSERT_TRUE(bob.wait_for(link_up(alice_id), std::chrono::seconds(60)));
+    ASSERT_TRUE(alice.wait_for(link_up_with(bob_id), std::chrono::seconds(60)));
+    ASSERT_TRUE(bob.wait_for(link_up_with(alice_id), std::chrono::seconds(60)));
     leave_links_up_ = true;
 }

@@ -34,11 +34,6 @@ namespace {
 
 const std::string alice_token = "token-alice";
 
-bool up(const q::AppState& s, const std::string& peer) {
-    const auto it = s.peer.peer_link_up.find(peer);
-    return it != s.peer.peer_link_up.end() && it->second;
-}
-
 // Alice's account signed in on the real program: her home holds the saved session, and the
 // outbox a test gives her. Made before any client of the test runs: the files are sealed with the
 // key file the environment names while they are written.
@@ -76,9 +71,9 @@ private:
 
 const std::string conversation_id = "c-alice-bob";
 
-LoopHarness::Options world_options() {
-    LoopHarness::Options o = alice_options();
-    o.announce_writes = true;
+// The backend as the real program's run finds it: its saved session and the pair's chat.
+LoopHarness::Options program_world_options() {
+    LoopHarness::Options o = world_options();
     auto serve = o.serve;
     o.serve = [serve](fx::LoopbackBackend& b) {
         serve(b);
@@ -137,12 +132,12 @@ protected:
     // so a new session is told by the old one's end, which Bob has seen before each new run.
     bool linked_by(std::chrono::steady_clock::time_point until) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        return bob->wait_for([&](const q::AppState& s) { return up(s, alice_id); }, std::max(left, 0ms));
+        return bob->wait_for([&](const q::AppState& s) { return link_up(s, alice_id); }, std::max(left, 0ms));
     }
     // Typed and sent by Bob over the link; its copy reaches the backend.
     void say(const std::string& text) {
         const auto before = stored_count();
-        ASSERT_TRUE(bob->wait_for([](const q::AppState& s) { return !s.conversations.sending && up(s, alice_id); }));
+        ASSERT_TRUE(bob->wait_for([](const q::AppState& s) { return !s.conversations.sending && link_up(s, alice_id); }));
         bob->post(message(msg::MainViewInput2Changed{text}));
         ASSERT_TRUE(bob->wait_for([&](const q::AppState& s) { return s.conversations.composer_text == text; }));
         bob->post(message(msg::SubmitComposer{}));
@@ -157,12 +152,12 @@ protected:
     std::unique_ptr<tessaloy::test::TestRelay> relay =
         std::make_unique<tessaloy::test::TestRelay>(q::runtime::asio::make_strand(relay_rt.executor()));
     EnvGuard relay_env{"TESSALOY_RELAY", relay->base_url().c_str()};
-    LoopHarness world{world_options()};
+    LoopHarness world{program_world_options()};
     std::unique_ptr<LoopHarness> bob = std::make_unique<LoopHarness>(bob_options(world));
 };
 
 // How often `body` shows in Bob's open conversation, stored or live.
-std::size_t shown(const q::AppState& s, const std::string& body) {
+std::size_t shown_to_bob(const q::AppState& s, const std::string& body) {
     std::size_t n = std::ranges::count(s.conversations.messages, body, &q::api::Message::body);
     if (const auto it = s.peer.live_messages.find(alice_id); it != s.peer.live_messages.end())
         n += std::ranges::count(it->second, body, &q::api::Message::body);
@@ -190,7 +185,7 @@ TEST_F(RelinkAfterKill, EachNewRunIsLinkedAndTakesAMessageWithinFifteenSeconds) 
         EXPECT_EQ(safety_code(), code) << "run " << run;
         alice.kill();
         // The relay closes the killed run's session at once, and Bob's link goes down.
-        ASSERT_TRUE(bob->wait_for([](const q::AppState& s) { return !up(s, alice_id); }, 15s)) << "run " << run;
+        ASSERT_TRUE(bob->wait_for([](const q::AppState& s) { return !link_up(s, alice_id); }, 15s)) << "run " << run;
     }
 }
 
@@ -224,8 +219,10 @@ TEST_F(KilledBeforeTheOutboxIsRewritten, TheCopyStoredAgainShowsOnce) {
     ASSERT_TRUE(linked_by(std::chrono::steady_clock::now() + 15s)) << alice.said();
     say("after it");
     const auto once = [&](const char* when) {
-        ASSERT_TRUE(bob->wait_for([](const q::AppState& s) { return shown(s, "after it") == 1 && shown(s, "stored twice") >= 1; }, 20s)) << when;
-        EXPECT_EQ(bob->read([](const q::AppState& s) { return shown(s, "stored twice"); }), 1u) << when;
+        ASSERT_TRUE(bob->wait_for([](const q::AppState& s) {
+            return shown_to_bob(s, "after it") == 1 && shown_to_bob(s, "stored twice") >= 1;
+        }, 20s)) << when;
+        EXPECT_EQ(bob->read([](const q::AppState& s) { return shown_to_bob(s, "stored twice"); }), 1u) << when;
     };
     once("as it came");
     ASSERT_TRUE(bob->disk_settled());

@@ -37,12 +37,6 @@ constexpr std::string_view elsewhere =
 
 using namespace q::testing::two_friends;
 
-LoopHarness::Options world_options() {
-    LoopHarness::Options o = alice_options();
-    o.announce_writes = true;
-    return o;
-}
-
 // Every direct page a client's job decrypted, as it reaches the state: why each message of it,
 // by id, could not be opened, in every page that held it.
 struct PagesSeen {

@@ -34,12 +34,6 @@ LoopHarness::Options behind(const fx::ClientProxy& network) {
     return o;
 }
 
-LoopHarness::Options world_options() {
-    LoopHarness::Options o = alice_options();
-    o.announce_writes = true;
-    return o;
-}
-
 // What Alice's window says of Bob: the line above the composer, the header's pill and the
 // composer's warning.
 std::string lines_of_bob(const q::AppState& s) {

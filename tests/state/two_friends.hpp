@@ -55,6 +55,14 @@ inline LoopHarness::Options alice_options() {
     return o;
 }
 
+//! Alice's client as the core that only serves the backend: each write reaches the other
+//! clients' lists at once, as the backend tells its sockets.
+inline LoopHarness::Options world_options() {
+    LoopHarness::Options o = alice_options();
+    o.announce_writes = true;
+    return o;
+}
+
 //! Bob's client, on Alice's backend.
 inline LoopHarness::Options bob_options(LoopHarness& alice) {
     LoopHarness::Options o;
