@@ -208,11 +208,13 @@ protected:
                 << joined(h->read([&](const q::AppState& s) { return shown_order(s, peer); }));
         }
     }
-    // Alice starts again with her chat with Bob open, `between` done to her files meanwhile.
+    // Alice starts again with her chat with Bob open, `between` done to her files meanwhile. Her
+    // start reads back what `between` left, up to a full 50 MB outbox: under the sanitizer's checks
+    // on a loaded machine that alone takes longer than a plain start's ten seconds.
     void alice_again(const std::function<void(const std::filesystem::path&)>& between) {
         ASSERT_TRUE(alice->disk_settled());
         alice->restart_core(between);
-        ASSERT_TRUE(alice->wait_for(session_ready, 10s));
+        ASSERT_TRUE(alice->wait_for(session_ready, 30s));
         open_direct(*alice, bob_id);
     }
     //! When the late copy's message was said: before Bob answered (he saw it live) or after.
