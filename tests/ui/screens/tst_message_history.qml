@@ -423,10 +423,10 @@ Item {
             b.home.open_conversation(group);
             tryCompare(b.conversation, "chat_error", "Could not load the messages: the server refused them", 10000);
             verify(!b.conversation.chat_messages_loading);
-            wait(200);  // a frame for the list's texts to follow the failed page
-            verify(!ui.shown("NoMessagesText"), "a chat whose page did not come is not said to be empty");
+            // The list's texts follow the failed page within frames, more of them on a loaded machine.
+            tryVerify(() => { const r = ui.part("RetryButton"); return r && r.visible; }, 5000, "Retry shows");
             const retry = ui.part("RetryButton");
-            verify(retry && retry.visible, "Retry shows");
+            verify(!ui.shown("NoMessagesText"), "a chat whose page did not come is not said to be empty");
             compare(retry.Accessible.name, "Retry");
             harness.clear_answers();
             ui.click("RetryButton");
