@@ -680,27 +680,26 @@ TEST_F(MessagesRoad, ALinkWithoutItsRelaySaysSoPlainly) {
     alice.post(conversation(msg::OpenDirectMessage{bob_id}));
     ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return s.conversations.selected_conversation_id.has_value(); }));
     const auto direct = alice.read([](const q::AppState& s) { return *s.conversations.selected_conversation_id; });
-    std::string before;  // what the previous link ended with
     for (const auto& c : cases) {
-        // A link reads the address when it starts: the first with the open chat, the next when
-        // the failed one starts again.
+        // A link reads the address when it starts; the failed one starts again on its back-off,
+        // and one may start between two cases on the address before. Wait for a link that ends
+        // with this case's line: a later start reads this address.
         EnvGuard relay{"TESSALOY_RELAY", c.relay.c_str()};
         backend().push_socket_text(fx::Json{{"type", "message.new"}, {"channel", direct}}.dump());
         std::vector<std::string> said;
-        bool started = &c == &cases[0];  // the first link started with the chat; the next says something new
+        std::optional<std::string> chat;  // the conversation's line when the link ended so
         const bool ended = alice.wait_for([&](const q::AppState& s) {
             const auto it = s.peer.peer_link_said.find(bob_id);
+            if (it == s.peer.peer_link_said.end()) return false;
             const std::string line = q::status::link_text(s, bob_id);
-            if (it != s.peer.peer_link_said.end() && (said.empty() || said.back() != line)) said.push_back(line);
-            started = started || (!said.empty() && said.back() != before);
-            return started && it != s.peer.peer_link_said.end() && it->second.failed.has_value();
+            if (said.empty() || said.back() != line) said.push_back(line);
+            chat = q::status::chat_text(s);
+            return it->second.failed.has_value() && line == c.ends_with;
         }, std::chrono::seconds(60));
         ASSERT_TRUE(ended) << c.relay << ": " << ::testing::PrintToString(said);
         for (const auto& text : said)
             for (const auto& word : words) EXPECT_EQ(text.find(word), std::string::npos) << c.relay << ": " << text;
-        EXPECT_EQ(said.back(), c.ends_with) << c.relay;
-        EXPECT_EQ(alice.read([](const q::AppState& s) { return q::status::chat_text(s); }), c.ends_with) << c.relay;
-        before = said.back();
+        EXPECT_EQ(chat, c.ends_with) << c.relay;
     }
 }
 
