@@ -50,16 +50,23 @@ QtObject {
                        "both accounts publish their keys");
     }
 
+    //! The wait bounds a hang: two clients' windows drawn by software beside other tests on a
+    //! busy machine take more than ten seconds at times.
     function wait_view(w) {
         test.tryVerify(() => {
             const v = find(w.contentItem, "ConversationView");
             return v !== null && v.active;
-        }, 10000, "the conversation view opens");
+        }, 30000, "the conversation view opens");
     }
 
     //! Opens the direct conversation of the two on both sides and waits for both views. Its
-    //! live link never comes up here (README): send messages in a group instead.
+    //! live link never comes up here (README): send messages in a group instead. A client opens
+    //! it for a friend its list holds, so both lists are waited for first.
     function open_direct() {
+        test.tryVerify(() => harness.row_values(harness.bridge.home.friends, "name").indexOf(second_name) >= 0,
+                       10000, "the first client lists its friend");
+        test.tryVerify(() => harness.row_values(harness.second_bridge.home.friends, "name").indexOf(first_name) >= 0,
+                       10000, "the second client lists its friend");
         harness.bridge.home.open_direct_message(harness.user_id(second_name));
         harness.second_bridge.home.open_direct_message(harness.user_id(first_name));
         for (const w of [first, second]) wait_view(w);
