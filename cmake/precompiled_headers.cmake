@@ -1,8 +1,10 @@
 # Precompiled headers: the third-party and standard headers that most files of a layer parse,
 # compiled once per group instead of in every file. Only headers from outside the project go in,
 # so editing our own headers never rebuilds them; a file still includes what it uses.
-# They serve the test build, which CI makes from nothing; the optimised builds go without, so
-# that their warnings stay those of g++ alone (docs/toolchain.md, "Precompiled headers").
+# They serve the test code of the test build, which CI makes from nothing; the program's own code
+# and the optimised builds go without, so that their warnings stay those of g++ alone and the
+# program compiles alike in the test and the release build (docs/toolchain.md, "Precompiled
+# headers").
 if(CMAKE_BUILD_TYPE STREQUAL "Check")
   set(quorvane_pch_default ON)
 else()
@@ -31,7 +33,6 @@ set(QUORVANE_PCH_STD
   <string_view> <thread> <unordered_map> <utility> <variant> <vector>)
 
 # The network, runtime and task layers: Asio's coroutines, its TLS, Beast and the JSON library.
-# The value layers (records, state, util) never see these, so they build without them.
 set(QUORVANE_PCH_ASYNC ${QUORVANE_PCH_STD}
   <nlohmann/json.hpp>
   <boost/asio/any_io_executor.hpp> <boost/asio/awaitable.hpp> <boost/asio/co_spawn.hpp>
