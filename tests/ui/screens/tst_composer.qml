@@ -228,9 +228,11 @@ Item {
             harness.drop("POST", "/conversations/{}/messages");
             harness.insert_text(ui.window, "anyone?");
             harness.key_click(ui.window, Qt.Key_Return);
-            tryVerify(() => ui.shown("ComposerErrorLine"), 10000);
-            compare(ui.find(ui.part("ComposerErrorLine"), "NoticeText").text,
-                    "\u26A0  No answer from the server: the message may have been sent. Sending it again checks first.");
+            // A group's key can come after Enter on a busy machine: the line says the composer
+            // waits for it, and the message goes by itself when it comes.
+            const lost = "\u26A0  No answer from the server: the message may have been sent. Sending it again checks first.";
+            tryVerify(() => ui.shown("ComposerErrorLine") && ui.find(ui.part("ComposerErrorLine"), "NoticeText").text === lost,
+                      15000, "the composer says the message may have been sent");
             compare(b.conversation.composer_text, "anyone?");
             compare(sends().length, 1);
             shot("composer-maybe-sent");
