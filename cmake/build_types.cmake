@@ -45,7 +45,12 @@ add_link_options("$<$<CONFIG:${quorvane_program_configs}>:${QUORVANE_PROGRAM_LIN
 # build at -Og and without debug information. -Og keeps the warnings that need data-flow analysis
 # (-Wuninitialized sees little at -O0) and compiles a tenth to a quarter faster than -O1. A macro,
 # so that the flags are the calling folder's; its subfolders inherit them.
+#
+# Its programs link without the program code's line tables too: each test and benchmark holds a
+# copy of the whole program, whose names alone (.debug_str) are over 100 MB, and three dozen such
+# copies filled a CI machine's disk. The release build's benchmarks keep them for profiles.
 macro(quorvane_test_code)
   set(CMAKE_CXX_FLAGS_CHECK "")
   add_compile_options($<$<CONFIG:Check>:-Og> $<$<CONFIG:Check>:-g0>)
+  add_link_options($<$<CONFIG:Check>:-Wl,--strip-debug>)
 endmacro()
