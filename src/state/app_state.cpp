@@ -8,7 +8,6 @@
 #include "state/app_state_parts.hpp"
 #include "state/jobs/connection.hpp"
 #include "state/jobs/crypto.hpp"
-#include "state/toast_lines.hpp"
 
 namespace quorvane {
 
@@ -33,24 +32,23 @@ constexpr std::size_t toasts_waiting_at_most = 8;
 }  // namespace
 
 void AppState::set_toast(const Toast& raised, bool important) {
-    std::string text = status::toast_text(raised);
     auto& t = toast;
-    if (t.toast == text) {
+    if (t.toast == raised) {
         t.toast_at = now.mono;
         return;
     }
-    if (const auto queued = std::ranges::find(t.waiting, text, &WaitingToast::text); queued != t.waiting.end()) {
+    if (const auto queued = std::ranges::find(t.waiting, raised, &WaitingToast::toast); queued != t.waiting.end()) {
         if (!important || queued->important) return;
         t.waiting.erase(queued);
     }
     if (!t.toast) {
-        t.toast = std::move(text);
+        t.toast = raised;
         t.toast_at = now.mono;
         ++t.shown;
         return;
     }
     const auto place = important ? std::ranges::find(t.waiting, false, &WaitingToast::important) : t.waiting.end();
-    t.waiting.insert(place, WaitingToast{std::move(text), important});
+    t.waiting.insert(place, WaitingToast{raised, important});
     if (t.waiting.size() <= toasts_waiting_at_most) return;
     auto dropped = std::prev(t.waiting.end());
     for (auto it = t.waiting.end(); it != t.waiting.begin();) {
@@ -67,7 +65,7 @@ void AppState::next_toast() {
     if (t.waiting.empty()) {
         t.toast.reset();
     } else {
-        t.toast = std::move(t.waiting.front().text);
+        t.toast = std::move(t.waiting.front().toast);
         t.waiting.erase(t.waiting.begin());
         t.toast_at = now.mono;
     }

@@ -103,8 +103,8 @@ struct AppState {
     std::shared_ptr<platform::VoiceNoteSlot> voice_note_recorder = std::make_shared<platform::VoiceNoteSlot>();
 
     //! Shows the toast's words for 3 s, at once when none shows, else after the toasts before it
-    //! (an important one before every ordinary one). Words shown or waiting already are not
-    //! queued again; the ones shown start their 3 s again.
+    //! (an important one before every ordinary one). A toast shown or waiting already is not
+    //! queued again; the one shown starts its 3 s again.
     void set_toast(const Toast& raised, bool important = false);
     //! The toast shown goes (its time is up, or the user dismissed it) and the next one shows.
     void next_toast();

@@ -12,6 +12,7 @@
 #include "media/played_camera.hpp"
 #include "media/qr_pictures.hpp"
 #include "every_route.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -93,7 +94,7 @@ TEST(InviteScanRoad, AScannedCodeClosesTheScannerAndAsksToJoin) {
     }));
     EXPECT_FALSE(is_member(h, "u-ann"));
     h.post(q::LinksMsg{msg::ConfirmJoinServer{}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Joined server"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::testing::shown_toast(s) == "Joined server"; }));
     EXPECT_TRUE(is_member(h, "u-ann"));
     EXPECT_EQ(played->reads(), 3);
     EXPECT_TRUE(h.wait_for([&](const q::AppState&) { return played->open_streams() == 0; }));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "state/status_lines.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 #include <fstream>
 
@@ -35,7 +36,7 @@ TEST(AppStateCreate, NoFilesGiveTheStartValues) {
     EXPECT_FALSE(s.settings.output_device);
     EXPECT_EQ(s.window.window_request, q::WindowNone);
     EXPECT_TRUE(s.window.window_visible);
-    EXPECT_FALSE(s.toast.toast);
+    EXPECT_FALSE(q::testing::shown_toast(s));
     EXPECT_FALSE(fs::exists(home.data_dir()));  // reading creates nothing
 
     // The first effect: the connect task for the URL, and the read of a saved sign-in.
@@ -121,8 +122,8 @@ TEST(AppStateSettings, ASettingThatCouldNotBeSavedShowsItsStoredValueAgain) {
     EXPECT_EQ(s.settings.chat_ttl_seconds.at("c1"), 3600);
     EXPECT_EQ(s.settings.noise_gate->load(), 0.008f);
     EXPECT_EQ(s.settings.noise_gate, gate);  // the audio threads' cell, not a new one
-    ASSERT_TRUE(s.toast.toast);
-    EXPECT_EQ(s.toast.toast->rfind("Could not save settings: ", 0), 0u) << *s.toast.toast;
+    ASSERT_TRUE(q::testing::shown_toast(s));
+    EXPECT_EQ(q::testing::shown_toast(s)->rfind("Could not save settings: ", 0), 0u) << *q::testing::shown_toast(s);
 
     fs::remove(home.data_dir() / "settings.json.tmp");
     s.settings.e2ee_pad_messages = false;
@@ -153,10 +154,10 @@ TEST(Toast, ToastsTakeTurnsTheImportantOnesFirst) {
     s.set_toast(q::ToastCause::CopiedToClipboard);
     s.set_toast(q::said_toast(q::ToastCause::StoreNotice, "Could not save settings: disk full"), true);
     s.set_toast(q::ToastCause::ServerJoined, true);  // asked again as important: it moves up
-    EXPECT_EQ(s.toast.toast, "first");
+    EXPECT_EQ(q::testing::shown_toast(s), "first");
     std::vector<std::string> seen;
-    for (int turns = 0; s.toast.toast && turns < 10; ++turns) {
-        seen.push_back(*s.toast.toast);
+    for (int turns = 0; q::testing::shown_toast(s) && turns < 10; ++turns) {
+        seen.push_back(*q::testing::shown_toast(s));
         const auto before = s.toast.shown;
         s.next_toast();
         EXPECT_GT(s.toast.shown, before);
@@ -173,7 +174,7 @@ TEST(Toast, ABurstKeepsEveryImportantToast) {
     for (int i = 0; i < 6; ++i) s.set_toast(q::said_toast(q::ToastCause::StoreNotice, "ordinary " + std::to_string(i)));
     for (int i = 0; i < 4; ++i) s.set_toast(q::said_toast(q::ToastCause::StoreNotice, "important " + std::to_string(i)), true);
     std::vector<std::string> waiting;
-    for (const auto& w : s.toast.waiting) waiting.push_back(w.text);
+    for (const auto& w : s.toast.waiting) waiting.push_back(q::status::toast_text(w.toast));
     EXPECT_EQ(waiting, (std::vector<std::string>{"important 0", "important 1", "important 2", "important 3",
                                                  "ordinary 0", "ordinary 1", "ordinary 2", "ordinary 3"}));
 }

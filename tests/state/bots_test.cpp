@@ -10,6 +10,7 @@
 #include "state/update/reduce.hpp"
 
 #include "loop_harness.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ TEST(Bots, CreatedRenewedAndDestroyed) {
     ASSERT_TRUE(h.wait_for([&](const q::AppState& s) {
         if (!s.bots.new_bot_token) return false;
         created = s.bots;
-        created_toast = s.toast.toast;
+        created_toast = q::testing::shown_toast(s);
         return true;
     }));
     EXPECT_TRUE(created->bot_name_input.empty());
@@ -101,7 +102,7 @@ TEST(Bots, CreatedRenewedAndDestroyed) {
     // The toast comes with the answer and the list with the fetch after it: waited for apart,
     // since a slow fetch may outlast the toast.
     h.post(q::AdminMsg{msg::DestroyBot{id}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Bot deleted"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::testing::shown_toast(s) == "Bot deleted"; }));
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.bots.my_bots.empty(); }));
 }
 
@@ -216,7 +217,7 @@ TEST(Bots, RefusalsComeAfterTheGuard) {
 
     post_admin(s, msg::BotInvitedToServer{});
     EXPECT_TRUE(s.bots.bot_invite_username.empty());
-    EXPECT_EQ(s.toast.toast, "Bot invited to server");
+    EXPECT_EQ(q::testing::shown_toast(s), "Bot invited to server");
     s.bots.new_bot_token = "secret";
     post_admin(s, msg::HideBotToken{});
     EXPECT_FALSE(s.bots.new_bot_token);

@@ -14,6 +14,7 @@
 #include "state/status_lines.hpp"
 #include "state/update/call_area.hpp"
 #include "state/update/reduce.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -563,13 +564,13 @@ TEST(CallReducer, ARingingCallThatGoesUnansweredIsAMissedCall) {
     q::AppState missed = signed_in();
     loaded(missed, ringing_from_bob());
     loaded(missed, std::nullopt);
-    EXPECT_EQ(missed.toast.toast, "Missed call from Bob");
+    EXPECT_EQ(q::testing::shown_toast(missed), "Missed call from Bob");
 
     q::AppState declined = signed_in();
     loaded(declined, ringing_from_bob());
     post(declined, msg::RespondCall{});
     loaded(declined, std::nullopt);
-    EXPECT_FALSE(declined.toast.toast);
+    EXPECT_FALSE(q::testing::shown_toast(declined));
 
     q::AppState answered = signed_in();
     loaded(answered, ringing_from_bob());
@@ -578,7 +579,7 @@ TEST(CallReducer, ARingingCallThatGoesUnansweredIsAMissedCall) {
     running.status = "active";
     loaded(answered, running);
     loaded(answered, std::nullopt);
-    EXPECT_FALSE(answered.toast.toast);
+    EXPECT_FALSE(q::testing::shown_toast(answered));
 }
 
 TEST(CallReducer, EventsOfAnEndedSessionAreDropped) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "state/status_lines.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -134,7 +135,7 @@ TEST(IgnoredMessages, ChangeNothingAndStartNothing) {
     const q::StateMsg ignored[] = {q::ConnectionMsg{msg::PublicKeyPublished{}}, q::WindowMsg{msg::HeartbeatDone{}}};
     for (const auto& m : ignored) {
         EXPECT_TRUE(q::update::reduce(s, m).is_none());
-        EXPECT_EQ(s.toast.toast, "kept");
+        EXPECT_EQ(q::testing::shown_toast(s), "kept");
         EXPECT_EQ(s.window.window_request, q::WindowNone);
     }
 }

@@ -12,6 +12,7 @@
 #include "store_jobs.hpp"
 #include "util/log.hpp"
 #include "util/private_home.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -72,9 +73,9 @@ TEST(GroupKeys, AnUnreadableFileIsKeptAsideAndTheUserIsTold) {
     { std::ofstream(file) << "VKDP1 sealed under a key that is gone"; }
     q::AppState s = signed_in("me");
     unlock(s);
-    ASSERT_TRUE(s.toast.toast);
-    EXPECT_TRUE(s.toast.toast->starts_with("Could not read group_keys_me.json: it was kept as group_keys_me.json.unreadable-"))
-        << *s.toast.toast;
+    ASSERT_TRUE(q::testing::shown_toast(s));
+    EXPECT_TRUE(q::testing::shown_toast(s)->starts_with("Could not read group_keys_me.json: it was kept as group_keys_me.json.unreadable-"))
+        << *q::testing::shown_toast(s);
     int kept = 0;
     for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
         kept += entry.path().filename().string().starts_with("group_keys_me.json.unreadable-");
@@ -85,8 +86,8 @@ TEST(GroupKeys, AnUnreadableFileIsKeptAsideAndTheUserIsTold) {
     s.toast.toast.reset();
     std::filesystem::create_directory(file.string() + ".tmp");  // a folder where the writer's file goes
     step(s, q::CryptoMsg{msg::GroupKeyReady{"g2", q::crypto::random_array<32>(), 1}});
-    ASSERT_TRUE(s.toast.toast);
-    EXPECT_TRUE(s.toast.toast->starts_with("Could not save the group key: ")) << *s.toast.toast;
+    ASSERT_TRUE(q::testing::shown_toast(s));
+    EXPECT_TRUE(q::testing::shown_toast(s)->starts_with("Could not save the group key: ")) << *q::testing::shown_toast(s);
     EXPECT_TRUE(s.crypto.group_keys->get("g2"));
 }
 

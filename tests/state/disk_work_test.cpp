@@ -12,6 +12,7 @@
 #include "tasks/run_task.hpp"
 #include "two_friends.hpp"
 #include "util/raw_file.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -111,10 +112,10 @@ TEST(DiskWork, AFolderThatCannotBeWrittenIsSaidByTheJobsResultNotByTheStep) {
     write_raw(h.data_dir(), "not a folder");
     h.post(q::SettingsMsg{msg::SetUiScale{1.2f}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.settings.ui_scale == 1.2f; }));
-    EXPECT_FALSE(h.read([](const q::AppState& s) { return s.toast.toast.has_value(); }));
+    EXPECT_FALSE(h.read([](const q::AppState& s) { return q::testing::shown_toast(s).has_value(); }));
     held.release();
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
-        return s.toast.toast && s.toast.toast->starts_with("Could not save settings: ");
+        return q::testing::shown_toast(s) && q::testing::shown_toast(s)->starts_with("Could not save settings: ");
     }));
     EXPECT_EQ(seen->get(), (std::vector<std::string>{"SetUiScale", "SettingsSaved"}));
     EXPECT_EQ(read_raw(h.data_dir()), "not a folder");

@@ -7,6 +7,7 @@
 #include "loop_harness.hpp"
 #include "one_account.hpp"
 #include "state/update/reduce.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -54,7 +55,7 @@ const std::vector<Layer>& layers() {
          [](auto& s) { return s.admin.admin_user_detail.has_value(); }},
         {"admin section", [](auto& s) { s.navigation.section = q::SectionAdmin; s.admin.admin_user_search = "bob"; },
          [](auto& s) { return s.navigation.section != q::SectionDirect || !s.admin.admin_user_search.empty(); }},
-        {"toast", [](auto& s) { s.set_toast(q::said_toast(q::ToastCause::StoreNotice, "Saved")); }, [](auto& s) { return s.toast.toast.has_value(); }},
+        {"toast", [](auto& s) { s.set_toast(q::said_toast(q::ToastCause::StoreNotice, "Saved")); }, [](auto& s) { return q::testing::shown_toast(s).has_value(); }},
         {"friends filter", [](auto& s) { s.friends.friends_filter = "al"; },
          [](auto& s) { return !s.friends.friends_filter.empty(); }},
         {"error line", [](auto& s) { s.conversations.chat_line = q::ChatLine{q::ChatCause::SendFailed, "x"}; },
@@ -90,7 +91,7 @@ TEST(Dismiss, EachLayerAloneIsClosedByOnePress) {
     s.set_toast(q::said_toast(q::ToastCause::StoreNotice, "Saved"));
     q::update::reduce(s, dismiss());
     EXPECT_EQ(s.navigation.section, q::SectionDirect);
-    EXPECT_TRUE(s.toast.toast);
+    EXPECT_TRUE(q::testing::shown_toast(s));
 }
 
 // Through the real loop: layers opened by the user's own actions close in the same order.
@@ -100,7 +101,7 @@ TEST(Dismiss, TheLoopClosesWhatTheUserOpenedInnermostFirst) {
 
     // A toast would sit between the filter and the error line; it expires by itself, so the
     // walk starts without one.
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !s.toast.toast; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return !q::testing::shown_toast(s); }, std::chrono::seconds(20)));
     h.post(q::StateMsg{q::MessagesMsg{msg::ReportMessageDone{q::client::Failure{q::client::Failure::Kind::Refused, "409: Report failed", 409, "Report failed"}}}});  // the error line
     h.post(q::StateMsg{q::FriendsMsg{msg::MainViewInput5Changed{"al"}}});
     h.post(q::StateMsg{q::ConversationsMsg{msg::ToggleGroupCreate{}}});

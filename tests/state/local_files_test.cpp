@@ -5,6 +5,7 @@
 #include "crypto/stores/local_settings.hpp"
 #include "loop_harness.hpp"
 #include "util/raw_file.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +64,8 @@ TEST(LocalFiles, AnUnreadableSettingsFileIsKeptAsideAndSaid) {
     // Waited for rather than read once: a toast lasts only a few seconds.
     const std::string said =
         "Could not read settings.json: it was kept as " + kept[0].filename().string() + " and a new one is started.";
-    EXPECT_TRUE(h.wait_for([&](const q::AppState& s) { return s.toast.toast == said; }))
-        << h.read([](const q::AppState& s) { return s.toast.toast.value_or("(none)"); });
+    EXPECT_TRUE(h.wait_for([&](const q::AppState& s) { return q::testing::shown_toast(s) == said; }))
+        << h.read([](const q::AppState& s) { return q::testing::shown_toast(s).value_or("(none)"); });
 }
 
 TEST(LocalFiles, FailedSavesAreSaid) {
@@ -72,7 +73,7 @@ TEST(LocalFiles, FailedSavesAreSaid) {
     fs::create_directories(h.data_dir() / "settings.json.tmp");  // a folder where the writer's file goes
     h.post(q::SettingsMsg{msg::SetUiScale{1.2f}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
-        return s.toast.toast && s.toast.toast->starts_with("Could not save settings: ");
+        return q::testing::shown_toast(s) && q::testing::shown_toast(s)->starts_with("Could not save settings: ");
     }));
 
     fs::create_directories(h.data_dir() / "panel_prefs.txt.tmp");
@@ -81,6 +82,6 @@ TEST(LocalFiles, FailedSavesAreSaid) {
     h.post(q::WindowMsg{msg::MovePanelResize{300}});
     h.post(q::WindowMsg{msg::EndPanelResize{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
-        return s.toast.toast && s.toast.toast->starts_with("Could not save the panel widths: ");
+        return q::testing::shown_toast(s) && q::testing::shown_toast(s)->starts_with("Could not save the panel widths: ");
     }));
 }

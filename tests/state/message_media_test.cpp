@@ -11,6 +11,7 @@
 #include "state/status_lines.hpp"
 #include "two_friends.hpp"
 #include "util/env_guard.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -285,7 +286,7 @@ TEST_F(MessageMedia, ClearingAChatDropsOnlyItsOwnLocalMedia) {
     alice.post(message(msg::ToggleClearChatConfirm{}));
     alice.post(message(msg::ClearChat{}));
     ASSERT_TRUE(alice.wait_for([](const q::AppState& s) {
-        return !s.conversations.clearing_chat && s.toast.toast && s.toast.toast->starts_with("Chat cleared");
+        return !s.conversations.clearing_chat && q::testing::shown_toast(s) && q::testing::shown_toast(s)->starts_with("Chat cleared");
     }));
     EXPECT_TRUE(alice.read([&](const q::AppState& s) {
         return !s.images.image_cache.contains(bobs) && !s.peer.live_messages.contains(bob_id) &&

@@ -28,6 +28,7 @@
 #include "store_jobs.hpp"
 #include "toasts.hpp"
 #include "util/private_home.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -827,7 +828,7 @@ TEST(ClearChat, ServerChannelsAreRefusedAndAClearRunsOnce) {
     s.conversations.selected_conversation_kind = "channel";
     s.conversations.clear_chat_confirm = true;
     EXPECT_TRUE(q::update::reduce(s, q::MessagesMsg{msg::ClearChat{}}).is_none());
-    EXPECT_EQ(s.toast.toast, "Server channels can't be wiped this way");
+    EXPECT_EQ(q::testing::shown_toast(s), "Server channels can't be wiped this way");
     EXPECT_FALSE(s.conversations.clear_chat_confirm);
 
     s.conversations.selected_conversation_kind = "group";
@@ -845,7 +846,7 @@ TEST(ClearChat, ServerChannelsAreRefusedAndAClearRunsOnce) {
     q::update::reduce(s, q::MessagesMsg{msg::ChatCleared{"gone", std::unexpected(msg::ClearFailed{refused(500, "Disk full")})}});
     EXPECT_FALSE(q::status::chat_text(s));
     EXPECT_FALSE(s.conversations.clearing_chat);
-    EXPECT_EQ(s.toast.toast, "Local caches cleared");
+    EXPECT_EQ(q::testing::shown_toast(s), "Local caches cleared");
 }
 
 TEST(DirectHistory, AForgedReplySnippetSpendsNoKeyOfTheMessageItQuotes) {

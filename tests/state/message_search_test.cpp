@@ -9,6 +9,7 @@
 #include "one_account.hpp"
 #include "state/update/reduce.hpp"
 #include "util/private_home.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -78,7 +79,7 @@ TEST(MessageSearch, AnAnswerToAnOlderQueryNeverReplacesTheCurrentOne) {
     h.post(links(msg::MessageSearchChanged{"hel"}));
     ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return answers == 2; }));
     EXPECT_TRUE(h.read([](const q::AppState& s) { return s.search.message_search_results.empty(); }));
-    EXPECT_NE(h.read([](const q::AppState& s) { return s.toast.toast; }), "Search not available yet");
+    EXPECT_NE(h.read([](const q::AppState& s) { return q::testing::shown_toast(s); }), "Search not available yet");
 
     // Answers that arrive out of order: the current one wins whatever came before or after.
     h.post(links(msg::MessageSearchResult{"he", std::vector{hit("c-old", "stale")}}));
@@ -88,14 +89,14 @@ TEST(MessageSearch, AnAnswerToAnOlderQueryNeverReplacesTheCurrentOne) {
     h.post(links(msg::MessageSearchResult{"he", std::unexpected(stale)}));
     ASSERT_TRUE(h.wait_for([&](const q::AppState&) { return answers == 6; }));
     EXPECT_EQ(h.read(hits), std::vector{hit("c-new", "current")});
-    EXPECT_EQ(h.read([](const q::AppState& s) { return s.toast.toast.value_or(""); }).find("stale failure"), std::string::npos);
+    EXPECT_EQ(h.read([](const q::AppState& s) { return q::testing::shown_toast(s).value_or(""); }).find("stale failure"), std::string::npos);
 
     // A failure of the current query is a toast that says what was asked; the hits stay.
     q::client::Failure unreached{q::client::Failure::Kind::Network, "request failed: connect: Connection refused"};
     unreached.cause = q::client::Failure::Cause::Unreached;
     h.post(links(msg::MessageSearchResult{"hel", std::unexpected(unreached)}));
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
-        return s.toast.toast == "Could not search the messages: Network error \u2014 check your connection and try again";
+        return q::testing::shown_toast(s) == "Could not search the messages: Network error \u2014 check your connection and try again";
     }));
     EXPECT_EQ(h.read(hits).size(), 1u);
 

@@ -18,6 +18,7 @@
 #include "util/env_guard.hpp"
 #include "util/raw_file.hpp"
 #include "util/time_text.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -250,7 +251,7 @@ TEST_F(MessagesRoad, EditReactPinDeleteAndPurge) {
     alice.post(message(msg::MessageMenuAction{draft, "first draft", true}));
     alice.post(message(msg::MainViewInput2Changed{"final text"}));
     alice.post(message(msg::SubmitComposer{}));
-    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return s.toast.toast == "Message updated"; }));
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return q::testing::shown_toast(s) == "Message updated"; }));
     EXPECT_TRUE(alice.read([](const q::AppState& s) {
         return !s.conversations.editing_message_id && s.conversations.composer_text.empty();
     }));
@@ -301,7 +302,7 @@ TEST_F(MessagesRoad, EditReactPinDeleteAndPurge) {
     // Unpinning again fails: the error is a toast that says what was asked.
     alice.post(message(msg::UnpinMessage{kept}));
     ASSERT_TRUE(alice.wait_for(
-        [](const q::AppState& s) { return s.toast.toast == "Could not unpin the message: Message is not pinned"; }));
+        [](const q::AppState& s) { return q::testing::shown_toast(s) == "Could not unpin the message: Message is not pinned"; }));
 
     // Delete marks the message deleted; purge removes it from the backend.
     alice.post(message(msg::DeleteMessage{kept}));
@@ -482,7 +483,7 @@ TEST_F(MessagesRoad, ClearingOneChatLeavesAnotherChatsMessagesAndFiles) {
     alice.post(message(msg::ToggleClearChatConfirm{}));
     alice.post(message(msg::ClearChat{}));
     ASSERT_TRUE(alice.wait_for([](const q::AppState& s) {
-        return !s.conversations.clearing_chat && s.toast.toast == "Chat cleared \u00b7 1 message removed from server";
+        return !s.conversations.clearing_chat && q::testing::shown_toast(s) == "Chat cleared \u00b7 1 message removed from server";
     }));
     EXPECT_TRUE(stored(first).empty());
     EXPECT_EQ(stored(second).size(), 1u);
@@ -543,7 +544,7 @@ TEST_F(MessagesRoad, AClearAnsweredAfterTheUserMovedOnClearsOnlyItsOwnChat) {
     }));
     gate.let_go();
     ASSERT_TRUE(alice.wait_for([](const q::AppState& s) {
-        return !s.conversations.clearing_chat && s.toast.toast == "Chat cleared \u00b7 1 message removed from server";
+        return !s.conversations.clearing_chat && q::testing::shown_toast(s) == "Chat cleared \u00b7 1 message removed from server";
     }));
     EXPECT_TRUE(std::filesystem::exists(file_of(second)));
     EXPECT_TRUE(alice.wait_for(shows("in the second")));
@@ -642,7 +643,7 @@ TEST_F(MessagesRoad, OpenersOfDirectAndSupportConversationsAndTheirErrors) {
     // A stranger is no friend: nothing happens.
     alice.post(conversation(msg::OpenDirectMessage{"u-stranger"}));
     alice.post(conversation(msg::OpenSupportDm{"u-staff"}));
-    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return s.toast.toast == "Support chat opened"; }));
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return q::testing::shown_toast(s) == "Support chat opened"; }));
     EXPECT_TRUE(alice.read([](const q::AppState& s) {
         return s.conversations.selected_peer_user_id == "u-staff" && s.conversations.selected_conversation_title == "";
     }));
@@ -756,11 +757,11 @@ TEST_F(MessagesRoad, ReportCopyAndTheImageViewer) {
     send(alice, "report me");
     alice.post(message(msg::MainViewInput1Changed{"m-1"}));
     alice.post(message(msg::ReportMessage{"m-1", "report me", "spam"}));
-    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return s.toast.toast == "Reported to staff"; }));
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return q::testing::shown_toast(s) == "Reported to staff"; }));
     EXPECT_FALSE(alice.read([](const q::AppState& s) { return s.conversations.report_target.has_value(); }));
 
     alice.post(message(msg::CopyText{"copied words"}));
-    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return s.toast.toast == "Copied to clipboard"; }));
+    ASSERT_TRUE(alice.wait_for([](const q::AppState& s) { return q::testing::shown_toast(s) == "Copied to clipboard"; }));
     EXPECT_EQ(alice.copied_texts(), std::vector<std::string>{"copied words"});
 
     alice.post(message(msg::MainViewInput4Changed{"vaultmedia:m1"}));

@@ -7,6 +7,7 @@
 #include "loop_harness.hpp"
 
 #include "state/panel_lines.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ TEST(PasswordChange, ChangesThePasswordOnTheBackend) {
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
         const auto& u = s.user_settings;
         return u.password_notice == q::Notice{"Password changed", false} && u.current_password_input.empty() &&
-               u.new_password_input.empty() && u.confirm_password_input.empty() && s.toast.toast == "Password changed";
+               u.new_password_input.empty() && u.confirm_password_input.empty() && q::testing::shown_toast(s) == "Password changed";
     }));
     std::string stored;
     h.backend().with_data([&](fx::BackendData& d) { stored = d.world.passwords["u-ann"]; });

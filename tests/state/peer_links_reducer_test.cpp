@@ -20,6 +20,7 @@
 #include "store_jobs.hpp"
 #include "util/private_home.hpp"
 #include "records/rules/presence.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -582,7 +583,7 @@ TEST(PeerLinksReducer, ReceivedTextsPhotosAndTheClearRequest) {
     t.event("p1", peer::ev::TextReceived{clear});
     EXPECT_FALSE(t.s.peer.live_messages.contains("p1"));
     EXPECT_EQ(t.s.peer.live_messages["stranger"].size(), 1u);
-    EXPECT_EQ(t.s.toast.toast, "Peer cleared this chat");
+    EXPECT_EQ(q::testing::shown_toast(t.s), "Peer cleared this chat");
 }
 
 // A peer's text is seen at once only where the window shows their direct conversation; anywhere
@@ -851,7 +852,7 @@ TEST(PeerLinksReducer, MarkingThePeerVerifiedTakesTheirSameCodeAndARealKey) {
         EXPECT_FALSE(t.s.peer.comparing_code);
         const auto reloaded = q::crypto::VerifiedPeerStore::load(t.home.data_dir(), "u1");
         EXPECT_EQ(reloaded.entries.contains("p1"), c.verified);
-        EXPECT_EQ(t.s.toast.toast == "Verified — the safety codes match", c.verified);
+        EXPECT_EQ(q::testing::shown_toast(t.s) == "Verified — the safety codes match", c.verified);
         EXPECT_EQ(t.s.peer.peer_key_state.contains("p1"), c.verified);
         if (c.verified) {
             EXPECT_EQ(t.s.peer.peer_key_state["p1"].trust, q::crypto::PeerTrust::Verified);
@@ -859,7 +860,7 @@ TEST(PeerLinksReducer, MarkingThePeerVerifiedTakesTheirSameCodeAndARealKey) {
             EXPECT_EQ(reloaded.entries.at("p1").verified_at, 1'767'000'123'456);  // the answer's step
         }
         if (!c.match && c.key_id) {
-            EXPECT_EQ(t.s.toast.toast, "Not verified — the codes don't match");
+            EXPECT_EQ(q::testing::shown_toast(t.s), "Not verified — the codes don't match");
         }
     }
 }

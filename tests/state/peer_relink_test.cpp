@@ -18,6 +18,7 @@
 #include "ui/rows/message_rows.hpp"
 #include "util/env_guard.hpp"
 #include "util/time_text.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -853,8 +854,8 @@ TEST_F(PeerRelink, AnOutboxThatCannotBeOpenedIsSetAsideAndItsMessagesSentOnceItO
     say_stored(*alice, "sent as ever");
     cut_off([&] { say(*alice, "in the new outbox"); });
     EXPECT_FALSE(alice->read([](const q::AppState& s) {
-        return s.toast.toast && s.toast.toast->starts_with("Could not save the outbox");
-    })) << *alice->read([](const q::AppState& s) { return s.toast.toast; });
+        return q::testing::shown_toast(s) && q::testing::shown_toast(s)->starts_with("Could not save the outbox");
+    })) << *alice->read([](const q::AppState& s) { return q::testing::shown_toast(s); });
     alice_again({});
     ASSERT_TRUE(alice->wait_for([](const q::AppState& s) { return s.conversations.outbox.empty(); }, 10s));
     // Bob still shows the message of the set-aside outbox as it came over the link.

@@ -11,6 +11,7 @@
 #include "tessaloy/identity.hpp"
 #include "two_friends.hpp"
 #include "util/env_guard.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -272,7 +273,7 @@ TEST_F(PeerRoad, ClearingADirectChatClearsThePeersCopy) {
     alice.post(message(msg::ToggleClearChatConfirm{}));
     alice.post(message(msg::ClearChat{}));
     ASSERT_TRUE(bob.wait_for([](const q::AppState& s) {
-        return s.toast.toast == "Peer cleared this chat" && !s.peer.live_messages.contains(alice_id);
+        return q::testing::shown_toast(s) == "Peer cleared this chat" && !s.peer.live_messages.contains(alice_id);
     }));
     ASSERT_TRUE(alice.wait_for([](const q::AppState& s) {
         return !s.conversations.clearing_chat && !s.peer.live_messages.contains(bob_id);

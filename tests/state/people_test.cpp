@@ -14,6 +14,7 @@
 
 #include "loop_harness.hpp"
 #include "util/env_guard.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -154,12 +155,12 @@ TEST(People, TwoAccountsMadeInOneRunBefriendEachOther) {
     a.post(friends(msg::FriendRequestNoteChanged{"hi bob"}));
     a.post(friends(msg::SendFriendRequest{}));
     const bool sent = a.wait_for([](const q::AppState& s) {
-        return says(s, Cause::RequestSent) && s.toast.toast == "Friend request sent" &&
+        return says(s, Cause::RequestSent) && q::testing::shown_toast(s) == "Friend request sent" &&
                s.friends.people_search.empty() && s.friends.friend_request_note.empty() &&
                !s.friends.friend_request_sending;
     });
     ASSERT_TRUE(sent) << a.read([](const q::AppState& s) {
-        return q::status::friends_text(s).value_or("-") + " / " + s.toast.toast.value_or("-") + " / " + s.friends.people_search;
+        return q::status::friends_text(s).value_or("-") + " / " + q::testing::shown_toast(s).value_or("-") + " / " + s.friends.people_search;
     });
 
     announce(a, "friend_request.created");
@@ -171,7 +172,7 @@ TEST(People, TwoAccountsMadeInOneRunBefriendEachOther) {
 
     const auto request_id = b.read([](const q::AppState& s) { return s.friends.incoming_requests[0].request_id; });
     b.post(friends(msg::RespondFriendRequest{request_id, true}));
-    ASSERT_TRUE(b.wait_for([](const q::AppState& s) { return s.toast.toast == "Friend request updated"; }));
+    ASSERT_TRUE(b.wait_for([](const q::AppState& s) { return q::testing::shown_toast(s) == "Friend request updated"; }));
     announce(a, "friend_request.accepted");
     EXPECT_TRUE(a.wait_for([](const q::AppState& s) { return has_friend(s, "bob"); }));
     EXPECT_TRUE(b.wait_for([](const q::AppState& s) { return has_friend(s, "alice") && s.friends.incoming_requests.empty(); }));
@@ -198,7 +199,7 @@ TEST(People, BlockingTakesTwoStepsAndRemovesTheFriendAndTheirRequests) {
 
     h.post(friends(msg::AskBlockUser{"u-carol"}));
     h.post(friends(msg::BlockUser{"u-carol"}));
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "User blocked"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::testing::shown_toast(s) == "User blocked"; }));
     EXPECT_FALSE(h.read([](const q::AppState& s) { return s.friends.block_confirm_user; }));
     h.post(friends(msg::AskBlockUser{"u-bob"}));
     h.post(friends(msg::BlockUser{"u-bob"}));
@@ -249,7 +250,7 @@ TEST(People, AnEmptyIdNeitherWaitsForConfirmationNorBlocks) {
     // A real id still takes both steps.
     h.post(friends(msg::AskBlockUser{"u-bob"}));
     h.post(friends(msg::BlockUser{"u-bob"}));
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "User blocked"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::testing::shown_toast(s) == "User blocked"; }));
     EXPECT_EQ(count_requests(h, "POST", "/blocks/u-bob"), 1u);
 }
 
@@ -418,18 +419,18 @@ TEST(People, FriendActionsReportTheirResults) {
 
     h.post(friends(msg::ToggleFavorite{"u-bob"}));
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
-        return s.toast.toast == "Added to favorites" && s.friends.friends[0].favorite;
+        return q::testing::shown_toast(s) == "Added to favorites" && s.friends.friends[0].favorite;
     }));
     h.post(friends(msg::ToggleFavorite{"u-bob"}));
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
-        return s.toast.toast == "Removed from favorites" && !s.friends.friends[0].favorite;
+        return q::testing::shown_toast(s) == "Removed from favorites" && !s.friends.friends[0].favorite;
     }));
 
     const auto outgoing = h.read([](const q::AppState& s) { return s.friends.outgoing_requests[0].request_id; });
     h.post(friends(msg::CancelFriendRequest{outgoing}));
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Request cancelled"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::testing::shown_toast(s) == "Request cancelled"; }));
     h.post(friends(msg::RespondAllIncoming{true}));
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Updated 2 request(s)"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::testing::shown_toast(s) == "Updated 2 request(s)"; }));
 
     // A failure goes to the notice line, which a later success leaves as it is.
     h.backend().answer("DELETE", "/friends/{}", fx::Reply::json({{"error", "Try again later"}}, 500));
@@ -517,7 +518,7 @@ TEST(People, TheProfileCardOfSelfAndOfAFriend) {
 
     // The presence the user chose shows on the own card at once.
     h.post(friends(msg::SetPresenceStatus{}));
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Privacy updated"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::testing::shown_toast(s) == "Privacy updated"; }));
     h.backend().with_data([](fx::BackendData& d) { EXPECT_EQ(d.world.users["u-alice"]["presence_status"], "idle"); });
 
     h.post(friends(msg::OpenProfile{"u-alice"}));
@@ -741,7 +742,7 @@ TEST(People, PresenceAndPrivacySwitchesChangeAtOnceAndStayOnARefusal) {
     h.backend().clear_answers();
     h.post(q::SettingsMsg{msg::ToggleStoreChatHistory{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
-        return !s.connection.session->store_chat_history && s.toast.toast == "Chat history storage: OFF (ephemeral)";
+        return !s.connection.session->store_chat_history && q::testing::shown_toast(s) == "Chat history storage: OFF (ephemeral)";
     }));
 
     // The about page's ping shows a time.

@@ -17,6 +17,7 @@
 #include "scripted_desktop.hpp"
 
 #include "state/panel_lines.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ TEST(Privacy, SwitchesRoundTripAndAFailureRollsBack) {
     ASSERT_TRUE(h.wait_for(signed_in));
     h.post(q::SettingsMsg{msg::ToggleHideOnlineStatus{}});
     // The switch shows at once, then the backend agrees.
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Privacy updated"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::testing::shown_toast(s) == "Privacy updated"; }));
     EXPECT_TRUE(h.read([](const q::AppState& s) { return s.connection.session->hide_online_status; }));
     EXPECT_EQ(user_of(h, "u-ann")["hide_online_status"], true);
 
@@ -110,7 +111,7 @@ TEST(Privacy, SwitchesRoundTripAndAFailureRollsBack) {
     h.backend().clear_answers();
     h.post(q::SettingsMsg{msg::ToggleStoreChatHistory{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
-        return s.toast.toast == "Chat history storage: OFF (ephemeral)" && !s.connection.session->store_chat_history;
+        return q::testing::shown_toast(s) == "Chat history storage: OFF (ephemeral)" && !s.connection.session->store_chat_history;
     }));
     EXPECT_EQ(user_of(h, "u-ann")["store_chat_history"], false);
 }
@@ -147,7 +148,7 @@ TEST(Privacy, OtherSessionsAreSignedOut) {
         d.world.add_session("u-ann", "tok-phone");
     });
     h.post(q::SettingsMsg{msg::SignOutOtherSessions{}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Signed out 2 other session(s)"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::testing::shown_toast(s) == "Signed out 2 other session(s)"; }));
     std::vector<std::string> left;
     h.backend().with_data([&](fx::BackendData& d) {
         for (const auto& x : d.world.sessions) left.push_back(x.token);
@@ -155,7 +156,7 @@ TEST(Privacy, OtherSessionsAreSignedOut) {
     EXPECT_EQ(left, std::vector<std::string>{"tok-ann"});
     // None left: the count is 0.
     h.post(q::SettingsMsg{msg::SignOutOtherSessions{}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Signed out 0 other session(s)"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::testing::shown_toast(s) == "Signed out 0 other session(s)"; }));
 }
 
 TEST(UserSettings, LocalSwitchesAndScalesAreWrittenToSettingsJson) {
@@ -170,7 +171,7 @@ TEST(UserSettings, LocalSwitchesAndScalesAreWrittenToSettingsJson) {
     h.post(q::SettingsMsg{msg::VoiceSettingInput2Changed{"Speakers"}});
     h.post(q::SettingsMsg{msg::SetNoiseGate{0.02f}});
     h.post(q::SettingsMsg{msg::ToggleE2eePadding{}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Message padding off \u2014 the server can see lengths"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::testing::shown_toast(s) == "Message padding off \u2014 the server can see lengths"; }));
     auto file = settings_file(h);
     EXPECT_EQ(file.input_device, "USB Mic");
     EXPECT_EQ(file.output_device, "Speakers");
@@ -180,7 +181,7 @@ TEST(UserSettings, LocalSwitchesAndScalesAreWrittenToSettingsJson) {
     // The empty name is the system default: no device in the state or the file.
     h.post(q::SettingsMsg{msg::VoiceSettingInput1Changed{""}});
     h.post(q::SettingsMsg{msg::ToggleActivitySharing{}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "App activity sharing off"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::testing::shown_toast(s) == "App activity sharing off"; }));
     file = settings_file(h);
     EXPECT_FALSE(file.input_device);
     EXPECT_EQ(file.share_activity, false);
@@ -439,5 +440,5 @@ TEST(Privacy, ThePerChatSwitchShowsTheBackendsRefusalAndStays) {
     // A change the backend took is followed by a reload of what it stores for the chat.
     EXPECT_FALSE(post(s, msg::ConversationStoreSet{false}).is_none());
     EXPECT_FALSE(s.conversations.conversation_store);
-    EXPECT_EQ(s.toast.toast, "This chat: history OFF");
+    EXPECT_EQ(q::testing::shown_toast(s), "This chat: history OFF");
 }

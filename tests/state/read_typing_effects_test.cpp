@@ -13,6 +13,7 @@
 #include "rt/run_effect.hpp"
 #include "runtime/runtime.hpp"
 #include "state/update/reduce.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 namespace q = quorvane;
 
@@ -47,9 +48,9 @@ TEST(ReadTypingEffects, OneCallEachEndingInTheirIgnoredResults) {
     for (auto& m : got) {
         read = read || std::holds_alternative<q::ConversationsMsg>(m);
         typing = typing || std::holds_alternative<q::MessagesMsg>(m);
-        const auto before = s.toast.toast;
+        const auto before = q::testing::shown_toast(s);
         EXPECT_TRUE(q::update::reduce(s, std::move(m)).is_none());
-        EXPECT_EQ(s.toast.toast, before);
+        EXPECT_EQ(q::testing::shown_toast(s), before);
     }
     EXPECT_TRUE(read && typing);
     std::size_t to_c1 = 0;

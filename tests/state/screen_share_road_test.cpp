@@ -10,6 +10,7 @@
 #include "util/environment.hpp"
 #include "x_desktop.hpp"
 #include "x_windows.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -43,7 +44,7 @@ TEST(ScreenShareRoad, ThePickerListsTheDesktopsScreensAndWindowsByTheirIds) {
     const auto sources = h.read([](const q::AppState& s) { return s.calls.share.share_sources; });
     EXPECT_EQ(sources.front().kind, Kind::Monitor);
     EXPECT_EQ(sources.back(), (q::api::ShareSource{Kind::Window, hex_id(board), "Design board"}));
-    EXPECT_FALSE(h.read([](const q::AppState& s) { return s.toast.toast.has_value(); }));
+    EXPECT_FALSE(h.read([](const q::AppState& s) { return q::testing::shown_toast(s).has_value(); }));
 
     // Picked with no call running: the picker closes and nothing is shared.
     h.post(q::CallsMsg{msg::PickShareSource{"window:" + hex_id(board)}});
@@ -61,7 +62,7 @@ TEST(ScreenShareRoad, WithoutAnXDisplayThePickerSaysWhyItStaysEmpty) {
     LoopHarness h;
     h.post(q::CallsMsg{msg::ToggleSharePicker{}});
     // The text waited for, not read after: a toast lasts only a few seconds.
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Screen sharing needs an X11 display."; }))
-        << h.read([](const q::AppState& s) { return s.toast.toast.value_or("(none)"); });
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::testing::shown_toast(s) == "Screen sharing needs an X11 display."; }))
+        << h.read([](const q::AppState& s) { return q::testing::shown_toast(s).value_or("(none)"); });
     EXPECT_TRUE(h.read([](const q::AppState& s) { return s.calls.share.share_picker_open && !listed(s); }));
 }

@@ -8,6 +8,7 @@
 #include "runtime/channel.hpp"
 #include "state/status_lines.hpp"
 #include "state/update/reduce.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -68,7 +69,7 @@ TEST(ScreenShare, ThePickerListsWhenItOpensAndKeepsTheLastListing) {
     const std::vector<Source> listed{monitor("HDMI-1", "HDMI-1"), window("0x3a00007", "Editor")};
     c.post(msg::ShareSourcesLoaded{listed, ""});
     EXPECT_EQ(c.share().share_sources, listed);
-    EXPECT_FALSE(c.s.toast.toast);
+    EXPECT_FALSE(q::testing::shown_toast(c.s));
 
     // Closing lists nothing and keeps the rows: a reopened picker shows them until the next
     // listing replaces them.
@@ -81,7 +82,7 @@ TEST(ScreenShare, ThePickerListsWhenItOpensAndKeepsTheLastListing) {
     // A kind the listing could not offer is said, not left out in silence.
     c.post(msg::ShareSourcesLoaded{{monitor("HDMI-1", "HDMI-1")}, "Window sharing needs an X11 session."});
     EXPECT_EQ(c.share().share_sources.size(), 1u);
-    EXPECT_EQ(c.s.toast.toast, "Window sharing needs an X11 session.");
+    EXPECT_EQ(q::testing::shown_toast(c.s), "Window sharing needs an X11 session.");
 
     // The dismiss key closes it once the layers before it are closed.
     c.s.conversations.clear_chat_confirm = true;

@@ -22,6 +22,7 @@
 #include "util/log.hpp"
 #include "util/shell_text.hpp"
 #include "util/time_text.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -82,7 +83,7 @@ void settle(LoopHarness& h) {
 }
 
 bool toast_is(LoopHarness& h, const std::string& text) {
-    return h.wait_for([&](const q::AppState& s) { return s.toast.toast == text; });
+    return h.wait_for([&](const q::AppState& s) { return q::testing::shown_toast(s) == text; });
 }
 
 //! The backend tells every client that servers changed, as it does after a change.
@@ -218,7 +219,7 @@ TEST(ServersLoop, CreateChannelsInviteJoinKickAndJoinByCopiedLink) {
     }));
     post(ben, msg::ConfirmJoinServer{});
     ASSERT_TRUE(ben.wait_for([](const q::AppState& s) {
-        return !s.links.join_confirm_open && s.links.join_preview_invite_code.empty() && s.toast.toast == "Joined server";
+        return !s.links.join_confirm_open && s.links.join_preview_invite_code.empty() && q::testing::shown_toast(s) == "Joined server";
     }));
     EXPECT_TRUE(store(ann, [&](fx::ServersState& s) { return is_member(s, server_id, "u-ben"); }));
 
@@ -331,7 +332,7 @@ TEST(ServersLoop, OnlyANotFoundJoinClosesTheConfirmation) {
 
     h.backend().answer("POST", "/servers/join", fx::Reply::json({{"error", "Server not found"}}, 404));
     post(h, msg::ConfirmJoinServer{});
-    ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return !s.links.join_confirm_open && s.toast.toast == dead; }));
+    ASSERT_TRUE(h.wait_for([&](const q::AppState& s) { return !s.links.join_confirm_open && q::testing::shown_toast(s) == dead; }));
     EXPECT_FALSE(store(h, [](fx::ServersState& s) { return is_member(s, "1", "u-ann"); }));
 }
 

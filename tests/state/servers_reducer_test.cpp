@@ -13,6 +13,7 @@
 #include "state/update/reduce.hpp"
 #include "toasts.hpp"
 #include "util/private_home.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -170,7 +171,7 @@ TEST(ServersReducer, SelectServerAndServerDeliveries) {
     EXPECT_FALSE(t.s.servers.server_settings_open);
     EXPECT_TRUE(t.s.servers.channels.empty());
     EXPECT_EQ(t.s.navigation.section, q::SectionDirect);
-    EXPECT_EQ(t.s.toast.toast, "You are no longer a member of \"Elsewhere\"");
+    EXPECT_EQ(q::testing::shown_toast(t.s), "You are no longer a member of \"Elsewhere\"");
 }
 
 bool leaves_voice(const q::Effect& e) {
@@ -210,7 +211,7 @@ TEST(ServersReducer, AServerThatGoesClosesWhatWasOpenOfIt) {
         EXPECT_EQ(t.s.conversations.selected_conversation_id.has_value(), c.stays_open) << c.open;
         EXPECT_EQ(t.s.conversations.messages.empty(), !c.stays_open) << c.open;
         EXPECT_EQ(t.s.navigation.section, q::SectionDirect) << c.open;
-        EXPECT_EQ(t.s.toast.toast, c.toast) << c.open;
+        EXPECT_EQ(q::testing::shown_toast(t.s), c.toast) << c.open;
         EXPECT_FALSE(t.s.servers.selected_server_id) << c.open;
         // Leaving the room is asked for when the user was in it.
         EXPECT_EQ(leaves_voice(effect), c.in_room) << c.open;
@@ -411,7 +412,7 @@ TEST(ServersReducer, ANewServerIconIsFetchedAtOnce) {
     const std::string url = "http://127.0.0.1:1/files/icon-1";
     t.s.images.image_cache.insert_or_assign(url, std::make_shared<const std::vector<std::uint8_t>>(3, 1));
     const auto effect = t.step(msg::ServerIconSet{std::nullopt, "g", url});
-    EXPECT_EQ(t.s.toast.toast, "Server icon updated");
+    EXPECT_EQ(q::testing::shown_toast(t.s), "Server icon updated");
     EXPECT_EQ(t.s.servers.servers[0].icon_url, url);
     EXPECT_FALSE(t.s.images.image_cache.contains(url));
     EXPECT_TRUE(t.s.images.images_in_flight.contains(url));
@@ -503,7 +504,7 @@ TEST(ServersReducer, ChannelMuteFlipsTheListedFlagAtOnceAndMutesForAnHour) {
     // The result: a toast either way; a failure goes to the error line and keeps the flag.
     Signed t;
     t.step(msg::ChannelMuteSet{true});
-    EXPECT_EQ(t.s.toast.toast, "Channel muted for 1h");
+    EXPECT_EQ(q::testing::shown_toast(t.s), "Channel muted for 1h");
     t.step(msg::ChannelMuteSet{false});
     EXPECT_EQ(q::testing::last_toast(t.s), "Channel unmuted");
     t.step(msg::ChannelMuteSet{std::unexpected(refusal("Mutes are down")), true});
@@ -663,7 +664,7 @@ TEST(ServersReducer, ServerDeletionHoldsItsQuestionAndNamesItsServer) {
     t.step(msg::ToggleDeleteServerConfirm{});
     ASSERT_NE(call_of(t.step(msg::DeleteServer{})), nullptr);
     t.step(msg::ServerDeleted{std::nullopt, "g"});
-    EXPECT_EQ(t.s.toast.toast, "Deleted \"Guild\"");
+    EXPECT_EQ(q::testing::shown_toast(t.s), "Deleted \"Guild\"");
     EXPECT_FALSE(t.s.servers.server_settings_open);
     EXPECT_FALSE(t.s.servers.selected_server_id);
 }

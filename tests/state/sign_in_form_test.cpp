@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "state/status_lines.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -180,7 +181,7 @@ TEST(SignInForm, TheResetRunsInTwoStages) {
     EXPECT_EQ(request->args, (q::api::BackendObject{{"email", "ann@example.org"}}));
     t.post(msg::PasswordResetRequestDone{});
     EXPECT_TRUE(t.s.auth.reset_code_sent);
-    EXPECT_EQ(t.s.toast.toast, "If that email is registered, a code is on its way");
+    EXPECT_EQ(q::testing::shown_toast(t.s), "If that email is registered, a code is on its way");
 
     struct Case {
         const char* code;
@@ -237,7 +238,7 @@ TEST(SignInForm, ASignInSavesTheTokenAndAnnouncesThisDevice) {
     EXPECT_EQ(t.s.connection.session, session);
     EXPECT_EQ(t.s.auth.auth_password, "");
     EXPECT_FALSE(t.s.auth.auth_busy);
-    EXPECT_EQ(t.s.toast.toast, "Signed in");
+    EXPECT_EQ(q::testing::shown_toast(t.s), "Signed in");
     // The address is known: the verification view opens at its code stage.
     EXPECT_EQ(t.s.verify.verify_email, "ann@example.org");
     EXPECT_TRUE(t.s.verify.verify_code_sent);
@@ -451,7 +452,7 @@ TEST(VerificationForm, ChecksTheAddressAndTheCode) {
     EXPECT_EQ(q::status::verify_text(t.s), "Too many requests");
     t.post(msg::VerificationEmailSent{});
     EXPECT_TRUE(t.s.verify.verify_code_sent);
-    EXPECT_EQ(t.s.toast.toast, "Verification code sent");
+    EXPECT_EQ(q::testing::shown_toast(t.s), "Verification code sent");
 
     t.post(msg::VerifyInput2Changed{"   "});
     EXPECT_TRUE(t.post(msg::SubmitVerificationCode{}).is_none());
@@ -472,13 +473,13 @@ TEST(VerificationForm, ChecksTheAddressAndTheCode) {
 TEST(SmallHandlers, ToastDismissalAndFriendsFilter) {
     q::AppState s;
     EXPECT_TRUE(q::update::reduce(s, q::WindowMsg{msg::SettingsViewAction{}}).is_none());
-    EXPECT_FALSE(s.toast.toast);
+    EXPECT_FALSE(q::testing::shown_toast(s));
     s.set_toast(q::ToastCause::SignedIn);
     s.set_toast(q::ToastCause::CopiedToClipboard);
     q::update::reduce(s, q::WindowMsg{msg::SettingsViewAction{}});
-    EXPECT_EQ(s.toast.toast, "Copied to clipboard");
+    EXPECT_EQ(q::testing::shown_toast(s), "Copied to clipboard");
     q::update::reduce(s, q::WindowMsg{msg::SettingsViewAction{}});
-    EXPECT_FALSE(s.toast.toast);
+    EXPECT_FALSE(q::testing::shown_toast(s));
     q::update::reduce(s, q::FriendsMsg{msg::MainViewInput5Changed{"  Al "}});
     EXPECT_EQ(s.friends.friends_filter, "  Al ");
 }

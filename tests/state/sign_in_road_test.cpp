@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "state/status_lines.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -95,7 +96,7 @@ TEST(SignInRoad, SignUpVerifySignOutAndSignInAgain) {
     EXPECT_TRUE(saved_becomes(h, session.token));
     EXPECT_TRUE(h.read([](const q::AppState& s) {
         return s.verify.verify_code_sent && s.verify.verify_email == "ann@example.org" &&
-               s.toast.toast == "Signed in" && q::client::session_token(*s.connection.client) == s.connection.session->token;
+               q::testing::shown_toast(s) == "Signed in" && q::client::session_token(*s.connection.client) == s.connection.session->token;
     }));
 
     // The verification view at its code stage: a wrong code, then the right one.
@@ -105,7 +106,7 @@ TEST(SignInRoad, SignUpVerifySignOutAndSignInAgain) {
     h.post(q::ConnectionMsg{msg::VerifyInput2Changed{" 654321 "}});
     h.post(q::ConnectionMsg{msg::SubmitVerificationCode{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
-        return s.connection.session && s.connection.session->email_verified && s.toast.toast == "Email verified";
+        return s.connection.session && s.connection.session->email_verified && q::testing::shown_toast(s) == "Email verified";
     }));
 
     h.post(q::ConnectionMsg{msg::SignOut{}});
@@ -114,7 +115,7 @@ TEST(SignInRoad, SignUpVerifySignOutAndSignInAgain) {
     EXPECT_FALSE(has_backend_session(h, session.token));
     EXPECT_TRUE(h.read([](const q::AppState& s) {
         return !q::client::session_token(*s.connection.client) && s.auth.auth_username.empty() &&
-               s.auth.auth_mode == 0 && !s.toast.toast && s.connection.client;
+               s.auth.auth_mode == 0 && !q::testing::shown_toast(s) && s.connection.client;
     }));
 
     sign_in(h, "ann", "secret pw");
@@ -138,7 +139,7 @@ TEST(SignInRoad, SignUpVerifySignOutAndSignInAgain) {
     ASSERT_TRUE(restarted.wait_for(signed_in));
     EXPECT_TRUE(restarted.read([&](const q::AppState& s) {
         return s.connection.session->user_id == again.user_id && s.connection.session->token == again.token &&
-               s.connection.session->email_verified && !s.toast.toast;
+               s.connection.session->email_verified && !q::testing::shown_toast(s);
     }));
 }
 
@@ -148,7 +149,7 @@ TEST(SignInRoad, TheSavedSessionSignsInAtStartWithoutTheForm) {
     EXPECT_TRUE(h.read([](const q::AppState& s) {
         const auto& session = *s.connection.session;
         return session.user_id == "u-alice" && session.token == "tok-alice" && session.email_verified &&
-               !s.connection.saved_session && !s.toast.toast &&
+               !s.connection.saved_session && !q::testing::shown_toast(s) &&
                q::client::session_token(*s.connection.client) == "tok-alice";
     }));
     EXPECT_TRUE(saved_becomes(h, "tok-alice"));
@@ -243,8 +244,8 @@ TEST(SignInRoad, SignOutRemovesTheFileFirstAndReportsAServerThatDidNotEndTheSess
     // The toast comes in the step that signs out, and is waited for with it: it lasts only a few seconds.
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
         return !s.connection.session &&
-               s.toast.toast == "Signed out here, but the server could not end the session: Internal";
-    })) << h.read([](const q::AppState& s) { return s.toast.toast.value_or("(none)"); });
+               q::testing::shown_toast(s) == "Signed out here, but the server could not end the session: Internal";
+    })) << h.read([](const q::AppState& s) { return q::testing::shown_toast(s).value_or("(none)"); });
     EXPECT_TRUE(has_backend_session(h, "tok-alice"));
 }
 
@@ -265,7 +266,7 @@ TEST(SignInRoad, APasswordResetByCodeLetsTheUserSignInWithTheNewPassword) {
     h.post(q::ConnectionMsg{msg::SubmitAuthForm{}});
     ASSERT_TRUE(h.wait_for([](const q::AppState& s) {
         return s.auth.auth_mode == 0 && !s.auth.reset_code_sent &&
-               s.toast.toast == "Password updated \u2014 sign in with the new one";
+               q::testing::shown_toast(s) == "Password updated \u2014 sign in with the new one";
     }));
     EXPECT_TRUE(h.read([](const q::AppState& s) {
         return s.auth.auth_password.empty() && s.auth.auth_password_confirm.empty() && s.auth.auth_reset_code.empty();

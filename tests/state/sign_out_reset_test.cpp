@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "state/status_lines.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 #include <functional>
 
@@ -104,7 +105,7 @@ const std::vector<Field>& fields() {
         // A recording of the account ends with it: the next account never gets it attached.
         {"voice_note_recording", false, [](auto& s) { s.voice_note_recording = true; }, [](auto& s) { return s.voice_note_recording; }},
         {"voice_note_recorder", false, [](auto& s) { s.voice_note_recorder->put(q::platform::VoiceNoteRecorder(std::make_shared<q::platform::VoiceNoteBuffer>(), std::make_shared<std::atomic<bool>>(false), std::thread(), 8000)); }, [](auto& s) { return s.voice_note_recorder->holds(); }},
-        {"toast", false, [](auto& s) { s.set_toast(q::said_toast(q::ToastCause::StoreNotice, "hi")); }, [](auto& s) { return s.toast.toast.has_value(); }},
+        {"toast", false, [](auto& s) { s.set_toast(q::said_toast(q::ToastCause::StoreNotice, "hi")); }, [](auto& s) { return q::testing::shown_toast(s).has_value(); }},
         {"section", false, [](auto& s) { s.navigation.section = q::SectionServer; }, [](auto& s) { return s.navigation.section != q::SectionDirect; }},
         {"server_line", false, [](auto& s) { s.servers.server_line = q::ServerLine{q::ServerCause::IconTooLarge}; }, [](auto& s) { return s.servers.server_line.has_value(); }},
         {"auth_mode", false, [](auto& s) { s.auth.auth_mode = 2; }, [](auto& s) { return s.auth.auth_mode != 0; }},

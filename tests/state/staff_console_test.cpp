@@ -9,6 +9,7 @@
 #include "tasks/admin_tasks.hpp"
 
 #include "loop_harness.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 #include <functional>
 
@@ -139,7 +140,7 @@ TEST(StaffConsole, CountersReportsAndUserDetail) {
     for (const auto& r : h.backend().requests()) EXPECT_NE(r.target, "/admin/users/u-ann");
 
     h.post(q::AdminMsg{msg::AdminSetRole{"u-ann", "moderator"}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Role updated"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::testing::shown_toast(s) == "Role updated"; }));
     std::string role;
     h.backend().with_data([&](fx::BackendData& d) { role = d.world.users["u-ann"]["role"]; });
     EXPECT_EQ(role, "moderator");
@@ -344,7 +345,7 @@ TEST(StaffConsole, ChangesPatchTheListAndAFailureRollsBackOnlyItsTarget) {
     post(s, msg::AdminBanDone{});
     EXPECT_FALSE(s.admin.admin_notice);
     EXPECT_EQ(s.admin.admin_reason, "");
-    EXPECT_EQ(s.toast.toast, "Ban updated");
+    EXPECT_EQ(q::testing::shown_toast(s), "Ban updated");
     post(s, msg::AdminInput2Changed{"again"});
     post(s, msg::AdminMuteDone{});
     EXPECT_EQ(s.admin.admin_reason, "again");
@@ -363,12 +364,12 @@ TEST(StaffConsole, AFailedBanOnTheBackendRollsBack) {
         return notice(s) == "Could not change the ban: Cannot ban staff" && bob != u.end() && !bob->banned;
     }));
     // The two bans run side by side: Ann's may answer after Bob's refusal.
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Ban updated"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::testing::shown_toast(s) == "Ban updated"; }));
     bool ann_banned = false;
     h.backend().with_data([&](fx::BackendData& d) { ann_banned = d.world.users["u-ann"].value("banned", false); });
     EXPECT_TRUE(ann_banned);
     h.post(q::AdminMsg{msg::AdminRevokeSessions{"u-ann"}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Sessions revoked"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::testing::shown_toast(s) == "Sessions revoked"; }));
     std::size_t ann_sessions = 1;
     h.backend().with_data([&](fx::BackendData& d) {
         ann_sessions = std::ranges::count(d.world.sessions, std::string("u-ann"), &fx::World::Session::user_id);
@@ -457,7 +458,7 @@ TEST(StaffConsole, TheDetailReloadsAfterAChangeToItsUser) {
     // Bob's ban is his: ann's drawer is not fetched again for it.
     h.backend().clear_requests();
     h.post(q::AdminMsg{msg::AdminSetBanned{"u-bob", 24, true}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Ban updated" && s.admin.admin_running.empty(); }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::testing::shown_toast(s) == "Ban updated" && s.admin.admin_running.empty(); }));
     for (const auto& r : h.backend().requests()) EXPECT_NE(r.target, "/admin/users/u-ann");
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "state/app_state.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 namespace q = quorvane;
 using TC = q::ToastCause;
@@ -142,13 +143,13 @@ TEST(ToastLines, TheCatalogueIsWhatTheToastsSay) {
     for (const auto& [row, pattern] : rows) EXPECT_FALSE(std::regex_match("read failed: end of stream", pattern)) << row;
 }
 
-// The toast shown is the cause's words, and the same words raised again are not queued twice.
+// The toast shown is the cause's words, and the same toast raised again is not queued twice.
 TEST(ToastLines, AToastShowsItsCausesWords) {
     q::AppState s;
     s.set_toast(q::named_toast(TC::MissedCall, "Ann"), true);
     s.set_toast(TC::CopiedToClipboard);
     s.set_toast(q::named_toast(TC::MissedCall, "Ann"));
-    EXPECT_EQ(s.toast.toast, "Missed call from Ann");
+    EXPECT_EQ(q::testing::shown_toast(s), "Missed call from Ann");
     ASSERT_EQ(s.toast.waiting.size(), 1u);
-    EXPECT_EQ(s.toast.waiting.front().text, "Copied to clipboard");
+    EXPECT_EQ(q::status::toast_text(s.toast.waiting.front().toast), "Copied to clipboard");
 }

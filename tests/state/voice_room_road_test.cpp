@@ -8,6 +8,7 @@
 #include "routes_servers.hpp"
 #include "state/server_area_lines.hpp"
 #include "state/status_lines.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -70,7 +71,7 @@ TEST(VoiceRoomRoad, OpeningAVoiceChannelJoinsItsRoomAndLeavingTellsTheBackend) {
     }));
 
     h.post(q::CallsMsg{msg::LeaveVoice{}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Left voice"; }));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::testing::shown_toast(s) == "Left voice"; }));
     EXPECT_EQ(posts_to(h, "/conversations/v-lounge/voice/leave"), 1u);
     EXPECT_FALSE(h.read([](const q::AppState& s) { return s.voice.voice_channel_id || q::status::room_line_text(s); }));
 }

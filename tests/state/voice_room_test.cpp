@@ -8,6 +8,7 @@
 #include "state/server_area_lines.hpp"
 #include "state/status_lines.hpp"
 #include "state/update/reduce.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -159,7 +160,7 @@ TEST(VoiceRoomReducer, TheAnswersSetTheRoomTheStatusLineAndTheirNotices) {
         EXPECT_EQ(s.voice.voice_channel_id, c.channel) << c.name;
         EXPECT_EQ(q::status::room_line_text(s), c.shown) << c.name;
         EXPECT_EQ(q::status::server_area_text(s), c.server_error) << c.name;
-        EXPECT_EQ(s.toast.toast, c.toast) << c.name;
+        EXPECT_EQ(q::testing::shown_toast(s), c.toast) << c.name;
         const bool refused = s.voice.join_refused.has_value();
         EXPECT_EQ(refused, c.join_asked && !c.result) << c.name;
         // Back in the room the user is in: its own line, not the other channel's refusal.

@@ -17,6 +17,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include "net/client/client.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 #include <cmath>
 #include <fstream>
@@ -54,7 +55,7 @@ TEST(Toast, ExpiresOnTheTickAtLeastThreeSecondsAfterItWasSet) {
         s.set_toast(q::said_toast(q::ToastCause::StoreNotice, "Saved"));
         s.now.mono += c.age;
         EXPECT_TRUE(q::update::reduce(s, window(msg::Tick{})).is_none());
-        EXPECT_EQ(s.toast.toast.has_value(), c.kept) << c.age.count();
+        EXPECT_EQ(q::testing::shown_toast(s).has_value(), c.kept) << c.age.count();
     }
 }
 
@@ -70,17 +71,17 @@ TEST(Toast, TheNextToastShowsWhenTheTurnIsOver) {
     EXPECT_TRUE(wants(s, "toast-turn:" + std::to_string(first)));
     // A turn of another toast says nothing of this one's.
     q::update::reduce(s, window(msg::ToastTimeUp{first + 7}));
-    EXPECT_EQ(s.toast.toast, "Signed in");
+    EXPECT_EQ(q::testing::shown_toast(s), "Signed in");
     q::update::reduce(s, window(msg::ToastTimeUp{first}));
-    EXPECT_EQ(s.toast.toast, "Could not save settings: disk full");
+    EXPECT_EQ(q::testing::shown_toast(s), "Could not save settings: disk full");
     EXPECT_TRUE(wants(s, "toast-turn:" + std::to_string(s.toast.shown)));
     EXPECT_FALSE(wants(s, "toast-turn:" + std::to_string(first)));
     s.now.mono += std::chrono::seconds(3);
     q::update::reduce(s, window(msg::Tick{}));
-    EXPECT_EQ(s.toast.toast, "Copied to clipboard");
+    EXPECT_EQ(q::testing::shown_toast(s), "Copied to clipboard");
     EXPECT_FALSE(wants(s, "toast-turn:" + std::to_string(s.toast.shown)));
     q::update::reduce(s, window(msg::SettingsViewAction{}));
-    EXPECT_FALSE(s.toast.toast);
+    EXPECT_FALSE(q::testing::shown_toast(s));
 }
 
 TEST(Toast, TicksRunWhileAToastWaitsEvenSignedOut) {
@@ -206,8 +207,8 @@ TEST(Tick, TheShippedTimerExpiresTheToast) {
     LoopHarness h(one_account::options());
     ASSERT_TRUE(one_account::sign_in(h));
     h.post(q::MessagesMsg{msg::CopyText{"x"}});
-    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return s.toast.toast == "Copied to clipboard"; }));
-    EXPECT_TRUE(h.wait_for([](const q::AppState& s) { return !s.toast.toast; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(h.wait_for([](const q::AppState& s) { return q::testing::shown_toast(s) == "Copied to clipboard"; }));
+    EXPECT_TRUE(h.wait_for([](const q::AppState& s) { return !q::testing::shown_toast(s); }, std::chrono::seconds(20)));
 }
 
 TEST(Tick, SendsTheHeartbeatWithTheDetectedActivityOnlyWhileSharing) {
@@ -298,7 +299,7 @@ TEST(WindowArea, TrayEventsDecideWhetherClosingHidesOrQuits) {
     EXPECT_EQ(s.window.window_request, q::WindowShow);
     EXPECT_TRUE(s.window.window_visible);
     tray(q::tray_event::Failed{q::tray_event::Failed::Kind::NoSystemTray});
-    EXPECT_EQ(s.toast.toast,
+    EXPECT_EQ(q::testing::shown_toast(s),
               "Tray icon unavailable (tray icon registration failed: the desktop has no system tray) \u2014 closing will quit");
     EXPECT_EQ(close(), q::WindowQuit);
     s.window.window_request = q::WindowNone;
@@ -331,7 +332,7 @@ TEST(Update, StatusLineAndInstallOnEveryWayOut) {
     step(msg::UpdateDownloaded{q::update_result::Downloaded{"/tmp/q-1.2", 7, "1.2"}});
     EXPECT_EQ(s.window.update_line, (q::UpdateLine{C::Downloaded, "1.2"}));
     EXPECT_EQ(q::status::update_text(s), "Update to v1.2 downloaded \u2014 installs next time Quorvane restarts.");
-    EXPECT_EQ(s.toast.toast, "Update ready (v1.2) \u2014 installs on next restart");
+    EXPECT_EQ(q::testing::shown_toast(s), "Update ready (v1.2) \u2014 installs on next restart");
     step(msg::UpdateDownloaded{q::update_result::Downloaded{"/tmp/q-1.3", 8, "1.3"}});
     ASSERT_TRUE(s.window.pending_update);
     EXPECT_EQ(s.window.pending_update->path, "/tmp/q-1.3");  // the newer one replaces it

@@ -19,6 +19,7 @@
 #include "state/update/reduce.hpp"
 #include "tasks/picker_tasks.hpp"
 #include "util/invite_link.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 namespace q = quorvane;
 namespace msg = quorvane::msg;
@@ -111,7 +112,7 @@ TEST(ServerTasks, AJoinIsADeadLinkByItsNotFound) {
         s.links.join_confirm_open = true;
         q::update::reduce(s, q::LinksMsg{std::move(done)});
         EXPECT_EQ(s.links.join_confirm_open, !c.dead) << c.status << " " << c.words;
-        EXPECT_EQ(s.toast.toast, c.dead ? std::string("That server link is no longer valid") : "Could not join the server: " + std::string(c.words));
+        EXPECT_EQ(q::testing::shown_toast(s), c.dead ? std::string("That server link is no longer valid") : "Could not join the server: " + std::string(c.words));
     }
 }
 

@@ -671,11 +671,11 @@ TEST(SnapshotMerge, OnlyASnapshotThatDiffersInItsListsAloneMerges) {
         {"the voice note's recording ended", [](q::AppState& s) { s.voice_note_recording = false; }, false},
         {"the composer's text changed by the state", [](q::AppState& s) { s.conversations.composer_text = "hi"; }, false},
         {"someone typing", [](q::AppState& s) { s.conversations.typing_users = {"Member 3"}; }, false},
-        {"a toast", [](q::AppState& s) { s.toast.toast = "Saved"; }, false},
+        {"a toast", [](q::AppState& s) { s.toast.toast = q::said_toast(q::ToastCause::StoreNotice, "Saved"); }, false},
         {"a member joined as a toast came",
          [](q::AppState& s) {
              s.servers.members.push_back(snapshot_member(99, 1));
-             s.toast.toast = "Saved";
+             s.toast.toast = q::said_toast(q::ToastCause::StoreNotice, "Saved");
          },
          false},
         {"the open conversation grew",

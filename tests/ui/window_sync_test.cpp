@@ -21,6 +21,7 @@
 #include "bridge_sender.hpp"
 #include "gui_app.hpp"
 #include "png_bytes.hpp"
+#include "fixtures/loop/toasts.hpp"
 
 namespace ui = quorvane::ui;
 namespace q = quorvane;
@@ -997,7 +998,7 @@ TEST(WindowSync, VolumesGoThroughTheLoopAndTheCallControlsWithoutACallChangeNoth
     ASSERT_TRUE(h.wait_for(gain_is("u-bob", 2.0f)));
     EXPECT_TRUE(h.read([](const q::AppState& s) {
         return !q::status::call_line_text(s) && !s.calls.my_call && !q::status::chat_text(s) && !s.voice.voice_channel_id &&
-               !s.toast.toast;
+               !q::testing::shown_toast(s);
     }));
     for (const auto& r : h.backend().requests()) {
         EXPECT_EQ(r.target.find("/calls"), std::string::npos) << r.target;

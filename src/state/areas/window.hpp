@@ -9,6 +9,7 @@
 
 #include "records/update_failure.hpp"
 #include "state/areas/mono_clock.hpp"
+#include "state/areas/toast.hpp"
 
 namespace quorvane {
 
@@ -17,13 +18,15 @@ enum WindowCommand : std::uint8_t { WindowHide = 0, WindowShow = 1, WindowQuit =
 
 //! A toast waiting for the one shown to go.
 struct WaitingToast {
-    std::string text;
+    Toast toast;
     bool important = false;
 };
 //! The toast shown and the ones waiting their turn: each shows for its time, the important ones
-//! (failures, files kept aside) before the others, each group in the order it came.
+//! (failures, files kept aside) before the others, each group in the order it came. Kept as
+//! raised, not as words: the same notice raised again is the same value (status::toast_text makes
+//! its words for the window).
 struct ToastState {
-    std::optional<std::string> toast;
+    std::optional<Toast> toast;
     MonoClock::time_point toast_at{};  // meaningful only while `toast` is present
     std::vector<WaitingToast> waiting;
     //! Counted up whenever the toast shown changes, so the loop sees one toast following another.

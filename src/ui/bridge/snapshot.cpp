@@ -9,6 +9,7 @@
 #include "state/request_lines.hpp"
 #include "state/server_area_lines.hpp"
 #include "state/status_lines.hpp"
+#include "state/toast_lines.hpp"
 #include "state/window_lines.hpp"
 #include "util/program_version.hpp"
 
@@ -514,7 +515,7 @@ UiSnapshot build_ui_snapshot(const AppState& s, const SharedFromLast& last) {
     u.connection_status = status::server_text(s);
     u.connection_lost = s.connection.link_lost;
     u.version_line = "v" + std::string(util::program_version) + " · end-to-end encrypted · direct calls";
-    u.toast = s.toast.toast;
+    u.toast = s.toast.toast ? std::optional(status::toast_text(*s.toast.toast)) : std::nullopt;
     u.tray_available = s.window.tray_ready;
     u.image_store = share_image_store(s, last.image_store);
     u.image_viewer_key = s.conversations.image_viewer_key;
