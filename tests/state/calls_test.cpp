@@ -806,8 +806,9 @@ TEST(CallReducer, ACallWithAPeerTheBackendReportsOfflineEndsOnlyWithNothingUp) {
     }
 }
 
-// The backend ends a gone user's call as it tells their presence, so the session's end may come
-// first: the line follows with the presence. A call that ended with a word of its own, or long
+// The backend ends a gone user's call as it tells their presence, so the session's end (or the
+// failure of its connection to a program that was killed) may come first: the line follows with
+// the presence. A call that ended with a word of its own, or long
 // before, is not explained by it; an offline word for someone else changes nothing.
 TEST(CallReducer, AQuietEndExplainedByThePresenceThatFollows) {
     q::AppState s = in_direct_chat();
@@ -840,11 +841,23 @@ TEST(CallReducer, AQuietEndExplainedByThePresenceThatFollows) {
     EXPECT_FALSE(s.calls.active_call);
     bob_is(s, "offline");
     EXPECT_EQ(q::status::chat_text(s), "Bob went offline");
+
+    // The killed program's connection failed before the backend's word: the failure says what it
+    // knows, then the word says why.
+    s = in_direct_chat();
+    s.friends.friends.front().presence = "online";
+    post(s, msg::StartCall{});
+    event(s, ev::Placed{"call-9"});
+    event(s, ev::Connected{});
+    event(s, ev::Failed{ev::Failed::Kind::ConnectionLost});
+    EXPECT_EQ(q::status::chat_text(s), "Call failed: Connection lost");
+    bob_is(s, "offline");
+    EXPECT_EQ(q::status::chat_text(s), "Bob went offline");
 }
 
 // The other order: his presence turns offline while the call's media still flows (the call goes
-// on), and the call's quiet end follows, by the media or by the backend's record: the line says
-// he went offline then. A word of someone else, or a call that ends with a word of its own, is
+// on), and the call's quiet end follows, by the media, the backend's record, a failed connection
+// or the silence watch: the line says he went offline then. A word of someone else, or a call that ends with a word of its own, is
 // not explained by it.
 TEST(CallReducer, AQuietEndExplainedByThePresenceThatCameJustBefore) {
     struct Case {
@@ -857,11 +870,17 @@ TEST(CallReducer, AQuietEndExplainedByThePresenceThatCameJustBefore) {
     const auto bob_gone = [](q::AppState& s) { bob_is(s, "offline"); };
     const auto media_ends = [](q::AppState& s) { event(s, ev::Ended{}); };
     const auto record_goes = [](q::AppState& s) { loaded(s, std::nullopt); };
+    const auto connection_fails = [](q::AppState& s) { event(s, ev::Failed{ev::Failed::Kind::ConnectionLost}); };
+    const auto nothing_comes = [](q::AppState& s) { event(s, ev::Failed{.kind = ev::Failed::Kind::Silent, .seconds = 10}); };
     const Case cases[] = {
         {"placed here, the media ends", true, bob_gone, media_ends, "Bob went offline"},
         {"answered here, the media ends", false, bob_gone, media_ends, "Bob went offline"},
         {"answered here, the backend's record goes", false, bob_gone, record_goes, "Bob went offline"},
+        {"placed here, the connection fails", true, bob_gone, connection_fails, "Bob went offline"},
+        {"answered here, nothing comes from him", false, bob_gone, nothing_comes, "Bob went offline"},
         {"no word before", true, [](q::AppState&) {}, media_ends, std::nullopt},
+        {"no word before, the connection fails", true, [](q::AppState&) {}, connection_fails,
+         "Call failed: Connection lost"},
         {"a word of someone else", true,
          [](q::AppState& s) {
              auto friends = s.friends.friends;

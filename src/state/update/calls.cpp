@@ -166,12 +166,16 @@ std::optional<CallLine> note_quiet_end(AppState& state, bool own_cut) {
     return std::nullopt;
 }
 
+// The session lost its peer: the connection failed, or nothing came from it.
+bool lost_peer(const api::call_event::Failed& failed) {
+    using K = api::call_event::Failed::Kind;
+    return failed.kind == K::Silent || failed.kind == K::ConnectionLost;
+}
+
 // A session that lost its peer while this side is cut from the server says that cut: the other
 // side is not to blame.
 CallLine failure_line(const AppState& state, const api::call_event::Failed& failed) {
-    using K = api::call_event::Failed::Kind;
-    const bool lost_peer = failed.kind == K::Silent || failed.kind == K::ConnectionLost;
-    if (lost_peer && state.connection.link_lost) return CallLine{CallCause::OwnLinkDropped};
+    if (lost_peer(failed) && state.connection.link_lost) return CallLine{CallCause::OwnLinkDropped};
     return failure_line(failed);
 }
 
@@ -228,6 +232,10 @@ struct MediaEvents {
         // The call this client answered is over here: it neither rings nor shows again.
         const bool answered = answered_here(calls);
         CallLine line = failure_line(state, failed);
+        // A peer lost may be a peer gone, whichever came first of the session's failure and the
+        // backend's word: said by that word, as a quiet end is.
+        if (lost_peer(failed))
+            if (auto gone = note_quiet_end(state, state.connection.link_lost)) line = std::move(*gone);
         end_local_session(calls);
         if (answered) calls.my_call.reset();
         // An answer the backend refused is of a call it no longer holds: said a moment only.
