@@ -110,6 +110,16 @@ bool freed_memory_quarantined() {
 #endif
 }
 
+//! Whether the resident peak is the program's to bound: under ThreadSanitizer a flood of the
+//! longest frames leaves about 470 MB resident while the heap's own peak stays at one frame (its
+//! shadow memory stays resident after the blocks go), so there only the heap's peak is bounded.
+constexpr bool resident_is_bounded =
+#if defined(__SANITIZE_THREAD__)
+    false;
+#else
+    true;
+#endif
+
 // `head`, then items joined by "," up to about `size` bytes, then `tail`.
 std::string filled(const std::string& head, const std::function<std::string(int)>& item, const std::string& tail,
                    std::size_t size) {
@@ -224,7 +234,7 @@ TEST_F(LargeFrames, AFrameOfUpTo16MBCostsAtMost40MB) {
 // next is always waiting: each is read and let go before the next, so the client holds no more
 // than one frame costs, and the program's resident memory stays under 150 MB (the backend sending
 // them and the test pushing them included; under AddressSanitizer its shadow memory and redzones
-// too, without its quarantine).
+// too, without its quarantine; under ThreadSanitizer the heap's peak alone).
 TEST_F(LargeFrames, AFloodOfTheLongestFramesHoldsNoMoreThanOne) {
     constexpr int frames_sent = 8;
     auto rx = events.subscribe();
@@ -280,10 +290,12 @@ TEST_F(LargeFrames, AFloodOfTheLongestFramesHoldsNoMoreThanOne) {
                 static_cast<double>(ws::frame_limit) / 1e6, static_cast<double>(peak) / 1e6, resident);
     EXPECT_EQ(arrived_now(), frames_sent);
     EXPECT_LE(peak, frame_peak_goal);
-    EXPECT_LT(resident, 150.0) << (freed_memory_quarantined()
-                                        ? "AddressSanitizer's quarantine keeps freed frames resident: "
-                                          "run with ASAN_OPTIONS=quarantine_size_mb=0"
-                                        : "");
+    if (resident_is_bounded) {
+        EXPECT_LT(resident, 150.0) << (freed_memory_quarantined()
+                                            ? "AddressSanitizer's quarantine keeps freed frames resident: "
+                                              "run with ASAN_OPTIONS=quarantine_size_mb=0"
+                                            : "");
+    }
     EXPECT_EQ(backend.socket_tokens().size(), 1u);
 }
 
