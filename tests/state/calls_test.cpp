@@ -808,8 +808,8 @@ TEST(CallReducer, ACallWithAPeerTheBackendReportsOfflineEndsOnlyWithNothingUp) {
 
 // The backend ends a gone user's call as it tells their presence, so the session's end (or the
 // failure of its connection to a program that was killed) may come first: the line follows with
-// the presence. A call that ended with a word of its own, or long
-// before, is not explained by it; an offline word for someone else changes nothing.
+// the presence. A call that ended with a word of its own, or long before, is not explained by
+// it; an offline word for someone else changes nothing.
 TEST(CallReducer, AQuietEndExplainedByThePresenceThatFollows) {
     q::AppState s = in_direct_chat();
     s.friends.friends.front().presence = "online";
@@ -857,8 +857,8 @@ TEST(CallReducer, AQuietEndExplainedByThePresenceThatFollows) {
 
 // The other order: his presence turns offline while the call's media still flows (the call goes
 // on), and the call's quiet end follows, by the media, the backend's record, a failed connection
-// or the silence watch: the line says he went offline then. A word of someone else, or a call that ends with a word of its own, is
-// not explained by it.
+// or the silence watch: the line says he went offline then. A word of someone else, or a call
+// that ends with a word of its own, is not explained by it.
 TEST(CallReducer, AQuietEndExplainedByThePresenceThatCameJustBefore) {
     struct Case {
         const char* name;
